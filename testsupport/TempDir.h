@@ -1,0 +1,29 @@
+// A private temporary directory for one test, removed with everything in it
+// when the object goes. Tests run in parallel, so each makes its own.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const;
+
+private:
+  std::string path_;
+};
+
+// Writes text to path (replacing it); fails the test on error.
+void writeFile(const std::string& path, const std::string& text);
+// The whole content of path, or "" with a test failure when it cannot be read.
+std::string readFile(const std::string& path);
+
+}  // namespace testsupport

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (only those missing),
+# configures, builds and runs every test under the sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/packages.sh
+tq_install_packages
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON
+cmake --build build
+cd build
+ctest --output-on-failure -j "$(nproc)" --timeout 180
