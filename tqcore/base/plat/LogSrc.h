@@ -101,9 +101,4 @@ void initLogging();
 // parameter back) and applies the setting, even when unchanged.
 void setLogOverride(const char* text);
 
-// True when name matches pattern: "*" matches any run of characters, every
-// other character itself, without regard to case. logNameMatches("Io*",
-// "iopool") is true; logNameMatches("Io", "IoPool") is false.
-bool logNameMatches(const char* pattern, const char* name);
-
 }  // namespace plat
