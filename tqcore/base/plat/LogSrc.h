@@ -68,6 +68,9 @@ private:
   friend void applyLogSetting();
   friend class LogDest;
 
+  // Drops dest from every source's destinations (a destination going away).
+  static void forgetDest(LogDest* dest);
+
   const char* name_;
   int level_;
   std::map<LogDest*, int> destinations_;

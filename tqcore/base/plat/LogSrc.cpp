@@ -1,0 +1,271 @@
+#include "tqcore/base/plat/LogSrc.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogDestMem.h"
+#include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/plat/String.h"
+#include "tqcore/base/plat/Utf8.h"
+
+namespace plat {
+
+namespace {
+
+// Sources, newest first. Zero-initialised before any constructor runs, so
+// static sources may register from any translation unit in any order.
+LogSrc* sourceList = nullptr;
+// False until initLogging(): until then every message passes the level test.
+bool loggingInitialised = false;
+// The text that takes the place of the "Log" parameter, when set.
+String* logOverride = nullptr;
+
+const size_t FormatBufferSize = 4096;
+
+// A message needs escaping when it holds a control character, "~", DEL or
+// any non-ASCII byte.
+bool needsEscape(const char* text) {
+  for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+    if (*p < 0x20 || *p >= 0x7e) return true;
+  }
+  return false;
+}
+
+String settingText() {
+  if (logOverride) return *logOverride;
+  return String();
+}
+
+LogElement parseElement(const char* text, bool report);
+
+// Splits the setting at ","; empty elements are kept and give no destination.
+// report: malformed elements and unknown destinations go to standard error.
+std::vector<LogElement> parseSetting(const char* setting, bool report) {
+  std::vector<LogElement> elements;
+  const char* p = setting ? setting : "";
+  for (;;) {
+    const char* comma = strchr(p, ',');
+    std::string element(p, comma ? size_t(comma - p) : strlen(p));
+    elements.push_back(parseElement(element.c_str(), report));
+    if (!comma) break;
+    p = comma + 1;
+  }
+  return elements;
+}
+
+// Replays the memory store to the destination of every element whose
+// pattern is "*", then drops what was replayed.
+void replayStore(const std::vector<LogElement>& elements) {
+  LogDestMem& store = LogDestMem::instance();
+  int maxLevel = -1;
+  bool any = false;
+  for (const LogElement& e : elements) {
+    if (!e.dest || e.pattern != "*" || !e.dest->isActive()) continue;
+    store.replay(*e.dest, e.level);
+    if (!any || e.level > maxLevel) maxLevel = e.level;
+    any = true;
+  }
+  if (any) store.discardUpTo(maxLevel);
+}
+
+}  // namespace
+
+LogSrc::LogSrc(const char* name)
+    : name_(name), level_(INT_MAX), next_(sourceList), constructed_(1) {
+  sourceList = this;
+}
+
+LogSrc::~LogSrc() {
+  for (LogSrc** p = &sourceList; *p; p = &(*p)->next_) {
+    if (*p == this) {
+      *p = next_;
+      break;
+    }
+  }
+  constructed_ = 0;
+}
+
+void LogSrc::log(int level, const char* fmt, ...) {
+  if (loggingInitialised && level > level_) return;
+  va_list args;
+  va_start(args, fmt);
+  vwrite(level, fmt, args);
+  va_end(args);
+}
+
+#define PLAT_LOGSRC_SHORT_FORM(fn, fixedLevel)               \
+  void LogSrc::fn(const char* fmt, ...) {                    \
+    if (loggingInitialised && (fixedLevel) > level_) return; \
+    va_list args;                                            \
+    va_start(args, fmt);                                     \
+    vwrite((fixedLevel), fmt, args);                         \
+    va_end(args);                                            \
+  }
+
+PLAT_LOGSRC_SHORT_FORM(error, LogLevelError)
+PLAT_LOGSRC_SHORT_FORM(info, LogLevelInfo)
+PLAT_LOGSRC_SHORT_FORM(debug, LogLevelDebug)
+PLAT_LOGSRC_SHORT_FORM(verbose, LogLevelVerbose)
+
+#undef PLAT_LOGSRC_SHORT_FORM
+
+void LogSrc::vwrite(int level, const char* fmt, va_list args) {
+  char buf[FormatBufferSize];
+  buf[0] = 0;
+  vstrAppendFormat(buf, sizeof(buf), fmt, args);
+  write(level, buf);
+}
+
+void LogSrc::writeLines(int level, const char* text) {
+  if (loggingInitialised && level > level_) return;
+  if (!text) return;
+  const char* p = text;
+  while (*p) {
+    const char* nl = strchr(p, '\n');
+    size_t len = nl ? size_t(nl - p) : strlen(p);
+    if (len > 0) write(level, std::string(p, len).c_str());
+    if (!nl) break;
+    p = nl + 1;
+  }
+}
+
+void LogSrc::write(int level, const char* text) {
+  PLAT_ASSERT(constructed_);
+  if (destinations_.empty() && loggingInitialised) return;
+  if (!text) text = "";
+
+  String escaped;
+  if (needsEscape(text)) {
+    escaped = escapeControlChars(text, '~');
+    text = escaped.str();
+  }
+
+  bool written = false;
+  for (const auto& entry : destinations_) {
+    LogDest* dest = entry.first;
+    if (entry.second < level || !dest->isActive()) continue;
+    dest->write(level, name_, text);
+    written = true;
+  }
+  if (!written) LogDestMem::instance().write(level, name_, text);
+}
+
+void LogSrc::recomputeLevel() {
+  int level = -1;
+  for (const auto& entry : destinations_) {
+    int l = entry.second < entry.first->getLevel() ? entry.second : entry.first->getLevel();
+    if (l > level) level = l;
+  }
+  level_ = level;
+}
+
+void LogSrc::recomputeAllLevels() {
+  for (LogSrc* s = sourceList; s; s = s->next_) s->recomputeLevel();
+}
+
+void LogSrc::forgetDest(LogDest* dest) {
+  for (LogSrc* s = sourceList; s; s = s->next_) {
+    if (s->destinations_.erase(dest)) s->recomputeLevel();
+  }
+}
+
+void LogSrc::listSources(int width, FILE* stream) {
+  int room = width - 2;
+  for (LogSrc* s = sourceList; s; s = s->next_) {
+    int len = int(strlen(s->name_));
+    if (s == sourceList) {
+      fputs("  ", stream);
+    } else if (len < room) {
+      fputs(", ", stream);
+    } else {
+      fputs(",\n  ", stream);
+      room = width - 2;
+    }
+    fputs(s->name_, stream);
+    room -= len + 2;
+  }
+  fputs("\n", stream);
+}
+
+namespace {
+
+LogElement parseElement(const char* text, bool report) {
+  LogElement element;
+  if (!text || !*text) return element;
+
+  const char* colon1 = strchr(text, ':');
+  const char* colon2 = colon1 ? strchr(colon1 + 1, ':') : nullptr;
+  bool levelOk = false;
+  if (colon2) {
+    const char* levelText = colon2 + 1;
+    char* end = nullptr;
+    errno = 0;
+    long level = strtol(levelText, &end, 10);
+    // The whole text, decimal, within 32 bits and not negative. strtol also
+    // takes leading blanks and a sign; a plain digit must come first.
+    levelOk = *levelText >= '0' && *levelText <= '9' && *end == 0 && errno == 0 &&
+              level >= 0 && level <= INT_MAX;
+    element.level = levelOk ? int(level) : 0;
+  }
+  if (!levelOk) {
+    if (report) fprintf(stderr, "Failed to parse log param element: '%s'\n", text);
+    return element;
+  }
+
+  element.pattern.assign(text, colon1 - text);
+  element.destName.assign(colon1 + 1, colon2 - colon1 - 1);
+  if (element.destName.empty()) return element;
+
+  element.dest = findLogDest(element.destName.c_str());
+  if (!element.dest && report)
+    fprintf(stderr, "No LogDest found: '%s'\n", element.destName.c_str());
+  return element;
+}
+
+}  // namespace
+
+LogElement parseLogElement(const char* text) { return parseElement(text, true); }
+
+void applyLogSetting() {
+  for (LogSrc* s = sourceList; s; s = s->next_) {
+    s->destinations_.clear();
+    s->level_ = -1;
+  }
+
+  String setting = settingText();
+  std::vector<LogElement> elements = parseSetting(setting.str(), true);
+  for (const LogElement& e : elements) {
+    if (!e.dest) continue;
+    for (LogSrc* s = sourceList; s; s = s->next_) {
+      if (globMatch(e.pattern.c_str(), s->name_, false)) s->destinations_[e.dest] = e.level;
+    }
+  }
+
+  replayStore(elements);
+  LogSrc::recomputeAllLevels();
+}
+
+void initLogging() {
+  loggingInitialised = true;
+  String setting = settingText();
+  replayStore(parseSetting(setting.str(), false));
+  LogDestMem::instance().clear();
+}
+
+void setLogOverride(const char* text) {
+  if (text) {
+    if (!logOverride) logOverride = new String;
+    logOverride->assign(text);
+  } else {
+    delete logOverride;
+    logOverride = nullptr;
+  }
+  applyLogSetting();
+}
+
+}  // namespace plat
