@@ -1,0 +1,129 @@
+// The exception base and the platform layer's exceptions. Every text is
+// formatted into the object's own arrays, cut at a UTF-8 boundary.
+
+#include "tqcore/base/plat/Exception.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/plat/StrUtil.h"
+
+namespace plat {
+
+namespace {
+
+// strerror_r comes in two flavours; both end up as a text pointer here.
+// The GNU one returns the text (possibly not in buf)...
+[[maybe_unused]] const char* errorText(char* result, char*) { return result; }
+// ...the XSI one returns 0 on success and fills buf.
+[[maybe_unused]] const char* errorText(int result, char* buf) { return result == 0 ? buf : nullptr; }
+
+}  // namespace
+
+volatile bool BadUtf8::assertOnBadUtf8 = false;
+
+Exception::Exception(const char* text) {
+  msg_[0] = 0;
+  appendMessage(text);
+}
+
+Exception::Exception(int, const char* fmt, ...) {
+  msg_[0] = 0;
+  va_list args;
+  va_start(args, fmt);
+  vappendMessagef(fmt, args);
+  va_end(args);
+}
+
+String Exception::displayText() const {
+  if (typeName_.empty()) return String(msg_);
+  return String::format("[%s] %s", typeName_.str(), msg_);
+}
+
+void Exception::appendMessage(const char* text, int maxLen) {
+  strAppend(msg_, sizeof(msg_), text, maxLen);
+}
+
+void Exception::appendMessagef(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vappendMessagef(fmt, args);
+  va_end(args);
+}
+
+void Exception::vappendMessagef(const char* fmt, va_list args) {
+  vstrAppendFormat(msg_, sizeof(msg_), fmt, args);
+}
+
+void Exception::setTypeName(const char* fmt, ...) {
+  typeName_.clear();
+  char text[FixedStr64::Size] = "";
+  va_list args;
+  va_start(args, fmt);
+  vstrAppendFormat(text, sizeof(text), fmt, args);
+  va_end(args);
+  typeName_.appendFormat("%s", text);
+}
+
+ExceptionFmt::ExceptionFmt(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vappendMessagef(fmt, args);
+  va_end(args);
+}
+
+SystemException::SystemException(const char* text, int errorNumber) : errorNumber_(0) {
+  appendMessage(text);
+  setError(errorNumber);
+}
+
+void SystemException::setError(int errorNumber) {
+  errorNumber_ = errorNumber;
+  setTypeName("System-%d", errorNumber);
+  if (msg_[0]) appendMessage(": ");
+  const char* text;
+  char buf[MessageSize];
+  if (errorNumber == 0) {
+    text = "Success";
+  } else {
+    buf[0] = 0;
+    text = errorText(strerror_r(errorNumber, buf, sizeof(buf)), buf);
+    // glibc answers "Unknown error N" for numbers it has no text for.
+    if (!text || !*text || strncmp(text, "Unknown error", 13) == 0) text = "Unknown error";
+  }
+  appendMessage(text);
+  appendMessagef(" (%d)", errorNumber);
+}
+
+StdlibException::StdlibException(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vappendMessagef(fmt, args);
+  va_end(args);
+  setError(errno);
+}
+
+SystemExceptionFmt::SystemExceptionFmt(const char* fmt, int errorNumber, ...) {
+  va_list args;
+  va_start(args, errorNumber);
+  vappendMessagef(fmt, args);
+  va_end(args);
+  setError(errorNumber);
+}
+
+BadUtf8::BadUtf8(const char* text) : Exception(text) { checkAssert(); }
+
+BadUtf8::BadUtf8(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vappendMessagef(fmt, args);
+  va_end(args);
+  checkAssert();
+}
+
+void BadUtf8::checkAssert() {
+  if (assertOnBadUtf8) assertionFailed(PLAT_ASSERTION("BadUtf8").appendf("%s", msg_));
+}
+
+}  // namespace plat
