@@ -114,7 +114,7 @@ SystemExceptionFmt::SystemExceptionFmt(const char* fmt, int errorNumber, ...) {
 
 BadUtf8::BadUtf8(const char* text) : Exception(text) { checkAssert(); }
 
-BadUtf8::BadUtf8(const char* fmt, ...) {
+BadUtf8::BadUtf8(int, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   vappendMessagef(fmt, args);

@@ -95,7 +95,8 @@ public:
 class BadUtf8 : public Exception {
 public:
   explicit BadUtf8(const char* text);
-  BadUtf8(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // The int only selects this overload: message = the formatted text.
+  BadUtf8(int, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
   // Set from the "_BadUtf8Assert" parameter by the configuration layer.
   static volatile bool assertOnBadUtf8;

@@ -1,0 +1,122 @@
+#include "tqcore/base/plat/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string withErrno(const char* prefix, int err, const char* text) {
+  return std::string(prefix) + text + " (" + std::to_string(err) + ")";
+}
+
+TEST(Exception, LongMessageIsCutBeforeASplitCharacter) {
+  // 254 ASCII bytes, then a 2-byte character at bytes 254-255: byte 255 is
+  // the NUL, so the character cannot fit whole and is dropped.
+  std::string text = std::string(254, 'a') + "\xC3\xA9" + std::string(44, 'b');
+  ASSERT_EQ(300u, text.size());
+  std::string expected(254, 'a');
+
+  EXPECT_EQ(expected, plat::Exception(text.c_str()).str());
+  EXPECT_EQ(expected, plat::Exception(0, "%s", text.c_str()).str());
+  EXPECT_EQ(expected, plat::ExceptionFmt("%s", text.c_str()).str());
+
+  // A plain ASCII text keeps all 255 bytes.
+  std::string ascii(300, 'x');
+  EXPECT_EQ(std::string(255, 'x'), plat::Exception(ascii.c_str()).str());
+}
+
+TEST(Exception, PlainAndFormattedTexts) {
+  plat::Exception nullText(static_cast<const char*>(nullptr));
+  EXPECT_STREQ("", nullText.str());
+  EXPECT_STREQ("", nullText.typeName());
+
+  plat::Exception fmt(0, "Parameter %s not found", "Foo");
+  EXPECT_STREQ("Parameter Foo not found", fmt.str());
+  EXPECT_STREQ("", fmt.typeName());
+  EXPECT_STREQ("Parameter Foo not found", fmt.displayText().str());
+}
+
+TEST(Exception, SystemExceptionTexts) {
+  struct Case {
+    const char* text;
+    int err;
+    std::string message;
+    std::string typeName;
+  } cases[] = {
+      {"fileOpenFd(/x)", ENOENT, withErrno("fileOpenFd(/x): ", ENOENT, "No such file or directory"),
+       "System-" + std::to_string(ENOENT)},
+      {"", ENOENT, withErrno("", ENOENT, "No such file or directory"),
+       "System-" + std::to_string(ENOENT)},
+      {nullptr, EACCES, withErrno("", EACCES, "Permission denied"),
+       "System-" + std::to_string(EACCES)},
+      {"", 0, "Success (0)", "System-0"},
+      {"op", 0, "op: Success (0)", "System-0"},
+      {"op", 98765, "op: Unknown error (98765)", "System-98765"},
+      {"op", -3, "op: Unknown error (-3)", "System--3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    plat::SystemException e(c.text, c.err);
+    EXPECT_EQ(c.message, e.str());
+    EXPECT_EQ(c.typeName, e.typeName());
+    EXPECT_EQ(c.err, e.errorNumber());
+  }
+}
+
+TEST(Exception, SystemExceptionShowsTypeName) {
+  plat::SystemException e("fileOpenFd(/x)", ENOENT);
+  EXPECT_EQ("[System-" + std::to_string(ENOENT) + "] " +
+                withErrno("fileOpenFd(/x): ", ENOENT, "No such file or directory"),
+            e.displayText().str());
+}
+
+TEST(Exception, StdlibExceptionTakesCurrentErrno) {
+  errno = EACCES;
+  plat::StdlibException e("open(%s)", "/etc/x");
+  EXPECT_EQ(withErrno("open(/etc/x): ", EACCES, "Permission denied"), e.str());
+  EXPECT_EQ(EACCES, e.errorNumber());
+
+  plat::SystemExceptionFmt f("write(%d)", EPIPE, 7);
+  EXPECT_EQ(withErrno("write(7): ", EPIPE, "Broken pipe"), f.str());
+  EXPECT_EQ("System-" + std::to_string(EPIPE), f.typeName());
+}
+
+TEST(Exception, SystemTextIsBoundedByTheMessageArray) {
+  std::string text(250, 'z');
+  plat::SystemException e(text.c_str(), ENOENT);
+  EXPECT_EQ(255u, strlen(e.str()));
+  EXPECT_EQ(text + ": No ", e.str());
+}
+
+TEST(Exception, SubclassTypeNames) {
+  EXPECT_STREQ("TimedOut", plat::TimedOut("Timed out waiting for process to exit").typeName());
+  EXPECT_STREQ("EndOfStream", rdr::EndOfStream("End of file").typeName());
+  EXPECT_STREQ("End of file", rdr::EndOfStream("End of file").str());
+  EXPECT_STREQ("", plat::BadNum("bad").typeName());
+  EXPECT_STREQ("[TimedOut] t", plat::TimedOut("t").displayText().str());
+  EXPECT_STREQ("bad 3", plat::BadUtf8(0, "bad %d", 3).str());
+}
+
+TEST(Exception, CaughtAsBaseAndCopied) {
+  try {
+    throw rdr::EndOfStream("End of IO stream");
+  } catch (const plat::Exception& e) {
+    plat::Exception copy = e;
+    EXPECT_STREQ("End of IO stream", copy.str());
+    EXPECT_STREQ("EndOfStream", copy.typeName());
+  }
+}
+
+TEST(ExceptionDeathTest, BadUtf8CanBeMadeFatal) {
+  EXPECT_DEATH(
+      {
+        plat::BadUtf8::assertOnBadUtf8 = true;
+        plat::BadUtf8 e("bad text");
+      },
+      "Assertion 'BadUtf8' failed at tqcore/base/plat/Exception:[0-9]+: bad text\n");
+}
+
+}  // namespace
