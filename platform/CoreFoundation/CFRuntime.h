@@ -1,0 +1,55 @@
+// The object header every object of the CoreFoundation stand-in starts with:
+// a reference count and the function that frees the object. Used by the
+// stand-in's own sources only (CFRunLoop.cpp, CFSocket.cpp, CFString.cpp...).
+#pragma once
+
+#include <atomic>
+
+#include "CoreFoundation/CFBase.h"
+
+namespace cfstandin {
+
+struct Object {
+  // Frees the object when its last reference goes; null for constant
+  // objects, which are never freed and ignore retain and release.
+  void (*finalize)(Object*);
+  std::atomic<long> refs;
+
+  constexpr explicit Object(void (*fin)(Object*)) : finalize(fin), refs(1) {}
+};
+
+// Frees an object of type T made with new.
+template <typename T>
+void deleteObject(Object* obj) {
+  delete static_cast<T*>(obj);
+}
+
+// Holds one reference to an object of type T; releases it when reset or
+// destroyed, so that every path (also an exception) gives it back.
+template <typename T>
+class Ref {
+public:
+  Ref() = default;
+  // Takes a new reference on obj.
+  explicit Ref(T* obj) : obj_(obj) {
+    if (obj_) CFRetain(obj_);
+  }
+  Ref(const Ref& other) : Ref(other.obj_) {}
+  Ref(Ref&& other) noexcept : obj_(other.obj_) { other.obj_ = nullptr; }
+  Ref& operator=(Ref other) noexcept {
+    std::swap(obj_, other.obj_);
+    return *this;
+  }
+  ~Ref() {
+    if (obj_) CFRelease(obj_);
+  }
+  T* get() const { return obj_; }
+  T* operator->() const { return obj_; }
+  explicit operator bool() const { return obj_ != nullptr; }
+  bool operator==(const T* other) const { return obj_ == other; }
+
+private:
+  T* obj_ = nullptr;
+};
+
+}  // namespace cfstandin
