@@ -38,7 +38,9 @@ public:
   // Joins the thread (see join) unless it deletes itself on exit.
   virtual ~Thread();
 
-  // The work of the thread: calls the runner when one is set.
+  // The work of the thread: calls the runner when one is set. A subclass
+  // that overrides it must join() in its own destructor (or before): by the
+  // time this class's destructor joins, the subclass part is gone.
   virtual void run();
 
   // Creates the thread, once: later calls do nothing. When the system
