@@ -1,0 +1,203 @@
+#include <CoreServices/LaunchServices.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::mutex openerMutex;
+std::string openerProgram = "xdg-open";
+
+const char kDefaultSection[] = "[Default Applications]";
+const char kDesktopSuffix[] = ".desktop";
+
+bool isAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool isHex(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// RFC 3986 scheme: a letter, then letters, digits, '+', '-', '.'.
+bool validScheme(const std::string& s) {
+  if (s.empty() || !isAlpha(s[0]))
+    return false;
+  for (char c : s) {
+    if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
+      return false;
+  }
+  return true;
+}
+
+// The characters CFURLCreateWithString accepts: unreserved, reserved and
+// "%XX" escapes; spaces, controls, non-ASCII bytes and stray '%' are refused.
+bool validUrlText(const std::string& url) {
+  static const char kAllowed[] = "-._~:/?#[]@!$&'()*+,;=";
+  for (size_t i = 0; i < url.size(); ++i) {
+    char c = url[i];
+    if (c == '%') {
+      if (i + 2 >= url.size() || !isHex(url[i + 1]) || !isHex(url[i + 2]))
+        return false;
+      i += 2;
+    } else if (!isAlpha(c) && !isDigit(c) && (c == '\0' || !strchr(kAllowed, c))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool validUrl(const std::string& url) {
+  std::string::size_type colon = url.find(':');
+  return colon != std::string::npos && validScheme(url.substr(0, colon)) && validUrlText(url);
+}
+
+bool validBundleId(const std::string& id) {
+  for (char c : id) {
+    if (!isAlpha(c) && !isDigit(c) && c != '.' && c != '-' && c != '_')
+      return false;
+  }
+  return true;
+}
+
+int runAndWait(const std::string& program, const std::string& url) {
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()),
+                             nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    return -1;
+  int status;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string mimeAppsPath() {
+  const char* config = getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/')
+    return std::string(config) + "/mimeapps.list";
+  const char* home = getenv("HOME");
+  return std::string(home ? home : "") + "/.config/mimeapps.list";
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    lines.push_back(line);
+  return lines;
+}
+
+// Writes the lines beside the file, then renames over it.
+bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0)
+    mkdir(path.substr(0, slash).c_str(), 0700);
+  std::string tmp = path + ".tmp";
+  unlink(tmp.c_str());
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return false;
+  std::string text;
+  for (const std::string& l : lines)
+    text += l + "\n";
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = close(fd) == 0 && ok;
+  if (ok && rename(tmp.c_str(), path.c_str()) == 0)
+    return true;
+  unlink(tmp.c_str());
+  return false;
+}
+
+bool isSection(const std::string& line) {
+  return !line.empty() && line[0] == '[';
+}
+
+}  // namespace
+
+OSStatus LSOpenCFURLRef(const std::string& url, std::string* outLaunchedURL) {
+  if (!validUrl(url))
+    return paramErr;
+  std::string program;
+  {
+    std::lock_guard<std::mutex> lock(openerMutex);
+    program = openerProgram;
+  }
+  if (runAndWait(program, url) != 0)
+    return kLSApplicationNotFoundErr;
+  if (outLaunchedURL)
+    *outLaunchedURL = url;
+  return noErr;
+}
+
+void LSSetURLOpenerProgram(const std::string& program) {
+  std::lock_guard<std::mutex> lock(openerMutex);
+  openerProgram = program;
+}
+
+OSStatus LSSetDefaultHandlerForURLScheme(const std::string& scheme, const std::string& bundleID) {
+  if (!validScheme(scheme) || !validBundleId(bundleID))
+    return paramErr;
+  const std::string path = mimeAppsPath();
+  const std::string key = "x-scheme-handler/" + scheme + "=";
+  std::vector<std::string> out;
+  bool inDefaults = false;
+  for (const std::string& line : readLines(path)) {
+    if (isSection(line))
+      inDefaults = line == kDefaultSection;
+    else if (inDefaults && line.compare(0, key.size(), key) == 0)
+      continue;  // the old entry goes; a new one is added below
+    out.push_back(line);
+  }
+  if (!bundleID.empty()) {
+    std::string entry = key + bundleID + kDesktopSuffix;
+    auto section = std::find(out.begin(), out.end(), std::string(kDefaultSection));
+    if (section == out.end()) {
+      out.push_back(kDefaultSection);
+      out.push_back(entry);
+    } else {
+      out.insert(section + 1, entry);
+    }
+  }
+  return writeLines(path, out) ? noErr : kLSCannotSetInfoErr;
+}
+
+std::string LSCopyDefaultHandlerForURLScheme(const std::string& scheme) {
+  const std::string key = "x-scheme-handler/" + scheme + "=";
+  bool inDefaults = false;
+  for (const std::string& line : readLines(mimeAppsPath())) {
+    if (isSection(line))
+      inDefaults = line == kDefaultSection;
+    else if (inDefaults && line.compare(0, key.size(), key) == 0) {
+      std::string value = line.substr(key.size());
+      std::string::size_type semi = value.find(';');
+      if (semi != std::string::npos)
+        value.erase(semi);
+      const size_t n = sizeof(kDesktopSuffix) - 1;
+      if (value.size() >= n && value.compare(value.size() - n, n, kDesktopSuffix) == 0)
+        value.erase(value.size() - n);
+      return value;
+    }
+  }
+  return std::string();
+}
