@@ -87,7 +87,10 @@ LogSrc::~LogSrc() {
       break;
     }
   }
-  constructed_ = 0;
+  // A static source may still be written to by another static object's
+  // destructor at exit: leave it without destinations rather than broken.
+  destinations_.clear();
+  level_ = -1;
 }
 
 void LogSrc::log(int level, const char* fmt, ...) {
