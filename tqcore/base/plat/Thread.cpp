@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/LogSrc.h"
 
 namespace plat {
 
@@ -27,10 +28,12 @@ char* copyName(const char* name) {
   return copy;
 }
 
-// Every trace line of this file passes here. The line goes to the
-// installed hook (tests capture it); it is meant for the log source
-// "Threading" at the debugging level (100).
+LogSrc threadingLog("Threading");
+
+// Every trace line of this file passes here: to the log source "Threading"
+// at the debugging level, and to the installed hook (tests capture it).
 void writeTrace(const char* line) {
+  threadingLog.debug("%s", line);
   ThreadTraceHook hook = traceHook.load();
   if (hook) hook(line);
 }

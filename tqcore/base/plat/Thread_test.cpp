@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Time.h"
 
 namespace {
@@ -204,6 +206,36 @@ TEST_F(ThreadTest, CurrentOnTheMainThreadIsOneAdoptedObject) {
   main->join();  // an adopted thread is never joined
   EXPECT_EQ((std::vector<std::string>{line("native", "Native", pthread_self())}),
             linesFor({"native", "join", "joined"}));
+}
+
+// A destination that records what the "Threading" source sends it.
+class CaptureDest : public plat::LogDest {
+public:
+  CaptureDest() : LogDest("capthreads") {}
+  void write(int level, const char* source, const char* text) override {
+    std::lock_guard<std::mutex> lock(traceMutex);
+    lines.push_back(std::to_string(level) + " " + source + " " + text);
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(ThreadTest, TracesGoToTheThreadingLogSourceAtDebugLevel) {
+  CaptureDest dest;
+  plat::setLogOverride("Threading:capthreads:100");
+  plat::initLogging();
+  { plat::Thread thread("logged"); }
+  EXPECT_EQ((std::vector<std::string>{"100 Threading " + line("created", "logged", 0),
+                                      "100 Threading " + line("destroy", "logged", 0),
+                                      "100 Threading " + line("join", "logged", 0),
+                                      "100 Threading " + line("joined", "logged", 0),
+                                      "100 Threading " + line("destroyed", "logged", 0)}),
+            dest.lines);
+
+  dest.lines.clear();
+  plat::setLogOverride("Threading:capthreads:30");
+  { plat::Thread thread("quiet"); }
+  EXPECT_TRUE(dest.lines.empty());
+  plat::setLogOverride(nullptr);
 }
 
 }  // namespace
