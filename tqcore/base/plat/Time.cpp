@@ -13,6 +13,7 @@
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/NumParse.h"
 #include "tqcore/base/plat/String.h"
 
 namespace plat {
@@ -129,14 +130,10 @@ int64_t realMonotonicNow() {
 // Digits only, the whole of [begin, end), as an unsigned 32-bit value.
 bool parseDecimal(const char* begin, const char* end, unsigned& value) {
   if (begin == end) return false;
-  uint64_t v = 0;
-  for (const char* p = begin; p != end; ++p) {
+  for (const char* p = begin; p != end; ++p)
     if (*p < '0' || *p > '9') return false;
-    v = v * 10 + (unsigned)(*p - '0');
-    if (v > UINT32_MAX) return false;
-  }
-  value = (unsigned)v;
-  return true;
+  const char* cursor = begin;
+  return strToUInt(value, cursor, 10) && cursor == end;
 }
 
 bool isDigits(const char* p, int n) {
