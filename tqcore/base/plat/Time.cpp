@@ -1,12 +1,10 @@
 // Time values: tick arithmetic, civil dates, ISO-8601 text and the clocks.
 #include "tqcore/base/plat/Time.h"
 
-#include <errno.h>
 #include <mach/mach_time.h>
 #include <sys/select.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
