@@ -196,7 +196,7 @@ void fireDueTimers(__CFRunLoop* rl, __CFRunLoop::Mode& mode) {
     if (t->valid && !t->firing && t->deadline <= now)
       due.push_back(t);
   std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
-    return a->deadline != b->deadline ? a->deadline < b->deadline : a->serial < b->serial;
+    return a->fireDate != b->fireDate ? a->fireDate < b->fireDate : a->serial < b->serial;
   });
   for (const Ref<__CFRunLoopTimer>& t : due) {
     if (rl->stopRequested.load())

@@ -1,0 +1,451 @@
+#include "CoreFoundation/CFRunLoop.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CoreFoundation/CFSocket.h"
+
+namespace {
+
+// A socket pair whose ends are closed with the fixture.
+struct SocketPair {
+  int fd[2];
+  SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd), 0); }
+  ~SocketPair() {
+    close(fd[0]);
+    close(fd[1]);
+  }
+  void send(int end) { ASSERT_EQ(write(fd[end], "x", 1), 1); }
+};
+
+// A CFSocket and its source on the current loop whose call-outs go to a
+// std::function; everything is released with the object.
+struct Watched {
+  std::function<void(CFSocketCallBackType, const void*)> onEvent;
+  std::vector<CFSocketCallBackType> events;
+  CFSocketRef socket;
+  CFRunLoopSourceRef source;
+
+  Watched(int fd, CFOptionFlags types, CFRunLoopMode mode = kCFRunLoopCommonModes) {
+    CFSocketContext ctx{0, this, nullptr, nullptr, nullptr};
+    socket = CFSocketCreateWithNative(nullptr, fd, types, &callout, &ctx);
+    source = CFSocketCreateRunLoopSource(nullptr, socket, 0);
+    CFRunLoopAddSource(CFRunLoopGetCurrent(), source, mode);
+  }
+  ~Watched() {
+    CFSocketInvalidate(socket);
+    CFRelease(source);
+    CFRelease(socket);
+  }
+  static void callout(CFSocketRef, CFSocketCallBackType type, CFDataRef, const void* data,
+                      void* info) {
+    auto* self = static_cast<Watched*>(info);
+    self->events.push_back(type);
+    if (self->onEvent)
+      self->onEvent(type, data);
+  }
+};
+
+// A timer on the current loop calling a std::function.
+struct Timer {
+  std::function<void(CFRunLoopTimerRef)> onFire;
+  int fired = 0;
+  CFRunLoopTimerRef timer;
+
+  Timer(double delay, double interval, CFRunLoopMode mode = kCFRunLoopCommonModes) {
+    CFRunLoopTimerContext ctx{0, this, nullptr, nullptr, nullptr};
+    timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + delay, interval, 0, 0,
+                                 &callout, &ctx);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, mode);
+  }
+  ~Timer() {
+    CFRunLoopTimerInvalidate(timer);
+    CFRelease(timer);
+  }
+  static void callout(CFRunLoopTimerRef t, void* info) {
+    auto* self = static_cast<Timer*>(info);
+    self->fired++;
+    if (self->onFire)
+      self->onFire(t);
+  }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(CFRunLoop, EmptyModeFinishesAndIdleRunTimesOut) {
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, false), kCFRunLoopRunFinished);
+  EXPECT_EQ(CFRunLoopRunInMode(CFSTR("neverUsed"), 10, false), kCFRunLoopRunFinished);
+  Timer far(100, 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false), kCFRunLoopRunTimedOut);
+  EXPECT_GE(secondsSince(start), 0.045);
+  EXPECT_EQ(far.fired, 0);
+}
+
+TEST(CFRunLoop, OneLoopPerThread) {
+  CFRunLoopRef mine = CFRunLoopGetCurrent();
+  EXPECT_EQ(mine, CFRunLoopGetCurrent());
+  CFRunLoopRef other = nullptr;
+  std::thread([&] { other = CFRunLoopGetCurrent(); }).join();
+  EXPECT_NE(other, mine);
+}
+
+TEST(CFRunLoop, ReadCallBackIsReenabledAutomatically) {
+  SocketPair pair;
+  Watched w(pair.fd[0], kCFSocketReadCallBack);
+  w.onEvent = [&](CFSocketCallBackType, const void* data) {
+    EXPECT_EQ(data, nullptr);
+    char c;
+    EXPECT_EQ(read(pair.fd[0], &c, 1), 1);
+  };
+  for (int i = 1; i <= 3; i++) {
+    pair.send(1);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(w.events.size(), size_t(i));
+  }
+  // Nothing to read: no call-out.
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true), kCFRunLoopRunTimedOut);
+  EXPECT_EQ(w.events.size(), 3u);
+
+  // Without automatic re-enabling the read call-back is one-shot.
+  CFSocketSetSocketFlags(w.socket, 0);
+  pair.send(1);
+  pair.send(1);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true), kCFRunLoopRunTimedOut);
+  EXPECT_EQ(w.events.size(), 4u);
+  CFSocketEnableCallBacks(w.socket, kCFSocketReadCallBack);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(w.events.size(), 5u);
+}
+
+TEST(CFRunLoop, WriteCallBackIsOneShotAndDisabledTypesAreNotPolled) {
+  SocketPair pair;
+  Watched w(pair.fd[0], kCFSocketReadCallBack | kCFSocketWriteCallBack);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(w.events, std::vector<CFSocketCallBackType>{kCFSocketWriteCallBack});
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true), kCFRunLoopRunTimedOut);
+  CFSocketEnableCallBacks(w.socket, kCFSocketWriteCallBack);
+  CFSocketDisableCallBacks(w.socket, kCFSocketReadCallBack);
+  pair.send(1);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(w.events, (std::vector<CFSocketCallBackType>{kCFSocketWriteCallBack,
+                                                         kCFSocketWriteCallBack}));
+}
+
+TEST(CFRunLoop, ConnectToClosedPortReportsTheError) {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  close(probe);  // nobody listens on that port any more
+
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  if (r != 0 && errno != EINPROGRESS) {
+    close(fd);
+    GTEST_SKIP() << "connect failed at once: " << errno;
+  }
+  int error = -1;
+  {
+    Watched w(fd, kCFSocketConnectCallBack | kCFSocketWriteCallBack);
+    CFSocketDisableCallBacks(w.socket, kCFSocketWriteCallBack);
+    w.onEvent = [&](CFSocketCallBackType type, const void* data) {
+      if (type == kCFSocketConnectCallBack)
+        error = data ? *static_cast<const SInt32*>(data) : 0;
+    };
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(w.events, std::vector<CFSocketCallBackType>{kCFSocketConnectCallBack});
+    // The connect call-back is one-shot.
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true), kCFRunLoopRunTimedOut);
+  }
+  EXPECT_EQ(error, ECONNREFUSED);
+  close(fd);
+}
+
+TEST(CFRunLoop, ConnectSuccessCarriesNullThenWriteFollows) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ASSERT_TRUE(r == 0 || errno == EINPROGRESS);
+  {
+    Watched w(fd, kCFSocketConnectCallBack | kCFSocketWriteCallBack);
+    bool sawNull = false;
+    w.onEvent = [&](CFSocketCallBackType type, const void* data) {
+      if (type == kCFSocketConnectCallBack)
+        sawNull = data == nullptr;
+    };
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(w.events, (std::vector<CFSocketCallBackType>{kCFSocketConnectCallBack,
+                                                           kCFSocketWriteCallBack}));
+    EXPECT_TRUE(sawNull);
+  }
+  close(fd);
+  close(listener);
+}
+
+TEST(CFRunLoop, InvalidatingKeepsTheDescriptorOpenAndStopsCallBacks) {
+  SocketPair pair;
+  {
+    Watched w(pair.fd[0], kCFSocketReadCallBack);
+    EXPECT_TRUE(CFRunLoopContainsSource(CFRunLoopGetCurrent(), w.source, kCFRunLoopDefaultMode));
+    CFSocketInvalidate(w.socket);
+    EXPECT_FALSE(CFSocketIsValid(w.socket));
+    EXPECT_FALSE(CFRunLoopSourceIsValid(w.source));
+    EXPECT_FALSE(CFRunLoopContainsSource(CFRunLoopGetCurrent(), w.source, kCFRunLoopCommonModes));
+    pair.send(1);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true), kCFRunLoopRunFinished);
+    EXPECT_TRUE(w.events.empty());
+  }
+  EXPECT_NE(fcntl(pair.fd[0], F_GETFD), -1);
+}
+
+TEST(CFRunLoop, CallOutMayInvalidateAndReleaseItsOwnSocket) {
+  SocketPair pair;
+  CFSocketRef socket = nullptr;
+  CFRunLoopSourceRef source = nullptr;
+  struct Ctx {
+    CFSocketRef* s;
+    CFRunLoopSourceRef* src;
+    int calls = 0;
+  } ctx{&socket, &source};
+  CFSocketContext sctx{0, &ctx, nullptr, nullptr, nullptr};
+  socket = CFSocketCreateWithNative(
+      nullptr, pair.fd[0], kCFSocketReadCallBack,
+      [](CFSocketRef, CFSocketCallBackType, CFDataRef, const void*, void* info) {
+        auto* c = static_cast<Ctx*>(info);
+        c->calls++;
+        CFSocketInvalidate(*c->s);
+        CFRelease(*c->src);
+        CFRelease(*c->s);
+      },
+      &sctx);
+  source = CFSocketCreateRunLoopSource(nullptr, socket, 0);
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopDefaultMode);
+  pair.send(1);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(ctx.calls, 1);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, true), kCFRunLoopRunFinished);
+}
+
+TEST(CFRunLoop, TimersFireInDateOrderThenCreationOrder) {
+  std::vector<int> order;
+  CFAbsoluteTime when = CFAbsoluteTimeGetCurrent() + 0.03;
+  std::vector<CFRunLoopTimerRef> timers;
+  // Made as 0, 1, 2 with 2 due earliest, 0 and 1 at the same date.
+  double offsets[] = {0, 0, -0.01};
+  static std::vector<int>* sink;
+  sink = &order;
+  for (intptr_t i = 0; i < 3; i++) {
+    CFRunLoopTimerContext ctx{0, reinterpret_cast<void*>(i), nullptr, nullptr, nullptr};
+    timers.push_back(CFRunLoopTimerCreate(
+        nullptr, when + offsets[i], 0, 0, 0,
+        [](CFRunLoopTimerRef, void* info) { sink->push_back(int(intptr_t(info))); }, &ctx));
+  }
+  for (int i : {1, 2, 0})
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timers[i], kCFRunLoopDefaultMode);
+  usleep(40000);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1, false), kCFRunLoopRunFinished);
+  EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
+  for (CFRunLoopTimerRef t : timers) {
+    EXPECT_FALSE(CFRunLoopTimerIsValid(t));  // one-shot timers end after firing
+    CFRelease(t);
+  }
+}
+
+TEST(CFRunLoop, RepeatingTimerSkipsMissedPeriodsAndKeepsDatesSetInItsCallOut) {
+  Timer t(0, 0.05);
+  CFAbsoluteTime first = CFRunLoopTimerGetNextFireDate(t.timer);
+  t.onFire = [&](CFRunLoopTimerRef) {
+    if (t.fired == 1)
+      usleep(180000);  // misses three periods
+    if (t.fired == 2)
+      CFRunLoopTimerSetNextFireDate(t.timer, CFAbsoluteTimeGetCurrent() + 0.2);
+  };
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+  ASSERT_EQ(t.fired, 1);
+  // The next date is on the original grid, after now: first + 4 * 0.05.
+  EXPECT_NEAR(CFRunLoopTimerGetNextFireDate(t.timer), first + 0.2, 1e-6);
+  EXPECT_GT(CFRunLoopTimerGetNextFireDate(t.timer), CFAbsoluteTimeGetCurrent());
+
+  while (t.fired < 2)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.005, false);
+  auto start = std::chrono::steady_clock::now();
+  CFAbsoluteTime set = CFRunLoopTimerGetNextFireDate(t.timer);
+  EXPECT_GT(set, CFAbsoluteTimeGetCurrent() + 0.15);  // the date set in the call-out
+  while (t.fired < 3)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.005, false);
+  EXPECT_GE(secondsSince(start), 0.15);
+}
+
+TEST(CFRunLoop, CommonModesServeTheDefaultAndAddedModes) {
+  SocketPair pair;
+  Watched common(pair.fd[0], kCFSocketReadCallBack, kCFRunLoopCommonModes);
+  Watched other(pair.fd[1], kCFSocketReadCallBack, CFSTR("other"));
+  pair.send(0);  // readable at fd[1]
+  pair.send(1);  // readable at fd[0]
+  common.onEvent = [&](CFSocketCallBackType, const void*) {
+    char c;
+    EXPECT_EQ(read(pair.fd[0], &c, 1), 1);
+  };
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(common.events.size(), 1u);
+  EXPECT_TRUE(other.events.empty());
+
+  // "modal" is no common mode yet, so it is empty.
+  EXPECT_EQ(CFRunLoopRunInMode(CFSTR("modal"), 0.02, true), kCFRunLoopRunFinished);
+  CFRunLoopAddCommonMode(CFRunLoopGetCurrent(), CFSTR("modal"));
+  pair.send(1);
+  EXPECT_EQ(CFRunLoopRunInMode(CFSTR("modal"), 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(common.events.size(), 2u);
+  EXPECT_TRUE(other.events.empty());
+
+  other.onEvent = [&](CFSocketCallBackType, const void*) {
+    char c;
+    EXPECT_EQ(read(pair.fd[1], &c, 1), 1);
+  };
+  EXPECT_EQ(CFRunLoopRunInMode(CFSTR("other"), 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(other.events.size(), 1u);
+
+  CFRunLoopRemoveSource(CFRunLoopGetCurrent(), common.source, kCFRunLoopCommonModes);
+  EXPECT_FALSE(CFRunLoopContainsSource(CFRunLoopGetCurrent(), common.source, CFSTR("modal")));
+  EXPECT_FALSE(CFRunLoopContainsSource(CFRunLoopGetCurrent(), common.source,
+                                       kCFRunLoopDefaultMode));
+}
+
+TEST(CFRunLoop, StopEndsTheInnermostRunOnly) {
+  std::vector<CFRunLoopRunResult> inner;
+  Timer outerTimer(0, 0);
+  Timer stopper(0.02, 0);
+  stopper.onFire = [](CFRunLoopTimerRef) { CFRunLoopStop(CFRunLoopGetCurrent()); };
+  outerTimer.onFire = [&](CFRunLoopTimerRef) {
+    // A nested run inside a call-out; the stop ends it, not the outer run.
+    inner.push_back(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, false));
+  };
+  Timer end(0.1, 0);
+  end.onFire = [](CFRunLoopTimerRef) { CFRunLoopStop(CFRunLoopGetCurrent()); };
+  auto start = std::chrono::steady_clock::now();
+  CFRunLoopRun();
+  EXPECT_EQ(inner, std::vector<CFRunLoopRunResult>{kCFRunLoopRunStopped});
+  EXPECT_EQ(end.fired, 1);
+  EXPECT_GE(secondsSince(start), 0.09);
+}
+
+TEST(CFRunLoop, StopAndWakeUpFromAnotherThread) {
+  Timer far(1000, 0);
+  CFRunLoopRef rl = CFRunLoopGetCurrent();
+  CFRetain(rl);
+  std::thread stopper([rl] {
+    usleep(50000);
+    CFRunLoopStop(rl);
+    CFRelease(rl);
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1e10, false), kCFRunLoopRunStopped);
+  EXPECT_LT(secondsSince(start), 5);
+  stopper.join();
+
+  // A stop while no run is active ends the next run at once.
+  CFRunLoopStop(rl);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, false), kCFRunLoopRunStopped);
+}
+
+TEST(CFRunLoop, SourcesFireOnlyOnTheirLoopsThread) {
+  SocketPair pair;
+  std::atomic<bool> ready{false};
+  std::thread::id firedOn;
+  CFRunLoopRef workerLoop = nullptr;
+  std::thread worker([&] {
+    workerLoop = CFRunLoopGetCurrent();
+    CFRetain(workerLoop);
+    Watched w(pair.fd[0], kCFSocketReadCallBack, kCFRunLoopDefaultMode);
+    w.onEvent = [&](CFSocketCallBackType, const void*) {
+      firedOn = std::this_thread::get_id();
+      CFRunLoopStop(CFRunLoopGetCurrent());
+    };
+    ready = true;
+    CFRunLoopRun();
+  });
+  while (!ready)
+    usleep(1000);
+  // This thread's loop has nothing of the worker's.
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.02, false), kCFRunLoopRunFinished);
+  pair.send(1);
+  worker.join();
+  EXPECT_NE(firedOn, std::this_thread::get_id());
+  EXPECT_NE(firedOn, std::thread::id());
+  CFRelease(workerLoop);
+}
+
+TEST(CFRunLoop, ExceptionFromCallOutLeavesTheLoopConsistent) {
+  SocketPair pair;
+  Watched w(pair.fd[0], kCFSocketReadCallBack);
+  bool shouldThrow = true;
+  w.onEvent = [&](CFSocketCallBackType, const void*) {
+    if (shouldThrow)
+      throw std::runtime_error("read");
+    char c;
+    EXPECT_EQ(read(pair.fd[0], &c, 1), 1);
+  };
+  Timer periodic(0, 0.01);
+  periodic.onFire = [&](CFRunLoopTimerRef) {
+    if (periodic.fired == 1)
+      throw std::runtime_error("timer");
+  };
+  EXPECT_THROW(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, false), std::runtime_error);
+  pair.send(1);
+  EXPECT_THROW(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, false), std::runtime_error);
+
+  // The read call-back came back, and the timer is still scheduled ahead.
+  shouldThrow = false;
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+  EXPECT_EQ(w.events.size(), 2u);
+  EXPECT_TRUE(CFRunLoopTimerIsValid(periodic.timer));
+  int before = periodic.fired;
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+  EXPECT_GT(periodic.fired, before);
+}
+
+TEST(CFString, CreateMeasureCopyCompare) {
+  CFStringRef s = CFStringCreateWithCString(nullptr, "a\xc3\xa9\xf0\x9f\x98\x80", kCFStringEncodingUTF8);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(CFStringGetLength(s), 4);  // a, e-acute, a surrogate pair
+  char buf[16];
+  EXPECT_TRUE(CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8));
+  EXPECT_STREQ(buf, "a\xc3\xa9\xf0\x9f\x98\x80");
+  EXPECT_FALSE(CFStringGetCString(s, buf, 7, kCFStringEncodingUTF8));
+  EXPECT_FALSE(CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingASCII));
+  EXPECT_EQ(CFStringCompare(s, CFSTR("a"), 0), kCFCompareGreaterThan);
+  CFRelease(s);
+  for (const char* bad : {"\xc3", "\xc0\x80", "\xed\xa0\x80", "\xff"})
+    EXPECT_EQ(CFStringCreateWithCString(nullptr, bad, kCFStringEncodingUTF8), nullptr) << bad;
+  EXPECT_EQ(CFSTR("x"), CFSTR("x"));
+  EXPECT_EQ(CFStringCompare(kCFRunLoopDefaultMode, CFSTR("kCFRunLoopDefaultMode"), 0),
+            kCFCompareEqualTo);
+}
+
+}  // namespace
