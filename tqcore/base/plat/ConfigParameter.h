@@ -188,6 +188,12 @@ private:
   std::map<int, T> values_;
 };
 
+template <> String TypedParameter<bool>::valueText(const bool& value) const;
+template <> String TypedParameter<int>::valueText(const int& value) const;
+template <> String TypedParameter<String>::valueText(const String& value) const;
+template <> String TypedParameter<MBuf<unsigned char>>::valueText(const MBuf<unsigned char>& value) const;
+template <> String TypedParameter<MBuf<unsigned char>>::getValueStrAt(int priority) const;
+
 extern template class TypedParameter<bool>;
 extern template class TypedParameter<int>;
 extern template class TypedParameter<String>;
