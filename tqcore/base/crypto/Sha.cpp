@@ -1,0 +1,106 @@
+#include "tqcore/base/crypto/Sha.h"
+
+#include <cstring>
+#include <mbedtls/sha1.h>
+#include <mbedtls/sha256.h>
+#include <mbedtls/sha512.h>
+
+#include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/rdr/InStream.h"
+
+namespace crypto {
+
+// One block for every size, as large as the largest context.
+union Sha::Context {
+  mbedtls_sha1_context sha1;
+  mbedtls_sha256_context sha256;
+  mbedtls_sha512_context sha512;
+};
+
+Sha::Sha(int digestBits, bool allowSha1ForLegacyCode) : digestBits_(digestBits), ctx_(nullptr) {
+  PLAT_ASSERT((digestBits == 160 && allowSha1ForLegacyCode) || digestBits == 224 ||
+              digestBits == 256 || digestBits == 384 || digestBits == 512);
+  ctx_ = new Context;
+  plat::secureZero(ctx_, sizeof(Context));
+  reset();
+}
+
+Sha::~Sha() {
+  plat::secureZero(ctx_, sizeof(Context));
+  delete ctx_;
+}
+
+// The mbedTLS calls below cannot fail for these built-in software hashes;
+// their results are therefore not checked.
+void Sha::reset() {
+  switch (digestBits_) {
+    case 160: mbedtls_sha1_starts_ret(&ctx_->sha1); break;
+    case 224: mbedtls_sha256_starts_ret(&ctx_->sha256, 1); break;
+    case 256: mbedtls_sha256_starts_ret(&ctx_->sha256, 0); break;
+    case 384: mbedtls_sha512_starts_ret(&ctx_->sha512, 1); break;
+    default: mbedtls_sha512_starts_ret(&ctx_->sha512, 0); break;
+  }
+}
+
+void Sha::update(int length, const void* bytes) {
+  if (length <= 0)
+    return;
+  const unsigned char* p = static_cast<const unsigned char*>(bytes);
+  size_t n = static_cast<size_t>(length);
+  switch (digestBits_) {
+    case 160: mbedtls_sha1_update_ret(&ctx_->sha1, p, n); break;
+    case 224:
+    case 256: mbedtls_sha256_update_ret(&ctx_->sha256, p, n); break;
+    default: mbedtls_sha512_update_ret(&ctx_->sha512, p, n); break;
+  }
+}
+
+void Sha::finish(void* buffer, int bufSize) {
+  const int digestBits = digestBits_;
+  PLAT_ASSERT(bufSize >= digestBits/8);
+  // mbedTLS writes the full family width (32 or 64 bytes) even for SHA-224
+  // and SHA-384: finish into a private block, then copy the digest only.
+  unsigned char out[64];
+  switch (digestBits) {
+    case 160: mbedtls_sha1_finish_ret(&ctx_->sha1, out); break;
+    case 224:
+    case 256: mbedtls_sha256_finish_ret(&ctx_->sha256, out); break;
+    default: mbedtls_sha512_finish_ret(&ctx_->sha512, out); break;
+  }
+  memcpy(buffer, out, static_cast<size_t>(digestBits / 8));
+  plat::secureZero(out, sizeof(out));
+}
+
+void shaDigest(int digestBits, int length, const void* bytes, plat::MBuf<unsigned char>& out,
+               bool allowSha1) {
+  Sha sha(digestBits, allowSha1);
+  sha.update(length, bytes);
+  out.resize(sha.digestBytes());
+  sha.finish(out.data(), out.length());
+}
+
+void shaDigestStream(plat::MBuf<unsigned char>& out, int digestBits, rdr::InStream& in,
+                     bool allowSha1) {
+  Sha sha(digestBits, allowSha1);
+  for (;;) {
+    if (in.nUnread() == 0) {
+      try {
+        if (!in.check(false, 1))
+          break;
+      } catch (const rdr::EndOfStream&) {
+        break;
+      }
+    }
+    int n = in.nUnread() < 4096 ? in.nUnread() : 4096;
+    sha.update(n, in.consume(n));
+    in.setCheckpoint();
+  }
+  plat::MBuf<unsigned char> digest(false);
+  digest.resize(sha.digestBytes());
+  sha.finish(digest.data(), digest.length());
+  out = std::move(digest);
+  out.setSecure(false);
+}
+
+}  // namespace crypto
