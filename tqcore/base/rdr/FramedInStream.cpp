@@ -1,0 +1,151 @@
+#include "tqcore/base/rdr/FramedInStream.h"
+
+#include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/rdr/OutStream.h"
+
+namespace rdr {
+
+FramedInStream::FramedInStream(InStream* underlying)
+    : in(underlying), inMsg(false), lastFrame(false), savedLastFrame(false), remaining(0),
+      savedRemaining(0), msgPos(0), savedMsgPos(0) {}
+
+void FramedInStream::setStream(InStream* underlying) {
+  in = underlying;
+  inMsg = false;
+  ptr = end = checkpointPtr = nullptr;
+}
+
+int FramedInStream::pos() {
+  if (!inMsg) return msgPos;
+  return msgPos + int(ptr - in->getPtr());
+}
+
+void FramedInStream::sync() {
+  int consumed = int(ptr - in->getPtr());
+  remaining -= consumed;
+  PLAT_ASSERT(remaining >= 0);
+  msgPos += consumed;
+  in->setPtr(ptr);
+}
+
+void FramedInStream::recompute() {
+  ptr = in->getPtr();
+  int n = in->nUnread();
+  end = ptr + (n < remaining ? n : remaining);
+}
+
+int FramedInStream::setCheckpoint() {
+  if (!inMsg) return pos();
+  sync();
+  in->setCheckpoint();
+  recompute();
+  checkpointPos = pos();
+  checkpointPtr = ptr;
+  savedLastFrame = lastFrame;
+  savedRemaining = remaining;
+  savedMsgPos = msgPos;
+  return checkpointPos;
+}
+
+void FramedInStream::rewind() {
+  if (!inMsg) return;
+  in->rewind();
+  lastFrame = savedLastFrame;
+  remaining = savedRemaining;
+  msgPos = savedMsgPos;
+  recompute();
+}
+
+bool FramedInStream::nextFrame(bool wait) {
+  sync();
+  while (remaining == 0 && !lastFrame) {
+    if (in->nUnread() == 0 && !in->check(wait, 1)) {
+      recompute();
+      return false;
+    }
+    int len;
+    bool last;
+    readFrameHeader(&len, &last, false);
+    remaining = len;
+    lastFrame = last;
+  }
+  recompute();
+  return true;
+}
+
+bool FramedInStream::atEndOfMsg() {
+  PLAT_ASSERT(inMsg);
+  try {
+    nextFrame(true);
+  } catch (BlockException&) {
+    rewind();
+    throw;
+  }
+  return lastFrame && remaining == 0;
+}
+
+bool FramedInStream::overrun(int nItems) {
+  PLAT_ASSERT(inMsg);
+  struct Recompute {
+    FramedInStream* s;
+    ~Recompute() { s->recompute(); }
+  } guard{this};
+
+  sync();
+  if (remaining >= nItems) {
+    if (in->nUnread() >= nItems) return true;
+    return in->check(false, nItems);
+  }
+  if (remaining > 0 && in->nUnread() > 0) return true;
+  if (!nextFrame(false)) return false;
+  if (remaining == 0) throw EndOfMsg();
+  if (in->nUnread() > 0) return true;
+  return in->check(false, 1);
+}
+
+bool FramedInStream::startMsg(bool wait) {
+  if (inMsg) return true;
+  PLAT_ASSERT(in);
+  if (!wait && in->nUnread() == 0 && !in->check(false, 1)) return false;
+  int len;
+  bool last;
+  try {
+    if (!readFrameHeader(&len, &last, wait)) return false;
+  } catch (BlockException&) {
+    if (!wait) return false;
+    throw;
+  }
+  inMsg = true;
+  lastFrame = last;
+  remaining = len;
+  msgPos = 0;
+  recompute();
+  setCheckpoint();
+  return true;
+}
+
+void FramedInStream::endMsg() {
+  if (!atEndOfMsg()) throw FrameException("FramedInStream::endMsg: data left in msg");
+  setCheckpoint();
+  inMsg = false;
+  ptr = end = in->getPtr();
+}
+
+void FramedInStream::skipMsg() {
+  while (!atEndOfMsg()) {
+    if (ptr >= end) check(true, 1);
+    ptr = end;
+    setCheckpoint();
+  }
+}
+
+void FramedInStream::copyMsg(OutStream& out) {
+  while (!atEndOfMsg()) {
+    if (ptr >= end) check(true, 1);
+    out.writeBytes(ptr, int(end - ptr));
+    ptr = end;
+    setCheckpoint();
+  }
+}
+
+}  // namespace rdr

@@ -1,0 +1,67 @@
+// rdr::FramedInStream: presents the payload of one framed message as a
+// plain input stream that ends with rdr::EndOfMsg where the message ends,
+// reading in place from the underlying stream's buffer. The header layout
+// comes from a subclass (rdr::InStreamV4).
+#pragma once
+
+#include "tqcore/base/rdr/InStream.h"
+
+namespace rdr {
+
+class OutStream;
+
+class FramedInStream : public InStream {
+public:
+  // underlying is not owned and may be null until setStream.
+  explicit FramedInStream(InStream* underlying);
+
+  // The position within the current message.
+  int pos() override;
+  // Inside a message: checkpoints the underlying stream and the frame state.
+  int setCheckpoint() override;
+  // Inside a message: rewinds the underlying stream and the frame state.
+  void rewind() override;
+  // Inside a message only: true when its last frame has been read whole.
+  // May read further headers; an rdr::BlockException rewinds and passes on.
+  bool atEndOfMsg() override;
+
+  // Attaches another underlying stream (may be null): no window, no message.
+  void setStream(InStream* underlying);
+  InStream* getStream() const { return in; }
+
+  // Enters the next message; true at once when already in one. With wait
+  // false, false when its first header is not there yet.
+  bool startMsg(bool wait = true);
+  // Leaves a message read to its end; otherwise throws rdr::FrameException
+  // "FramedInStream::endMsg: data left in msg".
+  void endMsg();
+  // Discards the rest of the message (then call endMsg).
+  void skipMsg();
+  // Copies the rest of the message to out (then call endMsg).
+  void copyMsg(OutStream& out);
+  bool inMessage() const { return inMsg; }
+
+protected:
+  bool overrun(int nItems) override;
+  // Reads one header from the underlying stream. False when wait is false
+  // and no byte of it is there; a partial header on a source that runs dry
+  // throws rdr::BlockException from the underlying stream.
+  virtual bool readFrameHeader(int* length, bool* last, bool wait) = 0;
+
+  InStream* in;
+
+private:
+  void sync();
+  void recompute();
+  bool nextFrame(bool wait);
+
+  bool inMsg;
+  bool lastFrame;
+  bool savedLastFrame;
+  int32_t remaining;
+  int32_t savedRemaining;
+  int32_t msgPos;
+  int32_t savedMsgPos;
+};
+
+}  // namespace rdr

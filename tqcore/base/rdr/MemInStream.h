@@ -1,0 +1,26 @@
+// rdr::MemInStream: reads a block of bytes in memory (not owned), e.g. a
+// message body or a file's contents; rewindable.
+#pragma once
+
+#include "tqcore/base/rdr/InStream.h"
+
+namespace rdr {
+
+class MemInStream : public InStream {
+public:
+  MemInStream(const void* data, int length);
+
+  // Bytes consumed from the block.
+  int pos() override { return int(ptr - start); }
+  // True when the whole block has been read.
+  bool atEndOfMsg() override { return ptr == end; }
+
+protected:
+  // The block has no more: throws rdr::EndOfStream "End of in-memory input stream".
+  bool overrun(int nItems) override;
+
+private:
+  const uint8_t* start;
+};
+
+}  // namespace rdr

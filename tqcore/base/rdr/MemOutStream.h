@@ -1,0 +1,57 @@
+// rdr::MemOutStream: builds a block of bytes in memory (message bodies, file
+// contents, formatted text), growing by doubling, optionally up to a maximum.
+#pragma once
+
+#include "tqcore/base/plat/DString.h"
+#include "tqcore/base/plat/MBuf.h"
+#include "tqcore/base/rdr/OutStream.h"
+
+namespace rdr {
+
+class MemOutStream : public OutStream {
+public:
+  // A buffer of initialSize bytes (256 when negative), allocated at once;
+  // maxSize 0 means unbounded.
+  explicit MemOutStream(int initialSize = -1, int maxSize = 0);
+  ~MemOutStream() override;
+  MemOutStream(const MemOutStream&) = delete;
+  MemOutStream& operator=(const MemOutStream&) = delete;
+
+  // Makes room for all len bytes at once, then copies. A bounded stream
+  // without room for them throws rdr::OutStreamFull "OutStream full".
+  void writeBytes(const void* data, int len) override;
+  int length() override { return int(ptr - start); }
+  // maximum - length, or 2147483647 when unbounded.
+  int spaceAvailable() override;
+  // Grows the buffer to max(length + itemSize * nItems, 2 * size), cut to
+  // the maximum; returns how many of the nItems fit now. A bounded stream
+  // without room for one item throws rdr::OutStreamFull "OutStream full".
+  int overrun(int itemSize, int nItems) override;
+
+  // The bytes written so far (length() of them).
+  const uint8_t* data() const { return start; }
+  // The size of the current buffer.
+  int bufferSize() const { return size; }
+  // Sets the maximum (0: unbounded).
+  void setMaxSize(int maxSize);
+  // Hands the buffer (new[], length() bytes) to the caller; the stream is
+  // left empty.
+  uint8_t* release();
+  // The written bytes become buf's contents (its old contents are freed,
+  // wiped first when it is secure); the stream is left empty.
+  void releaseInto(plat::MBuf<unsigned char>& buf);
+  // The written bytes, as text, replace out's text; the stream is left empty.
+  void releaseIntoDString(plat::DString& out);
+  // Appends one 0 byte unless the data already ends with one; the maximum is
+  // lifted by one byte for it.
+  void ensureNulTerminated();
+
+private:
+  void setWindowEnd();
+
+  uint8_t* start;
+  int size;
+  int maxSize;
+};
+
+}  // namespace rdr
