@@ -10,6 +10,7 @@
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/plat/String.h"
 #include "tqcore/base/plat/Utf8.h"
 
 namespace plat {
@@ -91,8 +92,10 @@ char* DString::release() {
   return p;
 }
 
-void DString::ensure(int n) {
-  if (n <= capacity_) return;
+void DString::ensure(int n) { delete[] regrow(n); }
+
+char* DString::regrow(int n) {
+  if (n <= capacity_) return nullptr;
   if (n < 0) abort();
   size_t cap = 8;
   while (cap < size_t(n)) cap *= 2;
@@ -102,10 +105,13 @@ void DString::ensure(int n) {
   if (!p) abort();
   if (buf_) memcpy(p, buf_, size_t(length_) + 1);
   else p[0] = 0;
-  delete[] buf_;
+  char* old = buf_;
   buf_ = p;
   capacity_ = int(cap);
+  return old;
 }
+
+bool DString::holds(const char* p) const { return buf_ && p >= buf_ && p < buf_ + capacity_; }
 
 void DString::reserve(int n) { ensure(n); }
 
@@ -113,8 +119,10 @@ void DString::append(const char* text, int maxLen) {
   if (!text) return;
   size_t n = strLenN(text, maxLen);
   if (n > size_t(0x7ffffffe - length_)) abort();
-  ensure(length_ + int(n) + 1);
-  memcpy(buf_ + length_, text, n);
+  // The text may be part of this builder's own buffer: keep that alive
+  // until it has been copied.
+  ArrayPtr<char> old(regrow(length_ + int(n) + 1));
+  memmove(buf_ + length_, text, n);
   length_ += int(n);
   buf_[length_] = 0;
 }
@@ -127,25 +135,38 @@ void DString::appendf(const char* fmt, ...) {
 }
 
 void DString::vappendf(const char* fmt, va_list args) {
+  // First room: the current text plus the format's length (growth rule).
+  // An argument may be this builder's own text: the replaced buffer stays
+  // alive, and the output goes to scratch space rather than the buffer, until
+  // vsnprintf has read it.
   int guess = int(strLenN(fmt, MaxFormatGuess));
+  ArrayPtr<char> entryBuffer(regrow(length_ + guess + 1));
+  char local[256];
+  ArrayPtr<char> heap;
+  char* out = local;
+  int room = int(sizeof(local));
   for (;;) {
-    ensure(length_ + guess + 1);
     va_list copy;
     va_copy(copy, args);
-    int n = vsnprintf(buf_ + length_, size_t(capacity_ - length_), fmt, copy);
+    int n = vsnprintf(out, size_t(room), fmt, copy);
     va_end(copy);
-    if (n >= 0 && n < capacity_ - length_) {
+    if (n >= 0 && n < room) {
+      ensure(length_ + n + 1);
+      memcpy(buf_ + length_, out, size_t(n));
       length_ += n;
+      buf_[length_] = 0;
       return;
     }
-    buf_[length_] = 0;  // drop the partial output before retrying
     if (n >= 0) {
       if (n > 0x7ffffffe - length_) abort();
-      guess = n;
+      room = n + 1;
     } else {
-      if (guess >= MaxFormatGuess) return;
-      guess = guess > 0 ? guess * 2 : 8;
+      if (room >= MaxFormatGuess) return;
+      room *= 2;
     }
+    heap.reset(new (std::nothrow) char[size_t(room)]);
+    if (!heap) abort();
+    out = heap.get();
   }
 }
 
@@ -180,6 +201,12 @@ void DString::appendReplace(const char* source, const char* find, const char* re
   size_t findLen = strLen(find);
   PLAT_ASSERT(findLen);
   if (!source) return;
+  if (holds(source) || holds(replacement)) {
+    DString out;
+    out.appendReplace(source, find, replacement);
+    append(out.str(), out.length());
+    return;
+  }
   for (;;) {
     const char* hit = strstr(source, find);
     if (!hit) break;
@@ -240,6 +267,11 @@ void DString::wordWrap(int width, int indent) {
 
 void DString::expandVars(const char* templ, const std::map<std::string, std::string>& vars,
                          bool strict, bool useEnv) {
+  if (holds(templ)) {
+    String copy(templ);
+    expandVars(copy.str(), vars, strict, useEnv);
+    return;
+  }
   const char* p = templ ? templ : "";
   while (*p) {
     const char* dollar = strchr(p, '$');

@@ -70,6 +70,11 @@ public:
 private:
   // Ensures room for n bytes (growth rule).
   void ensure(int n);
+  // Like ensure, but hands the replaced buffer to the caller (null when
+  // there was room) instead of releasing it.
+  char* regrow(int n);
+  // True when p points into this builder's buffer.
+  bool holds(const char* p) const;
 
   char* buf_;
   int capacity_;

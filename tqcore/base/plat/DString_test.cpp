@@ -50,6 +50,34 @@ TEST(DString, AppendAndFormat) {
   EXPECT_STREQ("", s.str());
 }
 
+TEST(DString, OwnTextCanBeAppended) {
+  // Each call below grows the buffer while reading from the old one.
+  plat::DString s;
+  s.append("abcde");
+  s.append(s.str());
+  EXPECT_STREQ("abcdeabcde", s.str());
+  s.appendf("%s|%s", s.str(), s.str());
+  EXPECT_STREQ("abcdeabcdeabcdeabcde|abcdeabcde", s.str());
+  // With room to spare the output must still not overwrite its own arguments.
+  plat::DString r;
+  r.reserve(64);
+  r.append("xy");
+  r.appendf("%s%s", r.str(), r.str());
+  EXPECT_STREQ("xyxyxy", r.str());
+  plat::DString g;
+  g.append("1234567");  // capacity 8; the format's length alone forces growth
+  g.appendf("%s<-------->%s", g.str(), g.str());
+  EXPECT_STREQ("12345671234567<-------->1234567", g.str());
+  s.appendReplace(s.str(), "e", "EE");
+  EXPECT_STREQ("abcdeabcdeabcdeabcde|abcdeabcde"
+               "abcdEEabcdEEabcdEEabcdEE|abcdEEabcdEE", s.str());
+  plat::DString t;
+  t.append("$X");
+  std::map<std::string, std::string> vars = {{"X", "a long value that forces growth"}};
+  t.expandVars(t.str(), vars, false, false);
+  EXPECT_STREQ("$Xa long value that forces growth", t.str());
+}
+
 TEST(DString, FormatErrorAppendsNothingAndReturns) {
   // In the C locale a non-ASCII wide character cannot be converted, so
   // vsnprintf fails whatever the room; the builder gives up instead of
