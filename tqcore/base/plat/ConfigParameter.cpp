@@ -25,6 +25,8 @@ LogSrc& logSrc() {
   static LogSrc src("ConfigParameter");
   return src;
 }
+// Built before main at the latest, so that a later "Log" setting reaches it.
+LogSrc& forceLogSrc = logSrc();
 
 // The text of a description key in the current language.
 const char* translateKey(const char* key) {
