@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tqcore/base/plat/LogSrc.h"
+
 namespace plat {
 
 const char* volatile lastAssertion = nullptr;
@@ -20,11 +22,11 @@ volatile bool handlerRunning = false;
 
 const int MaxStackFrames = 62;
 
-// Where the handler's lines go to the log source "Assertion" at the error
-// level; the log sink is connected here.
+// The handler's lines go to this source at the error level.
+LogSrc assertionLog("Assertion");
+
 void logAssertionLine(const char* prefix, const char* text) {
-  (void)prefix;
-  (void)text;
+  assertionLog.error("%s%s", prefix, text);
 }
 
 // Logs the call stack, at most MaxStackFrames frames, without this frame.

@@ -4,6 +4,10 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
+
+#include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogSrc.h"
 
 namespace {
 
@@ -47,9 +51,25 @@ TEST(AssertionFail, ThrowingFormIsAnOrdinaryException) {
   PLAT_ASSERT_THROW(count == 0);
 }
 
-TEST(AssertionFail, WarningReturns) {
-  plat::assertionWarning(PLAT_ASSERTION("warned"));
+// A named destination that keeps what the "Assertion" source writes.
+class CaptureDest : public plat::LogDest {
+public:
+  CaptureDest() : LogDest("assertcap") {}
+  void write(int level, const char* source, const char* text) override {
+    if (std::string(source) == "Assertion") lines.push_back(std::to_string(level) + " " + text);
+  }
+  std::vector<std::string> lines;
+};
+
+TEST(AssertionFail, WarningIsLoggedAndReturns) {
+  CaptureDest dest;
+  plat::setLogOverride("Assertion:assertcap:0");
+  plat::initLogging();
+  plat::assertionWarning(plat::AssertionFail("warned", "a/b", 7));
   PLAT_ASSERT(true);
+  plat::setLogOverride(nullptr);
+  ASSERT_EQ(1u, dest.lines.size());
+  EXPECT_EQ("0 Warning: Assertion 'warned' failed at a/b:7", dest.lines[0]);
 }
 
 TEST(AssertionFailDeathTest, FailedCheckAbortsWithMessage) {
@@ -64,6 +84,28 @@ TEST(AssertionFailDeathTest, FailedCheckAbortsWithMessage) {
         PLAT_ASSERT_MSG(n < 0, "n is %d", n);
       },
       testing::KilledBySignal(SIGABRT), "failed at tqcore/base/plat/AssertionFail_test:[0-9]+: n is 3\n");
+}
+
+// The fatal handler logs the message and a stack trace before aborting;
+// the child reports what the "Assertion" source received on standard error.
+TEST(AssertionFailDeathTest, FatalFailureIsLoggedWithAStackTrace) {
+  EXPECT_EXIT(
+      {
+        static CaptureDest dest;
+        plat::setLogOverride("Assertion:assertcap:0");
+        plat::initLogging();
+        struct sigaction sa = {};
+        sa.sa_handler = [](int) {
+          bool trace = dest.lines.size() > 1 && dest.lines[1].rfind("0 stacktrace: ", 0) == 0;
+          fprintf(stderr, "logged[%s] trace=%d\n", dest.lines.empty() ? "" : dest.lines[0].c_str(),
+                  int(trace));
+        };
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(SIGABRT, &sa, nullptr);
+        plat::assertionFailed(plat::AssertionFail("x", "a/b", 9));
+      },
+      testing::KilledBySignal(SIGABRT),
+      "Assertion 'x' failed at a/b:9\nlogged\\[0 Assertion 'x' failed at a/b:9\\] trace=1\n");
 }
 
 // Fails a second check from inside the fatal handler (through the abort

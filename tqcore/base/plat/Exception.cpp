@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/StrUtil.h"
 
 namespace plat {
@@ -22,6 +23,26 @@ namespace {
 }  // namespace
 
 volatile bool BadUtf8::assertOnBadUtf8 = false;
+
+namespace {
+
+// "_BadUtf8Assert" drives BadUtf8::assertOnBadUtf8: the flag is what the
+// exception reads, so that any thread can build one without touching the
+// parameter.
+class BadUtf8AssertListener : public ParameterChangedCallback {
+public:
+  explicit BadUtf8AssertListener(BoolParameter& param) : param_(param) { param_.addListener(this); }
+  void parameterChanged(ConfigParameter*, int) override { BadUtf8::assertOnBadUtf8 = param_.getValue(); }
+
+private:
+  BoolParameter& param_;
+};
+
+BoolParameter badUtf8Assert("_BadUtf8Assert", "Make bad UTF-8 cause an assertion failure for debugging",
+                            false);
+BadUtf8AssertListener badUtf8AssertListener(badUtf8Assert);
+
+}  // namespace
 
 Exception::Exception(const char* text) {
   msg_[0] = 0;

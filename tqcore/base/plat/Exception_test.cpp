@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Configuration.h"
+
 namespace {
 
 std::string withErrno(const char* prefix, int err, const char* text) {
@@ -111,9 +114,11 @@ TEST(Exception, CaughtAsBaseAndCopied) {
 }
 
 TEST(ExceptionDeathTest, BadUtf8CanBeMadeFatal) {
+  plat::BadUtf8 quiet("bad text");
+  EXPECT_STREQ("bad text", quiet.str());
   EXPECT_DEATH(
       {
-        plat::BadUtf8::assertOnBadUtf8 = true;
+        plat::Configuration::global().set("_BadUtf8Assert", "1", 10);
         plat::BadUtf8 e("bad text");
       },
       "Assertion 'BadUtf8' failed at tqcore/base/plat/Exception:[0-9]+: bad text\n");
