@@ -23,6 +23,8 @@ LogSrc& logSrc() {
   static LogSrc src("Configuration");
   return src;
 }
+// Built before main at the latest, so that a later "Log" setting reaches it.
+LogSrc& forceLogSrc = logSrc();
 
 // The English texts of the platform messages used here.
 struct MessageText {
@@ -346,8 +348,10 @@ bool Configuration::parseArgs(const char* const*& cursor, HelpCallback helpCallb
 bool Configuration::parseCommandLine(const char* const* arguments, HelpCallback helpCallback) {
   static const char* const kNoArguments[] = {nullptr};
   const char* const* cursor = arguments ? arguments : kNoArguments;
-  bool result = parseArgs(cursor, helpCallback);
-  if (!*cursor) return result;
+  // A help callback that returns has handled its argument: that is not a
+  // bad argument.
+  if (!parseArgs(cursor, helpCallback)) return false;
+  if (!*cursor) return true;
   String bad = badArgumentText(*cursor);
   DString message;
   message.appendf("%s%s%s", bad.str(), helpCallback ? "  " : "",

@@ -122,7 +122,8 @@ public:
   void addAlias(const char* name, ParameterAlias* alias);
 
   // Parses a null-terminated argument array (program name excluded) at
-  // priority 10. Returns false when a help argument reached helpCallback.
+  // priority 10. Returns false when a help argument reached helpCallback
+  // and it returned.
   // Throws Exception of type "BadCmdLineArg" ("Bad argument '<arg>'." and,
   // with a help callback, "  Run with -help for usage.") at the first
   // argument that is not used.
