@@ -50,8 +50,8 @@ Bytes frameBytes(std::initializer_list<std::pair<int, std::string>> frames) {
 
 std::string readAll(rdr::InStream& in, int n) {
   std::string s(size_t(n), '\0');
-  in.readBytes(&s[0], n);
-  return s;
+  const uint8_t* p = in.readBytes(&s[0], n);
+  return std::string(reinterpret_cast<const char*>(p), size_t(n));
 }
 
 TEST(FramedInStream, EmptyNonLastFramesAreSkipped) {

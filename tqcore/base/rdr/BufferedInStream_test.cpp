@@ -1,0 +1,92 @@
+#include "tqcore/base/rdr/BufferedInStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tqcore/base/rdr/MemInStream.h"
+#include "tqcore/base/rdr/MemOutStream.h"
+
+namespace {
+
+// Serves `data` in chunks of at most `chunk` bytes, and only up to
+// `available`; beyond that a read would block.
+class Source : public rdr::BufferedNonBlockableInStream {
+public:
+  Source(std::string d, int size, int chunk_)
+      : rdr::BufferedNonBlockableInStream(size), data(std::move(d)), chunk(chunk_) {}
+  std::string data;
+  size_t available = 0;
+  size_t served = 0;
+  int chunk;
+
+protected:
+  int readData(uint8_t* buffer, int maxLen) override {
+    if (served == data.size()) throw rdr::EndOfStream("End of IO stream");
+    size_t n = std::min({size_t(maxLen), size_t(chunk), available - served});
+    memcpy(buffer, data.data() + served, n);
+    served += n;
+    return int(n);
+  }
+};
+
+TEST(BufferedInStream, ItemsLargerThanTheBufferArriveInPieces) {
+  std::string data;
+  for (int i = 0; i < 1000; i++) data += char(i * 13);
+  Source s(data, 16, 5);
+  s.setRewindable(false);
+  s.available = data.size();
+  std::string buf(1000, '\0');
+  EXPECT_EQ(data, std::string(reinterpret_cast<const char*>(s.readBytes(&buf[0], 1000)), 1000));
+  EXPECT_EQ(1000, s.pos());
+  EXPECT_THROW(s.readU8(), rdr::EndOfStream);
+}
+
+TEST(BufferedInStream, NonBlockingReadsRewindToTheCheckpoint) {
+  Source s(std::string("\0\0\0\5hello", 9), 64, 3);
+  s.setNonBlocking(true);
+  EXPECT_TRUE(s.isRewindable());
+  for (size_t avail = 0; avail < 9; avail++) {
+    s.available = avail;
+    s.setCheckpoint();
+    try {
+      s.readU32();
+      s.skip(5);
+      FAIL() << "read with only " << avail << " bytes";
+    } catch (rdr::BlockException&) {
+      EXPECT_EQ(0, s.pos());
+    }
+  }
+  s.available = 9;
+  plat::String text;
+  s.readString(text);
+  EXPECT_STREQ("hello", text.str());
+}
+
+TEST(BufferedInStream, SaveAndRestoreUnread) {
+  std::string data = "0123456789abcdefghij";
+  Source s(data, 64, 64);
+  s.available = data.size();
+  s.skip(10);
+  ASSERT_EQ(10, s.nUnread());
+  rdr::MemOutStream saved;
+  s.saveUnread(saved);
+  EXPECT_EQ(14, saved.length());
+
+  Source fresh("", 64, 64);
+  rdr::MemInStream in(saved.data(), saved.length());
+  fresh.restoreUnread(in);
+  char buf[10];
+  EXPECT_EQ("abcdefghij", std::string(reinterpret_cast<const char*>(fresh.readBytes(buf, 10)), 10));
+
+  Source tiny("", 8, 8);
+  rdr::MemInStream again(saved.data(), saved.length());
+  try {
+    tiny.restoreUnread(again);
+    FAIL() << "10 bytes restored into an 8-byte buffer";
+  } catch (const plat::Exception& e) {
+    EXPECT_STREQ("Too much data for InStream buffer", e.str());
+  }
+}
+
+}  // namespace
