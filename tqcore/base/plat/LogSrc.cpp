@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogDestMem.h"
 #include "tqcore/base/plat/StrUtil.h"
@@ -36,9 +37,27 @@ bool needsEscape(const char* text) {
   return false;
 }
 
+// The setting: "<log>:<target>:<level>[,...]". Products replace the empty
+// default at priority 0 ("*:file:100" and the like).
+StringParameter logParameter("Log", DescKey("plat_param_log"), "");
+
+// Applies the setting on every change of "Log", at any priority.
+class LogParameterChangedCallback : public ParameterChangedCallback {
+public:
+  void parameterChanged(ConfigParameter*, int) override { applyLogSetting(); }
+};
+
+// Lives as long as the process, as the parameter keeps a pointer to it;
+// kept in a global that is never read so that leak checkers see it held.
+__attribute__((used)) LogParameterChangedCallback* logParameterListener = [] {
+  LogParameterChangedCallback* listener = new LogParameterChangedCallback;
+  logParameter.addListener(listener);
+  return listener;
+}();
+
 String settingText() {
   if (logOverride) return *logOverride;
-  return String();
+  return logParameter.getValue();
 }
 
 LogElement parseElement(const char* text, bool report);
