@@ -133,6 +133,42 @@ bool isSection(const std::string& line) {
   return !line.empty() && line[0] == '[';
 }
 
+std::string schemeKey(const std::string& scheme) {
+  return "x-scheme-handler/" + scheme + "=";
+}
+
+// The scheme's line in the default-applications section, or end().
+std::vector<std::string>::iterator findEntry(std::vector<std::string>& lines,
+                                             const std::string& key) {
+  bool inDefaults = false;
+  for (auto it = lines.begin(); it != lines.end(); ++it) {
+    if (isSection(*it))
+      inDefaults = *it == kDefaultSection;
+    else if (inDefaults && it->compare(0, key.size(), key) == 0)
+      return it;
+  }
+  return lines.end();
+}
+
+// "a.desktop;b.desktop;" gives {"a", "b"}: the handlers in order of preference.
+std::vector<std::string> parseHandlers(const std::string& value) {
+  std::vector<std::string> handlers;
+  const size_t n = sizeof(kDesktopSuffix) - 1;
+  std::string::size_type start = 0;
+  while (start < value.size()) {
+    std::string::size_type semi = value.find(';', start);
+    if (semi == std::string::npos)
+      semi = value.size();
+    std::string h = value.substr(start, semi - start);
+    if (h.size() >= n && h.compare(h.size() - n, n, kDesktopSuffix) == 0)
+      h.erase(h.size() - n);
+    if (!h.empty())
+      handlers.push_back(h);
+    start = semi + 1;
+  }
+  return handlers;
+}
+
 }  // namespace
 
 OSStatus LSOpenCFURLRef(const std::string& url, std::string* outLaunchedURL) {
@@ -159,45 +195,45 @@ OSStatus LSSetDefaultHandlerForURLScheme(const std::string& scheme, const std::s
   if (!validScheme(scheme) || !validBundleId(bundleID))
     return paramErr;
   const std::string path = mimeAppsPath();
-  const std::string key = "x-scheme-handler/" + scheme + "=";
-  std::vector<std::string> out;
-  bool inDefaults = false;
-  for (const std::string& line : readLines(path)) {
-    if (isSection(line))
-      inDefaults = line == kDefaultSection;
-    else if (inDefaults && line.compare(0, key.size(), key) == 0)
-      continue;  // the old entry goes; a new one is added below
-    out.push_back(line);
+  const std::string key = schemeKey(scheme);
+  std::vector<std::string> lines = readLines(path);
+  auto entry = findEntry(lines, key);
+  std::vector<std::string> handlers;
+  if (entry != lines.end())
+    handlers = parseHandlers(entry->substr(key.size()));
+  if (bundleID.empty()) {
+    if (!handlers.empty())
+      handlers.erase(handlers.begin());  // the default goes; the next one takes over
+  } else {
+    handlers.erase(std::remove(handlers.begin(), handlers.end(), bundleID), handlers.end());
+    handlers.insert(handlers.begin(), bundleID);
   }
-  if (!bundleID.empty()) {
-    std::string entry = key + bundleID + kDesktopSuffix;
-    auto section = std::find(out.begin(), out.end(), std::string(kDefaultSection));
-    if (section == out.end()) {
-      out.push_back(kDefaultSection);
-      out.push_back(entry);
+  std::string text = key;
+  for (const std::string& h : handlers)
+    text += h + kDesktopSuffix + ";";
+  if (entry != lines.end()) {
+    if (handlers.empty())
+      lines.erase(entry);
+    else
+      *entry = text;
+  } else if (!handlers.empty()) {
+    auto section = std::find(lines.begin(), lines.end(), std::string(kDefaultSection));
+    if (section == lines.end()) {
+      lines.push_back(kDefaultSection);
+      lines.push_back(text);
     } else {
-      out.insert(section + 1, entry);
+      lines.insert(section + 1, text);
     }
   }
-  return writeLines(path, out) ? noErr : kLSCannotSetInfoErr;
+  return writeLines(path, lines) ? noErr : kLSCannotSetInfoErr;
 }
 
 std::string LSCopyDefaultHandlerForURLScheme(const std::string& scheme) {
-  const std::string key = "x-scheme-handler/" + scheme + "=";
-  bool inDefaults = false;
-  for (const std::string& line : readLines(mimeAppsPath())) {
-    if (isSection(line))
-      inDefaults = line == kDefaultSection;
-    else if (inDefaults && line.compare(0, key.size(), key) == 0) {
-      std::string value = line.substr(key.size());
-      std::string::size_type semi = value.find(';');
-      if (semi != std::string::npos)
-        value.erase(semi);
-      const size_t n = sizeof(kDesktopSuffix) - 1;
-      if (value.size() >= n && value.compare(value.size() - n, n, kDesktopSuffix) == 0)
-        value.erase(value.size() - n);
-      return value;
-    }
-  }
-  return std::string();
+  const std::string key = schemeKey(scheme);
+  std::vector<std::string> lines = readLines(mimeAppsPath());
+  auto entry = findEntry(lines, key);
+  if (entry == lines.end())
+    return std::string();
+  std::vector<std::string> handlers = parseHandlers(entry->substr(key.size()));
+  return handlers.empty() ? std::string() : handlers.front();
 }

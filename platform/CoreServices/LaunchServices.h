@@ -20,12 +20,14 @@ OSStatus LSOpenCFURLRef(const std::string& url, std::string* outLaunchedURL);
 void LSSetURLOpenerProgram(const std::string& program);
 
 // Makes bundleID the default handler of scheme in
-// "$XDG_CONFIG_HOME/mimeapps.list" (default "$HOME/.config"), as the entry
-// "x-scheme-handler/<scheme>=<bundleID>.desktop"; an empty bundleID removes
-// the entry. A malformed scheme or identifier gives paramErr; a file that
-// cannot be written gives kLSCannotSetInfoErr.
+// "$XDG_CONFIG_HOME/mimeapps.list" (default "$HOME/.config"). The entry
+// "x-scheme-handler/<scheme>=a.desktop;b.desktop;" lists the handlers in
+// order of preference: bundleID moves to the front; an empty bundleID drops
+// the front one, so the handler before it is the default again. A malformed
+// scheme or identifier gives paramErr; a file that cannot be written gives
+// kLSCannotSetInfoErr.
 OSStatus LSSetDefaultHandlerForURLScheme(const std::string& scheme, const std::string& bundleID);
 
-// The bundle identifier of the scheme's default handler in the user's
-// mimeapps.list, "" when there is none.
+// The bundle identifier of the scheme's default handler (the front of its
+// list) in the user's mimeapps.list, "" when there is none.
 std::string LSCopyDefaultHandlerForURLScheme(const std::string& scheme);

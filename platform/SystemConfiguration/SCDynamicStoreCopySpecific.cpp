@@ -1,15 +1,16 @@
-#include <SystemConfiguration/SCDynamicStoreCopySpecific.h>
+#include "SystemConfiguration/SCDynamicStoreCopySpecific.h"
 
+#include <cstring>
 #include <unistd.h>
 
-std::string SCDynamicStoreCopyLocalHostName(SCDynamicStoreRef) {
+CFStringRef SCDynamicStoreCopyLocalHostName(SCDynamicStoreRef) {
   char buf[256];
   if (gethostname(buf, sizeof(buf)) != 0)
-    return std::string();
+    return nullptr;
   buf[sizeof(buf) - 1] = '\0';
-  std::string name(buf);
-  std::string::size_type dot = name.find('.');
-  if (dot != std::string::npos)
-    name.erase(dot);
-  return name;
+  if (char* dot = strchr(buf, '.'))
+    *dot = '\0';
+  if (!buf[0])
+    return nullptr;
+  return CFStringCreateWithCString(kCFAllocatorDefault, buf, kCFStringEncodingUTF8);
 }

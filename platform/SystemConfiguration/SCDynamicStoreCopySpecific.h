@@ -1,11 +1,11 @@
 // Stand-in for the SystemConfiguration call that names the local host.
-// Strings are UTF-8 std::string here; an empty result means "no name".
 #pragma once
 
-#include <string>
+#include "CoreFoundation/CFString.h"
 
 typedef struct __SCDynamicStore* SCDynamicStoreRef;
 
-// The machine's local host name: gethostname() up to the first '.'.
-// Empty when the system has no name. The store may be null.
-std::string SCDynamicStoreCopyLocalHostName(SCDynamicStoreRef store);
+// A new string (the caller releases it) with the machine's local host name:
+// gethostname() up to the first '.'. Null when the system has no name. The
+// store may be null.
+CFStringRef SCDynamicStoreCopyLocalHostName(SCDynamicStoreRef store);

@@ -3,13 +3,20 @@
 #include <Foundation/NSProcessInfo.h>
 #include <SystemConfiguration/SCDynamicStoreCopySpecific.h>
 #include <unistd.h>
+#include <utility>
 
+#include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/plat/DString.h"
 
 namespace os {
 
 plat::String getLocalHostName() {
-  return plat::String(SCDynamicStoreCopyLocalHostName(nullptr).c_str());
+  CFStringRef name = SCDynamicStoreCopyLocalHostName(nullptr);
+  if (!name)
+    return plat::String("");
+  plat::String text = cfStringToUtf8(name);
+  CFRelease(name);
+  return text.isNull() ? plat::String("") : std::move(text);
 }
 
 const OsVersion& getOsVersion() {
