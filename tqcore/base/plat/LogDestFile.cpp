@@ -19,6 +19,7 @@
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/Path.h"
 #include "tqcore/base/plat/Time.h"
 
 namespace plat {
@@ -86,22 +87,12 @@ String expandAndJoin(const char* dir, const char* file) {
   return joinPath(d.str(), f.str());
 }
 
-// The parent directory of path, "." when it has none, "/" for the root.
-std::string parentDir(const char* path) {
-  std::string p(path);
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return ".";
-  while (slash > 0 && p[slash - 1] == '/') --slash;
-  return slash == 0 ? "/" : p.substr(0, slash);
-}
-
 // Creates dir and every missing ancestor; an existing directory is fine.
 void makeDirs(const std::string& dir) {
   if (mkdir(dir.c_str(), 0777) == 0) return;
   int err = errno;
   if (err == ENOENT && dir != "/" && dir != ".") {
-    makeDirs(parentDir(dir.c_str()));
+    makeDirs(pathDirName(dir.c_str()).str());
     if (mkdir(dir.c_str(), 0777) == 0) return;
     err = errno;
   }
@@ -254,7 +245,7 @@ bool LogDestFile::open() {
 }
 
 void LogDestFile::openFile(const char* path) {
-  makeDirs(parentDir(path));
+  makeDirs(pathDirName(path).str());
   if (keepBackup_) {
     std::string backup = std::string(path) + ".bak";
     rename(path, backup.c_str());
