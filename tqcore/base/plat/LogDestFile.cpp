@@ -170,8 +170,8 @@ bool LogDestFile::isActive() {
 void LogDestFile::write(int level, const char* source, const char* text) {
   MutexLock lock(mutex_);
   if (limitReached_) return;
-  if (!stream_ && !open()) return;
   try {
+    if (!stream_ && !open()) return;
     writeLine(level, source ? source : "", text ? text : "");
   } catch (...) {
     // Writing to a log never fails its caller.
