@@ -1,6 +1,7 @@
 #include "tqcore/base/plat/LogDestFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -383,14 +384,11 @@ TEST(LogDestFile, ColourTerminalLinesAreWrappedInColourCodes) {
     dest.write(30, "Src", "info");
     dest.write(100, "Src", "debug");
   }
+  // Everything was written and flushed: read what is there, never wait.
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   std::string out;
   char buf[4096];
-  for (;;) {
-    ssize_t n = read(master, buf, sizeof(buf));
-    if (n <= 0) break;
-    out.append(buf, size_t(n));
-    if (out.find("debug") != std::string::npos) break;
-  }
+  for (ssize_t n; (n = read(master, buf, sizeof(buf))) > 0;) out.append(buf, size_t(n));
   fclose(tty);
   close(master);
   const char* expected[][2] = {{"31;1", "error"}, {"31", "warning"}, {"36", "info"}, {"0", "debug"}};
