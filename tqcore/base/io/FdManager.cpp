@@ -86,6 +86,11 @@ bool FdManager::isRegistered(FdHandler* handler) const {
                             std::less<FdHandler*>());
 }
 
+std::vector<FdHandler*>::const_iterator FdManager::findHandler(FdHandler* handler) const {
+  auto it = std::lower_bound(handlers_.begin(), handlers_.end(), handler, std::less<FdHandler*>());
+  return it != handlers_.end() && *it == handler ? it : handlers_.end();
+}
+
 void FdManager::queueRead(FdHandler* handler) {
   insertSorted(pendingRead_, handler);
 }

@@ -71,6 +71,8 @@ protected:
   virtual bool platformSetInterest(FdHandler* handler, bool read, bool write, bool except,
                                    bool accept, bool notify);
   bool isRegistered(FdHandler* handler) const;
+  // The handler's place in handlers(), or handlers().end().
+  std::vector<FdHandler*>::const_iterator findHandler(FdHandler* handler) const;
   const std::vector<FdHandler*>& handlers() const { return handlers_; }
 
 private:
