@@ -24,7 +24,7 @@ void expectCase(const Case& c, const FormatArgs& args) {
   }
 }
 
-TEST(FormatArgs, PositionalTextAndNumber) {
+TEST(loc_FormatArgs, PositionalTextAndNumber) {
   FormatArgs args;
   args.addText("abc").addInt(7);
   const Case cases[] = {
@@ -45,7 +45,7 @@ TEST(FormatArgs, PositionalTextAndNumber) {
   for (const Case& c : cases) expectCase(c, args);
 }
 
-TEST(FormatArgs, SingleArgumentDirectives) {
+TEST(loc_FormatArgs, SingleArgumentDirectives) {
   struct Row {
     const char* format;
     int kind;  // 0 signed, 1 unsigned, 2 text
@@ -81,7 +81,7 @@ TEST(FormatArgs, SingleArgumentDirectives) {
   }
 }
 
-TEST(FormatArgs, SeveralBadDirectivesLogOnce) {
+TEST(loc_FormatArgs, SeveralBadDirectivesLogOnce) {
   loc::testing::LocLog log;
   plat::String out = loc::formatArgs("%D %S %", FormatArgs());
   EXPECT_STREQ(out.str(), "%%D %%S %%");
