@@ -62,6 +62,9 @@ public:
   PoParser(const char* name, const char* locale, Localize& localize)
       : name_(name), locale_(locale), localize_(localize) {}
 
+  // Rows added so far (also when the stream failed part way).
+  int added() const { return added_; }
+
   int parse(rdr::InStream& stream) {
     plat::DString line;
     for (;;) {
@@ -156,15 +159,16 @@ private:
 // Parses data, logging the outcome under name.
 bool loadFromMemory(const std::string& data, const std::string& name, const std::string& locale,
                     Localize& localize) {
+  PoParser parser(name.c_str(), locale.c_str(), localize);
   try {
     rdr::MemInStream stream(data.data(), int(data.size()));
-    int added = parsePoStream(stream, name.c_str(), locale.c_str(), localize);
+    parser.parse(stream);
     logSrc().info("Loaded strings from %s", name.c_str());
-    return added > 0;
   } catch (plat::Exception& e) {
+    // Rows read before the failure stay.
     logSrc().error("Error loading strings from %s: %s", name.c_str(), e.str());
-    return false;
   }
+  return parser.added() > 0;
 }
 
 // The whole content of the file at path.
