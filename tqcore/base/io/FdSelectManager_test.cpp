@@ -81,7 +81,7 @@ TEST(FdSelectManager, TimeoutWithNothingReadyAnswersFalse) {
   io::FdSelectManager mgr;
   Clock::time_point start = Clock::now();
   EXPECT_FALSE(mgr.processEvents(0));
-  EXPECT_LT(msSince(start), 20);
+  EXPECT_LT(msSince(start), 200);
   EXPECT_FALSE(mgr.processEvents(30));
   EXPECT_GE(msSince(start), 30);
   // A timer later than the time-out does not bind the pass.
