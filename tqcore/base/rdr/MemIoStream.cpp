@@ -1,0 +1,288 @@
+#include "tqcore/base/rdr/MemIoStream.h"
+
+#include <climits>
+#include <cstring>
+
+namespace rdr {
+
+namespace {
+// Released buffers kept for the writer to use again.
+const size_t MaxSpare = 4;
+}  // namespace
+
+MemIoStream::MemIoStream(Callback* cb, int maxSize, int bufSize_)
+    : bufSize(bufSize_ > 0 ? bufSize_ : DefaultBufSize), maxBufs(0), readerIdx(0), writerIdx(0),
+      headPos(0), readerBase(0), writerBase(0), closedForWriting(false), callback(cb) {
+  setMaxSize(maxSize);
+}
+
+MemIoStream::~MemIoStream() {
+  clearQueue();
+  for (uint8_t* p : spare) delete[] p;
+}
+
+void MemIoStream::clearQueue() {
+  for (Buf& b : queue) delete[] b.start;
+  queue.clear();
+}
+
+void MemIoStream::setMaxSize(int maxSize) {
+  if (maxSize < 0)
+    maxBufs = INT_MAX / bufSize;
+  else
+    maxBufs = int((int64_t(maxSize) + bufSize - 1) / bufSize + 1);
+}
+
+void MemIoStream::setError(const plat::Exception& e) { error.reset(new plat::Exception(e)); }
+
+uint8_t* MemIoStream::newBuffer() {
+  if (!spare.empty()) {
+    uint8_t* p = spare.back();
+    spare.pop_back();
+    return p;
+  }
+  return new uint8_t[size_t(bufSize)];
+}
+
+void MemIoStream::freeBuffer(uint8_t* p) {
+  if (spare.size() < MaxSpare)
+    spare.push_back(p);
+  else
+    delete[] p;
+}
+
+// ---- input side ----
+
+int MemIoStream::pos() {
+  if (queue.empty()) return headPos;
+  return readerBase + int(InStream::ptr - queue[size_t(readerIdx)].start);
+}
+
+int MemIoStream::setCheckpoint() {
+  InStream::setCheckpoint();
+  if (readerIdx == 0) return checkpointPos;
+  bool writerStopped = writerIdx == maxBufs - 1;
+  for (int i = 0; i < readerIdx; i++) {
+    freeBuffer(queue.front().start);
+    queue.pop_front();
+  }
+  headPos = readerBase;
+  writerIdx -= readerIdx;
+  readerIdx = 0;
+  if (writerStopped && callback) callback->spaceAvailable(*this);
+  return checkpointPos;
+}
+
+void MemIoStream::rewind() {
+  InStream::rewind();
+  if (queue.empty()) return;
+  readerIdx = 0;
+  readerBase = headPos;
+  InStream::end = queue.front().end;
+}
+
+bool MemIoStream::noData() {
+  if (error) throw plat::Exception(*error);
+  if (closedForWriting) throw EndOfStream("End of in-memory IO stream");
+  return false;
+}
+
+bool MemIoStream::overrun(int) {
+  if (queue.empty()) return noData();
+  for (;;) {
+    Buf& b = queue[size_t(readerIdx)];
+    InStream::end = b.end;
+    if (InStream::ptr < InStream::end) return true;
+    if (readerIdx >= writerIdx) return noData();
+    readerBase += int(b.end - b.start);
+    readerIdx++;
+    InStream::ptr = InStream::end = queue[size_t(readerIdx)].start;
+  }
+}
+
+// ---- output side ----
+
+void MemIoStream::publish() {
+  if (queue.empty()) return;
+  queue[size_t(writerIdx)].end = OutStream::ptr;
+  if (readerIdx == writerIdx) InStream::end = OutStream::ptr;
+}
+
+int MemIoStream::unread() {
+  if (queue.empty()) return 0;
+  const Buf& w = queue[size_t(writerIdx)];
+  return writerBase + int(w.end - w.start) - pos();
+}
+
+int MemIoStream::length() {
+  if (queue.empty()) return writerBase;
+  return writerBase + int(OutStream::ptr - queue[size_t(writerIdx)].start);
+}
+
+void MemIoStream::flush() {
+  publish();
+  if (!callback) return;
+  if (unread() > 0 || closedForWriting || error) callback->dataAvailable(*this);
+  if (spaceAvailable() > 0 && !closedForWriting) callback->spaceAvailable(*this);
+}
+
+int MemIoStream::spaceAvailable() {
+  int64_t room;
+  if (queue.empty())
+    room = int64_t(maxBufs) * bufSize;
+  else
+    room = int64_t(OutStream::end - OutStream::ptr) + int64_t(maxBufs - 1 - writerIdx) * bufSize;
+  if (room < 0) room = 0;
+  return room > INT_MAX ? INT_MAX : int(room);
+}
+
+bool MemIoStream::shutdown() {
+  closedForWriting = true;
+  flush();
+  return callback ? callback->shutdown(*this) : true;
+}
+
+int MemIoStream::overrun(int itemSize, int nItems) {
+  if (closedForWriting) throw PipeException("Stream closed for writing");
+  if (!queue.empty() && writerIdx >= maxBufs - 1) {
+    publish();
+    if (callback && unread() > 0) callback->dataAvailable(*this);
+    throw OutStreamFull("MemIoStream: maxBufs exceeded");
+  }
+  if (itemSize > bufSize) throw plat::Exception("MemIoStream: item exceeds buffer size");
+  uint8_t* block = newBuffer();
+  if (queue.empty()) {
+    queue.push_back({block, block});
+    readerIdx = writerIdx = 0;
+    InStream::ptr = InStream::end = checkpointPtr = block;
+    readerBase = writerBase = headPos;
+  } else {
+    publish();
+    const Buf& w = queue[size_t(writerIdx)];
+    writerBase += int(w.end - w.start);
+    queue.push_back({block, block});
+    writerIdx++;
+  }
+  OutStream::ptr = block;
+  OutStream::end = block + bufSize;
+  int fit = bufSize / itemSize;
+  return fit < nItems ? fit : nItems;
+}
+
+// ---- serialized form ----
+//
+// All integers U32 big-endian: maxBufs; reader's buffer index; writer's
+// buffer index; closedForWriting (one byte); the number of buffers N and the
+// N buffers, bufSize bytes each; reader ptr and end as offsets into the
+// reader's buffer; the checkpoint as an offset into the first buffer and the
+// checkpoint position; the rewindable flag (one byte); writer ptr and end as
+// offsets into the writer's buffer.
+//
+// The form has no room for a buffer that the writer left before its end (an
+// item that did not fit), so the data is written packed: every buffer before
+// the writer's is full.
+
+void MemIoStream::serialize(OutStream& out) {
+  int n = queue.empty() ? 0 : writerIdx + 1;
+  std::vector<int> starts(size_t(n) + 1, 0);  // logical offset of each buffer's data
+  for (int i = 0; i < n; i++) {
+    const Buf& b = queue[size_t(i)];
+    uint8_t* dataEnd = i == writerIdx ? OutStream::ptr : b.end;
+    starts[size_t(i) + 1] = starts[size_t(i)] + int(dataEnd - b.start);
+  }
+  int w = starts[size_t(n)];
+  int r = 0, pub = 0, cp = 0;
+  if (n > 0) {
+    r = starts[size_t(readerIdx)] + int(InStream::ptr - queue[size_t(readerIdx)].start);
+    pub = starts[size_t(writerIdx)] + int(queue[size_t(writerIdx)].end - queue[size_t(writerIdx)].start);
+    cp = int(checkpointPtr - queue.front().start);
+  }
+  int wIdx = w == 0 ? 0 : (w - 1) / bufSize;
+  int rIdx = r == 0 ? 0 : (r - 1) / bufSize;
+  int packed = n == 0 ? 0 : wIdx + 1;
+
+  out.writeU32(uint32_t(maxBufs));
+  out.writeU32(uint32_t(rIdx));
+  out.writeU32(uint32_t(wIdx));
+  out.writeU8(closedForWriting);
+  out.writeU32(uint32_t(packed));
+  for (int i = 0; i < n; i++) {
+    const Buf& b = queue[size_t(i)];
+    out.writeBytes(b.start, starts[size_t(i) + 1] - starts[size_t(i)]);
+  }
+  for (int pad = packed * bufSize - w; pad > 0; pad--) out.writeU8(0);
+  int readerEnd = rIdx == wIdx ? pub - rIdx * bufSize : bufSize;
+  out.writeU32(uint32_t(n == 0 ? 0 : r - rIdx * bufSize));
+  out.writeU32(uint32_t(n == 0 ? 0 : readerEnd));
+  out.writeU32(uint32_t(cp));
+  out.writeU32(uint32_t(checkpointPos));
+  out.writeU8(rewindable);
+  out.writeU32(uint32_t(n == 0 ? 0 : w - wIdx * bufSize));
+  out.writeU32(uint32_t(n == 0 ? 0 : bufSize));
+}
+
+void MemIoStream::deserialize(InStream& in) {
+  const char* bad = "MemIoStream: bad serialized state";
+  uint32_t newMaxBufs = in.readU32();
+  uint32_t rIdx = in.readU32();
+  uint32_t wIdx = in.readU32();
+  bool closed = in.readU8() != 0;
+  uint32_t n = in.readU32();
+  if (newMaxBufs == 0 || newMaxBufs > uint32_t(INT_MAX / bufSize) + 1 || n > newMaxBufs)
+    throw plat::Exception(bad);
+  if (n > 0 && (rIdx > wIdx || wIdx >= n)) throw plat::Exception(bad);
+
+  std::deque<Buf> fresh;
+  struct Release {
+    std::deque<Buf>& q;
+    ~Release() {
+      for (Buf& b : q) delete[] b.start;
+    }
+  } release{fresh};
+  for (uint32_t i = 0; i < n; i++) {
+    uint8_t* block = new uint8_t[size_t(bufSize)];
+    fresh.push_back({block, block + bufSize});
+    const uint8_t* src = in.readBytes(block, bufSize);
+    if (src != block) memcpy(block, src, size_t(bufSize));
+  }
+  uint32_t readerPtr = in.readU32(), readerEnd = in.readU32();
+  uint32_t cp = in.readU32();
+  int32_t cpPos = int32_t(in.readU32());
+  bool canRewind = in.readU8() != 0;
+  uint32_t writerPtr = in.readU32(), writerEnd = in.readU32();
+  uint32_t size = uint32_t(bufSize);
+  if (readerPtr > readerEnd || readerEnd > size || cp > size || writerPtr > writerEnd ||
+      writerEnd > size || uint32_t(cpPos) < cp)
+    throw plat::Exception(bad);
+  if (n > 0 && rIdx == wIdx && readerEnd > writerPtr) throw plat::Exception(bad);
+  if (n > 0 && rIdx == 0 && readerPtr < cp) throw plat::Exception(bad);
+
+  clearQueue();
+  queue.swap(fresh);
+  maxBufs = int(newMaxBufs);
+  closedForWriting = closed;
+  error.reset();
+  rewindable = canRewind;
+  checkpointPos = cpPos;
+  headPos = cpPos - int(cp);
+  if (n == 0) {
+    readerIdx = writerIdx = 0;
+    readerBase = writerBase = headPos;
+    InStream::ptr = InStream::end = checkpointPtr = nullptr;
+    OutStream::ptr = OutStream::end = nullptr;
+    return;
+  }
+  readerIdx = int(rIdx);
+  writerIdx = int(wIdx);
+  readerBase = headPos + readerIdx * bufSize;
+  writerBase = headPos + writerIdx * bufSize;
+  Buf& w = queue[wIdx];
+  w.end = w.start + (rIdx == wIdx ? readerEnd : writerPtr);
+  InStream::ptr = queue[rIdx].start + readerPtr;
+  InStream::end = queue[rIdx].start + readerEnd;
+  checkpointPtr = queue.front().start + cp;
+  OutStream::ptr = w.start + writerPtr;
+  OutStream::end = w.start + writerEnd;
+}
+
+}  // namespace rdr
