@@ -324,6 +324,23 @@ TEST(IoRunLoopManager, EachThreadsLoopDeliversOnItsOwnThread) {
   EXPECT_EQ(deliveredOn, workerId);
 }
 
+// The main thread's manager is a function-local static: it goes after the
+// thread's own storage, run loop reference included, at exit.
+TEST(IoRunLoopManagerDeathTest, StaticManagerOutlivesTheThreadsStorageAtExit) {
+  EXPECT_EXIT(
+      {
+        static SocketPair pair;
+        static Log log;
+        static Handler h(log, "h", pair.fds[0]);
+        static io::IoRunLoopManager mgr;
+        mgr.registerHandler(&h, true);
+        mgr.setInterest(&h, true, false, false, false, false);
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+        exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(IoRunLoopManagerDeathTest, InterestOfAStrangerIsFatal) {
   EXPECT_DEATH(
       {
