@@ -1,0 +1,101 @@
+#include "tqcore/base/rdr/OutStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tqcore/base/rdr/MemOutStream.h"
+#include "tqcore/base/rdr/NullOutStream.h"
+
+namespace {
+
+std::string bytesOf(rdr::MemOutStream& m) {
+  return std::string(reinterpret_cast<const char*>(m.data()), size_t(m.length()));
+}
+
+TEST(OutStream, BigEndianIntegersAndStrings) {
+  rdr::MemOutStream out(3);  // tiny: every write grows the buffer
+  out.writeU8(0x01);
+  out.writeU16(0x0203);
+  out.writeU32(0x04050607);
+  out.writeString(nullptr);
+  out.writeShortString("hi");
+  EXPECT_EQ(std::string("\x01\x02\x03\x04\x05\x06\x07\0\0\0\0\x02hi", 14), bytesOf(out));
+  EXPECT_EQ(out.underlying(), &out);
+  EXPECT_EQ(0, out.bufferedBytes());
+  EXPECT_DEATH(out.setPtr(out.getPtr() - 1), "p >= ptr && p <= end");
+}
+
+TEST(MemOutStream, GrowthAndBounds) {
+  rdr::MemOutStream grow(-1, 0);
+  EXPECT_EQ(256, grow.bufferSize());
+  std::string data(300, 'd');
+  grow.writeBytes(data.data(), 300);
+  EXPECT_EQ(512, grow.bufferSize());
+  EXPECT_EQ(2147483647, grow.spaceAvailable());
+
+  rdr::MemOutStream bounded(-1, 100);
+  try {
+    bounded.writeBytes(data.data(), 101);
+    FAIL() << "wrote past the maximum";
+  } catch (const rdr::OutStreamFull& e) {
+    EXPECT_STREQ("OutStream full", e.str());
+    EXPECT_STREQ("OutStreamFull", e.typeName());
+  }
+  EXPECT_EQ(0, bounded.length());
+  bounded.writeBytes(data.data(), 98);
+  EXPECT_EQ(2, bounded.spaceAvailable());
+  // Only the items that fit now are promised: two of five.
+  EXPECT_EQ(2, bounded.overrun(1, 5));
+  EXPECT_EQ(2, int(bounded.getEnd() - bounded.getPtr()));
+  bounded.writeBytes(data.data(), 2);
+  EXPECT_THROW(bounded.writeU8(0), rdr::OutStreamFull);
+
+  rdr::MemOutStream small(8, 20);
+  small.writeBytes("0123456789", 10);
+  EXPECT_EQ(2, small.overrun(4, 10)) << "the buffer is cut at the maximum: 10 bytes left";
+}
+
+TEST(MemOutStream, ReleaseAndTermination) {
+  rdr::MemOutStream out;
+  out.writeBytes("abc", 3);
+  out.ensureNulTerminated();
+  EXPECT_EQ(std::string("abc\0", 4), bytesOf(out));
+  out.ensureNulTerminated();
+  EXPECT_EQ(4, out.length()) << "already ends in 0";
+
+  rdr::MemOutStream full(-1, 3);
+  full.writeBytes("xyz", 3);
+  full.ensureNulTerminated();  // the maximum is lifted by one for it
+  EXPECT_EQ(std::string("xyz\0", 4), bytesOf(full));
+
+  plat::MBuf<unsigned char> secure(true);
+  secure.assign(reinterpret_cast<const unsigned char*>("old"), 3);
+  out.releaseInto(secure);
+  EXPECT_EQ(4, secure.length());
+  EXPECT_EQ(0, memcmp("abc", secure.data(), 4));
+  EXPECT_EQ(0, out.length());
+
+  out.writeBytes("text", 4);
+  plat::DString d("old");
+  out.releaseIntoDString(d);
+  EXPECT_STREQ("text", d.str());
+  out.writeBytes("again", 5);
+  uint8_t* p = out.release();
+  EXPECT_EQ(0, memcmp("again", p, 5));
+  delete[] p;
+  EXPECT_EQ(0, out.length());
+}
+
+TEST(NullOutStream, CountsAndDiscards) {
+  rdr::NullOutStream out;
+  std::string big(5000, 'n');
+  out.writeBytes(big.data(), 5000);
+  out.writeU32(1);
+  out.writeString("four");
+  out.flush();
+  EXPECT_EQ(5000 + 4 + 8, out.length());
+  EXPECT_EQ(2147483647, out.spaceAvailable());
+}
+
+}  // namespace
