@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <memory>
 #include <string>
 
 #include <Foundation/NSBundle.h>
@@ -14,6 +15,7 @@
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/rdr/FileInStream.h"
 #include "tqcore/base/rdr/MemInStream.h"
 
 namespace loc {
@@ -156,13 +158,13 @@ private:
   int added_ = 0;
 };
 
-// Parses data, logging the outcome under name.
-bool loadFromMemory(const std::string& data, const std::string& name, const std::string& locale,
-                    Localize& localize) {
+// Parses the stream that open makes, logging the outcome under name.
+template <typename Open>
+bool loadFrom(Open open, const std::string& name, const std::string& locale, Localize& localize) {
   PoParser parser(name.c_str(), locale.c_str(), localize);
   try {
-    rdr::MemInStream stream(data.data(), int(data.size()));
-    parser.parse(stream);
+    std::unique_ptr<rdr::InStream> stream(open());
+    parser.parse(*stream);
     logSrc().info("Loaded strings from %s", name.c_str());
   } catch (plat::Exception& e) {
     // Rows read before the failure stay.
@@ -209,27 +211,19 @@ bool loadPoResource(const std::string& locale, Localize& localize) {
   if (!fileExists(path)) return false;
   std::string name = "built-in resource " + resource;
   std::string data;
-  try {
+  auto open = [&]() -> rdr::InStream* {
     data = readWholeFile(path.c_str());
-  } catch (plat::Exception& e) {
-    logSrc().error("Error loading strings from %s: %s", name.c_str(), e.str());
-    return false;
-  }
-  return loadFromMemory(data, name, locale, localize);
+    return new rdr::MemInStream(data.data(), int(data.size()));
+  };
+  return loadFrom(open, name, locale, localize);
 }
 
 bool loadPoDirectory(const std::string& dir, const std::string& locale, Localize& localize) {
   if (!isPlainLocaleName(locale)) return false;
   std::string path = dir + "/strings." + locale + ".po";
   if (!fileExists(path)) return false;
-  std::string data;
-  try {
-    data = readWholeFile(path.c_str());
-  } catch (plat::Exception& e) {
-    logSrc().error("Error loading strings from %s: %s", path.c_str(), e.str());
-    return false;
-  }
-  return loadFromMemory(data, path, locale, localize);
+  auto open = [&]() -> rdr::InStream* { return new rdr::FileInStream(path.c_str()); };
+  return loadFrom(open, path, locale, localize);
 }
 
 bool Localize::loadLocale(const std::string& name) {

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <Foundation/NSBundle.h>
+#include <unistd.h>
+
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/TestLog.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/rdr/MemInStream.h"
@@ -182,6 +186,29 @@ TEST(loc_PoFile, LaterDirectoryOverridesEarlierAndBuiltIn) {
   testsupport::writeFile(second.file("strings.fr.po"), "msgid \"loctest_po_a\"\nmsgstr \"A modifié\"\n");
   l.setPoDirs({first.path(), second.path()});
   EXPECT_STREQ(loc::tryTranslate("loctest_po_a", 0), "A modifié");
+}
+
+// The application's own resource loads first; a directory file overrides it.
+TEST(loc_PoFile, ResourceFileThenDirectories) {
+  std::string resource = NSBundle::mainBundle()->resourcePath() + "/strings.tt_RS.po";
+  struct Remove {
+    std::string path;
+    ~Remove() { unlink(path.c_str()); }
+  } remove{resource};
+  testsupport::writeFile(resource, "msgid \"k1\"\nmsgstr \"res 1\"\n\nmsgid \"k2\"\nmsgstr \"res 2\"\n");
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("strings.tt_RS.po"), "msgid \"k2\"\nmsgstr \"dir 2\"\n");
+  loc::Localize& l = *loc::Localize::instance();
+  loc::testing::LocLog log;
+  l.setPoDirs({dir.path()});
+  {
+    loc::LocaleSetter setter("tt_RS");
+    EXPECT_STREQ(loc::tryTranslate("k1", 0), "res 1");
+    EXPECT_STREQ(loc::tryTranslate("k2", 0), "dir 2");
+  }
+  EXPECT_EQ(log.count("Loaded strings from built-in resource strings.tt_RS.po"), 1);
+  EXPECT_FALSE(loc::loadPoResource("tt_RT", l));  // absent: nothing, silently
+  EXPECT_EQ(log.count("Error"), 0);
 }
 
 }  // namespace
