@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tqcore/base/loc/CLibLocale.h"
 #include "tqcore/base/loc/Catalogue.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/TestLog.h"
@@ -16,6 +17,14 @@
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The system's languages are read once per process, so the environment
+// they come from is fixed before any test runs.
+const bool systemLanguagesSet = [] {
+  setenv("LANGUAGE", "de_AT:pt", 1);
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+  return true;
+}();
 
 // Makes "Locale" (at the command-line priority) choose the languages.
 void selectLocale(const char* value) {
@@ -110,6 +119,20 @@ TEST(loc_Languages, LocaleSettingGivesListAndChain) {
   selectLocale("de::fr");
   EXPECT_EQ(loc::Localize::instance()->processMap().chain(),
             (Names{"de_DE", "de", "fr_FR", "fr", "en_US", "en", "en_US", "en"}));
+}
+
+TEST(loc_Languages, EmptySettingFollowsTheSystemLanguages) {
+  ASSERT_TRUE(systemLanguagesSet);
+  locale_t de = newlocale(LC_ALL_MASK, "de_DE.UTF-8", (locale_t)0);
+  if (de == (locale_t)0) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (locales-all)";
+  freelocale(de);
+  selectLocale("fr");
+  plat::Configuration::global().getParam("Locale")->unset(plat::ConfigParameter::PriorityCommandLine, true);
+  // The first language with the current locale's country (none here), then
+  // the preferred languages themselves.
+  EXPECT_EQ(loc::Localize::instance()->getLocales(), (Names{"de_DE", "de_AT", "pt_BR", "en_US"}));
+  EXPECT_EQ(loc::getProcessLocale().name, "de_DE.UTF-8");
+  EXPECT_STREQ(LOC_TR("loctest_greeting"), "Hallo");
 }
 
 TEST(loc_Languages, SameSettingLogsLocalesOnce) {
