@@ -1,5 +1,6 @@
 #include "tqcore/base/os/AppInfo.h"
 
+#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/String.h"
@@ -17,7 +18,6 @@ struct Identity {
   plat::String displayNameKey;
   plat::String displayName;
   plat::String displayNameWithMark;
-  plat::String translatedName;
   plat::String sysConfigDir;
   plat::String userConfigDir;
   plat::String storeRoot;
@@ -34,12 +34,6 @@ void update(plat::String& field, const char* text) {
     field.assign(text);
 }
 
-// The text of the display-name key in the current language. Until the
-// message catalogues are linked in, a key reads as itself (as a key without
-// a translation does).
-plat::String translateDisplayNameKey(const char* key) {
-  return plat::String(key);
-}
 
 }  // namespace
 
@@ -97,8 +91,7 @@ const char* AppInfo::getPathComp(bool emptyIfUnset) {
 const char* AppInfo::getDisplayName(bool emptyIfUnset) {
   Identity& id = identity();
   if (!id.displayNameKey.isNull()) {
-    id.translatedName = translateDisplayNameKey(id.displayNameKey.get());
-    return id.translatedName.str();
+    return LOC_TR(id.displayNameKey.get());
   }
   if (!id.displayName.isNull())
     return id.displayName.get();

@@ -25,8 +25,9 @@ public:
   static const char* getCompany(bool emptyIfUnset = false);
   static const char* getPathComp(bool emptyIfUnset = false);
 
-  // The translated display-name key when set, else the display name, else
-  // the application name as getApp(emptyIfUnset).
+  // The display-name key's text in the current language when the key is
+  // set, else the display name, else the application name as
+  // getApp(emptyIfUnset).
   static const char* getDisplayName(bool emptyIfUnset = false);
   // getDisplayName followed by "®"; the text lives in one static string
   // that each call rewrites.

@@ -1,9 +1,14 @@
 #include "tqcore/base/os/AppInfo.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
-TEST(AppInfo, UnsetValuesReadEmptyOrAssert) {
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/os/OsTranslations.h"
+
+TEST(os_AppInfo, UnsetValuesReadEmptyOrAssert) {
   EXPECT_STREQ("", os::AppInfo::getApp(true));
   EXPECT_STREQ("", os::AppInfo::getCompany(true));
   EXPECT_FALSE(os::AppInfo::isAppSet());
@@ -13,7 +18,7 @@ TEST(AppInfo, UnsetValuesReadEmptyOrAssert) {
   EXPECT_DEATH(os::AppInfo::setGroup(nullptr), "Assertion 'g' failed");
 }
 
-TEST(AppInfo, DisplayNameFallsBackToAppNameWithMark) {
+TEST(os_AppInfo, DisplayNameFallsBackToAppNameWithMark) {
   os::AppInfo::setApp("ploxaconnectsetup");
   EXPECT_TRUE(os::AppInfo::isAppSet());
   EXPECT_FALSE(os::AppInfo::isIdentitySet());
@@ -24,7 +29,7 @@ TEST(AppInfo, DisplayNameFallsBackToAppNameWithMark) {
   EXPECT_STREQ("Setup\xC2\xAE", os::AppInfo::getDisplayNameWithMark());
 }
 
-TEST(AppInfo, SetFillsTheIdentity) {
+TEST(os_AppInfo, SetFillsTheIdentity) {
   os::AppInfo::set("app", "Tessaly", "ploxa", nullptr, nullptr);
   EXPECT_TRUE(os::AppInfo::isIdentitySet());
   EXPECT_STREQ("Tessaly", os::AppInfo::getCompany());
@@ -33,4 +38,39 @@ TEST(AppInfo, SetFillsTheIdentity) {
 
   os::AppInfo::setUserConfigDir("/home/u/.ploxa");
   EXPECT_STREQ("/home/u/.ploxa/config.d", os::AppInfo::getStoreRoot());
+}
+
+TEST(os_AppInfo, DisplayNameKeyIsShownInTheThreadsLanguage) {
+  os::registerTranslations(0);
+  os::AppInfo::set("app", "co", "pc", "os_launchwithpipe_elevate_cancelled", "Plain");
+  {
+    loc::LocaleSetter french("fr");
+    EXPECT_STREQ("\xC3\x89l\xC3\xA9vation annul\xC3\xA9" "e ou non prise en charge.",
+                 os::AppInfo::getDisplayName());
+  }
+  {
+    loc::LocaleSetter english("en");
+    EXPECT_STREQ("Elevation cancelled or not supported.\xC2\xAE",
+                 os::AppInfo::getDisplayNameWithMark());
+  }
+  os::AppInfo::setDisplayName("Plain");  // clears the key
+  EXPECT_STREQ("Plain", os::AppInfo::getDisplayName());
+}
+
+TEST(os_OsTranslations, EveryLanguageHasEveryKeyWithItsDirectives) {
+  os::registerTranslations(0);
+  os::registerTranslations(0);  // a second call registers nothing more
+  for (const char* lang : {"de", "es", "fr", "en", "pt"}) {
+    loc::LocaleSetter setter(lang);
+    for (const char* key : {"os_launchwithpipe_elevate_cancelled", "os_launchwithpipe_elevate_not_admin",
+                            "os_logdestsyslog_facilityparam", "os_websocket_connection_type"})
+      EXPECT_STRNE(key, loc::tryTranslate(key, 0)) << lang << " " << key;
+    const char* title = loc::tryTranslate("os_launchprocess_title_fmt", 1);
+    ASSERT_NE(nullptr, title) << lang;
+    EXPECT_NE(nullptr, strstr(title, "%1$S")) << lang;
+    EXPECT_NE(nullptr, strstr(title, "%2$S")) << lang;
+  }
+  loc::LocaleSetter english("en");
+  EXPECT_STREQ("Elevation cancelled or not supported.",
+               loc::tryTranslate("os_launchwithpipe_elevate_cancelled", 0));
 }
