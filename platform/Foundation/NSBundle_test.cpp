@@ -6,7 +6,7 @@
 
 #include "testsupport/TempDir.h"
 
-TEST(NSBundle, AppLayoutAboveTheExecutableIsTheBundle) {
+TEST(Foundation_NSBundle, AppLayoutAboveTheExecutableIsTheBundle) {
   testsupport::TempDir dir;
   const std::string app = dir.file("Setup.app");
   for (const char* sub : {"", "/Contents", "/Contents/MacOS"})

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-TEST(SCDynamicStore, LocalHostNameIsHostNameUpToFirstDot) {
+TEST(SystemConfiguration_SCDynamicStore, LocalHostNameIsHostNameUpToFirstDot) {
   char buf[256] = {};
   ASSERT_EQ(0, gethostname(buf, sizeof(buf) - 1));
   std::string expected(buf);

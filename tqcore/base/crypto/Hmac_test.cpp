@@ -40,7 +40,7 @@ std::string mbedtlsMac(int bits, const std::string& key, const std::string& data
 
 }  // namespace
 
-TEST(Hmac, MatchesRfc4231Vectors) {
+TEST(crypto_Hmac, MatchesRfc4231Vectors) {
   const std::string key1(20, '\x0b'), data1 = "Hi There";
   const std::string key2 = "Jefe", data2 = "what do ya want for nothing?";
   const std::string key6(131, '\xaa'), data6 = "Test Using Larger Than Block-Size Key - Hash Key First";
@@ -71,7 +71,7 @@ TEST(Hmac, MatchesRfc4231Vectors) {
     EXPECT_EQ(c.expected, mac(c.bits, c.key, c.data)) << c.bits << " bits, key of " << c.key.size();
 }
 
-TEST(Hmac, KeysAroundTheBlockSizeMatchMbedTls) {
+TEST(crypto_Hmac, KeysAroundTheBlockSizeMatchMbedTls) {
   const std::string data = "message";
   for (int bits : {160, 224, 256, 384, 512}) {
     for (int keyLen : {0, 1, 63, 64, 65, 127, 128, 129, 200}) {
@@ -83,7 +83,7 @@ TEST(Hmac, KeysAroundTheBlockSizeMatchMbedTls) {
   }
 }
 
-TEST(Hmac, ResetAfterFinishGivesTheSameResultAsAFreshObject) {
+TEST(crypto_Hmac, ResetAfterFinishGivesTheSameResultAsAFreshObject) {
   const std::string key = "secret key";
   crypto::Hmac h(256);
   h.setKey(static_cast<int>(key.size()), key.data());

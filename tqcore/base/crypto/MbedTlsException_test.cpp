@@ -15,7 +15,7 @@ std::string mbedTlsText(int code) {
 
 }  // namespace
 
-TEST(MbedTlsException, MessageIsFollowedByMbedTlsDescription) {
+TEST(crypto_MbedTlsException, MessageIsFollowedByMbedTlsDescription) {
   const std::string rsa = mbedTlsText(MBEDTLS_ERR_RSA_VERIFY_FAILED);
   ASSERT_FALSE(rsa.empty());
   struct Case {
@@ -35,7 +35,7 @@ TEST(MbedTlsException, MessageIsFollowedByMbedTlsDescription) {
   }
 }
 
-TEST(MbedTlsException, LongMessagesAreCutToTheMessageSize) {
+TEST(crypto_MbedTlsException, LongMessagesAreCutToTheMessageSize) {
   std::string longText(300, 'x');
   crypto::MbedTlsException e(longText.c_str(), MBEDTLS_ERR_RSA_VERIFY_FAILED);
   EXPECT_EQ(std::string(255, 'x'), e.str());

@@ -40,7 +40,7 @@ private:
 
 }  // namespace
 
-TEST(RandomStream, MatchesMbedTlsHmacDrbgForAFixedSeed) {
+TEST(crypto_RandomStream, MatchesMbedTlsHmacDrbgForAFixedSeed) {
   uint8_t seed[32];
   for (int i = 0; i < 32; ++i)
     seed[i] = static_cast<uint8_t>(i * 3 + 7);
@@ -75,7 +75,7 @@ TEST(RandomStream, MatchesMbedTlsHmacDrbgForAFixedSeed) {
   EXPECT_EQ(expected, got);
 }
 
-TEST(RandomStream, ItemsLargerThanABlockAreRefusedButLongReadsWork) {
+TEST(crypto_RandomStream, ItemsLargerThanABlockAreRefusedButLongReadsWork) {
   crypto::RandomStream rs;
   int n = 32;
   try {
@@ -90,7 +90,7 @@ TEST(RandomStream, ItemsLargerThanABlockAreRefusedButLongReadsWork) {
   EXPECT_FALSE(rs.atEndOfMsg());
 }
 
-TEST(RandomStream, StreamsNestOnOneThreadAndSerialiseAcrossThreads) {
+TEST(crypto_RandomStream, StreamsNestOnOneThreadAndSerialiseAcrossThreads) {
   {
     crypto::RandomStream a;
     crypto::RandomStream b;
@@ -112,7 +112,7 @@ TEST(RandomStream, StreamsNestOnOneThreadAndSerialiseAcrossThreads) {
   EXPECT_TRUE(otherGotIt);
 }
 
-TEST(RandomStream, ThreadsDrawingAtOnceGetDistinctBytes) {
+TEST(crypto_RandomStream, ThreadsDrawingAtOnceGetDistinctBytes) {
   const int kThreads = 4, kDraws = 200;
   std::vector<std::vector<std::string>> results(kThreads);
   std::vector<std::thread> threads;
@@ -133,7 +133,7 @@ TEST(RandomStream, ThreadsDrawingAtOnceGetDistinctBytes) {
   EXPECT_EQ(static_cast<size_t>(kThreads * kDraws), all.size());
 }
 
-TEST(MbedTlsRandom, SourceBytesComeFirstThenGeneratorBytes) {
+TEST(crypto_MbedTlsRandom, SourceBytesComeFirstThenGeneratorBytes) {
   uint8_t seed[32] = {1};
   crypto::RandomStream::seedForTesting(seed);
   FixedStream source("0123456789");
@@ -147,7 +147,7 @@ TEST(MbedTlsRandom, SourceBytesComeFirstThenGeneratorBytes) {
   EXPECT_EQ(bytes(rs.readBytes(buf, 22), 22), bytes(out + 10, 22));
 }
 
-TEST(MbedTlsRandom, WithoutSourceFillsFromTheGenerator) {
+TEST(crypto_MbedTlsRandom, WithoutSourceFillsFromTheGenerator) {
   unsigned char a[100] = {}, b[100] = {};
   ASSERT_EQ(0, crypto::mbedTlsRandom(nullptr, a, sizeof(a)));
   ASSERT_EQ(0, crypto::mbedTlsRandom(nullptr, b, sizeof(b)));

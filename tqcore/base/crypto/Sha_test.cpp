@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-TEST(Sha, DigestsMatchFips180Vectors) {
+TEST(crypto_Sha, DigestsMatchFips180Vectors) {
   const std::string abc = "abc";
   const std::string twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
   struct Case {
@@ -75,13 +75,13 @@ TEST(Sha, DigestsMatchFips180Vectors) {
     EXPECT_EQ(c.expected, digest(c.bits, c.text, true)) << c.bits << " bits of " << c.text;
 }
 
-TEST(Sha, Sha1AndOddSizesNeedTheLegacyFlagOrAbort) {
+TEST(crypto_Sha, Sha1AndOddSizesNeedTheLegacyFlagOrAbort) {
   EXPECT_DEATH(crypto::Sha(160), "Assertion '\\(digestBits == 160 && allowSha1ForLegacyCode\\) "
                                  "\\|\\| digestBits == 224");
   EXPECT_DEATH(crypto::Sha(128, true), "Assertion");
 }
 
-TEST(Sha, FinishWritesOnlyTheDigestAndResetStartsOver) {
+TEST(crypto_Sha, FinishWritesOnlyTheDigestAndResetStartsOver) {
   crypto::Sha sha(384);
   sha.update(3, "abc");
   unsigned char buf[64];
@@ -98,7 +98,7 @@ TEST(Sha, FinishWritesOnlyTheDigestAndResetStartsOver) {
   EXPECT_DEATH(sha.finish(again, 47), "Assertion 'bufSize >= digestBits/8' failed");
 }
 
-TEST(Sha, StreamDigestTakesEverythingTheStreamHolds) {
+TEST(crypto_Sha, StreamDigestTakesEverythingTheStreamHolds) {
   std::string data(10000, 'x');
   for (size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<char>(i * 7);

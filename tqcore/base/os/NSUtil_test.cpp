@@ -10,7 +10,7 @@
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Utf8.h"
 
-TEST(NsStringFromUtf8, ValidTextPassesAndBadBytesAreRepaired) {
+TEST(os_NsStringFromUtf8, ValidTextPassesAndBadBytesAreRepaired) {
   os::AutoreleasePool pool;
   EXPECT_EQ(nullptr, os::nsStringFromUtf8(nullptr));
   EXPECT_STREQ("gr\xC3\xBC\xC3\x9F", os::utf8FromNsString(os::nsStringFromUtf8("gr\xC3\xBC\xC3\x9F")));
@@ -25,7 +25,7 @@ TEST(NsStringFromUtf8, ValidTextPassesAndBadBytesAreRepaired) {
   EXPECT_STREQ("x\xEF\xBF\xBD", os::utf8FromNsString(os::nsStringFromUtf8("x\xFF", -1)));
 }
 
-TEST(CfStringToUtf8, CopiesTheTextOrGivesNull) {
+TEST(os_CfStringToUtf8, CopiesTheTextOrGivesNull) {
   EXPECT_TRUE(os::cfStringToUtf8(nullptr).isNull());
   const char* text = "\xE2\x82\xAC 5 \xF0\x9F\x98\x80";  // a euro sign and an emoji
   CFStringRef s = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
@@ -34,7 +34,7 @@ TEST(CfStringToUtf8, CopiesTheTextOrGivesNull) {
   CFRelease(s);
 }
 
-TEST(AutoreleasePool, ReleasesWhatWasAutoreleasedInside) {
+TEST(os_AutoreleasePool, ReleasesWhatWasAutoreleasedInside) {
   NSString* kept;
   {
     os::AutoreleasePool pool;
@@ -46,7 +46,7 @@ TEST(AutoreleasePool, ReleasesWhatWasAutoreleasedInside) {
   kept->release();
 }
 
-TEST(Bundle, BareExecutableHasNoBundleAndResourcesBesideIt) {
+TEST(os_Bundle, BareExecutableHasNoBundleAndResourcesBesideIt) {
   char exe[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
   std::string dir(exe);

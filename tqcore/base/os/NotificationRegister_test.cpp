@@ -33,7 +33,7 @@ public:
 
 }  // namespace
 
-TEST(NotificationRegister, DeliversRegisteredNamesUntilDestroyed) {
+TEST(os_NotificationRegister, DeliversRegisteredNamesUntilDestroyed) {
   NSNotificationCenter centre;
   Recorder rec;
   int sender = 0, otherSender = 0;
@@ -51,7 +51,7 @@ TEST(NotificationRegister, DeliversRegisteredNamesUntilDestroyed) {
   EXPECT_EQ(2u, rec.names.size());
 }
 
-TEST(NotificationRegister, WithoutNameNothingIsRegistered) {
+TEST(os_NotificationRegister, WithoutNameNothingIsRegistered) {
   NSNotificationCenter centre;
   Recorder rec;
   os::NotificationRegister reg(&rec, &centre, nullptr, nullptr);
@@ -59,7 +59,7 @@ TEST(NotificationRegister, WithoutNameNothingIsRegistered) {
   EXPECT_TRUE(rec.names.empty());
 }
 
-TEST(NotificationRegister, ThrowingCallbackDoesNotReachTheCentre) {
+TEST(os_NotificationRegister, ThrowingCallbackDoesNotReachTheCentre) {
   NSNotificationCenter centre;
   for (Recorder::Throw t : {Recorder::PlatException, Recorder::StdException, Recorder::Other}) {
     Recorder rec;

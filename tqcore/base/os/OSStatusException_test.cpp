@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-TEST(OsStatusText, CommentOrAudioNameOrUnknownThenSymbolAndNumber) {
+TEST(os_OsStatusText, CommentOrAudioNameOrUnknownThenSymbolAndNumber) {
   struct Case {
     OSStatus status;
     const char* text;
@@ -22,7 +22,7 @@ TEST(OsStatusText, CommentOrAudioNameOrUnknownThenSymbolAndNumber) {
     EXPECT_STREQ(c.text, os::osStatusText(c.status).str()) << c.status;
 }
 
-TEST(OSStatusException, CarriesTheCallTheTextAndTheStatus) {
+TEST(os_OSStatusException, CarriesTheCallTheTextAndTheStatus) {
   os::OSStatusException e("AuthorizationCreate", -60006);
   EXPECT_STREQ(
       "AuthorizationCreate: The authorization was canceled by the user. "
@@ -36,7 +36,7 @@ TEST(OSStatusException, CarriesTheCallTheTextAndTheStatus) {
   EXPECT_EQ(std::string(255, 'w'), os::OSStatusException(longWhat.c_str(), 7).str());
 }
 
-TEST(SecErrorMessage, SecurityTextsAndTheFallback) {
+TEST(os_SecErrorMessage, SecurityTextsAndTheFallback) {
   EXPECT_STREQ("The authorization was canceled by the user.", os::secErrorMessage(-60006).str());
   EXPECT_STREQ("OSStatus 12345", os::secErrorMessage(12345).str());
 }

@@ -24,7 +24,7 @@ std::string makeProgram(const testsupport::TempDir& dir, const std::string& sub,
 
 }  // namespace
 
-TEST(FindInPath, SearchesPathEntriesInOrder) {
+TEST(os_FindInPath, SearchesPathEntriesInOrder) {
   testsupport::TempDir dir;
   std::string prog = makeProgram(dir, "a", 0755);
   makeProgram(dir, "b", 0644);  // not executable: does not count
@@ -37,7 +37,7 @@ TEST(FindInPath, SearchesPathEntriesInOrder) {
   EXPECT_TRUE(os::findInPath(dir.path().c_str()).isNull());  // a directory
 }
 
-TEST(FindInPath, TildeEntryThrowsOnlyWhenReached) {
+TEST(os_FindInPath, TildeEntryThrowsOnlyWhenReached) {
   testsupport::TempDir dir;
   std::string prog = makeProgram(dir, "a", 0755);
   setenv("PATH", (dir.file("a") + ":~/bin").c_str(), 1);
@@ -51,7 +51,7 @@ TEST(FindInPath, TildeEntryThrowsOnlyWhenReached) {
   }
 }
 
-TEST(ProgramPath, OwnExecutableSiblingsAndMissingPrograms) {
+TEST(os_ProgramPath, OwnExecutableSiblingsAndMissingPrograms) {
   char exe[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
   EXPECT_STREQ(exe, os::getModuleFileName());
@@ -71,7 +71,7 @@ TEST(ProgramPath, OwnExecutableSiblingsAndMissingPrograms) {
   }
 }
 
-TEST(DataDirs, SystemDirThenBaseAndParentsWithTheirShareDirs) {
+TEST(os_DataDirs, SystemDirThenBaseAndParentsWithTheirShareDirs) {
   os::AppInfo::set("app", "co", "ploxa", nullptr, nullptr);
   os::AppInfo::setSysConfigDir("/etc/ploxa");
   plat::CStrVector dirs = os::getDataDirs();
@@ -86,7 +86,7 @@ TEST(DataDirs, SystemDirThenBaseAndParentsWithTheirShareDirs) {
   EXPECT_STREQ("/share/ploxa", dirs[dirs.size() - 1]);
 }
 
-TEST(DirEnum, ListsEntriesWithoutDotsAndFailsOnMissingDir) {
+TEST(os_DirEnum, ListsEntriesWithoutDotsAndFailsOnMissingDir) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("x"), "");
   mkdir(dir.file("y").c_str(), 0700);
@@ -101,7 +101,7 @@ TEST(DirEnum, ListsEntriesWithoutDotsAndFailsOnMissingDir) {
   EXPECT_THROW(os::DirEnum(dir.file("missing").c_str()), plat::SystemException);
 }
 
-TEST(SetuidRoot, NeedsRootOwnerSetuidAndExecute) {
+TEST(os_SetuidRoot, NeedsRootOwnerSetuidAndExecute) {
   testsupport::TempDir dir;
   std::string path = dir.file("f");
   testsupport::writeFile(path, "");

@@ -10,7 +10,7 @@
 #include <Foundation/NSProcessInfo.h>
 #include <cstring>
 
-TEST(OsVersion, TextFollowsTheReleaseNameTable) {
+TEST(os_OsVersion, TextFollowsTheReleaseNameTable) {
   struct Case {
     os::OsVersion v;
     const char* text;
@@ -28,19 +28,19 @@ TEST(OsVersion, TextFollowsTheReleaseNameTable) {
   EXPECT_STREQ("", os::getOsDetail());
 }
 
-TEST(OsVersion, InjectedVersionIsReported) {
+TEST(os_OsVersion, InjectedVersionIsReported) {
   NSOperatingSystemVersion v{10, 13, 6};
   NSProcessInfo::setOperatingSystemVersionForTesting(v);
   EXPECT_EQ(13, os::getOsVersion().minor);
   EXPECT_EQ("Mac OS X Version 10.13.6 High Sierra", std::string(os::getOsVersionString().str()));
 }
 
-TEST(HostName, HasNoDomainPart) {
+TEST(os_HostName, HasNoDomainPart) {
   std::string name = os::getLocalHostName().str();
   EXPECT_EQ(std::string::npos, name.find('.'));
 }
 
-TEST(RandomBytes, FillsTheWholeBuffer) {
+TEST(os_RandomBytes, FillsTheWholeBuffer) {
   unsigned char a[64] = {}, b[64] = {};
   os::getRandomBytes(a, sizeof(a));
   os::getRandomBytes(b, sizeof(b));
@@ -48,14 +48,14 @@ TEST(RandomBytes, FillsTheWholeBuffer) {
   os::getRandomBytes(nullptr, 0);
 }
 
-TEST(Backtrace, ListsFramesWithoutTheCapturingOne) {
+TEST(os_Backtrace, ListsFramesWithoutTheCapturingOne) {
   plat::CStrVector lines = os::getBacktrace();
   ASSERT_FALSE(lines.empty());
   EXPECT_LE(lines.size(), 62u);
   EXPECT_EQ(std::string::npos, std::string(lines[0]).find("getBacktrace")) << lines[0];
 }
 
-TEST(Env, HideEnvBlanksAndRestores) {
+TEST(os_Env, HideEnvBlanksAndRestores) {
   os::setEnv("TQ_HIDE_TEST", "value");
   {
     os::HideEnv hide("TQ_HIDE_TEST");

@@ -49,14 +49,14 @@ private:
 
 }  // namespace
 
-TEST(OpenUrl, GoodUrlReachesTheOpenerAsOneArgument) {
+TEST(os_OpenUrl, GoodUrlReachesTheOpenerAsOneArgument) {
   RecordingOpener opener;
   const char* url = "https://example.com/sign-in?state=a%20b&next=/x#top";
   EXPECT_TRUE(os::openUrl(url));
   EXPECT_EQ(std::string(url) + "\n", opener.recorded());
 }
 
-TEST(OpenUrl, MalformedUrlsRunNothing) {
+TEST(os_OpenUrl, MalformedUrlsRunNothing) {
   RecordingOpener opener;
   const char* bad[] = {"",
                        "no scheme here",
@@ -73,13 +73,13 @@ TEST(OpenUrl, MalformedUrlsRunNothing) {
   EXPECT_FALSE(opener.ran());
 }
 
-TEST(OpenUrl, FailingOpenerGivesFalse) {
+TEST(os_OpenUrl, FailingOpenerGivesFalse) {
   RecordingOpener opener(1);
   EXPECT_FALSE(os::openUrl("https://example.com/"));
   EXPECT_TRUE(opener.ran());
 }
 
-TEST(UrlSchemeHandlerGuard, ResetRestoresThePreviousHandler) {
+TEST(os_UrlSchemeHandlerGuard, ResetRestoresThePreviousHandler) {
   TempConfigHome home;
   ASSERT_EQ(noErr, LSSetDefaultHandlerForURLScheme("ploxatest", "org.example.browser"));
   const std::string self = os::getBundleIdentifier().str();
@@ -95,7 +95,7 @@ TEST(UrlSchemeHandlerGuard, ResetRestoresThePreviousHandler) {
   EXPECT_EQ(self, LSCopyDefaultHandlerForURLScheme("ploxatest"));
 }
 
-TEST(UrlSchemeHandlerGuard, RefusedSchemeThrowsWithTheStatus) {
+TEST(os_UrlSchemeHandlerGuard, RefusedSchemeThrowsWithTheStatus) {
   TempConfigHome home;
   try {
     os::UrlSchemeHandlerGuard guard("bad scheme", true);

@@ -18,7 +18,7 @@ uint32_t unusedUid() {
 
 }  // namespace
 
-TEST(Uid, ParsesDecimalTextOrTakesTheEffectiveUid) {
+TEST(os_Uid, ParsesDecimalTextOrTakesTheEffectiveUid) {
   EXPECT_EQ(geteuid(), static_cast<uint32_t>(os::Uid()));
   EXPECT_EQ(501u, static_cast<uint32_t>(os::Uid("501")));
   EXPECT_EQ(0xFFFFFFFFu, static_cast<uint32_t>(os::Uid("-1")));
@@ -26,7 +26,7 @@ TEST(Uid, ParsesDecimalTextOrTakesTheEffectiveUid) {
   EXPECT_THROW(os::Uid("4294967296"), plat::BadNum);
 }
 
-TEST(UserInfo, LooksUpAccountsByNameAndUid) {
+TEST(os_UserInfo, LooksUpAccountsByNameAndUid) {
   os::UserInfo root = os::getUserInfo(true, "root", os::Uid(0u));
   EXPECT_TRUE(root.found);
   EXPECT_EQ(0u, root.pw.pw_uid);
@@ -35,7 +35,7 @@ TEST(UserInfo, LooksUpAccountsByNameAndUid) {
   EXPECT_EQ("root", std::string(os::getUserName(os::Uid(0u), "?").str()));
 }
 
-TEST(UserInfo, MissingAccountsThrowWithTheirTexts) {
+TEST(os_UserInfo, MissingAccountsThrowWithTheirTexts) {
   uint32_t uid = unusedUid();
   std::string expected = "getpwuid(" + std::to_string(uid) + "): account not found";
   try {
@@ -53,7 +53,7 @@ TEST(UserInfo, MissingAccountsThrowWithTheirTexts) {
   EXPECT_EQ("fallback", std::string(os::getUserName(os::Uid(uid), "fallback").str()));
 }
 
-TEST(Groups, LookupByNameThenByNumber) {
+TEST(os_Groups, LookupByNameThenByNumber) {
   os::GroupInfo g;
   bool numeric = true;
   ASSERT_TRUE(os::lookupGroup("root", &g, &numeric));
@@ -66,7 +66,7 @@ TEST(Groups, LookupByNameThenByNumber) {
   EXPECT_THROW(os::getGroupInfo("no-such-group-here", 0), plat::SystemException);
 }
 
-TEST(Groups, MembershipUsesPrimaryGroupMembersAndService) {
+TEST(os_Groups, MembershipUsesPrimaryGroupMembersAndService) {
   EXPECT_TRUE(os::isUserInGroup("root", "root"));
   EXPECT_FALSE(os::isUserInGroup("nobody", "root"));
   EXPECT_FALSE(os::isUserInGroup("no-such-user-here", "root"));
