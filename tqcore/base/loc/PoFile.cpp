@@ -205,7 +205,6 @@ int parsePoStream(rdr::InStream& stream, const char* name, const char* locale, L
 }
 
 bool loadPoResource(const std::string& locale, Localize& localize) {
-  if (!isPlainLocaleName(locale)) return false;
   std::string resource = "strings." + locale + ".po";
   std::string path = NSBundle::mainBundle()->resourcePath() + "/" + resource;
   if (!fileExists(path)) return false;
