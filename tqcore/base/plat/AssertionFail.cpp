@@ -3,12 +3,11 @@
 
 #include "tqcore/base/plat/AssertionFail.h"
 
-#include <execinfo.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
+#include "tqcore/base/os/Backtrace.h"
 #include "tqcore/base/plat/LogSrc.h"
 
 namespace plat {
@@ -20,8 +19,6 @@ namespace {
 // Set once the fatal handler has started; never reset.
 volatile bool handlerRunning = false;
 
-const int MaxStackFrames = 62;
-
 // The handler's lines go to this source at the error level.
 LogSrc assertionLog("Assertion");
 
@@ -29,15 +26,10 @@ void logAssertionLine(const char* prefix, const char* text) {
   assertionLog.error("%s%s", prefix, text);
 }
 
-// Logs the call stack, at most MaxStackFrames frames, without this frame.
+// Logs the call stack (the operating-system layer keeps at most 62 frames).
 void logStackTrace() {
-  void* frames[MaxStackFrames + 1];
-  int count = backtrace(frames, MaxStackFrames + 1);
-  if (count <= 1) return;
-  char** lines = backtrace_symbols(frames + 1, count - 1);
-  if (!lines) return;
-  for (int i = 0; i < count - 1; ++i) logAssertionLine("stacktrace: ", lines[i]);
-  free(lines);
+  CStrVector lines = os::getBacktrace();
+  for (const char* line : lines) logAssertionLine("stacktrace: ", line);
 }
 
 }  // namespace
