@@ -7,11 +7,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Hex.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/PlatTranslations.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/Utf8.h"
 
@@ -28,9 +30,12 @@ LogSrc& logSrc() {
 // Built before main at the latest, so that a later "Log" setting reaches it.
 LogSrc& forceLogSrc = logSrc();
 
+intptr_t registered = addPlatTranslations(0);
+
 // The text of a description key in the current language.
 const char* translateKey(const char* key) {
-  return key;
+  addPlatTranslations(0);
+  return loc::translate(key, __FILE__, __LINE__, 0);
 }
 
 char* dupOrRef(const char* text, bool duplicate) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/Exception.h"
@@ -55,7 +56,7 @@ using Calls = std::vector<std::string>;
 
 std::string text(const plat::String& s) { return s.isNull() ? "<null>" : s.str(); }
 
-TEST(BoolParameter, TextForms) {
+TEST(plat_ConfigParameter_Bool, TextForms) {
   struct Case {
     const char* text;
     bool accepted;
@@ -78,7 +79,7 @@ TEST(BoolParameter, TextForms) {
   }
 }
 
-TEST(BoolParameter, RefusedTextIsLoggedAsAnError) {
+TEST(plat_ConfigParameter_Bool, RefusedTextIsLoggedAsAnError) {
   CaptureDest log;
   plat::Configuration cfg("Test");
   plat::BoolParameter p("Flag", "a flag", false, false, &cfg);
@@ -89,7 +90,7 @@ TEST(BoolParameter, RefusedTextIsLoggedAsAnError) {
   EXPECT_EQ(text(p.getValueStr()), "1");
 }
 
-TEST(IntParameter, TextFormsWithinRange) {
+TEST(plat_ConfigParameter_Int, TextFormsWithinRange) {
   struct Case {
     const char* text;
     bool accepted;
@@ -109,7 +110,7 @@ TEST(IntParameter, TextFormsWithinRange) {
   }
 }
 
-TEST(IntParameter, ValuesMustFitThirtyTwoBits) {
+TEST(plat_ConfigParameter_Int, ValuesMustFitThirtyTwoBits) {
   plat::Configuration cfg("Test");
   plat::IntParameter p("N", "a number", 0, false, &cfg);
   EXPECT_TRUE(p.setParam("-2147483648", 10));
@@ -122,7 +123,7 @@ TEST(IntParameter, ValuesMustFitThirtyTwoBits) {
   EXPECT_EQ(text(p.getValueStr()), "2147483647");
 }
 
-TEST(IntParameter, DefaultIsNotRangeCheckedButSetIntIs) {
+TEST(plat_ConfigParameter_Int, DefaultIsNotRangeCheckedButSetIntIs) {
   plat::Configuration cfg("Test");
   plat::IntParameter p("N", "a number", 500, false, &cfg, 0, 100);
   EXPECT_EQ(p.getInt(), 500);
@@ -133,7 +134,7 @@ TEST(IntParameter, DefaultIsNotRangeCheckedButSetIntIs) {
 
 const char* const kLevels[] = {"none", "low", "high", nullptr};
 
-TEST(EnumParameter, AcceptsNamesInAnyCaseButNotNumbers) {
+TEST(plat_ConfigParameter_Enum, AcceptsNamesInAnyCaseButNotNumbers) {
   plat::Configuration cfg("Test");
   plat::EnumParameter p("Level", "a level", "LOW", kLevels, false, &cfg);
   EXPECT_EQ(p.getInt(), 1);
@@ -155,7 +156,7 @@ TEST(EnumParameter, AcceptsNamesInAnyCaseButNotNumbers) {
   EXPECT_EQ(nullDefault.getInt(), 0);
 }
 
-TEST(StringParameter, AcceptsValidUtf8Only) {
+TEST(plat_ConfigParameter_String, AcceptsValidUtf8Only) {
   plat::Configuration cfg("Test");
   plat::StringParameter p("Name", "a name", "dflt", false, &cfg);
   EXPECT_FALSE(p.setParam(nullptr, 10));
@@ -172,7 +173,7 @@ TEST(StringParameter, AcceptsValidUtf8Only) {
   EXPECT_EQ(text(p.getValueStrAt(0)), "dflt");
 }
 
-TEST(S64Parameter, TextForms) {
+TEST(plat_ConfigParameter_S64, TextForms) {
   struct Case {
     const char* text;
     bool accepted;
@@ -201,7 +202,7 @@ TEST(S64Parameter, TextForms) {
   }
 }
 
-TEST(S64Parameter, SetS64WritesBigEndianHex) {
+TEST(plat_ConfigParameter_S64, SetS64WritesBigEndianHex) {
   plat::Configuration cfg("Test");
   plat::S64Parameter p("Id", "an id", 0, false, &cfg);
   EXPECT_TRUE(p.setS64(1, 10));
@@ -212,7 +213,7 @@ TEST(S64Parameter, SetS64WritesBigEndianHex) {
   EXPECT_STREQ(p.getTypeName(), "s64");
 }
 
-TEST(BinaryParameter, HexTextAndHiddenLogValue) {
+TEST(plat_ConfigParameter_Binary, HexTextAndHiddenLogValue) {
   CaptureDest log;
   plat::Configuration cfg("Test");
   plat::BinaryParameter p("Key", "a key", "\x01", 1, false, &cfg);
@@ -238,7 +239,7 @@ TEST(BinaryParameter, HexTextAndHiddenLogValue) {
   EXPECT_EQ(bytes.length(), 0);
 }
 
-TEST(BinaryParameter, WipeOnFreeFlagTravelsWithTheValue) {
+TEST(plat_ConfigParameter_Binary, WipeOnFreeFlagTravelsWithTheValue) {
   plat::Configuration cfg("Test");
   plat::BinaryParameter p("Key", "a key", "", 0, false, &cfg);
   plat::MBuf<unsigned char> out;
@@ -257,7 +258,7 @@ TEST(BinaryParameter, WipeOnFreeFlagTravelsWithTheValue) {
   EXPECT_TRUE(cloned.isSecure());
 }
 
-TEST(ConfigParameter, SameValueTwiceIsAnnouncedAndLoggedOnce) {
+TEST(plat_ConfigParameter, SameValueTwiceIsAnnouncedAndLoggedOnce) {
   CaptureDest log;
   plat::Configuration cfg("Test");
   plat::StringParameter p("Name", "a name", "a", false, &cfg);
@@ -274,7 +275,7 @@ TEST(ConfigParameter, SameValueTwiceIsAnnouncedAndLoggedOnce) {
   EXPECT_EQ(first.calls.size(), 2u);
 }
 
-TEST(ConfigParameter, ValuesPerPriority) {
+TEST(plat_ConfigParameter, ValuesPerPriority) {
   CaptureDest log;
   plat::Configuration cfg("Test");
   plat::IntParameter p("Port", "a port", 1, false, &cfg);
@@ -303,7 +304,7 @@ TEST(ConfigParameter, ValuesPerPriority) {
                             {100, "unset Port(int) priority 10, now 7, priority 0"}}));
 }
 
-TEST(ConfigParameter, LowerAndNegativePrioritiesWaitBelowTheValueInForce) {
+TEST(plat_ConfigParameter, LowerAndNegativePrioritiesWaitBelowTheValueInForce) {
   plat::Configuration cfg("Test");
   plat::StringParameter p("Name", "a name", "default", false, &cfg);
   EXPECT_TRUE(p.setParam("policy", 30));
@@ -319,7 +320,7 @@ TEST(ConfigParameter, LowerAndNegativePrioritiesWaitBelowTheValueInForce) {
   EXPECT_EQ(text(all[10]), "pref");
 }
 
-TEST(ConfigParameter, NoPolicyRefusesPriorityThirtyOnly) {
+TEST(plat_ConfigParameter, NoPolicyRefusesPriorityThirtyOnly) {
   CaptureDest log;
   plat::Configuration cfg("Test");
   plat::BoolParameter p("Flag", "a flag", false, false, &cfg, "x,noPolicy");
@@ -337,7 +338,7 @@ TEST(ConfigParameter, NoPolicyRefusesPriorityThirtyOnly) {
   EXPECT_EQ(p.getPriority(), 31);
 }
 
-TEST(ConfigParameter, FlagWordsKeepEmptyWords) {
+TEST(plat_ConfigParameter, FlagWordsKeepEmptyWords) {
   plat::Configuration cfg("Test");
   plat::BoolParameter p("Flag", "a flag", false, false, &cfg, "b,,a");
   p.setFlags("c");
@@ -345,7 +346,7 @@ TEST(ConfigParameter, FlagWordsKeepEmptyWords) {
   EXPECT_EQ(p.getFlags(), (std::set<std::string>{"", "a", "b", "c"}));
 }
 
-TEST(ConfigParameter, ChangeLoggingOffLogsNothing) {
+TEST(plat_ConfigParameter, ChangeLoggingOffLogsNothing) {
   CaptureDest log;
   plat::Configuration cfg("Test");
   cfg.setChangeLogging(false);
@@ -355,7 +356,7 @@ TEST(ConfigParameter, ChangeLoggingOffLogsNothing) {
   EXPECT_TRUE(log.recs.empty());
 }
 
-TEST(ConfigParameter, CloneKeepsEveryPriorityButNoListeners) {
+TEST(plat_ConfigParameter, CloneKeepsEveryPriorityButNoListeners) {
   plat::Configuration from("From");
   plat::Configuration to("To");
   plat::IntParameter older("Older", "x", 0, false, &to);
@@ -396,7 +397,7 @@ plat::EnumParameter* makeOwningEnum(plat::Configuration* cfg) {
   return p;
 }
 
-TEST(ConfigParameter, CloneOfOwningParameterDuplicatesItsTexts) {
+TEST(plat_ConfigParameter, CloneOfOwningParameterDuplicatesItsTexts) {
   plat::Configuration cfg("Test");
   std::unique_ptr<plat::EnumParameter> p(makeOwningEnum(&cfg));
   std::unique_ptr<plat::ConfigParameter> copy(p->clone(&cfg));
@@ -411,7 +412,7 @@ TEST(ConfigParameter, CloneOfOwningParameterDuplicatesItsTexts) {
   EXPECT_TRUE(c->setParam("RED", 10));
 }
 
-TEST(ConfigParameter, CopyValuesFromMatchesEveryPriority) {
+TEST(plat_ConfigParameter, CopyValuesFromMatchesEveryPriority) {
   plat::Configuration cfg("Test");
   plat::StringParameter target("Name", "n", "t0", false, &cfg);
   plat::StringParameter source("Name", "n", "s0", false, &cfg);
@@ -434,7 +435,7 @@ TEST(ConfigParameter, CopyValuesFromMatchesEveryPriority) {
   EXPECT_TRUE(listener.calls.empty());
 }
 
-TEST(ConfigParameter, CopyValuesFromCarriesTypedValuesThroughText) {
+TEST(plat_ConfigParameter, CopyValuesFromCarriesTypedValuesThroughText) {
   plat::Configuration cfg("Test");
   plat::BinaryParameter a("Key", "k", "", 0, false, &cfg);
   plat::BinaryParameter b("Key", "k", "", 0, false, &cfg);
@@ -455,7 +456,7 @@ TEST(ConfigParameter, CopyValuesFromCarriesTypedValuesThroughText) {
   EXPECT_EQ(e.getInt(), 2);
 }
 
-TEST(ConfigParameter, ResetToDefault) {
+TEST(plat_ConfigParameter, ResetToDefault) {
   plat::Configuration cfg("Test");
   plat::IntParameter p("N", "n", 1, false, &cfg);
   Listener listener;
@@ -475,7 +476,7 @@ TEST(ConfigParameter, ResetToDefault) {
   EXPECT_TRUE(listener.calls.empty());
 }
 
-TEST(ConfigParameter, ParametersLinkNewestFirst) {
+TEST(plat_ConfigParameter, ParametersLinkNewestFirst) {
   plat::Configuration cfg("Test");
   plat::BoolParameter a("A", "a", false, false, &cfg);
   plat::BoolParameter b("B", "b", false, false, &cfg);
@@ -484,7 +485,23 @@ TEST(ConfigParameter, ParametersLinkNewestFirst) {
   EXPECT_EQ(a.getNext(), nullptr);
 }
 
-TEST(ConfigParameterDeathTest, ConstructorMisuseIsFatal) {
+TEST(plat_ConfigParameter, DescriptionKeyGivesTheTextOfTheLanguage) {
+  plat::Configuration cfg("Test");
+  plat::StringParameter keyed("LogDir", plat::DescKey("plat_param_logdir"), "", false, &cfg);
+  plat::StringParameter plain("Plain", "plain text", "", false, &cfg);
+  plat::StringParameter unknown("Unknown", plat::DescKey("plat_no_such_key"), "", false, &cfg);
+  {
+    loc::LocaleSetter english("en");
+    EXPECT_STREQ(keyed.getDescription(), "Directory in which to store log output directed to file.");
+    EXPECT_STREQ(plain.getDescription(), "plain text");
+    EXPECT_STREQ(unknown.getDescription(), "plat_no_such_key");
+  }
+  loc::LocaleSetter german("de_DE");
+  EXPECT_STREQ(keyed.getDescription(),
+               "Verzeichnis, in dem die in eine Datei geleitete Protokollausgabe gespeichert wird.");
+}
+
+TEST(plat_ConfigParameterDeathTest, ConstructorMisuseIsFatal) {
   plat::Configuration cfg("Test");
   EXPECT_DEATH(plat::BoolParameter("NoDesc", static_cast<const char*>(nullptr), false, false, &cfg),
                "Assertion 'desc \\|\\| locDesc' failed");

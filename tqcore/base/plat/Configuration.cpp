@@ -6,12 +6,16 @@
 #include <cstring>
 #include <strings.h>
 
+#include "tqcore/base/loc/FormatArgs.h"
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/ParameterAlias.h"
+#include "tqcore/base/plat/PlatTranslations.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/Utf8.h"
 
@@ -26,40 +30,18 @@ LogSrc& logSrc() {
 // Built before main at the latest, so that a later "Log" setting reaches it.
 LogSrc& forceLogSrc = logSrc();
 
-// The English texts of the platform messages used here.
-struct MessageText {
-  const char* key;
-  const char* text;
-};
+intptr_t registered = addPlatTranslations(0);
 
-const MessageText kMessages[] = {
-    {"plat_bad_argument", "Bad argument '%S'."},
-    {"plat_configuration_global_params", "Global parameters"},
-    {"plat_configuration_help_default", "default"},
-    {"plat_configuration_log_dests_title", "Log destinations:"},
-    {"plat_configuration_log_names_title", "Log names:"},
-    {"plat_configuration_param_usage",
-     "Parameters can be turned on with -<param> or off with -<param>=0\n"
-     "Values can be specified as -<param> <value>\n"
-     "Other valid forms are <param>=<value> -<param>=<value> --<param>=<value>\n"
-     "Names are case-insensitive.  Valid parameters are listed below."},
-    {"plat_run_with_help", "Run with -help for usage."},
-};
-
-// The text of a message key in the current language; a key without a text
-// reads as itself.
+// The text of a platform message key, shown as it stands.
 const char* messageText(const char* key) {
-  for (const MessageText& m : kMessages) {
-    if (strcmp(m.key, key) == 0) return m.text;
-  }
-  return key;
+  addPlatTranslations(0);
+  return loc::translate(key, __FILE__, __LINE__, 0);
 }
 
 // "Bad argument '%S'." with the argument in place of its one directive.
 String badArgumentText(const char* argument) {
-  DString out;
-  out.appendReplace(messageText("plat_bad_argument"), "%S", argument);
-  return String::adopt(out.release());
+  addPlatTranslations(0);
+  return loc::formatArgs(LOC_TR_RAW("plat_bad_argument"), loc::FormatArgs().addText(argument));
 }
 
 bool nameEquals(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -366,7 +348,7 @@ const char* Configuration::usageText() { return messageText("plat_configuration_
 void Configuration::printUsage(Configuration& configuration, bool all, bool showDefaults) {
   DString usage;
   usage.append(usageText());
-  usage.wordWrap(79, 0);
+  loc::wordWrap(usage, 79, 0);
   printf("%s\n\n", usage.str());
   printParams(configuration, all, showDefaults, stdout, 79, 14);
   if (all) {

@@ -9,16 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogDestFile.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/ParameterAlias.h"
+#include "tqcore/base/plat/PlatTranslations.h"
 #include "tqcore/base/plat/Utf8.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// The tests read the English texts, whatever the machine's language.
+class EnglishTexts : public testing::Environment {
+public:
+  void SetUp() override { english_.reset(new loc::LocaleSetter("en")); }
+  void TearDown() override { english_.reset(); }
+
+private:
+  std::unique_ptr<loc::LocaleSetter> english_;
+};
+testing::Environment* const englishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
 
 std::string text(const plat::String& s) { return s.isNull() ? "<null>" : s.str(); }
 
@@ -87,7 +102,7 @@ std::string parseError(plat::Configuration& cfg, std::vector<const char*> args,
   return "";
 }
 
-TEST(CommandLine, AssignmentsAndPairsSetAtPriorityTen) {
+TEST(plat_Configuration_CommandLine, AssignmentsAndPairsSetAtPriorityTen) {
   testsupport::TempDir dir;
   StartupParams p;
   std::string logDirArg = "LogDir=" + dir.path();
@@ -101,7 +116,30 @@ TEST(CommandLine, AssignmentsAndPairsSetAtPriorityTen) {
   EXPECT_EQ(p.listener.calls, (Strings{"Locale@10", "LogDir@10", "CompactLog@10", "LogFile@10"}));
 }
 
-TEST(CommandLine, EquivalentForms) {
+TEST(plat_Configuration_CommandLine, TheProductParametersTakeTheCommandLine) {
+  // The log file's parameters live beside the file destination: link it in.
+  plat::LogDestFile* (*volatile fileDest)() = &plat::getFileLogDest;
+  (void)fileDest;
+  testsupport::TempDir dir;
+  plat::Configuration& global = plat::Configuration::global();
+  std::string logDirArg = "LogDir=" + dir.path();
+  const char* args[] = {"-psn_0_42", "-Locale=fr", logDirArg.c_str(), "--CompactLog",
+                        "-LogFile", "f", nullptr};
+  EXPECT_TRUE(global.parseCommandLine(args, recordHelp));
+  EXPECT_EQ(text(global.getStringParam("Locale")->getValueStrAt(10)), "fr");
+  EXPECT_EQ(text(global.getStringParam("LogDir")->getValueStrAt(10)), dir.path());
+  EXPECT_EQ(text(global.getBoolParam("CompactLog")->getValueStrAt(10)), "1");
+  EXPECT_EQ(text(global.getStringParam("LogFile")->getValueStrAt(10)), "f");
+}
+
+TEST(plat_Configuration_CommandLine, ErrorTextFollowsTheLanguage) {
+  loc::LocaleSetter french("fr");
+  StartupParams p;
+  EXPECT_EQ(parseError(p.cfg, {"-Bogus"}, recordHelp),
+            "Argument incorrect '-Bogus'.  Exécutez avec -help pour afficher l'utilisation.");
+}
+
+TEST(plat_Configuration_CommandLine, EquivalentForms) {
   struct Case {
     std::vector<const char*> args;
     const char* logFile;
@@ -130,7 +168,7 @@ TEST(CommandLine, EquivalentForms) {
   }
 }
 
-TEST(CommandLine, ProcessSerialNumberIsSkippedAnywhere) {
+TEST(plat_Configuration_CommandLine, ProcessSerialNumberIsSkippedAnywhere) {
   std::vector<std::vector<const char*>> cases = {
       {"-psn_0_123", "-Port=1"},
       {"-Port=1", "-psn_123", "-CompactLog"},
@@ -144,7 +182,7 @@ TEST(CommandLine, ProcessSerialNumberIsSkippedAnywhere) {
   EXPECT_EQ(parseError(p.cfg, {"-PSN_1"}, nullptr), "Bad argument '-PSN_1'.");
 }
 
-TEST(CommandLine, UnknownArgumentThrowsAndKeepsEarlierValues) {
+TEST(plat_Configuration_CommandLine, UnknownArgumentThrowsAndKeepsEarlierValues) {
   StartupParams p;
   std::string type;
   EXPECT_EQ(parseError(p.cfg, {"-Port=8", "-Bogus", "-Locale=de"}, recordHelp, &type),
@@ -156,7 +194,7 @@ TEST(CommandLine, UnknownArgumentThrowsAndKeepsEarlierValues) {
   EXPECT_EQ(parseError(p.cfg, {"-Bogus"}, nullptr), "Bad argument '-Bogus'.");
 }
 
-TEST(CommandLine, RefusedValuesAreBadArguments) {
+TEST(plat_Configuration_CommandLine, RefusedValuesAreBadArguments) {
   struct Case {
     std::vector<const char*> args;
     const char* bad;
@@ -177,7 +215,7 @@ TEST(CommandLine, RefusedValuesAreBadArguments) {
   EXPECT_EQ(p.compactLog.getInt(), 1);
 }
 
-TEST(CommandLine, HelpArgumentsReachTheCallbackWithTheirLevel) {
+TEST(plat_Configuration_CommandLine, HelpArgumentsReachTheCallbackWithTheirLevel) {
   struct Case {
     std::vector<const char*> args;
     int level;
@@ -205,7 +243,7 @@ TEST(CommandLine, HelpArgumentsReachTheCallbackWithTheirLevel) {
   EXPECT_EQ(parseError(p.cfg, {"-help"}, nullptr), "Bad argument '-help'.");
 }
 
-TEST(CommandLine, ParseArgsStopsAndReportsWhereItStopped) {
+TEST(plat_Configuration_CommandLine, ParseArgsStopsAndReportsWhereItStopped) {
   StartupParams p;
   const char* args[] = {"-Port=2", "rest", "-Port=3", nullptr};
   const char* const* cursor = args;
@@ -219,13 +257,13 @@ TEST(CommandLine, ParseArgsStopsAndReportsWhereItStopped) {
   EXPECT_TRUE(p.cfg.parseCommandLine(nullptr, recordHelp));
 }
 
-TEST(Configuration, IsHelpArgument) {
+TEST(plat_Configuration, IsHelpArgument) {
   for (const char* yes : {"-help", "--HELP", "-H", "/?"}) EXPECT_TRUE(plat::Configuration::isHelpArgument(yes)) << yes;
   for (const char* no : {"help", "-?", "--h", "", static_cast<const char*>(nullptr)})
     EXPECT_FALSE(plat::Configuration::isHelpArgument(no)) << (no ? no : "<null>");
 }
 
-TEST(Configuration, OwnParameterWinsOverChildAndRefusalEndsTheSearch) {
+TEST(plat_Configuration, OwnParameterWinsOverChildAndRefusalEndsTheSearch) {
   plat::Configuration parent("Parent");
   plat::Configuration child("Child");
   parent.addChild(&child, true);
@@ -254,7 +292,7 @@ TEST(Configuration, OwnParameterWinsOverChildAndRefusalEndsTheSearch) {
   EXPECT_FALSE(parent.set("depth", "7", 10));
 }
 
-TEST(Configuration, AliasWithTwoTargetsSetsBoth) {
+TEST(plat_ParameterAlias, AliasWithTwoTargetsSetsBoth) {
   plat::Configuration cfg("Test");
   plat::IntParameter count("Count", "c", 0, false, &cfg);
   plat::StringParameter label("Label", "l", "", false, &cfg);
@@ -283,7 +321,7 @@ TEST(Configuration, AliasWithTwoTargetsSetsBoth) {
   EXPECT_EQ(text(map["Label"]), "v");
 }
 
-TEST(Configuration, LaterAliasOfTheSameNameReplacesTheEntry) {
+TEST(plat_ParameterAlias, LaterAliasOfTheSameNameReplacesTheEntry) {
   plat::Configuration cfg("Test");
   plat::IntParameter a("A", "a", 0, false, &cfg);
   plat::IntParameter b("B", "b", 0, false, &cfg);
@@ -295,7 +333,7 @@ TEST(Configuration, LaterAliasOfTheSameNameReplacesTheEntry) {
   EXPECT_EQ(b.getInt(), 4);
 }
 
-TEST(Configuration, TypedLookups) {
+TEST(plat_Configuration, TypedLookups) {
   plat::Configuration cfg("Test");
   static const char* const names[] = {"a", "b", nullptr};
   plat::BoolParameter flag("Flag", "f", true, false, &cfg);
@@ -323,7 +361,7 @@ TEST(Configuration, TypedLookups) {
   EXPECT_FALSE(cfg.getBool("Missing", false));
 }
 
-TEST(Configuration, IteratorWalksBreadthFirstNewestFirst) {
+TEST(plat_Configuration, IteratorWalksBreadthFirstNewestFirst) {
   plat::Configuration top("Top"), a("A"), b("B"), a1("A1"), empty("Empty");
   top.addChild(&empty, true);
   top.addChild(&a, true);
@@ -343,7 +381,7 @@ TEST(Configuration, IteratorWalksBreadthFirstNewestFirst) {
   EXPECT_EQ(walk(empty, true), Strings{});
 }
 
-TEST(Configuration, OwnedParametersAndClear) {
+TEST(plat_Configuration, OwnedParametersAndClear) {
   plat::Configuration cfg("Test");
   plat::BoolParameter notOwned("Static", "s", false, false, &cfg);
   static const char* const names[] = {"x", "y", nullptr};
@@ -362,7 +400,7 @@ TEST(Configuration, OwnedParametersAndClear) {
   EXPECT_EQ(cfg.findParam("Static", true), nullptr);
 }
 
-TEST(Configuration, CopyKeepsEveryPriorityAndClonesWhatIsMissing) {
+TEST(plat_Configuration, CopyKeepsEveryPriorityAndClonesWhatIsMissing) {
   plat::Configuration from("From");
   plat::Configuration fromChild("FromChild");
   from.addChild(&fromChild, true);
@@ -404,7 +442,7 @@ TEST(Configuration, CopyKeepsEveryPriorityAndClonesWhatIsMissing) {
   EXPECT_EQ(sparse.getFirstParam(), nullptr);
 }
 
-TEST(Configuration, ComparingAndApplyingDifferences) {
+TEST(plat_Configuration, ComparingAndApplyingDifferences) {
   plat::Configuration a("A"), b("B"), target("T");
   plat::IntParameter a1("One", "x", 1, false, &a), b1("one", "x", 1, false, &b);
   plat::StringParameter a2("Two", "x", "same", false, &a), b2("Two", "x", "same", false, &b);
@@ -445,7 +483,7 @@ public:
   std::map<std::string, std::string> values;
 };
 
-TEST(Configuration, ResolveAliasesReplacesAliasNamesInAStore) {
+TEST(plat_ParameterAlias, ResolveAliasesReplacesAliasNamesInAStore) {
   plat::Configuration cfg("Test"), child("Child");
   cfg.addChild(&child, true);
   plat::IntParameter a("A", "x", 0, false, &cfg), b("B", "x", 0, false, &cfg);
@@ -461,7 +499,7 @@ TEST(Configuration, ResolveAliasesReplacesAliasNamesInAStore) {
                               {"A", "1"}, {"B", "kept"}, {"C", "3"}, {"Other", "x"}}));
 }
 
-TEST(Configuration, LogParametersByPriorityThenName) {
+TEST(plat_Configuration, LogParametersByPriorityThenName) {
   plat::Configuration cfg("Test");
   plat::IntParameter zeta("zeta", "x", 1, false, &cfg);
   plat::IntParameter alpha("Alpha", "x", 2, false, &cfg);
@@ -525,7 +563,7 @@ struct ListingParams {
 
 const std::string kIndent(19, ' ');
 
-TEST(Configuration, ListingLayout) {
+TEST(plat_Configuration, ListingLayout) {
   ListingParams p;
   std::string words12 = kWords.substr(0, 12 * 5 - 1);
   std::string words8 = kWords.substr(12 * 5);
@@ -541,7 +579,7 @@ TEST(Configuration, ListingLayout) {
             "  Kid            - in the child (default=4)\n");
 }
 
-TEST(Configuration, ListingShowsHiddenAndBinaryOnlyWithAllAndNeverInternal) {
+TEST(plat_Configuration, ListingShowsHiddenAndBinaryOnlyWithAllAndNeverInternal) {
   ListingParams p;
   p.alpha.setInt(1, 10);
   std::string all = listing(p.cfg, true, true);
@@ -565,7 +603,7 @@ void expectLinesFit(const std::string& text, int width) {
   while (std::getline(in, line)) EXPECT_LE(plat::utf8DisplayWidth(line.c_str()), width) << line;
 }
 
-TEST(Configuration, PrintUsage) {
+TEST(plat_Configuration, PrintUsage) {
   ListingParams p;
   testing::internal::CaptureStdout();
   plat::Configuration::printUsage(p.cfg, false, true);
@@ -584,6 +622,37 @@ TEST(Configuration, PrintUsage) {
   EXPECT_NE(out.find("Configuration"), std::string::npos) << "the log sources are listed";
   EXPECT_NE(out.find("\n\nLog destinations:\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("_Internal"), std::string::npos);
+}
+
+// The "%..." directives of a text, in order.
+Strings directives(const char* text) {
+  Strings out;
+  for (const char* p = strchr(text, '%'); p; p = strchr(p + 2, '%')) out.push_back(std::string(p, 2));
+  return out;
+}
+
+TEST(plat_Configuration_Catalogue, EveryKeyHasFiveLanguagesWithTheSameDirectives) {
+  plat::addPlatTranslations(0);
+  const char* keys[] = {
+      "plat_bad_argument", "plat_configuration_global_params", "plat_configuration_help_default",
+      "plat_configuration_log_dests_title", "plat_configuration_log_names_title",
+      "plat_configuration_option_usage_only", "plat_configuration_option_usage_with_extra",
+      "plat_configuration_param_usage", "plat_missing_argument", "plat_param_log",
+      "plat_param_logdir", "plat_param_logfile", "plat_press_return_to_continue",
+      "plat_run_with_help", "plat_string_too_long", "plat_this_program_not_directly",
+      "plat_usage_help", "plat_usage_label"};
+  loc::Localize* localize = loc::Localize::instance();
+  for (const char* key : keys) {
+    const char* english = localize->findRow("en", key);
+    ASSERT_NE(english, nullptr) << key;
+    for (const char* language : {"de", "es", "fr", "pt"}) {
+      const char* text = localize->findRow(language, key);
+      ASSERT_NE(text, nullptr) << key << " " << language;
+      EXPECT_NE(std::string(text), english) << key << " " << language;
+      EXPECT_EQ(directives(text), directives(english)) << key << " " << language;
+    }
+  }
+  EXPECT_STREQ(localize->findRow("en", "plat_bad_argument"), "Bad argument '%S'.");
 }
 
 }  // namespace
