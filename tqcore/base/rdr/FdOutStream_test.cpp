@@ -8,6 +8,11 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
+
+#include "tqcore/base/rdr/FdInStream.h"
+#include "tqcore/base/rdr/InStreamV4.h"
+#include "tqcore/base/rdr/OutStreamV4.h"
 
 namespace {
 
@@ -134,6 +139,39 @@ TEST(FdOutStream, ErrorsAreLoggedWhenNotThrownAndTheOwnedFdIsClosed) {
     EXPECT_FALSE(out.writeBuffered(false)) << "logged, taken as would-block";
   }
   EXPECT_EQ(-1, fcntl(fd, F_GETFD));
+}
+
+// Frames are cut straight into the descriptor stream's buffer while it
+// grows and drains; a reader on the other end gets the messages back whole.
+TEST(FdOutStream, FramedMessagesThroughASocket) {
+  int sv[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv));
+  std::string bodies[] = {"", "short", std::string(100000, 'm'), std::string(32766, 'e')};
+  for (std::string& b : bodies)
+    for (size_t i = 0; i < b.size(); i++) b[i] = char('a' + (i * 7) % 26);
+  std::thread writer([&] {
+    rdr::FdOutStream raw(sv[0]);
+    raw.setOwnsFd(true);
+    rdr::OutStreamV4 out(&raw);
+    for (const std::string& b : bodies) {
+      out.startMsg();
+      out.writeU32(uint32_t(b.size()));
+      out.writeBytes(b.data(), int(b.size()));
+      out.endMsg();
+    }
+  });
+  rdr::FdInStreamOwn raw(sv[1]);
+  rdr::InStreamV4 in(&raw);
+  for (const std::string& b : bodies) {
+    in.startMsg();
+    uint32_t len = in.readU32();
+    std::string got(len, '\0');
+    const uint8_t* p = in.readBytes(&got[0], int(len));
+    EXPECT_EQ(b, std::string(reinterpret_cast<const char*>(p), len));
+    in.endMsg();
+  }
+  EXPECT_THROW(in.startMsg(), rdr::EndOfStream);
+  writer.join();
 }
 
 }  // namespace

@@ -167,8 +167,16 @@ TEST(InStream, GetItemsAndAssertions) {
   const uint8_t* p = in.getItems(2, &n, true);
   EXPECT_EQ(3, n);
   EXPECT_EQ(data, p);
+  EXPECT_FALSE(in.atEndOfMsg());
   n = 1;
-  EXPECT_THROW(in.getItems(2, &n, true), rdr::EndOfStream);
+  try {
+    in.getItems(2, &n, true);
+    FAIL() << "item past the end of the block";
+  } catch (const rdr::EndOfStream& e) {
+    EXPECT_STREQ("End of in-memory input stream", e.str());
+  }
+  in.skip(1);
+  EXPECT_TRUE(in.atEndOfMsg());
   EXPECT_DEATH(in.consume(5), "nUnread\\(\\) >= n");
   EXPECT_DEATH(
       {
