@@ -596,6 +596,12 @@ TEST(plat_Configuration, ListingShowsHiddenAndBinaryOnlyWithAllAndNeverInternal)
   EXPECT_NE(plain.find("  alpha          - the first\n"), std::string::npos) << plain;
 }
 
+TEST(plat_Configuration, GlobalGroupHeadingComesFromItsKey) {
+  plat::Configuration& global = plat::Configuration::global();
+  EXPECT_STREQ(global.getName(), "Global");
+  EXPECT_EQ(listing(global, false, false).rfind("Global parameters:\n", 0), 0u);
+}
+
 // Every line of text fits in width display columns.
 void expectLinesFit(const std::string& text, int width) {
   std::istringstream in(text);
