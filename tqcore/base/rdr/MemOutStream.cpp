@@ -27,7 +27,8 @@ void MemOutStream::setWindowEnd() {
 
 void MemOutStream::writeBytes(const void* data, int len) {
   if (len <= 0) return;
-  if (end - ptr < len) overrun(len, 1);
+  // A buffer that cannot grow far enough (past 2 GiB) is full, not overrun.
+  if (end - ptr < len && overrun(len, 1) < 1) throw OutStreamFull();
   memcpy(ptr, data, size_t(len));
   ptr += len;
 }
