@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "tqcore/base/plat/FilePtr.h"
 
@@ -12,6 +13,10 @@ namespace rdr {
 FileInStream::FileInStream(const char* path, int flags) : file(nullptr), owns(false) {
   rewindable = false;
   if (!path) return;
+  if (strcmp(path, "-") == 0) {
+    file = stdin;  // held, not owned
+    return;
+  }
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     file = fdopen(fd, "r");

@@ -10,7 +10,8 @@ namespace rdr {
 
 class FileInStream : public BufferedInStream {
 public:
-  // Opens path for reading when one is given. A file that cannot be opened
+  // Opens path for reading when one is given ("-" is standard input, held
+  // without ownership). A file that cannot be opened
   // throws plat::SystemExceptionFmt "Error opening \"<path>\"" unless
   // plat::FilePtr::FlagNoThrow is set in flags (then no file is held).
   explicit FileInStream(const char* path = nullptr, int flags = 0);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "tqcore/base/plat/FilePtr.h"
 
@@ -11,6 +12,10 @@ namespace rdr {
 
 FileOutStream::FileOutStream(const char* path, int flags) : file(nullptr), owns(false) {
   if (!path) return;
+  if (strcmp(path, "-") == 0) {
+    file = stdout;  // held, not owned
+    return;
+  }
   int oflags = O_WRONLY | O_CREAT | O_CLOEXEC;
   oflags |= (flags & plat::FilePtr::FlagAppend) ? O_APPEND : O_TRUNC;
   mode_t perms = (flags & plat::FilePtr::FlagPrivate) ? 0600 : 0664;

@@ -12,7 +12,8 @@ namespace rdr {
 
 class FileOutStream : public BufferedNBOutStream {
 public:
-  // Opens path for writing when one is given (created 0664, or 0600 with
+  // Opens path for writing when one is given ("-" is standard output, held
+  // without ownership; a file is created 0664, or 0600 with
   // plat::FilePtr::FlagPrivate; truncated, or appended to with
   // plat::FilePtr::FlagAppend). A file that cannot be opened throws
   // plat::SystemExceptionFmt "Error opening \"<path>\"" unless

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,17 @@ TEST(FileStreams, OpenFailures) {
   rdr::FileInStream quiet(path.c_str(), plat::FilePtr::FlagNoThrow);
   EXPECT_EQ(nullptr, quiet.getFile());
   EXPECT_THROW(quiet.readU8(), rdr::EndOfStream);
+}
+
+TEST(FileStreams, DashMeansTheStandardStreamsHeldNotOwned) {
+  {
+    rdr::FileInStream in("-");
+    EXPECT_EQ(stdin, in.getFile());
+    rdr::FileOutStream out("-");
+    EXPECT_EQ(stdout, out.getFile());
+  }
+  EXPECT_NE(-1, fcntl(fileno(stdout), F_GETFD)) << "standard output still open";
+  EXPECT_NE(-1, fcntl(fileno(stdin), F_GETFD));
 }
 
 TEST(TransactedFileOutStream, CommitPublishesAndAbandonLeavesTarget) {
