@@ -31,16 +31,18 @@ Sha::~Sha() {
   delete ctx_;
 }
 
-// The mbedTLS calls below cannot fail for these built-in software hashes;
-// their results are therefore not checked.
+// The mbedTLS software hashes do not fail in practice; a failure would mean
+// a broken library, so it is a fatal assertion rather than an exception.
 void Sha::reset() {
+  int rc;
   switch (digestBits_) {
-    case 160: mbedtls_sha1_starts_ret(&ctx_->sha1); break;
-    case 224: mbedtls_sha256_starts_ret(&ctx_->sha256, 1); break;
-    case 256: mbedtls_sha256_starts_ret(&ctx_->sha256, 0); break;
-    case 384: mbedtls_sha512_starts_ret(&ctx_->sha512, 1); break;
-    default: mbedtls_sha512_starts_ret(&ctx_->sha512, 0); break;
+    case 160: rc = mbedtls_sha1_starts_ret(&ctx_->sha1); break;
+    case 224: rc = mbedtls_sha256_starts_ret(&ctx_->sha256, 1); break;
+    case 256: rc = mbedtls_sha256_starts_ret(&ctx_->sha256, 0); break;
+    case 384: rc = mbedtls_sha512_starts_ret(&ctx_->sha512, 1); break;
+    default: rc = mbedtls_sha512_starts_ret(&ctx_->sha512, 0); break;
   }
+  PLAT_ASSERT(rc == 0);
 }
 
 void Sha::update(int length, const void* bytes) {
@@ -48,12 +50,14 @@ void Sha::update(int length, const void* bytes) {
     return;
   const unsigned char* p = static_cast<const unsigned char*>(bytes);
   size_t n = static_cast<size_t>(length);
+  int rc;
   switch (digestBits_) {
-    case 160: mbedtls_sha1_update_ret(&ctx_->sha1, p, n); break;
+    case 160: rc = mbedtls_sha1_update_ret(&ctx_->sha1, p, n); break;
     case 224:
-    case 256: mbedtls_sha256_update_ret(&ctx_->sha256, p, n); break;
-    default: mbedtls_sha512_update_ret(&ctx_->sha512, p, n); break;
+    case 256: rc = mbedtls_sha256_update_ret(&ctx_->sha256, p, n); break;
+    default: rc = mbedtls_sha512_update_ret(&ctx_->sha512, p, n); break;
   }
+  PLAT_ASSERT(rc == 0);
 }
 
 void Sha::finish(void* buffer, int bufSize) {
@@ -62,12 +66,14 @@ void Sha::finish(void* buffer, int bufSize) {
   // mbedTLS writes the full family width (32 or 64 bytes) even for SHA-224
   // and SHA-384: finish into a private block, then copy the digest only.
   unsigned char out[64];
+  int rc;
   switch (digestBits) {
-    case 160: mbedtls_sha1_finish_ret(&ctx_->sha1, out); break;
+    case 160: rc = mbedtls_sha1_finish_ret(&ctx_->sha1, out); break;
     case 224:
-    case 256: mbedtls_sha256_finish_ret(&ctx_->sha256, out); break;
-    default: mbedtls_sha512_finish_ret(&ctx_->sha512, out); break;
+    case 256: rc = mbedtls_sha256_finish_ret(&ctx_->sha256, out); break;
+    default: rc = mbedtls_sha512_finish_ret(&ctx_->sha512, out); break;
   }
+  PLAT_ASSERT(rc == 0);
   memcpy(buffer, out, static_cast<size_t>(digestBits / 8));
   plat::secureZero(out, sizeof(out));
 }
