@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Configuration.h"
+
 namespace {
 
 // A device that takes at most `budget` bytes without waiting and
@@ -44,6 +47,18 @@ TEST(BufferedOutStream, DefaultSizesComeFromTheParameter) {
   EXPECT_EQ(134217728, d.spaceAvailable());
   Device small(100, 10);
   EXPECT_EQ(100, small.maxBufferSize()) << "the maximum is at least the size";
+}
+
+TEST(BufferedOutStream, NewStreamsReadTheParameterWhenBuilt) {
+  plat::ConfigParameter* p = plat::Configuration::global().getParam("MaxOutBufferSize");
+  Device before(-1, -1);
+  ASSERT_TRUE(plat::Configuration::global().set("MaxOutBufferSize", "20000", 10));
+  Device after(-1, -1);
+  EXPECT_FALSE(p->setParam("100", 30)) << "below the minimum 16384";
+  p->unset(10, false);
+  EXPECT_EQ(134217728, before.maxBufferSize());
+  EXPECT_EQ(20000, after.maxBufferSize());
+  EXPECT_EQ(134217728, rdr::BufferedOutStream::maxOutBufferSize());
 }
 
 TEST(BufferedOutStream, StalledDeviceGrowsBufferWithoutWaiting) {
