@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/rdr/InStream.h"
+#include "tqcore/base/rdr/OutStream.h"
 
 namespace crypto {
 
@@ -53,6 +55,21 @@ void Hmac::finish(void* buffer, int bufSize) {
 void Hmac::reset() {
   sha_.reset();
   sha_.update(blockSize_, inner_);
+}
+
+void Hmac::writeState(rdr::OutStream& out) const {
+  sha_.writeState(out);
+  out.writeBytes(inner_, sizeof(inner_));
+  out.writeBytes(outer_, sizeof(outer_));
+}
+
+void Hmac::readState(rdr::InStream& in) {
+  sha_.readState(in);
+  for (uint8_t* block : {inner_, outer_}) {
+    const uint8_t* p = in.readBytes(block, 128);
+    if (p != block)
+      memcpy(block, p, 128);
+  }
 }
 
 }  // namespace crypto

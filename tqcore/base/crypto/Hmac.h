@@ -31,6 +31,12 @@ public:
   // Restarts with the same key, for the next message.
   void reset();
 
+  // Saves the running MAC: the hash state, then the 128-byte inner and outer
+  // key blocks (secret: keep the saved form as safe as the key).
+  void writeState(rdr::OutStream& out) const;
+  // Restores a state saved by an object of the same digest size.
+  void readState(rdr::InStream& in);
+
 private:
   Sha sha_;
   int blockSize_;  // 64 up to SHA-256, 128 above

@@ -4,6 +4,9 @@
 #include <mbedtls/md.h>
 #include <string>
 
+#include "tqcore/base/rdr/MemInStream.h"
+#include "tqcore/base/rdr/MemOutStream.h"
+
 namespace {
 
 std::string hex(const void* p, int n) {
@@ -96,4 +99,23 @@ TEST(crypto_Hmac, ResetAfterFinishGivesTheSameResultAsAFreshObject) {
   EXPECT_EQ(mac(256, key, "first"), hex(first, 32));
   EXPECT_EQ(mac(256, key, "second"), hex(second, 32));
   EXPECT_DEATH(h.finish(second, 31), "bufSize >= digestBits/8");
+}
+
+TEST(crypto_Hmac, SavedStateContinuesInAnotherObject) {
+  const std::string key = "key", first = "first half, ", second = "second half";
+  crypto::Hmac mac(512, static_cast<int>(key.size()), key.data());
+  mac.update(static_cast<int>(first.size()), first.data());
+  rdr::MemOutStream saved;
+  mac.writeState(saved);
+
+  crypto::Hmac resumed(512);
+  rdr::MemInStream in(saved.data(), saved.length());
+  resumed.readState(in);
+  resumed.update(static_cast<int>(second.size()), second.data());
+  unsigned char a[64], b[64];
+  resumed.finish(a, sizeof(a));
+  crypto::Hmac whole(512, static_cast<int>(key.size()), key.data());
+  whole.update(static_cast<int>((first + second).size()), (first + second).data());
+  whole.finish(b, sizeof(b));
+  EXPECT_EQ(hex(b, 64), hex(a, 64));
 }

@@ -6,8 +6,10 @@
 #include <mbedtls/sha512.h>
 
 #include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/rdr/InStream.h"
+#include "tqcore/base/rdr/OutStream.h"
 
 namespace crypto {
 
@@ -76,6 +78,74 @@ void Sha::finish(void* buffer, int bufSize) {
   PLAT_ASSERT(rc == 0);
   memcpy(buffer, out, static_cast<size_t>(digestBits / 8));
   plat::secureZero(out, sizeof(out));
+}
+
+namespace {
+
+// Reads exactly len bytes into dest, waiting for them.
+void readField(rdr::InStream& in, void* dest, int len) {
+  const uint8_t* p = in.readBytes(dest, len);
+  if (p != dest)
+    memcpy(dest, p, static_cast<size_t>(len));
+}
+
+}  // namespace
+
+void Sha::writeState(rdr::OutStream& out) const {
+  switch (digestBits_) {
+    case 160:
+      out.writeBytes(ctx_->sha1.total, sizeof(ctx_->sha1.total));
+      out.writeBytes(ctx_->sha1.state, sizeof(ctx_->sha1.state));
+      out.writeBytes(ctx_->sha1.buffer, sizeof(ctx_->sha1.buffer));
+      break;
+    case 224:
+    case 256:
+      out.writeBytes(ctx_->sha256.total, sizeof(ctx_->sha256.total));
+      out.writeBytes(ctx_->sha256.state, sizeof(ctx_->sha256.state));
+      out.writeBytes(ctx_->sha256.buffer, sizeof(ctx_->sha256.buffer));
+      out.writeU8(static_cast<uint8_t>(ctx_->sha256.is224));
+      break;
+    default:
+      out.writeBytes(ctx_->sha512.total, sizeof(ctx_->sha512.total));
+      out.writeBytes(ctx_->sha512.state, sizeof(ctx_->sha512.state));
+      out.writeBytes(ctx_->sha512.buffer, sizeof(ctx_->sha512.buffer));
+      out.writeU8(static_cast<uint8_t>(ctx_->sha512.is384));
+      break;
+  }
+}
+
+void Sha::readState(rdr::InStream& in) {
+  // Read into a copy first, so that a refused state leaves this hash as it was.
+  Context state;
+  memcpy(&state, ctx_, sizeof(Context));
+  int variant = 0;
+  switch (digestBits_) {
+    case 160:
+      readField(in, state.sha1.total, sizeof(state.sha1.total));
+      readField(in, state.sha1.state, sizeof(state.sha1.state));
+      readField(in, state.sha1.buffer, sizeof(state.sha1.buffer));
+      break;
+    case 224:
+    case 256:
+      readField(in, state.sha256.total, sizeof(state.sha256.total));
+      readField(in, state.sha256.state, sizeof(state.sha256.state));
+      readField(in, state.sha256.buffer, sizeof(state.sha256.buffer));
+      state.sha256.is224 = variant = in.readU8();
+      break;
+    default:
+      readField(in, state.sha512.total, sizeof(state.sha512.total));
+      readField(in, state.sha512.state, sizeof(state.sha512.state));
+      readField(in, state.sha512.buffer, sizeof(state.sha512.buffer));
+      state.sha512.is384 = variant = in.readU8();
+      break;
+  }
+  bool expectVariant = digestBits_ == 224 || digestBits_ == 384;
+  bool fits = digestBits_ == 160 || variant == (expectVariant ? 1 : 0);
+  if (fits)
+    memcpy(ctx_, &state, sizeof(Context));
+  plat::secureZero(&state, sizeof(Context));
+  if (!fits)
+    throw plat::Exception("Hash state does not match the digest size");
 }
 
 void shaDigest(int digestBits, int length, const void* bytes, plat::MBuf<unsigned char>& out,

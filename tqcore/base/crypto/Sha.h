@@ -8,6 +8,7 @@
 
 namespace rdr {
 class InStream;
+class OutStream;
 }
 
 namespace crypto {
@@ -32,6 +33,15 @@ public:
   // Writes the digest (digestBytes()) to buffer; a smaller bufSize is a
   // fatal assertion "bufSize >= digestBits/8". Reset before hashing again.
   void finish(void* buffer, int bufSize);
+
+  // Saves the running hash: the hash library's context fields in order
+  // (byte count, chaining state, pending block, then for SHA-224/256 and
+  // SHA-384/512 one variant byte), integers in this machine's byte order.
+  void writeState(rdr::OutStream& out) const;
+  // Restores a state saved by an object of the same digest size, waiting for
+  // each field. A variant byte that does not fit this size throws
+  // plat::Exception "Hash state does not match the digest size".
+  void readState(rdr::InStream& in);
 
 private:
   union Context;

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "tqcore/base/crypto/Hmac.h"
+#include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/rdr/InStream.h"
+#include "tqcore/base/rdr/MemInStream.h"
+#include "tqcore/base/rdr/MemOutStream.h"
 
 namespace {
 
@@ -112,4 +115,33 @@ TEST(crypto_Sha, StreamDigestTakesEverythingTheStreamHolds) {
   crypto::shaDigestStream(out, 256, empty);
   EXPECT_EQ("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
             hex(out.data(), out.length()));
+}
+
+TEST(crypto_Sha, SavedStateContinuesInAnotherObject) {
+  const std::string first(100, 'p'), second = "and the rest of the message";
+  for (int bits : {160, 224, 256, 384, 512}) {
+    crypto::Sha sha(bits, true);
+    sha.update(static_cast<int>(first.size()), first.data());
+    rdr::MemOutStream saved;
+    sha.writeState(saved);
+
+    crypto::Sha resumed(bits, true);
+    rdr::MemInStream in(saved.data(), saved.length());
+    resumed.readState(in);
+    EXPECT_EQ(0, in.nUnread()) << bits;
+    resumed.update(static_cast<int>(second.size()), second.data());
+    unsigned char out[64];
+    resumed.finish(out, sizeof(out));
+    EXPECT_EQ(digest(bits, first + second, true), hex(out, bits / 8)) << bits;
+  }
+
+  crypto::Sha sha256(256);
+  rdr::MemOutStream saved;
+  sha256.writeState(saved);
+  crypto::Sha sha224(224);
+  rdr::MemInStream in(saved.data(), saved.length());
+  EXPECT_THROW(sha224.readState(in), plat::Exception);
+  unsigned char out[28];
+  sha224.finish(out, sizeof(out));  // left as it was: the digest of nothing
+  EXPECT_EQ(digest(224, ""), hex(out, 28));
 }
