@@ -1,0 +1,43 @@
+#include "tqcore/base/plat/Resource.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "tqcore/base/os/NSUtil.h"
+#include "tqcore/base/plat/File.h"
+#include "tqcore/base/plat/FilePtr.h"
+#include "tqcore/base/plat/MBuf.h"
+#include "tqcore/base/plat/String.h"
+
+namespace plat {
+
+namespace {
+
+const int MaxResourceSize = 2147483647;
+
+typedef std::map<std::string, MBuf<unsigned char>> ResourceCache;
+
+// Built on first use; map nodes never move, so handed-out pointers stay valid.
+ResourceCache& cache() {
+  static ResourceCache resources;
+  return resources;
+}
+
+}  // namespace
+
+ResourceData getResource(const char* name) {
+  ResourceCache& resources = cache();
+  ResourceCache::const_iterator it = resources.find(name);
+  if (it == resources.end()) {
+    String dir = os::getResourceDir();
+    if (dir.empty()) return ResourceData{nullptr, 0};
+    String path = String::format("%s/%s", dir.str(), name);
+    FilePtr file(path.str(), FilePtr::ModeRead);
+    MBuf<unsigned char> data = fileReadAll(file, MaxResourceSize);
+    it = resources.emplace(name, std::move(data)).first;
+  }
+  return ResourceData{it->second.data(), size_t(it->second.length())};
+}
+
+}  // namespace plat

@@ -1,0 +1,24 @@
+// The process-wide cache of resource files: language lists, certificates,
+// the service configuration package, translations and images that lie in
+// the application's resource directory, each read whole on first use.
+#pragma once
+
+#include <cstddef>
+
+namespace plat {
+
+// The bytes of one resource; data stays valid for the life of the process.
+struct ResourceData {
+  const unsigned char* data;
+  size_t size;
+};
+
+// The resource called name: from the cache, else read whole from
+// "<resource directory>/<name>" and kept. With no resource directory the
+// result is {null, 0} and nothing is kept. A missing file throws
+// plat::SystemExceptionFmt "Error opening \"<path>\"", an empty one
+// plat::StdlibException "Reading from file failed"; neither is kept, so a
+// later call tries again. Meant for the main thread only.
+ResourceData getResource(const char* name);
+
+}  // namespace plat
