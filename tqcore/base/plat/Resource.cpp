@@ -1,10 +1,13 @@
 #include "tqcore/base/plat/Resource.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "tqcore/base/os/NSUtil.h"
+#include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/File.h"
 #include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/plat/MBuf.h"
@@ -33,6 +36,9 @@ ResourceData getResource(const char* name) {
     String dir = os::getResourceDir();
     if (dir.empty()) return ResourceData{nullptr, 0};
     String path = String::format("%s/%s", dir.str(), name);
+    // Names are built from settings such as the language; one holding '/'
+    // would read a file outside the resource directory.
+    if (strchr(name, '/')) throw SystemExceptionFmt("Error opening \"%s\"", EINVAL, path.str());
     FilePtr file(path.str(), FilePtr::ModeRead);
     MBuf<unsigned char> data = fileReadAll(file, MaxResourceSize);
     it = resources.emplace(name, std::move(data)).first;

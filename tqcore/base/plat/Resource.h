@@ -18,7 +18,8 @@ struct ResourceData {
 // result is {null, 0} and nothing is kept. A missing file throws
 // plat::SystemExceptionFmt "Error opening \"<path>\"", an empty one
 // plat::StdlibException "Reading from file failed"; neither is kept, so a
-// later call tries again. Meant for the main thread only.
+// later call tries again. A name holding '/' is refused like a file that
+// cannot be opened (EINVAL). Meant for the main thread only.
 ResourceData getResource(const char* name);
 
 }  // namespace plat

@@ -55,6 +55,15 @@ TEST(ResourceInBundle, CachesReadsAndRetriesFailures) {
   writeFile(missing, "pem");
   EXPECT_EQ("pem", text(plat::getResource("cacerts.pem")));
 
+  // Only files of the resource directory itself are resources.
+  writeFile(std::string(bundle.str()) + "/Contents/strings.x.po", "outside");
+  try {
+    plat::getResource("../strings.x.po");
+    ADD_FAILURE() << "no exception";
+  } catch (plat::SystemException& e) {
+    EXPECT_EQ(EINVAL, e.errorNumber()) << e.str();
+  }
+
   writeFile(dir + "/empty.po", "");
   try {
     plat::getResource("empty.po");
