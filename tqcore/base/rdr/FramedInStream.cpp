@@ -20,26 +20,13 @@ int FramedInStream::pos() {
   return msgPos + int(ptr - in->getPtr());
 }
 
-void FramedInStream::sync() {
-  int consumed = int(ptr - in->getPtr());
-  remaining -= consumed;
-  PLAT_ASSERT(remaining >= 0);
-  msgPos += consumed;
-  in->setPtr(ptr);
-}
-
-void FramedInStream::recompute() {
-  ptr = in->getPtr();
-  int n = in->nUnread();
-  end = ptr + (n < remaining ? n : remaining);
-}
-
 int FramedInStream::setCheckpoint() {
-  if (!inMsg) return pos();
+  if (!inMsg) return msgPos;
   sync();
   in->setCheckpoint();
   recompute();
-  checkpointPos = pos();
+  // The window now starts at the underlying ptr, so pos() is msgPos.
+  checkpointPos = msgPos;
   checkpointPtr = ptr;
   savedLastFrame = lastFrame;
   savedRemaining = remaining;
@@ -75,6 +62,12 @@ bool FramedInStream::nextFrame(bool wait) {
 
 bool FramedInStream::atEndOfMsg() {
   PLAT_ASSERT(inMsg);
+  sync();
+  if (remaining > 0 || lastFrame) {
+    // No header to read: the answer is in the frame state.
+    recompute();
+    return lastFrame && remaining == 0;
+  }
   try {
     nextFrame(true);
   } catch (BlockException&) {

@@ -16,7 +16,7 @@ public:
   explicit FramedInStream(InStream* underlying);
 
   // The position within the current message.
-  int pos() override;
+  int pos() final;
   // Inside a message: checkpoints the underlying stream and the frame state.
   int setCheckpoint() override;
   // Inside a message: rewinds the underlying stream and the frame state.
@@ -51,8 +51,21 @@ protected:
   InStream* in;
 
 private:
-  void sync();
-  void recompute();
+  // Hands the bytes consumed from the window over to the frame count, the
+  // message position and the underlying stream.
+  void sync() {
+    int consumed = int(ptr - in->getPtr());
+    remaining -= consumed;
+    PLAT_ASSERT(remaining >= 0);
+    msgPos += consumed;
+    in->setPtr(ptr);
+  }
+  // The window: the underlying one clipped to the current frame.
+  void recompute() {
+    ptr = in->getPtr();
+    int n = in->nUnread();
+    end = ptr + (n < remaining ? n : remaining);
+  }
   bool nextFrame(bool wait);
 
   bool inMsg;

@@ -13,9 +13,6 @@ const int DefaultMaxLine = 262144;
 const uint32_t MaxReserve = 1 << 20;
 }
 
-InStream::InStream()
-    : ptr(nullptr), end(nullptr), checkpointPtr(nullptr), checkpointPos(0), rewindable(1) {}
-
 InStream::~InStream() {}
 
 int InStream::setCheckpoint() {
@@ -69,8 +66,7 @@ uint32_t InStream::readU32Slow() {
   return v;
 }
 
-const uint8_t* InStream::readBytes(void* buffer, int len) {
-  if (end - ptr >= len) return consume(len);
+const uint8_t* InStream::readBytesSlow(void* buffer, int len) {
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int done = 0;
   while (done < len) {
@@ -92,18 +88,6 @@ void InStream::skip(int n) {
     ptr += k;
     n -= k;
   }
-}
-
-const uint8_t* InStream::consume(int n) {
-  PLAT_ASSERT(nUnread() >= n);
-  const uint8_t* p = ptr;
-  ptr += n;
-  return p;
-}
-
-void InStream::setPtr(const uint8_t* p) {
-  PLAT_ASSERT(p >= ptr && p <= end);
-  ptr = p;
 }
 
 const uint8_t* InStream::getItems(int itemSize, int* nItems, bool wait, void* itemBuf) {

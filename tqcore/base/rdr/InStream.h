@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/rdr/Exceptions.h"
 
 namespace plat {
@@ -71,15 +72,30 @@ public:
   // len contiguous bytes: straight from the window when all are buffered
   // (the window advances), else copied piecewise into buffer, which then
   // must hold len bytes.
-  const uint8_t* readBytes(void* buffer, int len);
+  const uint8_t* readBytes(void* buffer, int len) {
+    if (end - ptr >= len) {
+      const uint8_t* p = ptr;
+      ptr += len;
+      return p;
+    }
+    return readBytesSlow(buffer, len);
+  }
   // Discards n bytes, refilling as needed.
   void skip(int n);
   // The next n buffered bytes, which the caller knows are there
   // (fatal assertion "nUnread() >= n"); the window moves past them.
-  const uint8_t* consume(int n);
+  const uint8_t* consume(int n) {
+    PLAT_ASSERT(nUnread() >= n);
+    const uint8_t* p = ptr;
+    ptr += n;
+    return p;
+  }
   // Moves ptr to p after the caller took bytes from the window directly
   // (fatal assertion "p >= ptr && p <= end").
-  void setPtr(const uint8_t* p);
+  void setPtr(const uint8_t* p) {
+    PLAT_ASSERT(p >= ptr && p <= end);
+    ptr = p;
+  }
 
   // As many whole items as are buffered (at least one; *nItems is reduced
   // to that count), refilling once with check(wait, itemSize). Null when no
@@ -113,7 +129,7 @@ public:
   uint32_t readUniformU32(uint32_t bound);
 
 protected:
-  InStream();
+  InStream() : ptr(nullptr), end(nullptr), checkpointPtr(nullptr), checkpointPos(0), rewindable(1) {}
 
   const uint8_t* ptr;
   const uint8_t* end;
@@ -124,6 +140,7 @@ protected:
 private:
   uint16_t readU16Slow();
   uint32_t readU32Slow();
+  const uint8_t* readBytesSlow(void* buffer, int len);
 };
 
 }  // namespace rdr

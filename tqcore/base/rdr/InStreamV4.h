@@ -14,8 +14,15 @@ public:
 protected:
   bool readFrameHeader(int* length, bool* last, bool wait) override {
     if (!wait && in->nUnread() == 0 && !in->check(false, 2)) return false;
-    uint8_t b0 = in->readU8();
-    uint8_t b1 = in->readU8();
+    uint8_t b0, b1;
+    if (in->nUnread() >= 2) {
+      const uint8_t* p = in->consume(2);
+      b0 = p[0];
+      b1 = p[1];
+    } else {
+      b0 = in->readU8();
+      b1 = in->readU8();
+    }
     *length = (b0 & 0x7f) << 8 | b1;
     *last = (b0 >> 7) != 0;
     return true;

@@ -8,7 +8,10 @@ namespace rdr {
 
 class MemInStream : public InStream {
 public:
-  MemInStream(const void* data, int length);
+  MemInStream(const void* data, int length) : start(static_cast<const uint8_t*>(data)) {
+    ptr = checkpointPtr = start;
+    end = start + (length > 0 ? length : 0);
+  }
 
   // Bytes consumed from the block.
   int pos() override { return int(ptr - start); }

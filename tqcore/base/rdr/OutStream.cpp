@@ -7,12 +7,16 @@
 
 namespace rdr {
 
-OutStream::OutStream() : ptr(nullptr), end(nullptr) {}
-
 OutStream::~OutStream() {}
 
 void OutStream::writeBytes(const void* data, int len) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
+  // The common case: everything fits in the window.
+  if (len > 0 && len <= end - ptr) {
+    memcpy(ptr, p, size_t(len));
+    ptr += len;
+    return;
+  }
   while (len > 0) {
     int room = int(end - ptr);
     if (room <= 0) {
@@ -51,11 +55,6 @@ void OutStream::writeShortString(const char* text) {
   int len = text ? int(plat::strLenN(text, 255)) : 0;
   writeU8(uint8_t(len));
   writeBytes(text, len);
-}
-
-void OutStream::setPtr(uint8_t* p) {
-  PLAT_ASSERT(p >= ptr && p <= end);
-  ptr = p;
 }
 
 }  // namespace rdr

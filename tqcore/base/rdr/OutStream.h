@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/rdr/Exceptions.h"
 
 namespace rdr {
@@ -66,10 +67,13 @@ public:
   uint8_t* getEnd() const { return end; }
   // Moves ptr to p after the caller wrote into the window directly
   // (fatal assertion "p >= ptr && p <= end").
-  void setPtr(uint8_t* p);
+  void setPtr(uint8_t* p) {
+    PLAT_ASSERT(p >= ptr && p <= end);
+    ptr = p;
+  }
 
 protected:
-  OutStream();
+  OutStream() : ptr(nullptr), end(nullptr) {}
 
   uint8_t* ptr;
   uint8_t* end;
