@@ -20,6 +20,8 @@ int FramedInStream::pos() {
   return msgPos + int(ptr - in->getPtr());
 }
 
+void FramedInStream::failedSync() const { PLAT_ASSERT(remaining >= 0); }
+
 int FramedInStream::setCheckpoint() {
   if (!inMsg) return msgPos;
   sync();
@@ -62,12 +64,11 @@ bool FramedInStream::nextFrame(bool wait) {
 
 bool FramedInStream::atEndOfMsg() {
   PLAT_ASSERT(inMsg);
-  sync();
-  if (remaining > 0 || lastFrame) {
-    // No header to read: the answer is in the frame state.
-    recompute();
-    return lastFrame && remaining == 0;
-  }
+  // Bytes of the current frame still to be read; while there are some, or
+  // the frame is the last one, no header is due and the answer is at hand.
+  int left = remaining - int(ptr - in->getPtr());
+  if (left > 0) return false;
+  if (lastFrame) return true;
   try {
     nextFrame(true);
   } catch (BlockException&) {

@@ -10,6 +10,9 @@ namespace rdr {
 
 class OutStream;
 
+// The frame bookkeeping (position, checkpoint, rewind, end of message) is
+// final, so that the message calls below reach it without virtual calls; a
+// header layout only supplies readFrameHeader.
 class FramedInStream : public InStream {
 public:
   // underlying is not owned and may be null until setStream.
@@ -18,12 +21,12 @@ public:
   // The position within the current message.
   int pos() final;
   // Inside a message: checkpoints the underlying stream and the frame state.
-  int setCheckpoint() override;
+  int setCheckpoint() final;
   // Inside a message: rewinds the underlying stream and the frame state.
-  void rewind() override;
+  void rewind() final;
   // Inside a message only: true when its last frame has been read whole.
   // May read further headers; an rdr::BlockException rewinds and passes on.
-  bool atEndOfMsg() override;
+  bool atEndOfMsg() final;
 
   // Attaches another underlying stream (may be null): no window, no message.
   void setStream(InStream* underlying);
@@ -56,7 +59,7 @@ private:
   void sync() {
     int consumed = int(ptr - in->getPtr());
     remaining -= consumed;
-    PLAT_ASSERT(remaining >= 0);
+    if (remaining < 0) failedSync();
     msgPos += consumed;
     in->setPtr(ptr);
   }
@@ -67,6 +70,8 @@ private:
     end = ptr + (n < remaining ? n : remaining);
   }
   bool nextFrame(bool wait);
+  // The fatal assertion of sync, out of line so that sync inlines.
+  [[gnu::cold, gnu::noinline]] void failedSync() const;
 
   bool inMsg;
   bool lastFrame;

@@ -13,8 +13,6 @@ const int DefaultMaxLine = 262144;
 const uint32_t MaxReserve = 1 << 20;
 }
 
-InStream::~InStream() {}
-
 int InStream::setCheckpoint() {
   checkpointPos = pos();
   checkpointPtr = ptr;
@@ -79,6 +77,10 @@ const uint8_t* InStream::readBytesSlow(void* buffer, int len) {
   }
   return out;
 }
+
+void InStream::failedConsume(int n) const { PLAT_ASSERT(nUnread() >= n); }
+
+void InStream::failedSetPtr(const uint8_t* p) const { PLAT_ASSERT(p >= ptr && p <= end); }
 
 void InStream::skip(int n) {
   while (n > 0) {

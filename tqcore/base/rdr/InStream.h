@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/rdr/Exceptions.h"
 
 namespace plat {
@@ -19,7 +18,7 @@ namespace rdr {
 
 class InStream {
 public:
-  virtual ~InStream();
+  virtual ~InStream() {}
 
   // The current position: bytes consumed so far.
   virtual int pos() = 0;
@@ -85,7 +84,7 @@ public:
   // The next n buffered bytes, which the caller knows are there
   // (fatal assertion "nUnread() >= n"); the window moves past them.
   const uint8_t* consume(int n) {
-    PLAT_ASSERT(nUnread() >= n);
+    if (nUnread() < n) failedConsume(n);
     const uint8_t* p = ptr;
     ptr += n;
     return p;
@@ -93,7 +92,7 @@ public:
   // Moves ptr to p after the caller took bytes from the window directly
   // (fatal assertion "p >= ptr && p <= end").
   void setPtr(const uint8_t* p) {
-    PLAT_ASSERT(p >= ptr && p <= end);
+    if (p < ptr || p > end) failedSetPtr(p);
     ptr = p;
   }
 
@@ -141,6 +140,10 @@ private:
   uint16_t readU16Slow();
   uint32_t readU32Slow();
   const uint8_t* readBytesSlow(void* buffer, int len);
+  // The fatal assertions of consume and setPtr, kept out of line so that
+  // the fast paths stay small enough to inline.
+  [[gnu::cold, gnu::noinline]] void failedConsume(int n) const;
+  [[gnu::cold, gnu::noinline]] void failedSetPtr(const uint8_t* p) const;
 };
 
 }  // namespace rdr

@@ -15,6 +15,12 @@ public:
 
   // Bytes consumed from the block.
   int pos() override { return int(ptr - start); }
+  // As for any stream, without the virtual call to pos.
+  int setCheckpoint() override {
+    checkpointPtr = ptr;
+    checkpointPos = int(ptr - start);
+    return checkpointPos;
+  }
   // True when the whole block has been read.
   bool atEndOfMsg() override { return ptr == end; }
 

@@ -7,16 +7,17 @@
 
 namespace rdr {
 
-OutStream::~OutStream() {}
-
 void OutStream::writeBytes(const void* data, int len) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
   // The common case: everything fits in the window.
   if (len > 0 && len <= end - ptr) {
-    memcpy(ptr, p, size_t(len));
+    memcpy(ptr, data, size_t(len));
     ptr += len;
     return;
   }
+  writeBytesSlow(static_cast<const uint8_t*>(data), len);
+}
+
+void OutStream::writeBytesSlow(const uint8_t* p, int len) {
   while (len > 0) {
     int room = int(end - ptr);
     if (room <= 0) {
@@ -44,6 +45,8 @@ int OutStream::bufferedBytes() {
 bool OutStream::shutdown() { return false; }
 
 void OutStream::setThrowErrors(bool) {}
+
+void OutStream::failedSetPtr(const uint8_t* p) const { PLAT_ASSERT(p >= ptr && p <= end); }
 
 void OutStream::writeString(const char* text, int maxLen) {
   int len = text ? int(plat::strLenN(text, maxLen)) : 0;

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
-#include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/rdr/Exceptions.h"
 
 namespace rdr {
 
 class OutStream {
 public:
-  virtual ~OutStream();
+  virtual ~OutStream() {}
 
   // Copies len bytes into the window, calling overrun(1, remaining) whenever
   // it is full; a return of n items is taken as n bytes of room.
@@ -68,7 +67,7 @@ public:
   // Moves ptr to p after the caller wrote into the window directly
   // (fatal assertion "p >= ptr && p <= end").
   void setPtr(uint8_t* p) {
-    PLAT_ASSERT(p >= ptr && p <= end);
+    if (p < ptr || p > end) failedSetPtr(p);
     ptr = p;
   }
 
@@ -77,6 +76,12 @@ protected:
 
   uint8_t* ptr;
   uint8_t* end;
+
+private:
+  // writeBytes across refills of the window.
+  [[gnu::noinline]] void writeBytesSlow(const uint8_t* p, int len);
+  // The fatal assertion of setPtr, out of line so that setPtr inlines.
+  [[gnu::cold, gnu::noinline]] void failedSetPtr(const uint8_t* p) const;
 };
 
 }  // namespace rdr
