@@ -22,8 +22,7 @@ int FramedInStream::pos() {
 
 void FramedInStream::failedSync() const { PLAT_ASSERT(remaining >= 0); }
 
-int FramedInStream::setCheckpoint() {
-  if (!inMsg) return msgPos;
+inline int FramedInStream::checkpointInMsg() {
   sync();
   in->setCheckpoint();
   recompute();
@@ -34,6 +33,11 @@ int FramedInStream::setCheckpoint() {
   savedRemaining = remaining;
   savedMsgPos = msgPos;
   return checkpointPos;
+}
+
+int FramedInStream::setCheckpoint() {
+  if (!inMsg) return msgPos;
+  return checkpointInMsg();
 }
 
 void FramedInStream::rewind() {
@@ -69,6 +73,10 @@ bool FramedInStream::atEndOfMsg() {
   int left = remaining - int(ptr - in->getPtr());
   if (left > 0) return false;
   if (lastFrame) return true;
+  return atEndAfterHeaders();
+}
+
+bool FramedInStream::atEndAfterHeaders() {
   try {
     nextFrame(true);
   } catch (BlockException&) {
@@ -113,14 +121,14 @@ bool FramedInStream::startMsg(bool wait) {
   lastFrame = last;
   remaining = len;
   msgPos = 0;
-  recompute();
-  setCheckpoint();
+  ptr = in->getPtr();
+  checkpointInMsg();
   return true;
 }
 
 void FramedInStream::endMsg() {
   if (!atEndOfMsg()) throw FrameException("FramedInStream::endMsg: data left in msg");
-  setCheckpoint();
+  checkpointInMsg();
   inMsg = false;
   ptr = end = in->getPtr();
 }

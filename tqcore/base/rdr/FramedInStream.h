@@ -70,6 +70,11 @@ private:
     end = ptr + (n < remaining ? n : remaining);
   }
   bool nextFrame(bool wait);
+  // setCheckpoint inside a message.
+  int checkpointInMsg();
+  // atEndOfMsg when the current frame is used up and not the last: reads
+  // the headers that follow (kept out of line, with its exception handling).
+  [[gnu::noinline]] bool atEndAfterHeaders();
   // The fatal assertion of sync, out of line so that sync inlines.
   [[gnu::cold, gnu::noinline]] void failedSync() const;
 
