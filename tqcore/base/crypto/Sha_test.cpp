@@ -6,20 +6,14 @@
 #include "tqcore/base/crypto/Hmac.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/rdr/InStream.h"
+#include "tqcore/base/plat/Hex.h"
 #include "tqcore/base/rdr/MemInStream.h"
 #include "tqcore/base/rdr/MemOutStream.h"
 
 namespace {
 
 std::string hex(const void* p, int n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    unsigned char c = static_cast<const unsigned char*>(p)[i];
-    s += digits[c >> 4];
-    s += digits[c & 15];
-  }
-  return s;
+  return plat::binToHex(static_cast<const unsigned char*>(p), n).get();
 }
 
 std::string digest(int bits, const std::string& text, bool allowSha1 = false) {
