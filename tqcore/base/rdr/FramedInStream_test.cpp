@@ -129,6 +129,33 @@ TEST(FramedInStream, RoundTripOfSeveralMessagesWithSkipAndCopy) {
   EXPECT_THROW(in.startMsg(false), rdr::EndOfStream);
 }
 
+// The end of a message may lie behind headers still to come: endMsg reads
+// them, and when they have not all arrived it goes back to the message start.
+TEST(FramedInStream, EndOfMsgBehindHeadersStillToCome) {
+  TrickleInStream src(frameBytes({{0x0003, "abc"}, {0x0000, ""}, {0x8000, ""}, {0x8001, "z"}}));
+  rdr::InStreamV4 in(&src);
+  src.deliver(5);
+  ASSERT_TRUE(in.startMsg(false));
+  EXPECT_EQ("ab", readAll(in, 2));
+  EXPECT_FALSE(in.atEndOfMsg());
+  EXPECT_EQ("c", readAll(in, 1));
+  for (size_t more : {0, 3}) {  // no header yet, then one and a half
+    src.deliver(more);
+    EXPECT_THROW(in.endMsg(), rdr::BlockException);
+    EXPECT_EQ(0, in.pos());
+    ASSERT_TRUE(in.startMsg(false));
+    EXPECT_EQ("abc", readAll(in, 3));
+  }
+  src.deliver(1);
+  EXPECT_TRUE(in.atEndOfMsg());
+  in.endMsg();
+  EXPECT_FALSE(in.startMsg(false));
+  src.deliver(3);
+  ASSERT_TRUE(in.startMsg(false));
+  EXPECT_EQ("z", readAll(in, 1));
+  in.endMsg();
+}
+
 // Every retry after rdr::BlockException starts again at the checkpoint and
 // the message comes back byte-identical, however the bytes arrive.
 TEST(FramedInStream, ByteAtATimeSourceResumesFromCheckpoint) {
