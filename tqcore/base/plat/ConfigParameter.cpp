@@ -7,7 +7,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/Exception.h"
@@ -31,12 +30,6 @@ LogSrc& logSrc() {
 LogSrc& forceLogSrc = logSrc();
 
 intptr_t registered = addPlatTranslations(0);
-
-// The text of a description key in the current language.
-const char* translateKey(const char* key) {
-  addPlatTranslations(0);
-  return loc::translate(key, __FILE__, __LINE__, 0);
-}
 
 char* dupOrRef(const char* text, bool duplicate) {
   return duplicate ? strDup(text) : const_cast<char*>(text);
@@ -102,7 +95,7 @@ int ConfigParameter::getInt() const { return 0; }
 String ConfigParameter::valueToString(int value) const { return String::format("%d", value); }
 
 const char* ConfigParameter::getDescription() const {
-  return description_ ? description_ : translateKey(descKey_);
+  return description_ ? description_ : platText(descKey_);
 }
 
 bool ConfigParameter::isHidden() const {

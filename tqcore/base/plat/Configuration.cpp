@@ -32,12 +32,6 @@ LogSrc& forceLogSrc = logSrc();
 
 intptr_t registered = addPlatTranslations(0);
 
-// The text of a platform message key, shown as it stands.
-const char* messageText(const char* key) {
-  addPlatTranslations(0);
-  return loc::translate(key, __FILE__, __LINE__, 0);
-}
-
 // "Bad argument '%S'." with the argument in place of its one directive.
 String badArgumentText(const char* argument) {
   addPlatTranslations(0);
@@ -337,13 +331,13 @@ bool Configuration::parseCommandLine(const char* const* arguments, HelpCallback 
   String bad = badArgumentText(*cursor);
   DString message;
   message.appendf("%s%s%s", bad.str(), helpCallback ? "  " : "",
-                  helpCallback ? messageText("plat_run_with_help") : "");
+                  helpCallback ? platText("plat_run_with_help") : "");
   throw BadCmdLineArg(message.str());
 }
 
 // ---- listings ----
 
-const char* Configuration::usageText() { return messageText("plat_configuration_param_usage"); }
+const char* Configuration::usageText() { return platText("plat_configuration_param_usage"); }
 
 void Configuration::printUsage(Configuration& configuration, bool all, bool showDefaults) {
   DString usage;
@@ -352,9 +346,9 @@ void Configuration::printUsage(Configuration& configuration, bool all, bool show
   printf("%s\n\n", usage.str());
   printParams(configuration, all, showDefaults, stdout, 79, 14);
   if (all) {
-    printf("\n%s\n", messageText("plat_configuration_log_names_title"));
+    printf("\n%s\n", platText("plat_configuration_log_names_title"));
     LogSrc::listSources(79, stdout);
-    printf("\n%s\n", messageText("plat_configuration_log_dests_title"));
+    printf("\n%s\n", platText("plat_configuration_log_dests_title"));
     listLogDests(stdout);
   }
   fflush(stdout);
@@ -363,7 +357,7 @@ void Configuration::printUsage(Configuration& configuration, bool all, bool show
 void Configuration::printParams(Configuration& configuration, bool all, bool showDefaults,
                                 FILE* stream, int width, int nameWidth) {
   if (configuration.descKey_) {
-    fprintf(stream, "%s:\n", messageText(configuration.descKey_));
+    fprintf(stream, "%s:\n", platText(configuration.descKey_));
   } else {
     fprintf(stream, "%s Parameters:\n", configuration.getName());
   }
@@ -383,7 +377,7 @@ void Configuration::printParams(Configuration& configuration, bool all, bool sho
     if (showDefaults && !dynamic_cast<BinaryParameter*>(p)) {
       String value = p->getValueStr();
       DString defaultText;
-      defaultText.appendf("(%s=%s)", messageText("plat_configuration_help_default"), value.str());
+      defaultText.appendf("(%s=%s)", platText("plat_configuration_help_default"), value.str());
       if (int(lastRowLength(line)) + utf8DisplayWidth(defaultText.str()) >= width) {
         line.append("\n");
         line.appendChar(' ', indent);

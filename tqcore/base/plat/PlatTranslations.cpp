@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "tqcore/base/loc/Catalogue.h"
+#include "tqcore/base/loc/Localize.h"
 
 namespace plat {
 
@@ -146,6 +147,11 @@ intptr_t addPlatTranslations(intptr_t word) {
   static std::atomic<int> calls{0};
   loc::registerCatalogue(calls, kRows);
   return word;
+}
+
+const char* platText(const char* key) {
+  addPlatTranslations(0);
+  return loc::translate(key, __FILE__, __LINE__, 0);
 }
 
 }  // namespace plat

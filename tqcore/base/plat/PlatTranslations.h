@@ -12,4 +12,8 @@ namespace plat {
 // initialiser: static intptr_t registered = plat::addPlatTranslations(0);
 intptr_t addPlatTranslations(intptr_t word);
 
+// The text of a "plat_" key in the current language (registering the
+// catalogue first); a missing key gives the key itself.
+const char* platText(const char* key);
+
 }  // namespace plat
