@@ -4,21 +4,11 @@
 
 #include <string>
 #include <vector>
+#include "testsupport/LogRecord.h"
 
 namespace {
 
-struct Rec {
-  int level;
-  std::string source;
-  std::string text;
-  bool operator==(const Rec& o) const {
-    return level == o.level && source == o.source && text == o.text;
-  }
-};
-
-std::ostream& operator<<(std::ostream& os, const Rec& r) {
-  return os << "{" << r.level << ", " << r.source << ", " << r.text << "}";
-}
+using Rec = testsupport::LogRecord;
 
 // An unnamed destination that records what it is given and may write back
 // into the store it is replayed from.

@@ -10,21 +10,11 @@
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogDestMem.h"
 #include "tqcore/base/plat/Utf8.h"
+#include "testsupport/LogRecord.h"
 
 namespace {
 
-struct Rec {
-  int level;
-  std::string source;
-  std::string text;
-  bool operator==(const Rec& o) const {
-    return level == o.level && source == o.source && text == o.text;
-  }
-};
-
-std::ostream& operator<<(std::ostream& os, const Rec& r) {
-  return os << "{" << r.level << ", " << r.source << ", " << r.text << "}";
-}
+using Rec = testsupport::LogRecord;
 
 // A named destination that records what it is given.
 class CaptureDest : public plat::LogDest {
