@@ -92,8 +92,11 @@ void Localize::addPoString(const char* locale, const char* key, const char* text
     keys.emplace(std::piecewise_construct, std::forward_as_tuple(key),
                  std::forward_as_tuple(copy, true));
   } else {
-    it->second.setText(copy, true);
-    it->second.state = TR_UNUSED;
+    Translation& row = it->second;
+    if (row.owned) retired_.emplace_back(row.text);
+    row.text = copy;
+    row.owned = true;
+    row.state = TR_UNUSED;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,7 +89,8 @@ public:
   // copied. A key already present for the language keeps its first text.
   void addBuiltInString(const char* language, const char* key, const char* text);
   // Adds or replaces a row read from a file: the text is copied and owned,
-  // and the row counts as not yet used.
+  // and the row counts as not yet used. A replaced owned text is kept until
+  // exit, since other threads may still hold it from translate.
   void addPoString(const char* locale, const char* key, const char* text);
 
   // Called once at start-up: listens to changes of "Locale", then does what
@@ -134,6 +136,8 @@ private:
   KeyMap* lastKeyMap_;
   bool listening_;
   std::string loggedLocales_;
+  // Owned texts that a reload replaced, freed at exit only.
+  std::vector<std::unique_ptr<const char[]>> retired_;
 };
 
 // The text of key in the current language (never null; valid while the

@@ -182,10 +182,13 @@ TEST(loc_PoFile, LaterDirectoryOverridesEarlierAndBuiltIn) {
   EXPECT_EQ(log.count("Loaded strings from " + first.file("strings.fr.po")), 1);
   EXPECT_EQ(log.count("Loaded strings from " + second.file("strings.fr.po")), 1);
 
-  // Reloading picks up a changed file.
+  // Reloading picks up a changed file; a text handed out before stays
+  // readable, as another thread may still be showing it.
+  const char* before = loc::tryTranslate("loctest_po_a", 0);
   testsupport::writeFile(second.file("strings.fr.po"), "msgid \"loctest_po_a\"\nmsgstr \"A modifié\"\n");
   l.setPoDirs({first.path(), second.path()});
   EXPECT_STREQ(loc::tryTranslate("loctest_po_a", 0), "A modifié");
+  EXPECT_STREQ(before, "A second");
 }
 
 // The application's own resource loads first; a directory file overrides it.
