@@ -8,13 +8,11 @@
 #include <memory>
 #include <string>
 
-#include <Foundation/NSBundle.h>
-
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Exception.h"
-#include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/Resource.h"
 #include "tqcore/base/rdr/FileInStream.h"
 #include "tqcore/base/rdr/MemInStream.h"
 
@@ -173,17 +171,6 @@ bool loadFrom(Open open, const std::string& name, const std::string& locale, Loc
   return parser.added() > 0;
 }
 
-// The whole content of the file at path.
-std::string readWholeFile(const char* path) {
-  plat::FilePtr file(path, plat::FilePtr::ModeRead);
-  std::string data;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, file.get())) > 0) data.append(buf, n);
-  if (ferror(file.get())) throw plat::SystemExceptionFmt("Error reading \"%s\"", errno, path);
-  return data;
-}
-
 // Only such names become part of a file name: no separators, no "..".
 bool isPlainLocaleName(const std::string& locale) {
   if (locale.empty()) return false;
@@ -206,13 +193,22 @@ int parsePoStream(rdr::InStream& stream, const char* name, const char* locale, L
 
 bool loadPoResource(const std::string& locale, Localize& localize) {
   std::string resource = "strings." + locale + ".po";
-  std::string path = NSBundle::mainBundle()->resourcePath() + "/" + resource;
-  if (!fileExists(path)) return false;
+  // A name holding '/' cannot be a file of the resource directory.
+  if (resource.find('/') != std::string::npos) return false;
   std::string name = "built-in resource " + resource;
-  std::string data;
+  plat::ResourceData data;
+  try {
+    data = plat::getResource(resource.c_str());
+  } catch (plat::Exception& e) {
+    // An absent resource is not an error.
+    plat::SystemException* sys = dynamic_cast<plat::SystemException*>(&e);
+    if (!sys || sys->errorNumber() != ENOENT)
+      logSrc().error("Error loading strings from %s: %s", name.c_str(), e.str());
+    return false;
+  }
+  if (!data.data) return false;  // no resource directory
   auto open = [&]() -> rdr::InStream* {
-    data = readWholeFile(path.c_str());
-    return new rdr::MemInStream(data.data(), int(data.size()));
+    return new rdr::MemInStream(data.data, int(data.size));
   };
   return loadFrom(open, name, locale, localize);
 }

@@ -20,8 +20,9 @@ class Localize;
 // Throws what the stream throws (a line over 262144 bytes, a read error).
 int parsePoStream(rdr::InStream& stream, const char* name, const char* locale, Localize& localize);
 
-// Loads the resource "strings.<locale>.po"; an absent resource loads
-// nothing silently. True when rows were added.
+// Loads the resource "strings.<locale>.po", read through the resource
+// cache; an absent resource loads nothing silently. True when rows were
+// added.
 bool loadPoResource(const std::string& locale, Localize& localize);
 
 // Loads "<dir>/strings.<locale>.po" when locale is letters and "_" only and
