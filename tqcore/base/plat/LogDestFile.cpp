@@ -2,7 +2,6 @@
 // "LogDir" and "LogFile", and the process-wide banner and redirect switch.
 #include "tqcore/base/plat/LogDestFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +16,9 @@
 #include "tqcore/base/os/SysInfo.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Path.h"
 #include "tqcore/base/plat/Time.h"
@@ -85,20 +86,6 @@ String expandAndJoin(const char* dir, const char* file) {
   String d = expandEnv(dir);
   String f = expandEnv(file);
   return joinPath(d.str(), f.str());
-}
-
-// Creates dir and every missing ancestor; an existing directory is fine.
-void makeDirs(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0777) == 0) return;
-  int err = errno;
-  if (err == ENOENT && dir != "/" && dir != ".") {
-    makeDirs(pathDirName(dir.c_str()).str());
-    if (mkdir(dir.c_str(), 0777) == 0) return;
-    err = errno;
-  }
-  struct stat st;
-  if (err == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-  throw SystemExceptionFmt("mkDir(%s)", err, dir.c_str());
 }
 
 // Follows "LogDir" and "LogFile" while enabled, giving the file destination
@@ -245,23 +232,17 @@ bool LogDestFile::open() {
 }
 
 void LogDestFile::openFile(const char* path) {
-  makeDirs(pathDirName(path).str());
+  mkDirRecursive(pathDirName(path).str());
   if (keepBackup_) {
     std::string backup = std::string(path) + ".bak";
     rename(path, backup.c_str());
   }
   limitReached_ = false;
 
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
-  FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
-  if (!f) {
-    int err = errno;
-    if (fd >= 0) close(fd);
-    throw SystemExceptionFmt("Error opening \"%s\"", err, path);
-  }
+  FilePtr file(path, FilePtr::ModeWrite);
   closeFile();
-  stream_ = f;
-  ownsStream_ = true;
+  ownsStream_ = file.isOwned();
+  stream_ = file.release();
   openPath_.assign(path);
   if (redirectStderr) dup2(fileno(stream_), 2);
 }
