@@ -26,16 +26,18 @@ public:
   int pos() override { return 0; }
   bool atEndOfMsg() override { return false; }
 
-  // Restarts the generator from a fixed 32-byte seed in place of the
-  // kernel's bytes, so that tests can compare its output.
-  static void seedForTesting(const uint8_t seed[32]);
-
 protected:
   // Produces the next 16 bytes; more than 16 at once throws
   // plat::Exception "item size too large".
   bool overrun(int nItems) override;
 
 private:
+  // Restarts the generator from a fixed 32-byte seed in place of the
+  // kernel's bytes. Only the generator's own tests reach it (through the
+  // friend they define), so no code of the product can make it predictable.
+  static void seedForTesting(const uint8_t seed[32]);
+  friend class RandomStreamTest;
+
   uint8_t buf_[16];
   pthread_mutex_t* mutex_;
 };

@@ -11,6 +11,16 @@
 
 #include "tqcore/base/plat/Exception.h"
 
+namespace crypto {
+
+// The generator's test hook: a fixed seed in place of the kernel's bytes.
+class RandomStreamTest {
+public:
+  static void seed(const uint8_t s[32]) { RandomStream::seedForTesting(s); }
+};
+
+}  // namespace crypto
+
 namespace {
 
 std::string bytes(const uint8_t* p, size_t n) {
@@ -44,14 +54,14 @@ TEST(crypto_RandomStream, MatchesMbedTlsHmacDrbgForAFixedSeed) {
   uint8_t seed[32];
   for (int i = 0; i < 32; ++i)
     seed[i] = static_cast<uint8_t>(i * 3 + 7);
-  crypto::RandomStream::seedForTesting(seed);
+  crypto::RandomStreamTest::seed(seed);
 
   mbedtls_hmac_drbg_context drbg;
   mbedtls_hmac_drbg_init(&drbg);
   ASSERT_EQ(0, mbedtls_hmac_drbg_seed_buf(&drbg, mbedtls_md_info_from_type(MBEDTLS_MD_SHA256),
                                           seed, sizeof(seed)));
   std::string expected;
-  for (int block = 0; block < 5; ++block) {
+  for (int block = 0; block < 7; ++block) {
     uint8_t out[16];
     ASSERT_EQ(0, mbedtls_hmac_drbg_random(&drbg, out, sizeof(out)));
     expected += bytes(out, sizeof(out));
@@ -72,7 +82,15 @@ TEST(crypto_RandomStream, MatchesMbedTlsHmacDrbgForAFixedSeed) {
     uint8_t buf[32];
     got += bytes(rs.readBytes(buf, 32), 32);
   }
-  EXPECT_EQ(expected, got);
+  EXPECT_EQ(expected.substr(0, 80), got);
+
+  // An integer that does not fit in what is left of a block is the start of
+  // the next block: the 2 bytes left over are discarded.
+  crypto::RandomStream rs;
+  uint8_t buf[14];
+  EXPECT_EQ(expected.substr(80, 14), bytes(rs.readBytes(buf, 14), 14));
+  uint32_t n = rs.readU32();
+  EXPECT_EQ(expected.substr(96, 4), std::string({char(n >> 24), char(n >> 16), char(n >> 8), char(n)}));
 }
 
 TEST(crypto_RandomStream, ItemsLargerThanABlockAreRefusedButLongReadsWork) {
@@ -135,13 +153,13 @@ TEST(crypto_RandomStream, ThreadsDrawingAtOnceGetDistinctBytes) {
 
 TEST(crypto_MbedTlsRandom, SourceBytesComeFirstThenGeneratorBytes) {
   uint8_t seed[32] = {1};
-  crypto::RandomStream::seedForTesting(seed);
+  crypto::RandomStreamTest::seed(seed);
   FixedStream source("0123456789");
   unsigned char out[32];
   ASSERT_EQ(0, crypto::mbedTlsRandom(&source, out, sizeof(out)));
   EXPECT_EQ("0123456789", bytes(out, 10));
 
-  crypto::RandomStream::seedForTesting(seed);
+  crypto::RandomStreamTest::seed(seed);
   crypto::RandomStream rs;
   uint8_t buf[22];
   EXPECT_EQ(bytes(rs.readBytes(buf, 22), 22), bytes(out + 10, 22));
