@@ -116,7 +116,12 @@ void Sha::writeState(rdr::OutStream& out) const {
 
 void Sha::readState(rdr::InStream& in) {
   // Read into a copy first, so that a refused state leaves this hash as it was.
-  Context state;
+  // The copy is wiped however this ends, a stream error included.
+  struct Copy {
+    Context ctx;
+    ~Copy() { plat::secureZero(&ctx, sizeof(ctx)); }
+  } copy;
+  Context& state = copy.ctx;
   memcpy(&state, ctx_, sizeof(Context));
   int variant = 0;
   switch (digestBits_) {
@@ -143,7 +148,6 @@ void Sha::readState(rdr::InStream& in) {
   bool fits = digestBits_ == 160 || variant == (expectVariant ? 1 : 0);
   if (fits)
     memcpy(ctx_, &state, sizeof(Context));
-  plat::secureZero(&state, sizeof(Context));
   if (!fits)
     throw plat::Exception("Hash state does not match the digest size");
 }
