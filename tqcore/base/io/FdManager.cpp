@@ -136,8 +136,10 @@ void FdManager::dispatch() {
     servePending(pendingWrite_, runningWrite_, &FdHandler::fdWritable);
   } catch (...) {
     // The handlers not reached yet are served in the next pass; make sure
-    // one comes soon.
-    if (!runningRead_.empty() || !runningWrite_.empty() || !pendingWrite_.empty())
+    // one comes soon (a reader queued without a descriptor event, as after
+    // a throwing timer, would otherwise wait for an unrelated event).
+    if (!runningRead_.empty() || !runningWrite_.empty() || !pendingRead_.empty() ||
+        !pendingWrite_.empty())
       wake();
     throw;
   }

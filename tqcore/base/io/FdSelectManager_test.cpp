@@ -182,6 +182,30 @@ TEST(FdSelectManager, HandlersCutOffByAnExceptionAreServedInTheNextPass) {
   mgr.registerHandler(&b, false);
 }
 
+// A timer that throws ends the pass before the queued readers; they must
+// not wait for a descriptor event or another timer to be served.
+TEST(FdSelectManager, ReadersQueuedBeforeAThrowingTimerAreServedWithoutWaiting) {
+  struct Thrower : plat::Timer::Callback {
+    bool handleTimeout(plat::Timer*) override { throw std::runtime_error("timer failed"); }
+    plat::Timer timer{this};
+  };
+  io::FdSelectManager mgr;
+  Log log;
+  Handler h(log, "h", -1);
+  Thrower thrower;
+  mgr.registerHandler(&h, true);
+  mgr.queueRead(&h);
+  mgr.wake();
+  thrower.timer.start(0);
+  EXPECT_THROW(mgr.processEvents(-1), std::runtime_error);
+  EXPECT_TRUE(log.empty());
+  Clock::time_point start = Clock::now();
+  EXPECT_TRUE(mgr.processEvents(3000));
+  EXPECT_LT(msSince(start), 1000);
+  EXPECT_EQ(log, Log{"h.read"});
+  mgr.registerHandler(&h, false);
+}
+
 TEST(FdSelectManager, DescriptorsFrom1024OnAreNeverReported) {
   SocketPair pair;
   int high = fcntl(pair.fds[0], F_DUPFD_CLOEXEC, 1024);
