@@ -26,8 +26,14 @@ public:
     other.data_ = nullptr;
   }
   MBuf& operator=(const MBuf& other) { if (this != &other) assign(other, 0); return *this; }
+  // The block keeps the care it had: taking a secure buffer's block makes
+  // this buffer secure too, so that the secret is still wiped when it goes.
   MBuf& operator=(MBuf&& other) noexcept {
-    if (this != &other) { freeBlock(); swapContents(other); }
+    if (this != &other) {
+      freeBlock();
+      swapContents(other);
+      secure_ = secure_ || other.secure_;
+    }
     return *this;
   }
   ~MBuf() { freeBlock(); }

@@ -64,6 +64,20 @@ TEST(MBuf, SecureBufferWipesWhatItShortens) {
   EXPECT_EQ(0x11, secureBlock[4]);
 }
 
+TEST(MBuf, MovedSecureBlockStaysSecure) {
+  Bytes secret = filled(100, 0xAA, true);
+  Bytes plain;
+  plain = std::move(secret);
+  EXPECT_TRUE(plain.isSecure());
+  const unsigned char* block = plain.data();
+  plain.resize(10);
+  EXPECT_EQ(0, block[50]);  // the dropped tail of the secret is wiped
+
+  Bytes secure(true);
+  secure = filled(10, 0x11);
+  EXPECT_TRUE(secure.isSecure());  // a plain block does not make it plain
+}
+
 TEST(MBuf, EmptyingAndGrowing) {
   Bytes buf = filled(4, 1);
   buf.assign(nullptr, 0, 0);
