@@ -21,6 +21,9 @@ public:
   RandomStream();
   // Wipes the buffered bytes and releases the lock.
   ~RandomStream() override;
+  // A copy would release the lock a second time and read the original's buffer.
+  RandomStream(const RandomStream&) = delete;
+  RandomStream& operator=(const RandomStream&) = delete;
 
   // Always 0: a random stream has no position.
   int pos() override { return 0; }

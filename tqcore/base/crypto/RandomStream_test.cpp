@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "tqcore/base/plat/Exception.h"
@@ -109,6 +110,9 @@ TEST(crypto_RandomStream, ItemsLargerThanABlockAreRefusedButLongReadsWork) {
 }
 
 TEST(crypto_RandomStream, StreamsNestOnOneThreadAndSerialiseAcrossThreads) {
+  static_assert(!std::is_copy_constructible<crypto::RandomStream>::value &&
+                    !std::is_copy_assignable<crypto::RandomStream>::value,
+                "a copied stream would release the generator's lock twice");
   {
     crypto::RandomStream a;
     crypto::RandomStream b;
