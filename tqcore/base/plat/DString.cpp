@@ -201,7 +201,7 @@ void DString::appendReplace(const char* source, const char* find, const char* re
   size_t findLen = strLen(find);
   PLAT_ASSERT(findLen);
   if (!source) return;
-  if (holds(source) || holds(replacement)) {
+  if (holds(source) || holds(find) || holds(replacement)) {
     DString out;
     out.appendReplace(source, find, replacement);
     append(out.str(), out.length());

@@ -71,6 +71,10 @@ TEST(DString, OwnTextCanBeAppended) {
   s.appendReplace(s.str(), "e", "EE");
   EXPECT_STREQ("abcdeabcdeabcdeabcde|abcdeabcde"
                "abcdEEabcdEEabcdEEabcdEE|abcdEEabcdEE", s.str());
+  plat::DString f;
+  f.append("b");  // capacity 8: the appends below grow it while find is read
+  f.appendReplace("abcabcabcabc", f.str(), "-long-");
+  EXPECT_STREQ("ba-long-ca-long-ca-long-ca-long-c", f.str());
   plat::DString t;
   t.append("$X");
   std::map<std::string, std::string> vars = {{"X", "a long value that forces growth"}};
