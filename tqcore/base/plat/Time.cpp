@@ -5,6 +5,7 @@
 #include <sys/select.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -85,7 +86,7 @@ int64_t tmAsUtcSeconds(const struct tm& tm) {
   int64_t year = (int64_t)tm.tm_year + 1900 + floorDiv(month0, 12);
   int month = (int)floorMod(month0, 12) + 1;
   int64_t days = daysFromCivil(year, month, 1) + tm.tm_mday - 1;
-  return days * 86400 + (int64_t)tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  return days * 86400 + (int64_t)tm.tm_hour * 3600 + (int64_t)tm.tm_min * 60 + tm.tm_sec;
 }
 
 std::atomic<MonotonicClockFn> clockOverride(nullptr);
@@ -241,7 +242,8 @@ int64_t timeFromTm(const struct tm& tm) {
   // A tm_year near INT_MAX would overflow the int year; such years are
   // invalid anyway.
   int year = tm.tm_year > 2000000 ? 2000000 : tm.tm_year + 1900;
-  return makeTime(year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  int month = tm.tm_mon < INT_MAX ? tm.tm_mon + 1 : INT_MAX;
+  return makeTime(year, month, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 void timeToTmUtc(struct tm& tm, int64_t ticks) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/time.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -113,6 +114,9 @@ TEST(Time, MakeTimeNamesTheInvalidDate) {
   EXPECT_THROW(plat::timeFromTm(tm), plat::Exception);
   tm.tm_mon = 0;
   tm.tm_year = 2147483000;
+  EXPECT_THROW(plat::timeFromTm(tm), plat::Exception);
+  tm.tm_year = 121;
+  tm.tm_mon = INT_MAX;  // the month number must not overflow
   EXPECT_THROW(plat::timeFromTm(tm), plat::Exception);
 }
 
@@ -285,6 +289,14 @@ TEST(Time, IsoTextWithOffsetOfTheLocalZone) {
 
   tm.tm_year = 2147481748;
   EXPECT_STREQ("<date error>", plat::formatIsoTimeWithOffset(tm, t, false).str());
+}
+
+TEST(TimeDeathTest, OffsetOfHugeFieldsIsFatalWithoutOverflow) {
+  struct tm tm;
+  plat::timeToTmUtc(tm, utc(2021, 6, 1));
+  tm.tm_min = INT_MAX;
+  EXPECT_DEATH(plat::formatIsoTimeWithOffset(tm, utc(2021, 6, 1), false),
+               "Assertion 'offSecs < 365\\*86400 && offSecs > -365\\*86400' failed");
 }
 
 TEST(TimeDeathTest, OffsetOfAYearOrMoreIsFatal) {
