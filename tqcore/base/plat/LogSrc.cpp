@@ -157,7 +157,8 @@ void LogSrc::writeLines(int level, const char* text) {
 }
 
 void LogSrc::write(int level, const char* text) {
-  PLAT_ASSERT(constructed_);
+  // A static source written to before its constructor ran.
+  if (!constructed_) assertionFailed(PLAT_ASSERTION("constructed"));
   if (destinations_.empty() && loggingInitialised) return;
   if (!text) text = "";
 
