@@ -41,10 +41,11 @@ CStrVector bytesToWords(const unsigned char* data, int length) {
 
 const char* wordAt(const unsigned char* data, int length, int index) {
   if (!data || index < 0 || length <= 0) return wordTable[0];
-  int off = index / 3 * 4;
+  // 64 bits: the group offset of a large index does not fit in an int.
+  int64_t off = int64_t(index) / 3 * 4;
   int k = index % 3;
   if (off >= length) return wordTable[0];
-  int n = length - off < 4 ? length - off : 4;
+  int n = length - off < 4 ? int(length - off) : 4;
   if (k >= wordsInGroup(n)) return wordTable[0];
   return wordTable[groupWord(data + off, n, k)];
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -60,6 +61,7 @@ TEST(Words, WordCountAndWordAtAgree) {
       EXPECT_STREQ(words[size_t(i)], plat::wordAt(bytes.data(), len, i)) << len << " bytes, word " << i;
     EXPECT_STREQ("", plat::wordAt(bytes.data(), len, int(words.size())));
     EXPECT_STREQ("", plat::wordAt(bytes.data(), len, -1));
+    EXPECT_STREQ("", plat::wordAt(bytes.data(), len, INT_MAX));
   }
 }
 
