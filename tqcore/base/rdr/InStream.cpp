@@ -65,6 +65,7 @@ uint32_t InStream::readU32Slow() {
 }
 
 const uint8_t* InStream::readBytesSlow(void* buffer, int len) {
+  if (len < 0) throw plat::Exception("InStream: negative length");
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int done = 0;
   while (done < len) {

@@ -5,6 +5,7 @@
 // the stream is back at the checkpoint for a retry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tqcore/base/rdr/Exceptions.h"
@@ -70,9 +71,12 @@ public:
 
   // len contiguous bytes: straight from the window when all are buffered
   // (the window advances), else copied piecewise into buffer, which then
-  // must hold len bytes.
+  // must hold len bytes. A negative len (a length field from a peer read as
+  // a large number) throws plat::Exception "InStream: negative length"
+  // before anything moves.
   const uint8_t* readBytes(void* buffer, int len) {
-    if (end - ptr >= len) {
+    // Unsigned: a negative len takes the slow path, which refuses it.
+    if (size_t(end - ptr) >= size_t(len)) {
       const uint8_t* p = ptr;
       ptr += len;
       return p;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/String.h"
+#include "tqcore/base/rdr/InStreamV4.h"
 #include "tqcore/base/rdr/MemInStream.h"
 #include "tqcore/base/rdr/MemOutStream.h"
 
@@ -77,6 +79,35 @@ TEST(InStream, BlockedReadRewindsToCheckpoint) {
   } catch (const plat::Exception& e) {
     EXPECT_STREQ("Attempt to rewind a non-rewindable stream", e.str());
   }
+}
+
+// A length field from a peer that reads as negative must neither move the
+// position back nor copy anything.
+TEST(InStream, NegativeLengthIsRefusedWithoutMoving) {
+  const uint8_t block[] = {'a', 'b', 'c', 'd'};
+  const uint8_t framed[] = {0x80, 4, 'a', 'b', 'c', 'd'};
+  rdr::MemInStream mem(block, sizeof block);
+  rdr::MemInStream under(framed, sizeof framed);
+  rdr::InStreamV4 msg(&under);
+  ASSERT_TRUE(msg.startMsg());
+  rdr::InStream* streams[] = {&mem, &msg};
+  for (rdr::InStream* in : streams) {
+    EXPECT_EQ('a', in->readU8());
+    for (int len : {-1, -3, INT_MIN}) {
+      char buf[4] = {'-', '-', '-', '-'};
+      try {
+        in->readBytes(buf, len);
+        FAIL() << "negative length " << len;
+      } catch (const plat::Exception& e) {
+        EXPECT_STREQ("InStream: negative length", e.str());
+      }
+      EXPECT_EQ(1, in->pos()) << len;
+      EXPECT_EQ(std::string(4, '-'), std::string(buf, 4)) << len;
+    }
+    EXPECT_EQ('b', in->readU8());
+  }
+  msg.skip(2);
+  msg.endMsg();  // the frame count was not disturbed either
 }
 
 TEST(InStream, Strings) {
