@@ -20,7 +20,9 @@ int FramedInStream::pos() {
   return msgPos + int(ptr - in->getPtr());
 }
 
-void FramedInStream::failedSync() const { PLAT_ASSERT(remaining >= 0); }
+void FramedInStream::failedSync() const {
+  plat::assertionFailed(PLAT_ASSERTION("frameSize >= 0"));
+}
 
 inline int FramedInStream::checkpointInMsg() {
   sync();
@@ -67,7 +69,7 @@ bool FramedInStream::nextFrame(bool wait) {
 }
 
 bool FramedInStream::atEndOfMsg() {
-  PLAT_ASSERT(inMsg);
+  if (!inMsg) plat::assertionFailed(PLAT_ASSERTION("inMsg_"));
   // Bytes of the current frame still to be read; while there are some, or
   // the frame is the last one, no header is due and the answer is at hand.
   int left = remaining - int(ptr - in->getPtr());
@@ -87,7 +89,7 @@ bool FramedInStream::atEndAfterHeaders() {
 }
 
 bool FramedInStream::overrun(int nItems) {
-  PLAT_ASSERT(inMsg);
+  if (!inMsg) plat::assertionFailed(PLAT_ASSERTION("inMsg_"));
   struct Recompute {
     FramedInStream* s;
     ~Recompute() { s->recompute(); }
@@ -107,7 +109,7 @@ bool FramedInStream::overrun(int nItems) {
 
 bool FramedInStream::startMsg(bool wait) {
   if (inMsg) return true;
-  PLAT_ASSERT(in);
+  if (!in) plat::assertionFailed(PLAT_ASSERTION("underlying"));
   if (!wait && in->nUnread() == 0 && !in->check(false, 1)) return false;
   int len;
   bool last;

@@ -96,6 +96,16 @@ TEST(FramedInStream, ReadPastEndAndDataLeftThrow) {
   }
 }
 
+TEST(FramedInStream, UseOutsideAMessageIsAFatalAssertion) {
+  Bytes wire = frameBytes({{0x8001, "a"}});
+  rdr::MemInStream mem(wire.data(), int(wire.size()));
+  rdr::InStreamV4 in(&mem);
+  EXPECT_DEATH(in.readU8(), "Assertion 'inMsg_' failed");
+  EXPECT_DEATH(in.atEndOfMsg(), "Assertion 'inMsg_' failed");
+  rdr::InStreamV4 unattached;
+  EXPECT_DEATH(unattached.startMsg(), "Assertion 'underlying' failed");
+}
+
 TEST(FramedInStream, RoundTripOfSeveralMessagesWithSkipAndCopy) {
   rdr::MemOutStream wire(64);
   rdr::OutStreamV4 out(&wire);

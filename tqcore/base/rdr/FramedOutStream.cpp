@@ -30,7 +30,7 @@ bool FramedOutStream::shutdown() { return out->shutdown(); }
 
 void FramedOutStream::startMsg() {
   if (inMsg) throw FrameException("FramedOutStream::startMsg: already in msg");
-  PLAT_ASSERT(out);
+  if (!out) plat::assertionFailed(PLAT_ASSERTION("underlying"));
   inMsg = true;
   firstFrame = true;
   openFrame(1);
@@ -64,7 +64,8 @@ void FramedOutStream::endFrame(bool last) {
   ptr = out->getPtr();
   if (end - ptr < hdrSize) throw FrameException("FramedOutStream::endFrame: no space for header");
   writeHeader(len, last, firstFrame);
-  PLAT_ASSERT(ptr == out->getPtr() + hdrSize);
+  if (ptr != out->getPtr() + hdrSize)
+    plat::assertionFailed(PLAT_ASSERTION("ptr == underlying->getPtr() + hdrSize"));
   totalLength += len;
   out->setPtr(out->getPtr() + hdrSize + len);
   firstFrame = false;

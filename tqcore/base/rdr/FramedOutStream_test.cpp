@@ -120,6 +120,9 @@ TEST(FramedOutStream, MisuseThrowsFrameException) {
   }
   out.endMsg();
   EXPECT_EQ(Bytes({0x80, 0x00}), bytesOf(mem));
+
+  rdr::OutStreamV4 unattached;
+  EXPECT_DEATH(unattached.startMsg(), "Assertion 'underlying' failed");
 }
 
 }  // namespace
