@@ -107,6 +107,13 @@ bool ByteReader::readString(plat::String& out, uint32_t maxLen, bool wait) {
       return false;
     }
     if (strLen > maxLen || strLen > 0x7fffffffu) throw StringTooLongException();
+    // A buffer bound for a shorter field is never written past: the string
+    // gets one of its own.
+    if (buf && strLen > uint32_t(len)) {
+      if (ownsBuf) delete[] buf;
+      buf = nullptr;
+      ownsBuf = false;
+    }
     in->setCheckpoint();
     haveStrLen = true;
   }

@@ -83,6 +83,16 @@ TEST(ByteReader, SkipAndStrings) {
   feed(s, std::string("\0\0\0\x0b", 4));
   r.init(&s, 0);
   EXPECT_THROW(r.readString(out, 10, false), rdr::StringTooLongException);
+  r.reset();
+
+  // A caller's buffer bound for a 4-byte field does not receive a longer
+  // string from the peer.
+  uint8_t small[4] = {};
+  feed(s, std::string("\0\0\0\x0cstring of 12", 16));
+  r.init(&s, 4, small);
+  EXPECT_TRUE(r.readString(out, 100, false));
+  EXPECT_STREQ("string of 12", out.str());
+  r.reset();
 }
 
 }  // namespace
