@@ -100,8 +100,16 @@ const uint8_t* InStream::getItems(int itemSize, int* nItems, bool wait, void* it
     if (end - ptr < itemSize) {
       // The item straddles a refill: gather it piecewise.
       if (!itemBuf) throw plat::Exception("InStream overrun: buffer size exceeded");
-      *nItems = 1;
-      return readBytes(itemBuf, itemSize);
+      try {
+        const uint8_t* item = readBytes(itemBuf, itemSize);
+        *nItems = 1;
+        return item;
+      } catch (BlockException&) {
+        // The rest of the item is not there yet; the stream is back at its
+        // checkpoint, as after any read that finds no data.
+        if (wait) throw;
+        return nullptr;
+      }
     }
   }
   int n = int(end - ptr) / itemSize;

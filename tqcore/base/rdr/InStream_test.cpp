@@ -191,6 +191,22 @@ TEST(InStream, ReadUniformU32) {
   EXPECT_EQ(1u, redraw.readUniformU32(3)) << "0 is below the threshold: drawn again";
 }
 
+TEST(InStream, GetItemsWithoutWaitingAnswersNullForAPartialItem) {
+  Partial in(std::string("abcdef", 6), 3);
+  in.setCheckpoint();
+  in.available = 5;  // the refill brings part of the item only
+  char item[6];
+  int n = 1;
+  EXPECT_EQ(nullptr, in.getItems(6, &n, false, item));
+  EXPECT_EQ(0, in.pos()) << "back at the checkpoint";
+  EXPECT_THROW(in.getItems(6, &n, true, item), rdr::BlockException);
+  in.available = 6;
+  const uint8_t* p = in.getItems(6, &n, false, item);
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(1, n);
+  EXPECT_EQ("abcdef", std::string(reinterpret_cast<const char*>(p), 6));
+}
+
 TEST(InStream, GetItemsAndAssertions) {
   const uint8_t data[] = {1, 2, 3, 4, 5, 6, 7};
   rdr::MemInStream in(data, sizeof data);
