@@ -24,6 +24,16 @@ void FramedInStream::failedSync() const {
   plat::assertionFailed(PLAT_ASSERTION("frameSize >= 0"));
 }
 
+void FramedInStream::failedNotInMsg() const { plat::assertionFailed(PLAT_ASSERTION("inMsg_")); }
+
+void FramedInStream::failedNoUnderlying() const {
+  plat::assertionFailed(PLAT_ASSERTION("underlying"));
+}
+
+void FramedInStream::throwDataLeft() const {
+  throw FrameException("FramedInStream::endMsg: data left in msg");
+}
+
 inline int FramedInStream::checkpointInMsg() {
   sync();
   in->setCheckpoint();
@@ -68,16 +78,6 @@ bool FramedInStream::nextFrame(bool wait) {
   return true;
 }
 
-bool FramedInStream::atEndOfMsg() {
-  if (!inMsg) plat::assertionFailed(PLAT_ASSERTION("inMsg_"));
-  // Bytes of the current frame still to be read; while there are some, or
-  // the frame is the last one, no header is due and the answer is at hand.
-  int left = remaining - int(ptr - in->getPtr());
-  if (left > 0) return false;
-  if (lastFrame) return true;
-  return atEndAfterHeaders();
-}
-
 bool FramedInStream::atEndAfterHeaders() {
   try {
     nextFrame(true);
@@ -89,7 +89,7 @@ bool FramedInStream::atEndAfterHeaders() {
 }
 
 bool FramedInStream::overrun(int nItems) {
-  if (!inMsg) plat::assertionFailed(PLAT_ASSERTION("inMsg_"));
+  if (!inMsg) failedNotInMsg();
   struct Recompute {
     FramedInStream* s;
     ~Recompute() { s->recompute(); }
@@ -105,34 +105,6 @@ bool FramedInStream::overrun(int nItems) {
   if (remaining == 0) throw EndOfMsg();
   if (in->nUnread() > 0) return true;
   return in->check(false, 1);
-}
-
-bool FramedInStream::startMsg(bool wait) {
-  if (inMsg) return true;
-  if (!in) plat::assertionFailed(PLAT_ASSERTION("underlying"));
-  if (!wait && in->nUnread() == 0 && !in->check(false, 1)) return false;
-  int len;
-  bool last;
-  try {
-    if (!readFrameHeader(&len, &last, wait)) return false;
-  } catch (BlockException&) {
-    if (!wait) return false;
-    throw;
-  }
-  inMsg = true;
-  lastFrame = last;
-  remaining = len;
-  msgPos = 0;
-  ptr = in->getPtr();
-  checkpointInMsg();
-  return true;
-}
-
-void FramedInStream::endMsg() {
-  if (!atEndOfMsg()) throw FrameException("FramedInStream::endMsg: data left in msg");
-  checkpointInMsg();
-  inMsg = false;
-  ptr = end = in->getPtr();
 }
 
 void FramedInStream::skipMsg() {

@@ -26,7 +26,15 @@ public:
   void rewind() final;
   // Inside a message only: true when its last frame has been read whole.
   // May read further headers; an rdr::BlockException rewinds and passes on.
-  bool atEndOfMsg() final;
+  bool atEndOfMsg() final {
+    if (!inMsg) failedNotInMsg();
+    // Bytes of the current frame still to be read; while there are some, or
+    // the frame is the last one, no header is due and the answer is at hand.
+    int left = remaining - int(ptr - in->getPtr());
+    if (left > 0) return false;
+    if (lastFrame) return true;
+    return atEndAfterHeaders();
+  }
 
   // Attaches another underlying stream (may be null): no window, no message.
   void setStream(InStream* underlying);
@@ -34,10 +42,35 @@ public:
 
   // Enters the next message; true at once when already in one. With wait
   // false, false when its first header is not there yet.
-  bool startMsg(bool wait = true);
+  // Inline, so that a caller holding the concrete stream reads the header
+  // without a virtual call.
+  bool startMsg(bool wait = true) {
+    if (inMsg) return true;
+    if (!in) failedNoUnderlying();
+    if (!wait && in->nUnread() == 0 && !in->check(false, 1)) return false;
+    int len;
+    bool last;
+    try {
+      if (!readFrameHeader(&len, &last, wait)) return false;
+    } catch (BlockException&) {
+      if (!wait) return false;
+      throw;
+    }
+    enterMsg(len, last);
+    return true;
+  }
   // Leaves a message read to its end; otherwise throws rdr::FrameException
   // "FramedInStream::endMsg: data left in msg".
-  void endMsg();
+  void endMsg() {
+    if (!atEndOfMsg()) throwDataLeft();
+    // Checkpoint the underlying stream at the end of the message, so that
+    // a later blocked read goes back no further and the bytes can go.
+    sync();
+    in->setCheckpoint();
+    inMsg = false;
+    ptr = end = checkpointPtr = in->getPtr();
+    checkpointPos = msgPos;
+  }
   // Discards the rest of the message (then call endMsg).
   void skipMsg();
   // Copies the rest of the message to out (then call endMsg).
@@ -70,13 +103,30 @@ private:
     end = ptr + (n < remaining ? n : remaining);
   }
   bool nextFrame(bool wait);
+  // Enters a message whose first header was just read: the window starts
+  // at the underlying ptr, so there is nothing to synchronise before the
+  // checkpoint.
+  void enterMsg(int len, bool last) {
+    if (len < 0) failedSync();
+    inMsg = true;
+    lastFrame = savedLastFrame = last;
+    remaining = savedRemaining = len;
+    msgPos = savedMsgPos = 0;
+    in->setCheckpoint();
+    recompute();
+    checkpointPos = 0;
+    checkpointPtr = ptr;
+  }
   // setCheckpoint inside a message.
   int checkpointInMsg();
   // atEndOfMsg when the current frame is used up and not the last: reads
   // the headers that follow (kept out of line, with its exception handling).
   [[gnu::noinline]] bool atEndAfterHeaders();
   // The fatal assertion of sync, out of line so that sync inlines.
-  [[gnu::cold, gnu::noinline]] void failedSync() const;
+  [[gnu::cold, gnu::noinline, noreturn]] void failedSync() const;
+  [[gnu::cold, gnu::noinline, noreturn]] void failedNotInMsg() const;
+  [[gnu::cold, gnu::noinline, noreturn]] void failedNoUnderlying() const;
+  [[gnu::cold, gnu::noinline, noreturn]] void throwDataLeft() const;
 
   bool inMsg;
   bool lastFrame;

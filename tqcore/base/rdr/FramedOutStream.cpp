@@ -28,48 +28,18 @@ int FramedOutStream::spaceAvailable() {
 
 bool FramedOutStream::shutdown() { return out->shutdown(); }
 
-void FramedOutStream::startMsg() {
-  if (inMsg) throw FrameException("FramedOutStream::startMsg: already in msg");
-  if (!out) plat::assertionFailed(PLAT_ASSERTION("underlying"));
-  inMsg = true;
-  firstFrame = true;
-  openFrame(1);
+void FramedOutStream::throwAlreadyInMsg() const {
+  throw FrameException("FramedOutStream::startMsg: already in msg");
 }
 
-void FramedOutStream::endMsg(bool flush) {
-  if (!inFrame) throw FrameException("FramedOutStream::endMsg: not in frame");
-  endFrame(true);
-  inMsg = false;
-  if (flush) {
-    out->flush();
-    ptr = end = out->getPtr();
-  }
+void FramedOutStream::throwFrameError(const char* text) const { throw FrameException(text); }
+
+void FramedOutStream::failedNoUnderlying() const {
+  plat::assertionFailed(PLAT_ASSERTION("underlying"));
 }
 
-void FramedOutStream::openFrame(int room) {
-  if (out->getEnd() - out->getPtr() < hdrSize + room) out->overrun(hdrSize + room, 1);
-  ptr = out->getPtr() + hdrSize;
-  end = out->getEnd();
-  if (end - ptr > maxPayload) end = ptr + maxPayload;
-  inFrame = true;
-}
-
-void FramedOutStream::endFrame(bool last) {
-  if (!inFrame) throw FrameException("FramedOutStream::endFrame: not in frame");
-  inFrame = false;
-  int len = int(ptr - (out->getPtr() + hdrSize));
-  // An empty frame is only ever written as the last one; its header room is
-  // simply used again by the next frame.
-  if (len == 0 && !last) return;
-  ptr = out->getPtr();
-  if (end - ptr < hdrSize) throw FrameException("FramedOutStream::endFrame: no space for header");
-  writeHeader(len, last, firstFrame);
-  if (ptr != out->getPtr() + hdrSize)
-    plat::assertionFailed(PLAT_ASSERTION("ptr == underlying->getPtr() + hdrSize"));
-  totalLength += len;
-  out->setPtr(out->getPtr() + hdrSize + len);
-  firstFrame = false;
-  ptr = end = out->getPtr();
+void FramedOutStream::failedHeaderEnd() const {
+  plat::assertionFailed(PLAT_ASSERTION("ptr == underlying->getPtr() + hdrSize"));
 }
 
 int FramedOutStream::overrun(int itemSize, int nItems) {

@@ -33,11 +33,27 @@ public:
 
   // Begins a message. Throws rdr::FrameException
   // "FramedOutStream::startMsg: already in msg" inside one.
-  void startMsg();
+  void startMsg() {
+    if (inMsg) throwAlreadyInMsg();
+    if (!out) failedNoUnderlying();
+    inMsg = true;
+    firstFrame = true;
+    openFrame(1);
+  }
   // Ends the message with its last frame; with flush, flushes the
   // underlying stream. Throws rdr::FrameException
   // "FramedOutStream::endMsg: not in frame" outside a message.
-  void endMsg(bool flush = true);
+  // Inline, so that a caller holding the concrete stream writes the header
+  // without a virtual call.
+  void endMsg(bool flush = true) {
+    if (!inFrame) throwFrameError("FramedOutStream::endMsg: not in frame");
+    endFrame(true);
+    inMsg = false;
+    if (flush) {
+      out->flush();
+      ptr = end = out->getPtr();
+    }
+  }
   bool inMessage() const { return inMsg; }
 
 protected:
@@ -46,8 +62,38 @@ protected:
   virtual void writeHeader(int length, bool last, bool first) = 0;
 
 private:
-  void openFrame(int room);
-  void endFrame(bool last);
+  // Opens a frame with room for at least `room` payload bytes.
+  void openFrame(int room) {
+    if (out->getEnd() - out->getPtr() < hdrSize + room) out->overrun(hdrSize + room, 1);
+    ptr = out->getPtr() + hdrSize;
+    end = out->getEnd();
+    if (end - ptr > maxPayload) end = ptr + maxPayload;
+    inFrame = true;
+  }
+  // Writes the header of the open frame and moves the underlying stream
+  // past it; an empty frame that is not the last is dropped.
+  void endFrame(bool last) {
+    if (!inFrame) throwFrameError("FramedOutStream::endFrame: not in frame");
+    inFrame = false;
+    int len = int(ptr - (out->getPtr() + hdrSize));
+    // An empty frame is only ever written as the last one; its header room
+    // is simply used again by the next frame.
+    if (len == 0 && !last) return;
+    ptr = out->getPtr();
+    if (end - ptr < hdrSize) throwFrameError("FramedOutStream::endFrame: no space for header");
+    writeHeader(len, last, firstFrame);
+    if (ptr != out->getPtr() + hdrSize) failedHeaderEnd();
+    totalLength += len;
+    out->setPtr(out->getPtr() + hdrSize + len);
+    firstFrame = false;
+    ptr = end = out->getPtr();
+  }
+  // The misuse exceptions and fatal assertions, out of line so that the
+  // message calls stay small.
+  [[gnu::cold, gnu::noinline, noreturn]] void throwAlreadyInMsg() const;
+  [[gnu::cold, gnu::noinline, noreturn]] void throwFrameError(const char* text) const;
+  [[gnu::cold, gnu::noinline, noreturn]] void failedNoUnderlying() const;
+  [[gnu::cold, gnu::noinline, noreturn]] void failedHeaderEnd() const;
 
   int maxPayload;
   int hdrSize;

@@ -12,7 +12,7 @@ public:
   explicit InStreamV4(InStream* underlying = nullptr) : FramedInStream(underlying) {}
 
 protected:
-  bool readFrameHeader(int* length, bool* last, bool wait) override {
+  bool readFrameHeader(int* length, bool* last, bool wait) final {
     if (!wait && in->nUnread() == 0 && !in->check(false, 2)) return false;
     uint8_t b0, b1;
     if (in->nUnread() >= 2) {

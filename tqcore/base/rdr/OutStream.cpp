@@ -7,16 +7,6 @@
 
 namespace rdr {
 
-void OutStream::writeBytes(const void* data, int len) {
-  // The common case: everything fits in the window.
-  if (len > 0 && len <= end - ptr) {
-    memcpy(ptr, data, size_t(len));
-    ptr += len;
-    return;
-  }
-  writeBytesSlow(static_cast<const uint8_t*>(data), len);
-}
-
 void OutStream::writeBytesSlow(const uint8_t* p, int len) {
   while (len > 0) {
     int room = int(end - ptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "tqcore/base/rdr/Exceptions.h"
 
@@ -15,7 +16,15 @@ public:
 
   // Copies len bytes into the window, calling overrun(1, remaining) whenever
   // it is full; a return of n items is taken as n bytes of room.
-  virtual void writeBytes(const void* data, int len);
+  virtual void writeBytes(const void* data, int len) {
+    // The common case: everything fits in the window.
+    if (len > 0 && len <= end - ptr) {
+      memcpy(ptr, data, size_t(len));
+      ptr += len;
+      return;
+    }
+    writeBytesSlow(static_cast<const uint8_t*>(data), len);
+  }
   // Total bytes written to the stream so far.
   virtual int length() = 0;
   // Pushes buffered bytes towards the device (nothing here).

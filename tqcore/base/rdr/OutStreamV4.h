@@ -16,7 +16,7 @@ public:
       : FramedOutStream(underlying, MaxPayload, HeaderSize) {}
 
 protected:
-  void writeHeader(int length, bool last, bool) override {
+  void writeHeader(int length, bool last, bool) final {
     writeU16(uint16_t((last ? 0x8000 : 0) | length));
   }
 };
