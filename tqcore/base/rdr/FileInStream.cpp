@@ -1,11 +1,5 @@
 #include "tqcore/base/rdr/FileInStream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "tqcore/base/plat/FilePtr.h"
 
 namespace rdr {
@@ -13,24 +7,10 @@ namespace rdr {
 FileInStream::FileInStream(const char* path, int flags) : file(nullptr), owns(false) {
   rewindable = false;
   if (!path) return;
-  if (strcmp(path, "-") == 0) {
-    file = stdin;  // held, not owned
-    return;
-  }
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    file = fdopen(fd, "r");
-    if (!file) {
-      int e = errno;
-      ::close(fd);
-      errno = e;
-    }
-  }
-  if (!file) {
-    if (flags & plat::FilePtr::FlagNoThrow) return;
-    throw plat::SystemExceptionFmt("Error opening \"%s\"", errno, path);
-  }
-  owns = true;
+  // "-" is standard input, which the FilePtr hands over without ownership.
+  plat::FilePtr opened(path, plat::FilePtr::ModeRead, flags);
+  owns = opened.isOwned();
+  file = opened.release();
 }
 
 FileInStream::FileInStream(FILE* file_, bool owns_) : file(file_), owns(owns_) {

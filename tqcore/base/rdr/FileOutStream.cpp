@@ -1,10 +1,6 @@
 #include "tqcore/base/rdr/FileOutStream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
 #include "tqcore/base/plat/FilePtr.h"
 
@@ -12,27 +8,10 @@ namespace rdr {
 
 FileOutStream::FileOutStream(const char* path, int flags) : file(nullptr), owns(false) {
   if (!path) return;
-  if (strcmp(path, "-") == 0) {
-    file = stdout;  // held, not owned
-    return;
-  }
-  int oflags = O_WRONLY | O_CREAT | O_CLOEXEC;
-  oflags |= (flags & plat::FilePtr::FlagAppend) ? O_APPEND : O_TRUNC;
-  mode_t perms = (flags & plat::FilePtr::FlagPrivate) ? 0600 : 0664;
-  int fd = ::open(path, oflags, perms);
-  if (fd >= 0) {
-    file = fdopen(fd, (flags & plat::FilePtr::FlagAppend) ? "a" : "w");
-    if (!file) {
-      int e = errno;
-      ::close(fd);
-      errno = e;
-    }
-  }
-  if (!file) {
-    if (flags & plat::FilePtr::FlagNoThrow) return;
-    throw plat::SystemExceptionFmt("Error opening \"%s\"", errno, path);
-  }
-  owns = true;
+  // "-" is standard output, which the FilePtr hands over without ownership.
+  plat::FilePtr opened(path, plat::FilePtr::ModeWrite, flags);
+  owns = opened.isOwned();
+  file = opened.release();
 }
 
 FileOutStream::~FileOutStream() {
