@@ -14,10 +14,9 @@ namespace plat {
 
 namespace {
 
-LogSrc& filePtrLog() {
-  static LogSrc log("FilePtr");
-  return log;
-}
+// Built with the other static sources, so that the "Log" setting applied
+// at start-up reaches it; one built on first use would have no destinations.
+LogSrc filePtrLog("FilePtr");
 
 // The open() flags and fdopen() mode of an open mode and its flags.
 void openArguments(int mode, int flags, int& openFlags, const char*& stdioMode) {
@@ -61,7 +60,7 @@ FilePtr::~FilePtr() {
   try {
     reset();
   } catch (Exception& e) {
-    if (logCloseErrors_) filePtrLog().error("%s", e.str());
+    if (logCloseErrors_) filePtrLog.error("%s", e.str());
   }
 }
 

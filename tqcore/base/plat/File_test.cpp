@@ -10,11 +10,15 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
+#include "testsupport/LogRecord.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/FilePtr.h"
+#include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogSrc.h"
 
 using testsupport::readFile;
 using testsupport::TempDir;
@@ -201,6 +205,35 @@ TEST(FilePtr, ResetToTheSameStreamKeepsItOpen) {
   EXPECT_EQ(3, fputs("abc", f) >= 0 ? 3 : -1);
   f.flush();
   EXPECT_EQ("abc", readFile(path));
+}
+
+// Records what the "FilePtr" source sends.
+class CaptureDest : public plat::LogDest {
+public:
+  CaptureDest() : LogDest("capfileptr") {}
+  void write(int level, const char* source, const char* text) override {
+    records.push_back({level, source, text});
+  }
+  std::vector<testsupport::LogRecord> records;
+};
+
+TEST(FilePtr, ACloseErrorIsLoggedNotThrown) {
+  TempDir dir;
+  std::string path = dir.file("f");
+  CaptureDest dest;
+  plat::setLogOverride("FilePtr:capfileptr:0");
+  plat::initLogging();
+  for (bool logged : {true, false}) {
+    plat::FilePtr f(path.c_str(), plat::FilePtr::ModeWrite);
+    f.setLogCloseErrors(logged);
+    fputs("pending", f);
+    close(fileno(f));  // the flush at fclose now fails
+  }
+  plat::setLogOverride(nullptr);
+  ASSERT_EQ(1u, dest.records.size());
+  EXPECT_EQ(0, dest.records[0].level);
+  EXPECT_EQ("FilePtr", dest.records[0].source);
+  EXPECT_EQ(systemText("fclose", EBADF), dest.records[0].text);
 }
 
 TEST(FilePtr, ReadLineSplitsLinesAndRepairsUtf8) {
