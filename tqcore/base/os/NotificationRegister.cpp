@@ -12,6 +12,8 @@ plat::LogSrc& nsUtilLog() {
   static plat::LogSrc* log = new plat::LogSrc("osNSUtil");  // used until exit
   return *log;
 }
+// Built before main at the latest, so that a later "Log" setting reaches it.
+plat::LogSrc& forceNsUtilLog = nsUtilLog();
 
 }  // namespace
 
