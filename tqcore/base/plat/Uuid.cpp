@@ -4,19 +4,9 @@
 
 #include "tqcore/base/crypto/RandomStream.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/Hex.h"
 
 namespace plat {
-
-namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 Uuid::Uuid() {
   crypto::RandomStream random;
@@ -37,13 +27,12 @@ void Uuid::setVersionBits() {
 }
 
 String Uuid::toString(bool dashes) const {
-  static const char digits[] = "0123456789abcdef";
   char text[37];
   char* p = text;
   for (int i = 0; i < Size; ++i) {
     if (dashes && (i == 4 || i == 6 || i == 8 || i == 10)) *p++ = '-';
-    *p++ = digits[bytes_[i] >> 4];
-    *p++ = digits[bytes_[i] & 0x0F];
+    *p++ = hexDigit(bytes_[i] >> 4);
+    *p++ = hexDigit(bytes_[i] & 0x0F);
   }
   *p = 0;
   return String(text);
@@ -55,8 +44,8 @@ bool Uuid::tryParse(const char* text) {
   const char* p = text;
   for (int i = 0; i < Size; ++i) {
     if (*p == '-') ++p;
-    int high = hexValue(p[0]);
-    int low = high < 0 ? -1 : hexValue(p[1]);
+    int high = hexDigitValue(p[0]);
+    int low = high < 0 ? -1 : hexDigitValue(p[1]);
     if (low < 0) return false;
     parsed[i] = uint8_t(high << 4 | low);
     p += 2;
