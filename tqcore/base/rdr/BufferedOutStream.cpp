@@ -98,12 +98,7 @@ int BufferedOutStream::overrun(int itemSize, int nItems) {
   if (itemSize > maxBufSize) throw plat::Exception("BufferedOutStream overrun: buffer size exceeded");
 
   // Whatever the device takes now, without waiting.
-  while (flushed < ptr) {
-    int n = writeData(flushed, pending(), false);
-    if (n <= 0) break;
-    flushed += n;
-  }
-  if (flushed == ptr) resetBuffer();
+  writeBuffered(false);
 
   while (bufSize - pending() < itemSize) {
     if (bufSize < maxBufSize) {
