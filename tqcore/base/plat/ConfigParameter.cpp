@@ -103,17 +103,8 @@ bool ConfigParameter::isHidden() const {
 }
 
 void ConfigParameter::setFlags(const char* list) {
-  if (!list) return;
-  const char* start = list;
-  for (;;) {
-    const char* comma = strchr(start, ',');
-    if (!comma) {
-      flags_.insert(std::string(start));
-      return;
-    }
-    flags_.insert(std::string(start, comma - start));
-    start = comma + 1;
-  }
+  std::set<std::string> words = strSplitToSet(list, ',');
+  flags_.insert(words.begin(), words.end());
 }
 
 bool ConfigParameter::hasFlag(const char* word) const {
