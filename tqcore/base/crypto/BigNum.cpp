@@ -1,8 +1,6 @@
 #include "tqcore/base/crypto/BigNum.h"
 
-#include <vector>
-
-#include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/plat/MBuf.h"
 #include "tqcore/base/rdr/ByteReader.h"
 #include "tqcore/base/rdr/InStream.h"
 #include "tqcore/base/rdr/OutStream.h"
@@ -55,15 +53,13 @@ bool bigNumReadV(rdr::InStream& in, mbedtls_mpi& num, rdr::ByteReader& reader, i
 void bigNumWriteF(rdr::OutStream& out, const mbedtls_mpi& num, int len) {
   if (len < 0)
     len = 0;
-  // Key numbers may be secret: the staging buffer is wiped however this ends.
-  struct Staging {
-    explicit Staging(size_t n) : bytes(n + 1) {}
-    ~Staging() { plat::secureZero(bytes.data(), bytes.size()); }
-    std::vector<unsigned char> bytes;
-  } buf(static_cast<size_t>(len));
-  if (mbedtls_mpi_write_binary(&num, buf.bytes.data(), static_cast<size_t>(len)) != 0)
+  // Key numbers may be secret: the staging buffer is secure, so it is wiped
+  // however this ends. One spare byte keeps the block non-null at len 0.
+  plat::MBuf<unsigned char> buf(true);
+  buf.resize(len + 1);
+  if (mbedtls_mpi_write_binary(&num, buf.data(), static_cast<size_t>(len)) != 0)
     throw BigNumOverflow("bigNumWriteF overflow");
-  out.writeBytes(buf.bytes.data(), len);
+  out.writeBytes(buf.data(), len);
 }
 
 void bigNumWriteV(rdr::OutStream& out, const mbedtls_mpi& num, int maxLen, int minLen) {
