@@ -2,8 +2,6 @@
 // each type, change logging and listeners.
 #include "tqcore/base/plat/ConfigParameter.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -12,6 +10,7 @@
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Hex.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/NumParse.h"
 #include "tqcore/base/plat/PlatTranslations.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/Utf8.h"
@@ -300,15 +299,10 @@ IntParameter::IntParameter(const char* name, DescKey descKey, int defaultValue, 
       maximum_(maximum) {}
 
 bool IntParameter::setParam(const char* text, int priority) {
-  if (!text) return false;
-  int savedErrno = errno;
-  errno = 0;
-  char* end = nullptr;
-  long value = strtol(text, &end, 0);
-  bool ok = end != text && *end == 0 && errno == 0 && value >= INT_MIN && value <= INT_MAX;
-  errno = savedErrno;
-  if (!ok) return false;
-  return setInt(int(value), priority);
+  const char* end = text;
+  int value;
+  if (!strToInt(value, end, 0) || *end) return false;
+  return setInt(value, priority);
 }
 
 bool IntParameter::setInt(int value, int priority) {
