@@ -145,11 +145,9 @@ void Sha::readState(rdr::InStream& in) {
       break;
   }
   bool expectVariant = digestBits_ == 224 || digestBits_ == 384;
-  bool fits = digestBits_ == 160 || variant == (expectVariant ? 1 : 0);
-  if (fits)
-    memcpy(ctx_, &state, sizeof(Context));
-  if (!fits)
+  if (digestBits_ != 160 && variant != (expectVariant ? 1 : 0))
     throw plat::Exception("Hash state does not match the digest size");
+  memcpy(ctx_, &state, sizeof(Context));
 }
 
 void shaDigest(int digestBits, int length, const void* bytes, plat::MBuf<unsigned char>& out,
