@@ -3,10 +3,10 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/StrUtil.h"
 
 namespace plat {
 
@@ -19,14 +19,6 @@ std::atomic<ThreadCreateFn> createFn(nullptr);
 thread_local Thread* currentThread = nullptr;
 
 const pthread_t NoHandle = (pthread_t)0;
-
-char* copyName(const char* name) {
-  size_t len = name ? strlen(name) : 0;
-  char* copy = new char[len + 1];
-  if (len) memcpy(copy, name, len);
-  copy[len] = 0;
-  return copy;
-}
 
 LogSrc threadingLog("Threading");
 
@@ -41,13 +33,13 @@ void writeTrace(const char* line) {
 }  // namespace
 
 Thread::Thread(const char* name, ThreadRunner* runner)
-    : name_(copyName(name)), native_(NoHandle), runner_(runner), state_(NotStarted),
+    : name_(strDup(name ? name : "")), native_(NoHandle), runner_(runner), state_(NotStarted),
       deleteOnExit_(false) {
   trace("created");
 }
 
 Thread::Thread(pthread_t nativeHandle)
-    : name_(copyName("Native")), native_(nativeHandle), runner_(nullptr), state_(Adopted),
+    : name_(strDup("Native")), native_(nativeHandle), runner_(nullptr), state_(Adopted),
       deleteOnExit_(false) {
   trace("native");
 }
