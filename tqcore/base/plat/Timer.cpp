@@ -127,7 +127,7 @@ void TimerManager::add(Timer* timer, int ms) {
   timer->manager_ = this;
   insert(timer);
   if (head_ == timer && listener_)
-    listener_->nextTimeoutChanged(msUntil(head_->due_, monotonicNow()));
+    tellListener();
 }
 
 void TimerManager::remove(Timer* timer) {
