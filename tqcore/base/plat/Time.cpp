@@ -126,19 +126,17 @@ int64_t realMonotonicNow() {
   return (int64_t)scaled;
 }
 
-// Digits only, the whole of [begin, end), as an unsigned 32-bit value.
-bool parseDecimal(const char* begin, const char* end, unsigned& value) {
-  if (begin == end) return false;
-  for (const char* p = begin; p != end; ++p)
-    if (*p < '0' || *p > '9') return false;
-  const char* cursor = begin;
-  return strToUInt(value, cursor, 10) && cursor == end;
-}
-
 bool isDigits(const char* p, int n) {
   for (int i = 0; i < n; ++i)
     if (p[i] < '0' || p[i] > '9') return false;
   return true;
+}
+
+// Digits only, the whole of [begin, end), as an unsigned 32-bit value.
+bool parseDecimal(const char* begin, const char* end, unsigned& value) {
+  if (begin == end || !isDigits(begin, int(end - begin))) return false;
+  const char* cursor = begin;
+  return strToUInt(value, cursor, 10) && cursor == end;
 }
 
 // The zone designator at p ('Z', or '+'/'-' followed by "hh:mm", "hhmm" or
