@@ -12,8 +12,6 @@ namespace io {
 
 namespace {
 
-const int64_t TicksPerMs = 10000;
-
 void clearSet(fd_set* set) {
   if (set) memset(set, 0, sizeof(*set));
 }
@@ -34,7 +32,7 @@ int selectWithTimeout(int nfds, fd_set* readSet, fd_set* writeSet, fd_set* excep
   }
 
   int64_t deadline = 0;
-  if (update) deadline = plat::monotonicNow() + int64_t(timeout > 0 ? timeout : 0) * TicksPerMs + 9999;
+  if (update) deadline = plat::monotonicNow() + int64_t(timeout > 0 ? timeout : 0) * plat::TicksPerMs + 9999;
 
   int result = select(nfds, readSet, writeSet, exceptSet, tvp);
   if (result < 0) {
@@ -47,7 +45,7 @@ int selectWithTimeout(int nfds, fd_set* readSet, fd_set* writeSet, fd_set* excep
   }
 
   if (result > 0 || !update || timeout < 0) return result;
-  int64_t left = (deadline - plat::monotonicNow()) / TicksPerMs;
+  int64_t left = (deadline - plat::monotonicNow()) / plat::TicksPerMs;
   if (left < 0) left = 0;
   if (left > INT_MAX) left = INT_MAX;
   *timeoutMs = int(left);
