@@ -466,7 +466,7 @@ void Configuration::resolveAliases(const Configuration& configuration, ValueStor
 // ---- ParameterIterator ----
 
 ParameterIterator::ParameterIterator(const Configuration& configuration, bool recursive)
-    : current_(nullptr), group_(nullptr), recursive_(recursive) {
+    : current_(nullptr), recursive_(recursive) {
   queue_.push_back(&configuration);
   enterNextGroup();
 }
@@ -480,12 +480,12 @@ void ParameterIterator::next() {
 void ParameterIterator::enterNextGroup() {
   current_ = nullptr;
   while (!queue_.empty()) {
-    group_ = queue_.front();
+    const Configuration* group = queue_.front();
     queue_.pop_front();
     if (recursive_) {
-      for (Configuration* child : group_->getChildren()) queue_.push_back(child);
+      for (Configuration* child : group->getChildren()) queue_.push_back(child);
     }
-    current_ = group_->getFirstParam();
+    current_ = group->getFirstParam();
     if (current_) return;
   }
 }

@@ -198,7 +198,6 @@ private:
 
   std::deque<const Configuration*> queue_;
   ConfigParameter* current_;
-  const Configuration* group_;
   bool recursive_;
 };
 
