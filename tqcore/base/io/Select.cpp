@@ -32,7 +32,8 @@ int selectWithTimeout(int nfds, fd_set* readSet, fd_set* writeSet, fd_set* excep
   }
 
   int64_t deadline = 0;
-  if (update) deadline = plat::monotonicNow() + int64_t(timeout > 0 ? timeout : 0) * plat::TicksPerMs + 9999;
+  if (update)
+    deadline = plat::monotonicNow() + int64_t(timeout > 0 ? timeout : 0) * plat::TicksPerMs + 9999;
 
   int result = select(nfds, readSet, writeSet, exceptSet, tvp);
   if (result < 0) {
