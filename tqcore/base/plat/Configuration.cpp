@@ -133,9 +133,7 @@ bool Configuration::set(const char* name, const char* text, int priority) {
     }
     return any;
   }
-  for (ConfigParameter* p = params_; p; p = p->next_) {
-    if (nameEquals(p->getName(), name)) return p->setParam(text, priority);
-  }
+  if (ConfigParameter* p = findParam(name, false)) return p->setParam(text, priority);
   for (Configuration* child : children_) {
     if (child->set(name, text, priority)) return true;
   }
