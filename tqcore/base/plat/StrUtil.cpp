@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -69,6 +68,24 @@ int encodeUtf8(int32_t cp, char* out) {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// strncmp or strncasecmp.
+typedef int (*CompareN)(const char*, const char*, size_t);
+
+bool startsWith(const char* s, const char* prefix, CompareN compare) {
+  if (!prefix) return true;
+  size_t n = strlen(prefix);
+  if (!s) return n == 0;
+  return compare(s, prefix, n) == 0;
+}
+
+bool endsWith(const char* s, const char* suffix, CompareN compare) {
+  if (!suffix) return true;
+  size_t n = strlen(suffix);
+  size_t len = strLen(s);
+  if (n > len) return false;
+  return n == 0 || compare(s + len - n, suffix, n) == 0;
+}
 
 }  // namespace
 
@@ -161,34 +178,16 @@ int strCmp(const char* a, const char* b) {
   return strcmp(a, b);
 }
 
-bool strStartsWith(const char* s, const char* prefix) {
-  if (!prefix) return true;
-  size_t n = strlen(prefix);
-  if (!s) return n == 0;
-  return strncmp(s, prefix, n) == 0;
-}
+bool strStartsWith(const char* s, const char* prefix) { return startsWith(s, prefix, strncmp); }
 
 bool strStartsWithNoCase(const char* s, const char* prefix) {
-  if (!prefix) return true;
-  size_t n = strlen(prefix);
-  if (!s) return n == 0;
-  return strncasecmp(s, prefix, n) == 0;
+  return startsWith(s, prefix, strncasecmp);
 }
 
-bool strEndsWith(const char* s, const char* suffix) {
-  if (!suffix) return true;
-  size_t n = strlen(suffix);
-  size_t len = strLen(s);
-  if (n > len) return false;
-  return n == 0 || memcmp(s + len - n, suffix, n) == 0;
-}
+bool strEndsWith(const char* s, const char* suffix) { return endsWith(s, suffix, strncmp); }
 
 bool strEndsWithNoCase(const char* s, const char* suffix) {
-  if (!suffix) return true;
-  size_t n = strlen(suffix);
-  size_t len = strLen(s);
-  if (n > len) return false;
-  return n == 0 || strncasecmp(s + len - n, suffix, n) == 0;
+  return endsWith(s, suffix, strncasecmp);
 }
 
 bool strHasCharBefore(const char* s, const char* end, char c) {
