@@ -1,8 +1,6 @@
 // Parsing and loading of translation files.
 #include "tqcore/base/loc/PoFile.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/File.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Resource.h"
 #include "tqcore/base/rdr/FileInStream.h"
@@ -179,11 +178,6 @@ bool isPlainLocaleName(const std::string& locale) {
   return true;
 }
 
-bool fileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 int parsePoStream(rdr::InStream& stream, const char* name, const char* locale, Localize& localize) {
@@ -216,7 +210,7 @@ bool loadPoResource(const std::string& locale, Localize& localize) {
 bool loadPoDirectory(const std::string& dir, const std::string& locale, Localize& localize) {
   if (!isPlainLocaleName(locale)) return false;
   std::string path = dir + "/strings." + locale + ".po";
-  if (!fileExists(path)) return false;
+  if (!plat::pathExists(path.c_str())) return false;
   auto open = [&]() -> rdr::InStream* { return new rdr::FileInStream(path.c_str()); };
   return loadFrom(open, path, locale, localize);
 }
