@@ -46,6 +46,13 @@ bool nameLess(const ConfigParameter* a, const ConfigParameter* b) {
 
 bool isInternal(const ConfigParameter* p) { return p->getName()[0] == '_'; }
 
+// Hands a parameter just built in configuration over to it.
+template <typename P>
+P* adopt(Configuration& configuration, P* parameter) {
+  configuration.addOwnedParam(std::unique_ptr<ConfigParameter>(parameter));
+  return parameter;
+}
+
 String priorityName(const ConfigParameter& p, int priority) {
   switch (priority) {
     case ConfigParameter::PriorityDefault: return String("Default");
@@ -221,47 +228,40 @@ bool Configuration::getBool(const char* name, bool defaultValue) const {
 
 BoolParameter* Configuration::addBoolParam(const char* name, const char* descKey, bool defaultValue,
                                            bool hidden, const char* flags) {
-  auto* p = new BoolParameter(name, DescKey(descKey), defaultValue, hidden, this, flags);
-  addOwnedParam(std::unique_ptr<ConfigParameter>(p));
-  return p;
+  return adopt(*this, new BoolParameter(name, DescKey(descKey), defaultValue, hidden, this, flags));
 }
 
 IntParameter* Configuration::addIntParam(const char* name, const char* descKey, int defaultValue,
                                          bool hidden, int minimum, int maximum, const char* flags) {
-  auto* p = new IntParameter(name, DescKey(descKey), defaultValue, hidden, this, minimum, maximum, flags);
-  addOwnedParam(std::unique_ptr<ConfigParameter>(p));
-  return p;
+  return adopt(*this,
+               new IntParameter(name, DescKey(descKey), defaultValue, hidden, this, minimum,
+                                maximum, flags));
 }
 
 StringParameter* Configuration::addStringParam(const char* name, const char* descKey,
                                                const char* defaultValue, bool hidden,
                                                const char* flags) {
-  auto* p = new StringParameter(name, DescKey(descKey), defaultValue, hidden, this, flags);
-  addOwnedParam(std::unique_ptr<ConfigParameter>(p));
-  return p;
+  return adopt(*this,
+               new StringParameter(name, DescKey(descKey), defaultValue, hidden, this, flags));
 }
 
 EnumParameter* Configuration::addEnumParam(const char* name, const char* descKey,
                                            const char* defaultName, const char* const* names,
                                            bool hidden, const char* flags) {
-  auto* p = new EnumParameter(name, DescKey(descKey), defaultName, names, hidden, this, flags);
-  addOwnedParam(std::unique_ptr<ConfigParameter>(p));
-  return p;
+  return adopt(*this,
+               new EnumParameter(name, DescKey(descKey), defaultName, names, hidden, this, flags));
 }
 
 BinaryParameter* Configuration::addBinaryParam(const char* name, const char* descKey,
                                                const void* data, int length, bool hidden,
                                                const char* flags) {
-  auto* p = new BinaryParameter(name, DescKey(descKey), data, length, hidden, this, flags);
-  addOwnedParam(std::unique_ptr<ConfigParameter>(p));
-  return p;
+  return adopt(*this,
+               new BinaryParameter(name, DescKey(descKey), data, length, hidden, this, flags));
 }
 
 S64Parameter* Configuration::addS64Param(const char* name, const char* descKey, int64_t defaultValue,
                                          bool hidden, const char* flags) {
-  auto* p = new S64Parameter(name, DescKey(descKey), defaultValue, hidden, this, flags);
-  addOwnedParam(std::unique_ptr<ConfigParameter>(p));
-  return p;
+  return adopt(*this, new S64Parameter(name, DescKey(descKey), defaultValue, hidden, this, flags));
 }
 
 void Configuration::addOwnedParam(std::unique_ptr<ConfigParameter> parameter) {
