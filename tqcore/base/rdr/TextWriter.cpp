@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/Utf8.h"
 
 namespace rdr {
@@ -24,9 +25,7 @@ void TextWriter::terminate() {
 }
 
 TextWriter& TextWriter::write(const char* text, int len) {
-  int n = 0;
-  if (text) n = len < 0 ? int(strlen(text)) : int(strnlen(text, size_t(len)));
-  out->writeBytes(text, n);
+  out->writeBytes(text, int(plat::strLenN(text, len)));
   terminate();
   return *this;
 }
