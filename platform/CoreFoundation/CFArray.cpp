@@ -17,19 +17,8 @@ struct __CFArray : cfstandin::Object {
   }
 };
 
-namespace {
-
-const void* retainValue(CFAllocatorRef, const void* value) {
-  return CFRetain(value);
-}
-
-void releaseValue(CFAllocatorRef, const void* value) {
-  CFRelease(value);
-}
-
-}  // namespace
-
-const CFArrayCallBacks kCFTypeArrayCallBacks = {0, retainValue, releaseValue, nullptr, nullptr};
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0, cfstandin::retainCallBack,
+                                                 cfstandin::releaseCallBack, nullptr, nullptr};
 
 CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks) {

@@ -37,3 +37,11 @@ CFIndex CFGetRetainCount(CFTypeRef obj) {
     return std::numeric_limits<CFIndex>::max();
   return o->refs.load(std::memory_order_relaxed);
 }
+
+const void* cfstandin::retainCallBack(CFAllocatorRef, const void* value) {
+  return CFRetain(value);
+}
+
+void cfstandin::releaseCallBack(CFAllocatorRef, const void* value) {
+  CFRelease(value);
+}

@@ -21,22 +21,10 @@ struct __CFDictionary : cfstandin::Object {
   }
 };
 
-namespace {
-
-const void* retainObject(CFAllocatorRef, const void* value) {
-  return CFRetain(value);
-}
-
-void releaseObject(CFAllocatorRef, const void* value) {
-  CFRelease(value);
-}
-
-}  // namespace
-
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, retainObject, releaseObject,
-                                                                nullptr, nullptr, nullptr};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainObject, releaseObject,
-                                                                    nullptr, nullptr};
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
+    0, cfstandin::retainCallBack, cfstandin::releaseCallBack, nullptr, nullptr, nullptr};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
+    0, cfstandin::retainCallBack, cfstandin::releaseCallBack, nullptr, nullptr};
 
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values,
                                    CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,

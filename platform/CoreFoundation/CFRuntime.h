@@ -18,6 +18,11 @@ struct Object {
   constexpr explicit Object(void (*fin)(Object*)) : finalize(fin), refs(1) {}
 };
 
+// The retain and release call-backs of the CF-type array and dictionary
+// call-backs: CFRetain and CFRelease.
+const void* retainCallBack(CFAllocatorRef, const void* value);
+void releaseCallBack(CFAllocatorRef, const void* value);
+
 // Frees an object of type T made with new.
 template <typename T>
 void deleteObject(Object* obj) {
