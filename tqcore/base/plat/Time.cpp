@@ -381,13 +381,12 @@ bool formatTime(DString& text, const char* format, const struct tm& tm) {
       fmt.append(p, 1);
     }
   }
+  // strftime answers 0 both for a result that does not fit and for an empty one.
   char buf[2048];
-  for (int size = 16; size <= 2048; size *= 2) {
-    size_t n = strftime(buf, size, fmt.str(), &tm);
-    if (n > 0) {
-      text.append(buf, (int)n);
-      return true;
-    }
+  size_t n = strftime(buf, sizeof buf, fmt.str(), &tm);
+  if (n > 0) {
+    text.append(buf, (int)n);
+    return true;
   }
   text.clear();
   text.append(DateError);
