@@ -153,15 +153,12 @@ bool Configuration::set(const char* name, int nameLength, const char* text, int 
 
 bool Configuration::setFromAssignment(const char* argument, int priority) {
   if (!argument) return false;
+  bool dashed = argument[0] == '-';
   const char* rest = argument;
-  if (rest[0] == '-') {
-    rest += rest[1] == '-' ? 2 : 1;
-    const char* eq = strchr(rest, '=');
-    if (!eq) return set(rest, nullptr, priority);
-    return set(rest, int(eq - rest), eq + 1, priority);
-  }
+  if (dashed) rest += rest[1] == '-' ? 2 : 1;
   const char* eq = strchr(rest, '=');
-  if (!eq) return false;
+  // Only the dashed form may leave out the value.
+  if (!eq) return dashed && set(rest, nullptr, priority);
   return set(rest, int(eq - rest), eq + 1, priority);
 }
 
