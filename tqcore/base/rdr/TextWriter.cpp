@@ -55,13 +55,11 @@ TextWriter& TextWriter::format(const char* fmt, ...) {
 TextWriter& TextWriter::writeChar(int32_t codePoint, int count) {
   if (codePoint >= 0 && codePoint < 128) {
     for (int i = 0; i < count; i++) out->writeU8(uint8_t(codePoint));
-  } else {
-    for (int i = 0; i < count; i++) {
-      char bytes[8];
-      char* p = bytes;
-      plat::utf8Encode(codePoint, p);
-      out->writeBytes(bytes, int(p - bytes));
-    }
+  } else if (count > 0) {
+    char bytes[8];
+    char* p = bytes;
+    plat::utf8Encode(codePoint, p);
+    for (int i = 0; i < count; i++) out->writeBytes(bytes, int(p - bytes));
   }
   terminate();
   return *this;
