@@ -134,9 +134,8 @@ void IoRunLoopManager::rearmTimer(int ms) {
 }
 
 void IoRunLoopManager::nextTimeoutChanged(int ms) {
-  rearmed = true;
-  if (ms >= 0)
-    CFRunLoopTimerSetNextFireDate(timer, CFAbsoluteTimeGetCurrent() + ms / 1000.0);
+  // Not through the virtual call: that one is the fallback after a pass.
+  IoRunLoopManager::rearmTimer(ms);
 }
 
 void IoRunLoopManager::runDispatch() {
