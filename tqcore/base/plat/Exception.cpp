@@ -79,12 +79,10 @@ void Exception::vappendMessagef(const char* fmt, va_list args) {
 
 void Exception::setTypeName(const char* fmt, ...) {
   typeName_.clear();
-  char text[FixedStr64::Size] = "";
   va_list args;
   va_start(args, fmt);
-  vstrAppendFormat(text, sizeof(text), fmt, args);
+  typeName_.vappendFormat(fmt, args);
   va_end(args);
-  typeName_.appendFormat("%s", text);
 }
 
 ExceptionFmt::ExceptionFmt(const char* fmt, ...) {

@@ -19,9 +19,13 @@ SmallStr::SmallStr(const char* fmt, ...) {
 int FixedStr64::appendFormat(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  int count = vstrAppendFormat(buf_, sizeof(buf_), fmt, args);
+  int count = vappendFormat(fmt, args);
   va_end(args);
   return count;
+}
+
+int FixedStr64::vappendFormat(const char* fmt, va_list args) {
+  return vstrAppendFormat(buf_, sizeof(buf_), fmt, args);
 }
 
 }  // namespace plat

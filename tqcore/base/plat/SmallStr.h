@@ -3,6 +3,7 @@
 // filled by bounded printf-style formatting that never splits a UTF-8 character.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 namespace plat {
@@ -32,6 +33,8 @@ public:
   // Appends the formatted text, cut at 63 bytes in all; returns the
   // vsnprintf count of the formatted part.
   int appendFormat(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // The va_list form of appendFormat.
+  int vappendFormat(const char* fmt, va_list args);
   void clear() { buf_[0] = 0; }
 
   const char* str() const { return buf_; }
