@@ -1,8 +1,6 @@
 #include "tqcore/base/plat/LogSrc.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogDestMem.h"
+#include "tqcore/base/plat/NumParse.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/String.h"
 #include "tqcore/base/plat/Utf8.h"
@@ -226,14 +225,12 @@ LogElement parseElement(const char* text, bool report) {
   bool levelOk = false;
   if (colon2) {
     const char* levelText = colon2 + 1;
-    char* end = nullptr;
-    errno = 0;
-    long level = strtol(levelText, &end, 10);
-    // The whole text, decimal, within 32 bits and not negative. strtol also
+    const char* end = levelText;
+    int level = 0;
+    // The whole text, decimal, within 32 bits and not negative. The parser also
     // takes leading blanks and a sign; a plain digit must come first.
-    levelOk = *levelText >= '0' && *levelText <= '9' && *end == 0 && errno == 0 &&
-              level >= 0 && level <= INT_MAX;
-    element.level = levelOk ? int(level) : 0;
+    levelOk = *levelText >= '0' && *levelText <= '9' && strToInt(level, end, 10) && *end == 0;
+    element.level = levelOk ? level : 0;
   }
   if (!levelOk) {
     if (report) fprintf(stderr, "Failed to parse log param element: '%s'\n", text);
