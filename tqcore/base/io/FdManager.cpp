@@ -82,8 +82,7 @@ bool FdManager::platformSetInterest(FdHandler*, bool, bool, bool, bool, bool not
 }
 
 bool FdManager::isRegistered(FdHandler* handler) const {
-  return std::binary_search(handlers_.begin(), handlers_.end(), handler,
-                            std::less<FdHandler*>());
+  return findHandler(handler) != handlers_.end();
 }
 
 std::vector<FdHandler*>::const_iterator FdManager::findHandler(FdHandler* handler) const {
