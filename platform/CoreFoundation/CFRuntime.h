@@ -1,9 +1,11 @@
 // The object header every object of the CoreFoundation stand-in starts with:
-// a reference count and the function that frees the object. Used by the
-// stand-in's own sources only (CFRunLoop.cpp, CFSocket.cpp, CFString.cpp...).
+// a reference count and the function that frees the object, and the UTF-8
+// check the string stand-ins share. Used by the stand-ins' own sources only
+// (CFRunLoop.cpp, CFSocket.cpp, CFString.cpp..., Foundation's NSString.cpp).
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "CoreFoundation/CFBase.h"
 
@@ -17,6 +19,11 @@ struct Object {
 
   constexpr explicit Object(void (*fin)(Object*)) : finalize(fin), refs(1) {}
 };
+
+// The length in UTF-16 units of size bytes of UTF-8 text (a NUL counts as a
+// character); -1 when they are not UTF-8: overlong forms, surrogates, values
+// above U+10FFFF and cut-off sequences are refused.
+CFIndex utf16Length(const char* text, size_t size);
 
 // The retain and release call-backs of the CF-type array and dictionary
 // call-backs: CFRetain and CFRelease.

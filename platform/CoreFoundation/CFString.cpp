@@ -8,14 +8,11 @@
 
 #include "CoreFoundation/CFInternal.h"
 
-namespace {
-
-// Counts UTF-16 units of a UTF-8 text; -1 when the bytes are not UTF-8
-// (overlong forms, surrogates and values above U+10FFFF are refused).
-CFIndex utf16LengthOf(const std::string& s) {
+CFIndex cfstandin::utf16Length(const char* text, size_t size) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   CFIndex units = 0;
   size_t i = 0;
-  while (i < s.size()) {
+  while (i < size) {
     unsigned char c = s[i];
     int extra;
     uint32_t cp;
@@ -34,7 +31,7 @@ CFIndex utf16LengthOf(const std::string& s) {
     } else {
       return -1;
     }
-    if (i + extra >= s.size())
+    if (i + extra >= size)
       return -1;
     for (int k = 1; k <= extra; k++) {
       unsigned char cc = s[i + k];
@@ -51,6 +48,8 @@ CFIndex utf16LengthOf(const std::string& s) {
   return units;
 }
 
+namespace {
+
 bool isAscii(const std::string& s) {
   for (unsigned char c : s)
     if (c >= 0x80)
@@ -66,7 +65,7 @@ CFStringRef CFStringMakeConstantString(const char* text) {
   std::lock_guard<std::mutex> lock(mutex);
   std::unique_ptr<__CFString>& slot = (*table)[text];
   if (!slot)
-    slot.reset(new __CFString(text, utf16LengthOf(text), true));
+    slot.reset(new __CFString(text, cfstandin::utf16Length(text, strlen(text)), true));
   return slot.get();
 }
 
@@ -79,7 +78,7 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr,
     return nullptr;
   if (encoding != kCFStringEncodingASCII && encoding != kCFStringEncodingUTF8)
     return nullptr;
-  CFIndex len = utf16LengthOf(text);
+  CFIndex len = cfstandin::utf16Length(text.data(), text.size());
   if (len < 0)
     return nullptr;
   return new __CFString(std::move(text), len, false);
