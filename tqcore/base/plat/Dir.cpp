@@ -57,13 +57,6 @@ void adoptPrivateDir(const char* path) {
     throw SystemExceptionFmt("mkDir(%s)", errno, path);
 }
 
-// "<dir>/<name>", without doubling a '/' that ends dir.
-std::string joinPath(const char* dir, const char* name) {
-  std::string path(dir);
-  if (path.empty() || path.back() != '/') path += '/';
-  return path + name;
-}
-
 bool removeEntries(const std::string& dir) {
   DirPtr d(opendir(dir.c_str()));
   if (!d) return false;
@@ -174,9 +167,9 @@ String getCwd() {
 String findFileInDirs(const CStrVector& dirs, const char* name) {
   for (const char* dir : dirs) {
     if (!dir) continue;
-    std::string path = joinPath(dir, name);
+    String path = pathJoin(dir, name);
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) return String(path.c_str());
+    if (stat(path.str(), &st) == 0) return path;
   }
   return String();
 }

@@ -73,19 +73,12 @@ String expandEnv(const char* text) {
   return String::adopt(out.release());
 }
 
-String joinPath(const char* dir, const char* file) {
-  if (file[0] == '/') return String(file);
-  size_t len = strlen(dir);
-  bool slash = len > 0 && dir[len - 1] == '/';
-  return String::format("%s%s%s", dir, slash ? "" : "/", file);
-}
-
 // The path of a directory and a file name, each with its environment
-// variables expanded.
+// variables expanded; an absolute file name stands alone.
 String expandAndJoin(const char* dir, const char* file) {
   String d = expandEnv(dir);
   String f = expandEnv(file);
-  return joinPath(d.str(), f.str());
+  return pathIsAbsolute(f.str()) ? f : pathJoin(d.str(), f.str());
 }
 
 // Follows "LogDir" and "LogFile" while enabled, giving the file destination

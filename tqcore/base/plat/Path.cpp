@@ -54,6 +54,13 @@ const char* pathSkipSlashes(const char* p) {
   return p;
 }
 
+String pathJoin(const char* dir, const char* name) {
+  std::string path(dir);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return String(path.c_str());
+}
+
 String pathNormalise(const char* path) {
   std::string out;
   size_t rootLength;

@@ -14,6 +14,10 @@ bool pathIsNotRoot(const char* path);
 // The first position at or after p that is not '/'.
 const char* pathSkipSlashes(const char* p);
 
+// "<dir>/<name>" as a new string, without doubling a '/' that ends dir (an
+// empty dir gives "/<name>"); nothing is normalised.
+String pathJoin(const char* dir, const char* name);
+
 // The lexically normalised path as a new string: runs of '/' become one,
 // "." components go, ".." removes the component before it (when that is not
 // itself ".."), ".." right after the root goes, leading ".." of a relative

@@ -23,6 +23,18 @@ TEST(Path, NormaliseFollowsTheLexicalRules) {
   EXPECT_STREQ(".", plat::pathNormalise(nullptr).str());
 }
 
+TEST(Path, JoinAddsOneSlashUnlessTheDirectoryEndsInOne) {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* out;
+  } cases[] = {
+      {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"", "b", "/b"}, {"/", "b", "/b"}, {"a//", "b", "a//b"},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(c.out, plat::pathJoin(c.dir, c.name).str()) << c.dir << " + " << c.name;
+}
+
 TEST(Path, DirNameTakesTheParentOfTheNormalisedPath) {
   const TextCase cases[] = {
       {"a", "."},     {"/a/b/", "/a"}, {"/", "/"},    {"/x", "/"},      {".", ".."},

@@ -70,16 +70,8 @@ void checkEntry(const std::string& entry) {
 }  // namespace
 
 String absolutePath(const char* path) {
-  std::string joined;
-  if (pathIsAbsolute(path)) {
-    joined = path;
-  } else {
-    String cwd = getCwd();
-    joined = cwd.str();
-    if (joined.empty() || joined.back() != '/') joined += '/';
-    joined += path;
-  }
-  String normal = pathNormalise(joined.c_str());
+  String joined = pathIsAbsolute(path) ? String(path) : pathJoin(getCwd().str(), path);
+  String normal = pathNormalise(joined.str());
   return resolveSymlinks(normal.str());
 }
 
