@@ -28,10 +28,6 @@ int FramedOutStream::spaceAvailable() {
 
 bool FramedOutStream::shutdown() { return out->shutdown(); }
 
-void FramedOutStream::throwAlreadyInMsg() const {
-  throw FrameException("FramedOutStream::startMsg: already in msg");
-}
-
 void FramedOutStream::throwFrameError(const char* text) const { throw FrameException(text); }
 
 void FramedOutStream::failedNoUnderlying() const {

@@ -34,7 +34,7 @@ public:
   // Begins a message. Throws rdr::FrameException
   // "FramedOutStream::startMsg: already in msg" inside one.
   void startMsg() {
-    if (inMsg) throwAlreadyInMsg();
+    if (inMsg) throwFrameError("FramedOutStream::startMsg: already in msg");
     if (!out) failedNoUnderlying();
     inMsg = true;
     firstFrame = true;
@@ -90,7 +90,6 @@ private:
   }
   // The misuse exceptions and fatal assertions, out of line so that the
   // message calls stay small.
-  [[gnu::cold, gnu::noinline, noreturn]] void throwAlreadyInMsg() const;
   [[gnu::cold, gnu::noinline, noreturn]] void throwFrameError(const char* text) const;
   [[gnu::cold, gnu::noinline, noreturn]] void failedNoUnderlying() const;
   [[gnu::cold, gnu::noinline, noreturn]] void failedHeaderEnd() const;
