@@ -82,14 +82,15 @@ int probe(const std::string& name) {
   return classOf(codeset);
 }
 
-bool tryCodesets(const Candidate* candidates, size_t count, const std::string& base,
-                 const char* modifier, ResolvedLocale& out) {
-  for (size_t i = 0; i < count; ++i) {
-    std::string name = base + "." + candidates[i].codeset;
+template <size_t N>
+bool tryCodesets(const Candidate (&candidates)[N], const std::string& base, const char* modifier,
+                 ResolvedLocale& out) {
+  for (const Candidate& candidate : candidates) {
+    std::string name = base + "." + candidate.codeset;
     if (modifier) name += std::string("@") + modifier;
     if (accepts(LC_MESSAGES_MASK, name.c_str())) {
-      if (out.name != name) out.name = name;
-      out.codesetClass = candidates[i].codesetClass;
+      out.name = name;
+      out.codesetClass = candidate.codesetClass;
       return true;
     }
   }
@@ -99,13 +100,11 @@ bool tryCodesets(const Candidate* candidates, size_t count, const std::string& b
 }  // namespace
 
 bool tryUtf8Codesets(const std::string& base, const char* modifier, ResolvedLocale& out) {
-  return tryCodesets(kUtf8Codesets, sizeof kUtf8Codesets / sizeof kUtf8Codesets[0], base, modifier,
-                     out);
+  return tryCodesets(kUtf8Codesets, base, modifier, out);
 }
 
 bool tryOtherCodesets(const std::string& base, const char* modifier, ResolvedLocale& out) {
-  return tryCodesets(kOtherCodesets, sizeof kOtherCodesets / sizeof kOtherCodesets[0], base,
-                     modifier, out);
+  return tryCodesets(kOtherCodesets, base, modifier, out);
 }
 
 bool resolveLocale(const std::string& name, ResolvedLocale& out) {
