@@ -116,11 +116,13 @@ void SystemException::setError(int errorNumber) {
 }
 
 StdlibException::StdlibException(const char* fmt, ...) {
+  // Formatting may itself set errno; keep the caller's.
+  int errorNumber = errno;
   va_list args;
   va_start(args, fmt);
   vappendMessagef(fmt, args);
   va_end(args);
-  setError(errno);
+  setError(errorNumber);
 }
 
 SystemExceptionFmt::SystemExceptionFmt(const char* fmt, int errorNumber, ...) {

@@ -82,6 +82,12 @@ TEST(Exception, StdlibExceptionTakesCurrentErrno) {
   EXPECT_EQ(withErrno("open(/etc/x): ", EACCES, "Permission denied"), e.str());
   EXPECT_EQ(EACCES, e.errorNumber());
 
+  // A wide character the C locale cannot convert makes the formatting set
+  // EILSEQ; the exception keeps the errno of the failed call.
+  errno = ENOENT;
+  plat::StdlibException w("stat(%ls)", L"\u00e9");
+  EXPECT_EQ(ENOENT, w.errorNumber());
+
   plat::SystemExceptionFmt f("write(%d)", EPIPE, 7);
   EXPECT_EQ(withErrno("write(7): ", EPIPE, "Broken pipe"), f.str());
   EXPECT_EQ("System-" + std::to_string(EPIPE), f.typeName());
