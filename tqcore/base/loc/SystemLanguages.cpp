@@ -25,14 +25,21 @@ std::string textOf(CFStringRef s) {
   return buf.data();
 }
 
-// One component of an identifier; "" when absent.
-std::string component(CFStringRef identifier, CFLocaleKey key) {
-  if (!identifier) return std::string();
+// The language and country codes of an identifier; "" when absent.
+struct Components {
+  std::string language;
+  std::string country;
+};
+
+Components componentsOf(CFStringRef identifier) {
+  Components out;
+  if (!identifier) return out;
   CFDictionaryRef parts = CFLocaleCreateComponentsFromLocaleIdentifier(kCFAllocatorDefault, identifier);
-  if (!parts) return std::string();
-  std::string value = textOf(static_cast<CFStringRef>(CFDictionaryGetValue(parts, key)));
+  if (!parts) return out;
+  out.language = textOf(static_cast<CFStringRef>(CFDictionaryGetValue(parts, kCFLocaleLanguageCode)));
+  out.country = textOf(static_cast<CFStringRef>(CFDictionaryGetValue(parts, kCFLocaleCountryCode)));
   CFRelease(parts);
-  return value;
+  return out;
 }
 
 }  // namespace
@@ -44,17 +51,17 @@ void appendSystemLanguages(CFArrayRef preferred, CFLocaleRef current, std::vecto
 
   CFStringRef first = static_cast<CFStringRef>(CFArrayGetValueAtIndex(preferred, 0));
   CFStringRef canonical = CFLocaleCreateCanonicalLanguageIdentifierFromString(kCFAllocatorDefault, first);
-  std::string language = component(canonical, kCFLocaleLanguageCode);
+  std::string language = componentsOf(canonical).language;
   if (canonical) CFRelease(canonical);
-  std::string country = current ? component(CFLocaleGetIdentifier(current), kCFLocaleCountryCode) : "";
+  std::string country = current ? componentsOf(CFLocaleGetIdentifier(current)).country : "";
   std::string withRegion = normalLocaleName(language, country);
   ResolvedLocale resolved;
   if (!withRegion.empty() && resolveLocale(withRegion, resolved)) list.push_back(withRegion);
 
   for (CFIndex i = 0; i < std::min(count, MaxPreferred); ++i) {
     CFStringRef id = static_cast<CFStringRef>(CFArrayGetValueAtIndex(preferred, i));
-    std::string name = normalLocaleName(component(id, kCFLocaleLanguageCode),
-                                        component(id, kCFLocaleCountryCode));
+    Components parts = componentsOf(id);
+    std::string name = normalLocaleName(parts.language, parts.country);
     if (!name.empty()) list.push_back(name);
   }
 }
