@@ -1,7 +1,7 @@
 // Argument lists and the expansion of %D, %S and %X directives.
 #include "tqcore/base/loc/FormatArgs.h"
 
-#include <climits>
+#include <cstring>
 #include <cstdio>
 
 #include "tqcore/base/loc/Localize.h"
