@@ -40,6 +40,7 @@ void FramedOutStream::failedHeaderEnd() const {
 
 int FramedOutStream::overrun(int itemSize, int nItems) {
   endFrame(false);
+  PLAT_ASSERT(!inFrame);
   openFrame(itemSize);
   int room = int(end - ptr);
   if (int64_t(itemSize) * nItems <= room) return nItems;
