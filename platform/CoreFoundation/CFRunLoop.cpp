@@ -206,6 +206,13 @@ void fireDueTimers(__CFRunLoop* rl, __CFRunLoop::Mode& mode) {
   }
 }
 
+// Sets when the timer is next due, as absolute time and on the monotonic
+// clock that waiting uses.
+void setFireDate(__CFRunLoopTimer* t, CFAbsoluteTime fireDate) {
+  t->fireDate = fireDate;
+  t->deadline = cfstandin::monotonicSeconds() + (fireDate - CFAbsoluteTimeGetCurrent());
+}
+
 // Milliseconds to wait: until the run's deadline or the earliest timer of
 // the mode, rounded up; -1 for no limit.
 int waitMs(__CFRunLoop::Mode& mode, double deadline) {
@@ -428,8 +435,7 @@ CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate,
   if (t->context.retain)
     t->context.info = const_cast<void*>(t->context.retain(t->context.info));
   t->serial = serials.fetch_add(1);
-  t->fireDate = fireDate;
-  t->deadline = cfstandin::monotonicSeconds() + (fireDate - CFAbsoluteTimeGetCurrent());
+  setFireDate(t, fireDate);
   return t;
 }
 
@@ -446,8 +452,7 @@ Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLo
 }
 
 void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate) {
-  timer->fireDate = fireDate;
-  timer->deadline = cfstandin::monotonicSeconds() + (fireDate - CFAbsoluteTimeGetCurrent());
+  setFireDate(timer, fireDate);
   timer->dateSets++;
 }
 
