@@ -4,6 +4,7 @@ TQ_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmbedtls-dev libpng-dev zlib1g-dev libpixman-1-dev
   locales-all openssl
+  clang libclang-rt-14-dev
 )
 
 tq_install_packages() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing),
-# configures, builds and runs every test under the sanitizers.
+# configures, builds and runs every test under the sanitizers, then runs
+# every fuzz target for a short while (TQ_FUZZ_SECONDS, 20 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
@@ -8,5 +9,5 @@ tq_install_packages
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON
 cmake --build build
-cd build
-ctest --output-on-failure -j "$(nproc)" --timeout 180
+(cd build && ctest --output-on-failure -j "$(nproc)" --timeout 180)
+bash tools/fuzz.sh "${TQ_FUZZ_SECONDS:-20}"
