@@ -1,6 +1,6 @@
 // The io layer's message catalogue: the texts of the "io_" keys (endpoint
-// and URI errors, name-lookup failures, connection errors and connection
-// types) in the five built-in languages.
+// and address errors, name-lookup and TCP errors, proxy texts, connection
+// types and a few setting descriptions) in the five built-in languages.
 #pragma once
 
 #include <cstdint>
