@@ -1,6 +1,7 @@
 #include <Foundation/NSUserDefaults.h>
 
 const char* const NSArgumentDomain = "NSArgumentDomain";
+const char* const NSGlobalDomain = "NSGlobalDomain";
 
 NSUserDefaults* NSUserDefaults::standardUserDefaults() {
   static NSUserDefaults* defaults = new NSUserDefaults;  // lives until exit
@@ -28,6 +29,19 @@ std::vector<std::string> NSUserDefaults::volatileDomainNames() const {
   std::vector<std::string> names;
   for (auto& d : volatileDomains_) names.push_back(d.first);
   return names;
+}
+
+std::optional<std::string> NSUserDefaults::stringForKey(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const char* name : {NSArgumentDomain, NSGlobalDomain}) {
+    auto domain = volatileDomains_.find(name);
+    if (domain == volatileDomains_.end()) continue;
+    auto value = domain->second.find(key);
+    if (value == domain->second.end()) continue;
+    if (const std::string* text = std::get_if<std::string>(&value->second)) return *text;
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 bool NSUserDefaults::synchronize() {

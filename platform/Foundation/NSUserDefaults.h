@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +16,9 @@ typedef std::map<std::string, NSUserDefaultsValue> NSUserDefaultsDictionary;
 
 // The name of the domain that holds the command-line arguments.
 extern const char* const NSArgumentDomain;
+// The name of the domain of defaults shared by every application (such as
+// "AppleInterfaceStyle"); a volatile domain here, set with setVolatileDomain.
+extern const char* const NSGlobalDomain;
 
 class NSUserDefaults {
 public:
@@ -29,6 +33,9 @@ public:
   NSUserDefaultsDictionary volatileDomainForName(const std::string& name) const;
   // The names of the volatile domains.
   std::vector<std::string> volatileDomainNames() const;
+  // The string value of key, searched in the argument domain and then the
+  // global domain; none when neither holds key as a string.
+  std::optional<std::string> stringForKey(const std::string& key) const;
   // Nothing to write here; counts the calls and returns true.
   bool synchronize();
   int synchronizeCount() const;
