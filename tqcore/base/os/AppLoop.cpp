@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "tqcore/base/io/IoRunLoopManager.h"
+#include "tqcore/base/os/PlatformSysColors.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/LogSrc.h"
 
@@ -35,6 +36,9 @@ void AppLoopImpl::quit() {
 
 AppLoop::AppLoop() : AppLoop(true) {
   impl.reset(new AppLoopImpl);
+  // Without a user-interface layer of its own, the process takes this
+  // platform's colours and appearance.
+  installPlatformSysColors();
 }
 
 AppLoop::AppLoop(bool) {

@@ -43,8 +43,9 @@ private:
 
 class AppLoop {
 public:
-  // With the run-loop implementation; a second loop in the process is a
-  // fatal assertion "!inst".
+  // With the run-loop implementation and this platform's colours
+  // (os::installPlatformSysColors); a second loop in the process is a fatal
+  // assertion "!inst".
   AppLoop();
   // For a platform subclass that sets impl itself afterwards; the same
   // assertion.

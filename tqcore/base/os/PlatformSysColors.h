@@ -1,7 +1,8 @@
 // The plat::SysColors of this platform: no system colours of its own (the
 // built-in table answers), and the dark appearance read from the user
-// default "AppleInterfaceStyle" as on a Mac. Start-up registers it once with
-// installPlatformSysColors(); the Mac user-interface layer brings its own.
+// default "AppleInterfaceStyle" as on a Mac. The plain application loop
+// registers it at start-up (os::AppLoop's default constructor); a
+// user-interface layer with its own loop registers its own instead.
 #pragma once
 
 #include "tqcore/base/plat/Colors.h"

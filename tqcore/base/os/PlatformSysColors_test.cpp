@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/NSUserDefaults.h"
+#include "tqcore/base/os/AppLoop.h"
 
 namespace {
 
@@ -46,6 +47,13 @@ TEST(PlatformSysColors, UnknownNamesAreRefused) {
   EXPECT_FALSE(plat::getColor("noSuchColour", c));
   EXPECT_TRUE(plat::getColor("#1976d2", c));
   EXPECT_EQ(c, (plat::Color{25, 118, 210}));
+}
+
+TEST(PlatformSysColors, ThePlainApplicationLoopRegistersThePlatform) {
+  os::AppLoop loop;
+  setInterfaceStyle("Dark");
+  EXPECT_TRUE(plat::isDarkMode());
+  setInterfaceStyle(nullptr);
 }
 
 }  // namespace
