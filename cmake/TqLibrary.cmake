@@ -36,11 +36,6 @@ function(tq_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_compile_options(${name} PRIVATE ${TQ_WARNINGS})
-    # The base libraries need each other (plat logs the host name from os,
-    # reads key=value files through rdr, takes its texts from loc, draws
-    # identifiers from crypto); a third pass over such a cycle on the link
-    # line lets a program that pulls in few objects still resolve it.
-    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
     set(scope PUBLIC)
   else()
     add_library(${name} INTERFACE)

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 . tools/packages.sh
 tq_install_packages
 
+python3 tools/check_layers.py
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON
 cmake --build build
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 180)

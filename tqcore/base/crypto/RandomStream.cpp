@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tqcore/base/crypto/Hmac.h"
-#include "tqcore/base/os/RandomBytes.h"
+#include "tqcore/base/crypto/RandomBytes.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Mutex.h"
 #include "tqcore/base/plat/StrUtil.h"

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "tqcore/base/io/Select.h"
+#include "tqcore/base/plat/Select.h"
 
 namespace io {
 

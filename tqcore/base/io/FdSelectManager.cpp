@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "tqcore/base/io/Select.h"
+#include "tqcore/base/plat/Select.h"
 
 namespace io {
 

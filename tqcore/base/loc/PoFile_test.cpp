@@ -12,6 +12,7 @@
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/TestLog.h"
 #include "tqcore/base/plat/Configuration.h"
+#include "tqcore/base/plat/Resource.h"
 #include "tqcore/base/rdr/MemInStream.h"
 #include "testsupport/TempDir.h"
 
@@ -193,7 +194,9 @@ TEST(loc_PoFile, LaterDirectoryOverridesEarlierAndBuiltIn) {
 
 // The application's own resource loads first; a directory file overrides it.
 TEST(loc_PoFile, ResourceFileThenDirectories) {
-  std::string resource = NSBundle::mainBundle()->resourcePath() + "/strings.tt_RS.po";
+  std::string resourceDir = NSBundle::mainBundle()->resourcePath();
+  plat::setResourceDir(resourceDir.c_str());
+  std::string resource = resourceDir + "/strings.tt_RS.po";
   struct Remove {
     std::string path;
     ~Remove() { unlink(path.c_str()); }

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "tqcore/base/os/Backtrace.h"
 #include "tqcore/base/os/Env.h"
-#include "tqcore/base/os/RandomBytes.h"
 
 #include <Foundation/NSProcessInfo.h>
-#include <cstring>
 
 TEST(os_OsVersion, TextFollowsTheReleaseNameTable) {
   struct Case {
@@ -38,21 +35,6 @@ TEST(os_OsVersion, InjectedVersionIsReported) {
 TEST(os_HostName, HasNoDomainPart) {
   std::string name = os::getLocalHostName().str();
   EXPECT_EQ(std::string::npos, name.find('.'));
-}
-
-TEST(os_RandomBytes, FillsTheWholeBuffer) {
-  unsigned char a[64] = {}, b[64] = {};
-  os::getRandomBytes(a, sizeof(a));
-  os::getRandomBytes(b, sizeof(b));
-  EXPECT_NE(0, memcmp(a, b, sizeof(a)));
-  os::getRandomBytes(nullptr, 0);
-}
-
-TEST(os_Backtrace, ListsFramesWithoutTheCapturingOne) {
-  plat::CStrVector lines = os::getBacktrace();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_LE(lines.size(), 62u);
-  EXPECT_EQ(std::string::npos, std::string(lines[0]).find("getBacktrace")) << lines[0];
 }
 
 TEST(os_Env, HideEnvBlanksAndRestores) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tqcore/base/os/Backtrace.h"
+#include "tqcore/base/plat/Backtrace.h"
 #include "tqcore/base/plat/LogSrc.h"
 
 namespace plat {

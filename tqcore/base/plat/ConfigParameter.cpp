@@ -11,7 +11,7 @@
 #include "tqcore/base/plat/Hex.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/NumParse.h"
-#include "tqcore/base/plat/PlatTranslations.h"
+#include "tqcore/base/plat/Texts.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/Utf8.h"
 
@@ -27,8 +27,6 @@ LogSrc& logSrc() {
 }
 // Built before main at the latest, so that a later "Log" setting reaches it.
 LogSrc& forceLogSrc = logSrc();
-
-intptr_t registered = addPlatTranslations(0);
 
 char* dupOrRef(const char* text, bool duplicate) {
   return duplicate ? strDup(text) : const_cast<char*>(text);

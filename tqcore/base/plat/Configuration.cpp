@@ -6,17 +6,14 @@
 #include <cstring>
 #include <strings.h>
 
-#include "tqcore/base/loc/FormatArgs.h"
-#include "tqcore/base/loc/LocaleSetter.h"
-#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/ParameterAlias.h"
-#include "tqcore/base/plat/PlatTranslations.h"
 #include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/plat/Texts.h"
 #include "tqcore/base/plat/Utf8.h"
 
 namespace plat {
@@ -30,12 +27,9 @@ LogSrc& logSrc() {
 // Built before main at the latest, so that a later "Log" setting reaches it.
 LogSrc& forceLogSrc = logSrc();
 
-intptr_t registered = addPlatTranslations(0);
-
 // "Bad argument '%S'." with the argument in place of its one directive.
 String badArgumentText(const char* argument) {
-  addPlatTranslations(0);
-  return loc::formatArgs(LOC_TR_RAW("plat_bad_argument"), loc::FormatArgs().addText(argument));
+  return platFormatText("plat_bad_argument", argument);
 }
 
 bool nameEquals(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -337,7 +331,7 @@ const char* Configuration::usageText() { return platText("plat_configuration_par
 void Configuration::printUsage(Configuration& configuration, bool all, bool showDefaults) {
   DString usage;
   usage.append(usageText());
-  loc::wordWrap(usage, 79, 0);
+  platWordWrap(usage, 79, 0);
   printf("%s\n\n", usage.str());
   printParams(configuration, all, showDefaults, stdout, 79, 14);
   if (all) {

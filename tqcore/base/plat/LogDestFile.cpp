@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "tqcore/base/os/SysInfo.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Dir.h"
@@ -123,10 +122,10 @@ bool sameText(const String& a, const char* b) {
 
 }  // namespace
 
-LogDestFile::LogDestFile(const char* name, const char* appName, FILE* stream)
+LogDestFile::LogDestFile(const char* name, const char* appName, const char* hostName, FILE* stream)
     : LogDest(name),
       appName_(appName ? appName : ""),
-      hostName_(os::getLocalHostName()),
+      hostName_(hostName ? hostName : ""),
       stream_(stream),
       ownsStream_(false),
       limitReached_(false),
@@ -292,14 +291,14 @@ void setLogBanner(const char* text) {
 
 void setRedirectStderr(bool on) { redirectStderr = on; }
 
-void initLogDestStderr(const char* appName) {
+void initLogDestStderr(const char* appName, const char* hostName) {
   if (stderrDest) return;
-  stderrDest.reset(new LogDestFile("stderr", appName, stderr));
+  stderrDest.reset(new LogDestFile("stderr", appName, hostName, stderr));
 }
 
-void initLogDestFile(const char* appName, bool enable) {
+void initLogDestFile(const char* appName, const char* hostName, bool enable) {
   if (fileDest) return;
-  fileDest.reset(new LogDestFile("file", appName, nullptr));
+  fileDest.reset(new LogDestFile("file", appName, hostName, nullptr));
   fileMgr = new LogDestFileMgr(*fileDest);
   logDir.addListener(fileMgr);
   logFile.addListener(fileMgr);

@@ -26,8 +26,9 @@ public:
   // the first write; a given stream is written to and never closed. Colour
   // codes are written when the stream is a terminal and TERM names one that
   // takes them ("xterm", "ansi" or "color"). name is referenced, appName
-  // copied.
-  LogDestFile(const char* name, const char* appName, FILE* stream);
+  // and hostName (os::getLocalHostName(), handed in by start-up as the
+  // application name is) copied.
+  LogDestFile(const char* name, const char* appName, const char* hostName, FILE* stream);
   ~LogDestFile() override;
 
   // Writes one line (opening the file first when needed); dropped once the
@@ -83,12 +84,13 @@ void setLogBanner(const char* text);
 void setRedirectStderr(bool on);
 
 // Builds the "stderr" destination once per process; later calls do nothing.
-void initLogDestStderr(const char* appName);
+// hostName is the one the lines show (os::getLocalHostName()).
+void initLogDestStderr(const char* appName, const char* hostName);
 
 // Builds the "file" destination once per process and has it follow "LogDir"
 // and "LogFile"; with enable the file name is set from them at once. Later
-// calls do nothing.
-void initLogDestFile(const char* appName, bool enable);
+// calls do nothing. hostName as for initLogDestStderr.
+void initLogDestFile(const char* appName, const char* hostName, bool enable);
 
 // Turns following "LogDir" and "LogFile" on (the file name is set from them)
 // or off (the file is closed). initLogDestFile must have run (fatal

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "testsupport/TempDir.h"
-#include "tqcore/base/os/SysInfo.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Time.h"
@@ -85,12 +84,13 @@ private:
 };
 
 const char* const App = "logtestapp";
+const char* const Host = "logtesthost";
 
 TEST(LogDestFile, RoutingFollowsTheLogParameter) {
   TempDir dir;
   plat::LogSrc download("Download");
   plat::LogSrc other("Other");
-  plat::initLogDestFile(App, true);
+  plat::initLogDestFile(App, Host, true);
   ParamScope logDir("LogDir", dir.path(), 10);
   ParamScope logFile("LogFile", "route.log", 10);
   ParamScope log("Log", "*:file:100,Download:file:30", 10);
@@ -109,8 +109,8 @@ TEST(LogDestFile, RoutingFollowsTheLogParameter) {
 TEST(LogDestFile, EachDestinationTakesUpToItsOwnLevel) {
   TempDir dir;
   plat::LogSrc src("Both");
-  plat::initLogDestStderr(App);
-  plat::initLogDestFile(App, true);
+  plat::initLogDestStderr(App, Host);
+  plat::initLogDestFile(App, Host, true);
   ParamScope logDir("LogDir", dir.path(), 10);
   ParamScope logFile("LogFile", "both.log", 10);
   ParamScope log("Log", "*:stderr:10,*:file:100", 10);
@@ -129,7 +129,7 @@ TEST(LogDestFile, EachDestinationTakesUpToItsOwnLevel) {
 
 TEST(LogDestFile, LongLinesCarryPriorityUtcTimeHostAppAndPid) {
   TempDir dir;
-  plat::LogDestFile dest("fmtlong", App, nullptr);
+  plat::LogDestFile dest("fmtlong", App, Host, nullptr);
   dest.setFileName(dir.file("long.log").c_str());
 
   struct Case {
@@ -155,7 +155,7 @@ TEST(LogDestFile, LongLinesCarryPriorityUtcTimeHostAppAndPid) {
     ASSERT_TRUE(plat::parseIsoTime(when, time.c_str())) << lines[i];
     EXPECT_GE(when, before - before % plat::TicksPerMs);
     EXPECT_LE(when, after);
-    EXPECT_EQ(host, os::getLocalHostName().str());
+    EXPECT_EQ(host, Host);
     EXPECT_EQ(appPid, std::string(App) + "[" + std::to_string(getpid()) + "]:");
     EXPECT_EQ(source + " " + text, "SetupComms: connected");
     EXPECT_EQ(extra, "");
@@ -168,7 +168,7 @@ TEST(LogDestFile, CompactLinesCarryLocalTimeSourceAndText) {
   tzset();
   TempDir dir;
   ParamScope compact("CompactLog", "1", 10);
-  plat::LogDestFile dest("fmtcompact", App, nullptr);
+  plat::LogDestFile dest("fmtcompact", App, Host, nullptr);
   dest.setFileName(dir.file("compact.log").c_str());
 
   int64_t now = plat::timeNow();
@@ -187,7 +187,7 @@ TEST(LogDestFile, CompactLinesCarryLocalTimeSourceAndText) {
 TEST(LogDestFile, ControlCharactersAndBadBytesAreEscaped) {
   TempDir dir;
   plat::LogSrc src("Escapes");
-  plat::initLogDestFile(App, true);
+  plat::initLogDestFile(App, Host, true);
   ParamScope logDir("LogDir", dir.path(), 10);
   ParamScope logFile("LogFile", "escape.log", 10);
   ParamScope log("Log", "*:file:100", 10);
@@ -207,7 +207,7 @@ TEST(LogDestFile, OpeningKeepsThePreviousFileAsBak) {
   writeFile(path, "previous run\n");
   writeFile(path + ".bak", "older run\n");
 
-  plat::LogDestFile dest("bak", App, nullptr);
+  plat::LogDestFile dest("bak", App, Host, nullptr);
   dest.setFileName(path.c_str());
   dest.write(30, "Src", "new run");
 
@@ -215,7 +215,7 @@ TEST(LogDestFile, OpeningKeepsThePreviousFileAsBak) {
   EXPECT_EQ(messagesOf(path, "Src"), Lines{"new run"});
 
   // Without backups the file is only truncated.
-  plat::LogDestFile plain("nobak", App, nullptr);
+  plat::LogDestFile plain("nobak", App, Host, nullptr);
   plain.setKeepBackup(false);
   plain.setFileName(dir.file("plain.log").c_str());
   plain.write(30, "Src", "one");
@@ -232,7 +232,7 @@ TEST(LogDestFile, UnwritableLogDirFallsBackToTheDefaultFile) {
   writeFile(dir.file("plainfile"), "");
   std::string badDir = dir.file("plainfile") + "/sub";  // never creatable, even as root
   plat::LogSrc src("Fallback");
-  plat::initLogDestFile(App, true);
+  plat::initLogDestFile(App, Host, true);
   ParamScope defDir("LogDir", dir.file("default"), 0);
   ParamScope defFile("LogFile", "app.log", 0);
   ParamScope logDir("LogDir", badDir, 10);
@@ -266,7 +266,7 @@ TEST(LogDestFile, FallbackFailuresAndUnchangedDefaultsAreReported) {
   {
     // The default path itself is the one that fails: no fallback.
     ParamScope defDir("LogDir", badDir, 0);
-    plat::LogDestFile dest("nofallback", App, nullptr);
+    plat::LogDestFile dest("nofallback", App, Host, nullptr);
     dest.setFileName((badDir + "/x.log").c_str());
     testing::internal::CaptureStderr();
     dest.write(30, "Src", "lost");
@@ -277,7 +277,7 @@ TEST(LogDestFile, FallbackFailuresAndUnchangedDefaultsAreReported) {
   {
     ParamScope defDir("LogDir", badDir, 0);
     ParamScope logDir("LogDir", dir.path(), 10);
-    plat::LogDestFile dest("badfallback", App, nullptr);
+    plat::LogDestFile dest("badfallback", App, Host, nullptr);
     dest.setFileName((badDir + "/y.log").c_str());
     testing::internal::CaptureStderr();
     dest.write(30, "Src", "lost");
@@ -291,7 +291,7 @@ TEST(LogDestFile, ManagerJoinsAndExpandsLogDirAndLogFile) {
   TempDir dir;
   setenv("LOGTEST_DIR", dir.path().c_str(), 1);
   setenv("LOGTEST_NAME", "expanded", 1);
-  plat::initLogDestFile(App, true);
+  plat::initLogDestFile(App, Host, true);
   plat::LogDestFile* file = plat::getFileLogDest();
   ASSERT_NE(file, nullptr);
 
@@ -336,7 +336,7 @@ TEST(LogDestFile, EnablingWithoutTheFileDestinationIsFatal) {
 // initialised yet, so that messages without a destination are stored.
 TEST(LogDestFile, StoredMessagesAreReplayedIntoTheFile) {
   TempDir dir;
-  plat::initLogDestFile(App, true);
+  plat::initLogDestFile(App, Host, true);
   ParamScope logDir("LogDir", dir.path(), 10);
   ParamScope logFile("LogFile", "replay.log", 10);
 
@@ -378,7 +378,7 @@ TEST(LogDestFile, ColourTerminalLinesAreWrappedInColourCodes) {
   FILE* tty = fdopen(slave, "w");
   ASSERT_NE(tty, nullptr);
   {
-    plat::LogDestFile dest("colour", App, tty);
+    plat::LogDestFile dest("colour", App, Host, tty);
     dest.write(0, "Src", "error");
     dest.write(8, "Src", "warning");
     dest.write(30, "Src", "info");
@@ -405,7 +405,7 @@ TEST(LogDestFile, ColourTerminalLinesAreWrappedInColourCodes) {
 
   // Not a terminal: no codes.
   TempDir dir;
-  plat::LogDestFile plain("nocolour", App, nullptr);
+  plat::LogDestFile plain("nocolour", App, Host, nullptr);
   plain.setFileName(dir.file("plain.log").c_str());
   plain.write(0, "Src", "error");
   EXPECT_EQ(readFile(dir.file("plain.log")).find('\x1b'), std::string::npos);
@@ -416,7 +416,7 @@ TEST(LogDestFile, BannerStartsEveryFile) {
   std::string words;
   for (int i = 0; i < 30; ++i) words += "banner" + std::to_string(i) + " ";
   plat::setLogBanner(words.c_str());
-  plat::LogDestFile dest("banner", App, nullptr);
+  plat::LogDestFile dest("banner", App, Host, nullptr);
   dest.setFileName(dir.file("one.log").c_str());
   dest.write(30, "Src", "first");
   dest.write(30, "Src", "second");
@@ -449,7 +449,7 @@ public:
 TEST(LogDestFile, SizeLimitStopsWritingUntilReset) {
   TempDir dir;
   CountLimit limit;
-  plat::LogDestFile dest("limit", App, nullptr);
+  plat::LogDestFile dest("limit", App, Host, nullptr);
   dest.setLimitCallback(&limit);
   dest.setFileName(dir.file("limit.log").c_str());
   dest.setMaxSize(1);
@@ -467,7 +467,7 @@ TEST(LogDestFile, SizeLimitStopsWritingUntilReset) {
 TEST(LogDestFile, ReopenIfMovedFollowsThePath) {
   TempDir dir;
   std::string path = dir.file("moved.log");
-  plat::LogDestFile dest("moved", App, nullptr);
+  plat::LogDestFile dest("moved", App, Host, nullptr);
   dest.setFileName(path.c_str());
   dest.write(30, "Src", "before");
   dest.reopenIfMoved();  // not moved: the same file goes on
@@ -489,7 +489,7 @@ TEST(LogDestFile, ReopenIfMovedLeavesAFallbackFileAlone) {
   ParamScope defFile("LogFile", "fallback.log", 0);
   ParamScope logDir("LogDir", badDir, 10);
 
-  plat::LogDestFile dest("refallback", App, nullptr);
+  plat::LogDestFile dest("refallback", App, Host, nullptr);
   dest.setFileName((badDir + "/x.log").c_str());
   testing::internal::CaptureStderr();
   dest.write(30, "Src", "first");
@@ -507,7 +507,7 @@ TEST(LogDestFile, RedirectedStderrGoesToTheLogFile) {
   ASSERT_GE(savedErr, 0);
   plat::setRedirectStderr(true);
   {
-    plat::LogDestFile dest("redirect", App, nullptr);
+    plat::LogDestFile dest("redirect", App, Host, nullptr);
     dest.setFileName(dir.file("redirect.log").c_str());
     dest.write(30, "Src", "line");
     fprintf(stderr, "from stderr\n");

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/File.h"
 #include "tqcore/base/plat/FilePtr.h"
@@ -27,13 +26,20 @@ ResourceCache& cache() {
   return resources;
 }
 
+String& resourceDir() {
+  static String dir;
+  return dir;
+}
+
 }  // namespace
+
+void setResourceDir(const char* dir) { resourceDir() = String(dir ? dir : ""); }
 
 ResourceData getResource(const char* name) {
   ResourceCache& resources = cache();
   ResourceCache::const_iterator it = resources.find(name);
   if (it == resources.end()) {
-    String dir = os::getResourceDir();
+    const String& dir = resourceDir();
     if (dir.empty()) return ResourceData{nullptr, 0};
     String path = String::format("%s/%s", dir.str(), name);
     // Names are built from settings such as the language; one holding '/'

@@ -13,6 +13,10 @@ struct ResourceData {
   size_t size;
 };
 
+// Hands the cache the application's resource directory (os::getResourceDir()
+// at start-up); a copy is kept. Null or empty: there is none.
+void setResourceDir(const char* dir);
+
 // The resource called name: from the cache, else read whole from
 // "<resource directory>/<name>" and kept. With no resource directory the
 // result is {null, 0} and nothing is kept. A missing file throws

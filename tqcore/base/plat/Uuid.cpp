@@ -2,19 +2,10 @@
 
 #include <string>
 
-#include "tqcore/base/crypto/RandomStream.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Hex.h"
 
 namespace plat {
-
-Uuid::Uuid() {
-  crypto::RandomStream random;
-  // readBytes may hand back the stream's own buffer instead of filling ours.
-  const uint8_t* drawn = random.readBytes(bytes_, Size);
-  if (drawn != bytes_) memcpy(bytes_, drawn, Size);
-  setVersionBits();
-}
 
 void Uuid::fromBytes(const uint8_t* buffer) {
   memcpy(bytes_, buffer, Size);
@@ -76,7 +67,7 @@ void uuidSetFromString(const char* text, std::set<Uuid>& set) {
   for (;;) {
     size_t comma = all.find(',', start);
     std::string piece = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    Uuid id;
+    Uuid id = Uuid::nil();
     id.parse(piece.c_str());
     set.insert(id);
     if (comma == std::string::npos) break;

@@ -1,6 +1,7 @@
 // plat::Uuid: a 16-byte identifier, random ones being version 4 with the
 // RFC 4122 variant, with its hexadecimal text forms and the comma-separated
-// text of an ordered set of them.
+// text of an ordered set of them. A value type: a random identifier is made
+// by crypto::randomUuid() (tqcore/base/crypto/RandomUuid.h), above plat.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,10 @@ class Uuid {
 public:
   static const int Size = 16;
 
-  // A new random identifier: 16 bytes from the process-wide random stream
-  // with the version and variant bits set.
-  Uuid();
+  // The all-zero identifier, to be filled by fromBytes, tryParse or parse.
+  // There is no default constructor, so that no one takes it for a random
+  // identifier.
+  static Uuid nil() { return Uuid(Nil()); }
 
   // Copies exactly 16 bytes from buffer and sets the version and variant bits.
   void fromBytes(const uint8_t* buffer);
@@ -42,6 +44,8 @@ public:
   bool operator<(const Uuid& other) const { return memcmp(bytes_, other.bytes_, Size) < 0; }
 
 private:
+  struct Nil {};
+  explicit Uuid(Nil) : bytes_() {}
   void setVersionBits();
 
   uint8_t bytes_[Size];

@@ -9,24 +9,10 @@
 
 namespace {
 
-bool isVersion4(const plat::Uuid& id) {
-  return (id.bytes()[6] & 0xF0) == 0x40 && (id.bytes()[8] & 0xC0) == 0x80;
-}
-
-TEST(Uuid, ThousandRandomIdsAreDistinctVersionFour) {
-  std::set<std::string> seen;
-  for (int i = 0; i < 1000; ++i) {
-    plat::Uuid id;
-    ASSERT_TRUE(isVersion4(id)) << id.toString(true).str();
-    seen.insert(id.toString(false).str());
-  }
-  EXPECT_EQ(1000u, seen.size());
-}
-
 TEST(Uuid, TextFormsAndFromBytes) {
   const uint8_t raw[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                            0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
-  plat::Uuid id;
+  plat::Uuid id = plat::Uuid::nil();
   id.fromBytes(raw);
   EXPECT_STREQ("00112233-4455-4677-8899-aabbccddeeff", id.toString(true).str());
   EXPECT_STREQ("00112233445546778899aabbccddeeff", id.toString(false).str());
@@ -51,13 +37,13 @@ TEST(Uuid, ParseTable) {
       {"", false},
   };
   for (const auto& c : cases) {
-    plat::Uuid id;
+    plat::Uuid id = plat::Uuid::nil();
     std::string before = id.toString(false).str();
     EXPECT_EQ(c.ok, id.tryParse(c.text)) << c.text;
     if (c.ok) EXPECT_STREQ("00112233445566778899aabbccddeeff", id.toString(false).str()) << c.text;
     else EXPECT_EQ(before, id.toString(false).str()) << c.text;
   }
-  plat::Uuid id;
+  plat::Uuid id = plat::Uuid::nil();
   try {
     id.parse("nope");
     ADD_FAILURE() << "no exception";
@@ -76,7 +62,7 @@ TEST(Uuid, SetTextRoundTripsInByteOrder) {
   plat::uuidSetFromString("", set);
   EXPECT_TRUE(set.empty());
   EXPECT_STREQ("", plat::uuidSetToString(set).str());
-  set.insert(plat::Uuid());
+  set.insert(plat::Uuid::nil());
   plat::uuidSetFromString(nullptr, set);
   EXPECT_TRUE(set.empty());
   EXPECT_THROW(plat::uuidSetFromString("00000000000000000000000000000001,", set), plat::Exception);

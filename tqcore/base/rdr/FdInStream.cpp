@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "tqcore/base/io/Select.h"
+#include "tqcore/base/plat/Select.h"
 
 namespace rdr {
 

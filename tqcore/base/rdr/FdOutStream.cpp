@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "tqcore/base/io/Select.h"
+#include "tqcore/base/plat/Select.h"
 #include "tqcore/base/plat/LogSrc.h"
 
 namespace rdr {

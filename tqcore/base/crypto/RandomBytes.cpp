@@ -1,4 +1,4 @@
-#include "tqcore/base/os/RandomBytes.h"
+#include "tqcore/base/crypto/RandomBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "tqcore/base/os/Backtrace.h"
+#include "tqcore/base/plat/Backtrace.h"
 
 #include <cstdlib>
 #include <execinfo.h>

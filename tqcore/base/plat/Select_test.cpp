@@ -1,4 +1,4 @@
-#include "tqcore/base/io/Select.h"
+#include "tqcore/base/plat/Select.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

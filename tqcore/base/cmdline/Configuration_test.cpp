@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tqcore/base/cmdline/PlatTranslations.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -16,11 +17,14 @@
 #include "tqcore/base/plat/LogDestFile.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/ParameterAlias.h"
-#include "tqcore/base/plat/PlatTranslations.h"
 #include "tqcore/base/plat/Utf8.h"
 #include "testsupport/TempDir.h"
 
 namespace {
+
+// Start-up registers the catalogue and its hooks before the command line
+// is read; so does this program before any test.
+const intptr_t registered = plat::addPlatTranslations(0);
 
 using Strings = std::vector<std::string>;
 

@@ -26,13 +26,15 @@ std::string text(const plat::ResourceData& r) {
 }
 
 // Runs inside a copy of this program placed in an application bundle (see
-// below), where the resource directory is the bundle's own; skipped in a
-// plain run so that nothing is written beside the build's executables.
+// below), where the resource directory is the bundle's own and is handed to
+// the cache as start-up does; skipped in a plain run so that nothing is
+// written beside the build's executables.
 TEST(ResourceInBundle, CachesReadsAndRetriesFailures) {
   plat::String bundle = os::getBundlePath(false);
   if (bundle.isNull()) GTEST_SKIP() << "runs inside a bundle only";
   std::string dir = os::getResourceDir().str();
   ASSERT_EQ(std::string(bundle.str()) + "/Contents/Resources", dir);
+  plat::setResourceDir(dir.c_str());
 
   writeFile(dir + "/langs.txt", "en de fr");
   plat::ResourceData first = plat::getResource("langs.txt");

@@ -1,5 +1,5 @@
 // Key=value line files over the byte streams.
-#include "tqcore/base/plat/KeyValueLines.h"
+#include "tqcore/base/rdr/KeyValueLines.h"
 
 #include <cstring>
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tqcore/base/cmdline/PlatTranslations.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Configuration.h"
@@ -16,6 +17,10 @@
 #include "tqcore/base/plat/Utf8.h"
 
 namespace {
+
+// Start-up registers the catalogue and its hooks before the command line
+// is read; so does this program before any test.
+const intptr_t registered = plat::addPlatTranslations(0);
 
 struct Rec {
   int level;

@@ -1,4 +1,4 @@
-#include "tqcore/base/plat/KeyValueLines.h"
+#include "tqcore/base/rdr/KeyValueLines.h"
 
 #include <gtest/gtest.h>
 

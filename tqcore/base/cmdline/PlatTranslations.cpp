@@ -1,11 +1,14 @@
 // The "plat_" message catalogue: German, Spanish, French, English and
 // Portuguese texts.
-#include "tqcore/base/plat/PlatTranslations.h"
+#include "tqcore/base/cmdline/PlatTranslations.h"
 
 #include <atomic>
 
 #include "tqcore/base/loc/Catalogue.h"
+#include "tqcore/base/loc/FormatArgs.h"
+#include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/Texts.h"
 
 namespace plat {
 
@@ -141,17 +144,20 @@ const loc::CatalogueEntry kRows[] = {
      "Uso:"},
 };
 
+const char* translateKey(const char* key) { return loc::translate(key, __FILE__, __LINE__, 0); }
+
+plat::String formatText(const char* key, const char* text) {
+  return loc::formatArgs(loc::translate(key, __FILE__, __LINE__, 1), loc::FormatArgs().addText(text));
+}
+
 }  // namespace
 
 intptr_t addPlatTranslations(intptr_t word) {
   static std::atomic<int> calls{0};
   loc::registerCatalogue(calls, kRows);
+  static const bool hooked = (setTextHooks(TextHooks{translateKey, formatText, loc::wordWrap}), true);
+  (void)hooked;
   return word;
-}
-
-const char* platText(const char* key) {
-  addPlatTranslations(0);
-  return loc::translate(key, __FILE__, __LINE__, 0);
 }
 
 }  // namespace plat
