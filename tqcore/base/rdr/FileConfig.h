@@ -10,7 +10,7 @@
 #pragma once
 
 #include "tqcore/base/plat/Configuration.h"
-#include "tqcore/base/plat/KeyValueLines.h"
+#include "tqcore/base/rdr/KeyValueLines.h"
 
 namespace plat {
 
