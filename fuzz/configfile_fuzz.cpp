@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "tqcore/base/plat/Configuration.h"
-#include "tqcore/base/plat/KeyValueLines.h"
+#include "tqcore/base/rdr/KeyValueLines.h"
 #include "tqcore/base/rdr/MemInStream.h"
 #include "tqcore/base/rdr/MemOutStream.h"
 

@@ -95,6 +95,11 @@ TEST(rdr_FileConfig, ValuesWithLineBreaksAndBackslashesRoundTrip) {
   plat::StringParameter text("Text", "t", "", false, &cfg);
   FileConfig::load(cfg, path.c_str(), 10);
   EXPECT_STREQ(text.getValueStr().str(), value);
+
+  // A name that reads with a line break in it is written back escaped.
+  writeFile(path, "a\\nb=1\n");
+  FileConfig::setValue(path.c_str(), "c", "2", 0);
+  EXPECT_EQ(readFile(path), "a\\nb=1\nc=2\n");
 }
 
 }  // namespace

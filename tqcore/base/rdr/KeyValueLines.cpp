@@ -97,7 +97,9 @@ void readKeyValueLines(rdr::InStream& stream, KeyValueMap& map, const KeyValueHa
 
 void writeKeyValueLine(rdr::OutStream& stream, const char* key, const char* value) {
   DString text;
-  text.append(key);
+  // Reading undoes the escapes on the whole line, key included, so a key
+  // holding a line break must be escaped too or a rewrite would split it.
+  appendEscaped(text, key);
   if (value) {
     text.append("=");
     appendEscaped(text, value);
