@@ -1,8 +1,11 @@
 #include "tqcore/base/os/AppInfo.h"
 
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
-#include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/String.h"
 #include "tqcore/base/plat/StrUtil.h"
 
@@ -17,7 +20,9 @@ struct Identity {
   plat::String group;
   plat::String displayNameKey;
   plat::String displayName;
-  plat::String displayNameWithMark;
+  // Every text getDisplayNameWithMark has handed out, kept until exit so
+  // that each pointer stays valid; a set keeps only the few distinct ones.
+  std::set<std::string> displayNamesWithMark;
   plat::String sysConfigDir;
   plat::String userConfigDir;
   plat::String storeRoot;
@@ -99,12 +104,12 @@ const char* AppInfo::getDisplayName(bool emptyIfUnset) {
 }
 
 const char* AppInfo::getDisplayNameWithMark(bool emptyIfUnset) {
-  plat::DString s;
-  s.append(getDisplayName(emptyIfUnset));
-  s.append("\xC2\xAE");  // "®"
-  Identity& id = identity();
-  id.displayNameWithMark = plat::String::adopt(s.release());
-  return id.displayNameWithMark.str();
+  std::string text = getDisplayName(emptyIfUnset);
+  text += "\xC2\xAE";  // "®"
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  // Set nodes never move, so the text stays where the caller was told.
+  return identity().displayNamesWithMark.insert(text).first->c_str();
 }
 
 bool AppInfo::isAppSet() {

@@ -29,8 +29,8 @@ public:
   // set, else the display name, else the application name as
   // getApp(emptyIfUnset).
   static const char* getDisplayName(bool emptyIfUnset = false);
-  // getDisplayName followed by "®"; the text lives in one static string
-  // that each call rewrites.
+  // getDisplayName followed by "®". Every text handed out stays valid
+  // until exit, so two calls may share one argument list.
   static const char* getDisplayNameWithMark(bool emptyIfUnset = false);
 
   static bool isAppSet();

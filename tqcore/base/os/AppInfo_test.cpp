@@ -29,6 +29,19 @@ TEST(os_AppInfo, DisplayNameFallsBackToAppNameWithMark) {
   EXPECT_STREQ("Setup\xC2\xAE", os::AppInfo::getDisplayNameWithMark());
 }
 
+TEST(os_AppInfo, DisplayNameWithMarkStaysValidAcrossCalls) {
+  os::AppInfo::setDisplayName("First");
+  const char* first = os::AppInfo::getDisplayNameWithMark();
+  os::AppInfo::setDisplayName("Second");
+  const char* second = os::AppInfo::getDisplayNameWithMark();
+  // Both kept pointers are read after the second call, as two calls in one
+  // argument list would be.
+  EXPECT_STREQ("First\xC2\xAE", first);
+  EXPECT_STREQ("Second\xC2\xAE", second);
+  os::AppInfo::setDisplayName("First");
+  EXPECT_EQ(first, os::AppInfo::getDisplayNameWithMark());
+}
+
 TEST(os_AppInfo, SetFillsTheIdentity) {
   os::AppInfo::set("app", "Tessaly", "ploxa", nullptr, nullptr);
   EXPECT_TRUE(os::AppInfo::isIdentitySet());

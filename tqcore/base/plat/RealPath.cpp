@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Dir.h"
@@ -20,44 +22,68 @@ namespace {
 const int MaxLinkDepth = 32;
 const size_t LinkBufferSize = 4096;
 
-// The path with the link at prefix (whose remaining components start at
-// rest) replaced by the link's target, normalised.
-std::string replaceLink(const char* requested, const std::string& prefix, const char* rest) {
-  char target[LinkBufferSize];
-  ssize_t n = readlink(prefix.c_str(), target, sizeof(target));
-  if (n < 0) throw SystemExceptionFmt("realpath(%s)", errno, requested);
-  if (size_t(n) >= sizeof(target)) throw SystemExceptionFmt("realpath(%s)", EIO, requested);
-  std::string joined;
-  if (target[0] != '/') {
-    size_t slash = prefix.rfind('/');
-    joined = prefix.substr(0, slash) + "/";
+// Pushes the components of path onto todo so that the first comes off last.
+void pushComponents(const std::string& path, std::vector<std::string>& todo) {
+  size_t end = path.size();
+  while (end > 0) {
+    size_t slash = path.rfind('/', end - 1);
+    size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (end > begin) todo.push_back(path.substr(begin, end - begin));
+    if (slash == std::string::npos) break;
+    end = slash;
   }
-  joined.append(target, size_t(n));
-  if (*rest) joined += std::string("/") + rest;
-  return pathNormalise(joined.c_str()).str();
 }
 
-String resolve(const char* requested, const char* path, int depth) {
+// Whether a component other than "" is still to come: only a directory may
+// be followed by one (".." and "." included).
+bool moreToCome(const std::vector<std::string>& todo) {
+  for (const std::string& c : todo)
+    if (!c.empty()) return true;
+  return false;
+}
+
+struct Walked {
+  std::string path;  // absolute, without links, ".", ".." or repeated slashes
+  bool sawLink;
+};
+
+// Walks path component by component as the kernel does: each component is
+// looked up under the part resolved so far, a link's target is walked in its
+// place (from the root when absolute), and ".." steps back from the part
+// resolved so far. ".." after a link so leaves the link's target, not the
+// directory holding the link's name.
+Walked walk(const char* path) {
   PLAT_ASSERT(path[0] == '/');
-  if (depth > MaxLinkDepth) throw SystemExceptionFmt("realpath(%s)", ELOOP, requested);
-  std::string prefix;
-  const char* p = path;
-  while (*(p = pathSkipSlashes(p))) {
-    const char* end = strchr(p, '/');
-    if (!end) end = p + strlen(p);
-    prefix += '/';
-    prefix.append(p, size_t(end - p));
-    p = end;
-    const char* rest = pathSkipSlashes(p);
-    struct stat st;
-    if (lstat(prefix.c_str(), &st) != 0) throw SystemExceptionFmt("realpath(%s)", errno, requested);
-    if (S_ISLNK(st.st_mode)) {
-      std::string next = replaceLink(requested, prefix, rest);
-      return resolve(requested, next.c_str(), depth + 1);
+  std::vector<std::string> todo;
+  pushComponents(path, todo);
+  std::string resolved;  // empty for the root
+  int links = 0;
+  while (!todo.empty()) {
+    std::string c = std::move(todo.back());
+    todo.pop_back();
+    if (c == ".") continue;
+    if (c == "..") {
+      resolved.erase(resolved.rfind('/') == std::string::npos ? 0 : resolved.rfind('/'));
+      continue;
     }
-    if (!S_ISDIR(st.st_mode) && *rest) throw SystemExceptionFmt("realpath(%s)", ENOTDIR, requested);
+    std::string candidate = resolved + "/" + c;
+    struct stat st;
+    if (lstat(candidate.c_str(), &st) != 0) throw SystemExceptionFmt("realpath(%s)", errno, path);
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > MaxLinkDepth) throw SystemExceptionFmt("realpath(%s)", ELOOP, path);
+      char target[LinkBufferSize];
+      ssize_t n = readlink(candidate.c_str(), target, sizeof(target));
+      if (n < 0) throw SystemExceptionFmt("realpath(%s)", errno, path);
+      if (size_t(n) >= sizeof(target)) throw SystemExceptionFmt("realpath(%s)", EIO, path);
+      if (target[0] == '/') resolved.clear();
+      pushComponents(std::string(target, size_t(n)), todo);
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode) && moreToCome(todo))
+      throw SystemExceptionFmt("realpath(%s)", ENOTDIR, path);
+    resolved = candidate;
   }
-  return String(path);
+  return {resolved.empty() ? "/" : resolved, links > 0};
 }
 
 void checkEntry(const std::string& entry) {
@@ -71,11 +97,15 @@ void checkEntry(const std::string& entry) {
 
 String absolutePath(const char* path) {
   String joined = pathIsAbsolute(path) ? String(path) : pathJoin(getCwd().str(), path);
-  String normal = pathNormalise(joined.str());
-  return resolveSymlinks(normal.str());
+  // Normalising by text first would take "link/.." for the directory
+  // holding the link; the walk steps back from where the link leads.
+  return String(walk(joined.str()).path.c_str());
 }
 
-String resolveSymlinks(const char* path) { return resolve(path, path, 0); }
+String resolveSymlinks(const char* path) {
+  Walked w = walk(path);
+  return w.sawLink ? String(w.path.c_str()) : String(path);
+}
 
 void checkPathSecure(const char* path) {
   PLAT_ASSERT(path[0] == '/');

@@ -8,12 +8,14 @@
 namespace plat {
 
 // A new absolute path: a relative path is joined to the working directory,
-// normalised, then resolved by resolveSymlinks.
+// then every link, ".", ".." and repeated slash is resolved as the kernel
+// would ("link/.." is the directory above the link's target).
 String absolutePath(const char* path);
 
 // Resolves every symbolic link of an absolute path (a relative one is a
 // fatal assertion), following at most 32 links; the path itself when it
-// holds none. Failures throw plat::SystemExceptionFmt "realpath(<path>)"
+// holds none. ".." is resolved against the path as resolved so far, as the
+// kernel does: with deep -> d/e, "base/deep/../g" is "base/d/g". Failures throw plat::SystemExceptionFmt "realpath(<path>)"
 // with the error of the failing step (ELOOP for too many links, ENOTDIR,
 // ENOENT, ...).
 String resolveSymlinks(const char* path);

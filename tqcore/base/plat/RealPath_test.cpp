@@ -78,6 +78,38 @@ TEST(ResolveSymlinks, ResolvesLinksInsideThePathPhysically) {
   EXPECT_DEATH(plat::resolveSymlinks("relative"), "path\\[0\\] == '/'");
 }
 
+TEST(ResolveSymlinks, DotDotStepsBackFromWhereTheLinkLeadsAsTheKernelDoes) {
+  TempDir tmp;
+  std::string d = realDir(tmp);
+  ASSERT_TRUE(plat::mkDirRecursive((d + "/d/e").c_str()));
+  ASSERT_TRUE(plat::mkDirRecursive((d + "/d/x/y").c_str()));
+  writeFile(d + "/g", "not opened");
+  writeFile(d + "/d/g", "opened");
+  writeFile(d + "/d/x/g", "opened through two links");
+  ASSERT_EQ(0, symlink("d/e", (d + "/deep").c_str()));
+  ASSERT_EQ(0, symlink("x/y", (d + "/d/e2").c_str()));
+  ASSERT_EQ(0, symlink("d/e2", (d + "/deep2").c_str()));
+  struct Case {
+    const char* path;
+    const char* resolved;
+  } cases[] = {
+      {"/deep/../g", "/d/g"},
+      {"/deep2/../g", "/d/x/g"},
+      {"/deep/../../g", "/g"},
+      {"/deep2/./../../e/../g", "/d/g"},
+  };
+  for (const Case& c : cases) {
+    std::string path = d + c.path;
+    EXPECT_EQ(d + c.resolved, plat::resolveSymlinks(path.c_str()).str()) << c.path;
+    EXPECT_EQ(d + c.resolved, plat::absolutePath(path.c_str()).str()) << c.path;
+    // The file the kernel opens is the one the resolved path names.
+    struct stat opened, named;
+    ASSERT_EQ(0, stat(path.c_str(), &opened)) << c.path;
+    ASSERT_EQ(0, stat((d + c.resolved).c_str(), &named)) << c.path;
+    EXPECT_EQ(opened.st_ino, named.st_ino) << c.path;
+  }
+}
+
 TEST(AbsolutePath, JoinsTheWorkingDirectoryNormalisesAndResolves) {
   TempDir tmp;
   std::string d = realDir(tmp);

@@ -23,7 +23,7 @@ BufferedInStream::BufferedInStream(BufferedInStream&& other) noexcept
   other.offset = 0;
 }
 
-int BufferedInStream::pos() { return offset + int(ptr - buf.data()); }
+int BufferedInStream::pos() { return int(offset + uint32_t(ptr - buf.data())); }
 
 bool BufferedInStream::overrun(int nItems) {
   uint8_t* start = buf.data();
@@ -32,7 +32,7 @@ bool BufferedInStream::overrun(int nItems) {
     // Everything before the checkpoint can go.
     int shift = int(checkpointPtr - start);
     memmove(start, checkpointPtr, size_t(end - checkpointPtr));
-    offset += shift;
+    offset += uint32_t(shift);
     ptr -= shift;
     end -= shift;
     checkpointPtr = start;

@@ -42,7 +42,8 @@ protected:
   // End of data and errors are thrown.
   virtual int readData(uint8_t* buffer, int maxLen) = 0;
 
-  int offset;
+  // Bytes before the buffer, modulo 2^32 so that any amount may pass.
+  uint32_t offset;
   plat::MBuf<unsigned char> buf;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tqcore/base/rdr/MemInStream.h"
@@ -87,6 +88,38 @@ TEST(BufferedInStream, SaveAndRestoreUnread) {
   } catch (const plat::Exception& e) {
     EXPECT_STREQ("Too much data for InStream buffer", e.str());
   }
+}
+
+// Serves zero bytes without end, counting them.
+class Endless : public rdr::BufferedInStream {
+public:
+  explicit Endless(int size) : rdr::BufferedInStream(size) {}
+  uint64_t served = 0;
+
+protected:
+  int readData(uint8_t* buffer, int maxLen) override {
+    memset(buffer, 0, size_t(maxLen));
+    served += uint64_t(maxLen);
+    return maxLen;
+  }
+};
+
+TEST(BufferedInStream, PositionsStayConsistentPastTwoGibibytes) {
+  // Positions are handed out as int and wrap; the arithmetic behind them
+  // must not overflow (the sanitizer stops the test if it does).
+  Endless in(1 << 16);
+  const int step = 1 << 15;  // the checkpoint keeps what follows it buffered
+  const uint64_t total = (uint64_t(1) << 31) + (uint64_t(3) << 20);
+  for (uint64_t done = 0; done < total; done += uint64_t(step)) {
+    in.skip(step);
+    in.setCheckpoint();
+  }
+  EXPECT_LE(total, in.served);
+  EXPECT_EQ(int32_t(uint32_t(total)), in.pos());
+  in.readU32();
+  in.setPos(in.pos() + 100);
+  EXPECT_EQ(int32_t(uint32_t(total + 104)), in.pos());
+  EXPECT_THROW(in.setPos(in.pos() - 200), plat::Exception);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ BufferedOutStream::BufferedOutStream(int size, int maximum)
 
 BufferedOutStream::~BufferedOutStream() {}
 
-int BufferedOutStream::length() { return offset + int(ptr - buf.get()); }
+int BufferedOutStream::length() { return int(offset + uint32_t(ptr - buf.get())); }
 
 void BufferedOutStream::flush() { writeBuffered(blocking); }
 
@@ -51,7 +51,7 @@ int BufferedOutStream::spaceAvailable() { return maxBufSize - pending(); }
 void BufferedOutStream::setThrowErrors(bool flag) { throwErrors = flag; }
 
 void BufferedOutStream::resetBuffer() {
-  offset += int(ptr - buf.get());
+  offset += uint32_t(ptr - buf.get());
   ptr = flushed = buf.get();
   end = ptr + minInt(bufSize, MaxWindow);
 }
@@ -80,7 +80,7 @@ void BufferedOutStream::moveToStart() {
   if (dropped == 0) return;
   int n = pending();
   memmove(buf.get(), flushed, size_t(n));
-  offset += dropped;
+  offset += uint32_t(dropped);
   flushed = buf.get();
   ptr = flushed + n;
 }
@@ -106,7 +106,7 @@ int BufferedOutStream::overrun(int itemSize, int nItems) {
       int n = pending();
       uint8_t* block = new uint8_t[size_t(newSize)];
       memcpy(block, flushed, size_t(n));
-      offset += int(flushed - buf.get());
+      offset += uint32_t(flushed - buf.get());
       buf.reset(block);
       bufSize = newSize;
       flushed = block;

@@ -71,7 +71,7 @@ protected:
 
   int bufSize;
   int maxBufSize;
-  int offset;
+  uint32_t offset;  // modulo 2^32, so that any amount may pass
   int timeoutMs;
   std::unique_ptr<uint8_t[]> buf;
   uint8_t* flushed;

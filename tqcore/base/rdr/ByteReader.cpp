@@ -7,8 +7,13 @@
 
 namespace rdr {
 
+namespace {
+// The first size of an owned buffer that grows as bytes arrive.
+const int MinBuffer = 4096;
+}  // namespace
+
 ByteReader::ByteReader()
-    : in(nullptr), buf(nullptr), ownsBuf(false), len(0), got(0), copyAlways(false),
+    : in(nullptr), buf(nullptr), ownsBuf(false), cap(0), len(0), got(0), copyAlways(false),
       haveStrLen(false), strLen(0) {}
 
 ByteReader::~ByteReader() { reset(); }
@@ -33,24 +38,36 @@ void ByteReader::reset() {
   if (ownsBuf) delete[] buf;
   buf = nullptr;
   ownsBuf = false;
+  cap = 0;
   in = nullptr;
   len = got = 0;
   haveStrLen = false;
   strLen = 0;
 }
 
-void ByteReader::ensureBuffer(int size) {
-  if (buf) return;
-  buf = new uint8_t[size_t(size > 0 ? size : 1)];
+void ByteReader::ensureRoom(int need, int want) {
+  if (buf && (!ownsBuf || need <= cap)) return;
+  // The length may come from a peer: grow by doubling as the bytes arrive
+  // instead of trusting it for one allocation up front.
+  int64_t size = int64_t(cap) * 2;
+  if (size < MinBuffer) size = MinBuffer;
+  if (size < need) size = need;
+  if (size > want) size = want;
+  if (size < 1) size = 1;
+  uint8_t* block = new uint8_t[size_t(size)];
+  if (got > 0) memcpy(block, buf, size_t(got));
+  if (ownsBuf) delete[] buf;
+  buf = block;
   ownsBuf = true;
+  cap = int(size);
 }
 
 bool ByteReader::gather(bool wait, int want) {
   while (got < want) {
     if (in->nUnread() == 0 && !in->check(wait, 1)) return false;
-    ensureBuffer(want);
     int n = in->nUnread();
     if (n > want - got) n = want - got;
+    ensureRoom(got + n, want);
     memcpy(buf + got, in->consume(n), size_t(n));
     got += n;
     in->setCheckpoint();
@@ -109,11 +126,7 @@ bool ByteReader::readString(plat::String& out, uint32_t maxLen, bool wait) {
     if (strLen > maxLen || strLen > 0x7fffffffu) throw StringTooLongException();
     // A buffer bound for a shorter field is never written past: the string
     // gets one of its own.
-    if (buf && strLen > uint32_t(len)) {
-      if (ownsBuf) delete[] buf;
-      buf = nullptr;
-      ownsBuf = false;
-    }
+    if (buf && !ownsBuf && strLen > uint32_t(len)) buf = nullptr;
     in->setCheckpoint();
     haveStrLen = true;
   }

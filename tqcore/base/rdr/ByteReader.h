@@ -35,7 +35,8 @@ public:
   // Discards the len bytes, keeping count across calls; true when done.
   bool skip(bool wait);
   // A U32 length (read once; above maxLen: rdr::StringTooLongException),
-  // then that many bytes as by read; true when the string is complete.
+  // then that many bytes as by read; true when the string is complete. The
+  // buffer grows as the bytes arrive, never to the announced length at once.
   bool readString(plat::String& out, uint32_t maxLen, bool wait);
 
   // Unbinds, frees an owned buffer and clears the counts.
@@ -44,11 +45,14 @@ public:
 private:
   // Gathers up to want bytes into buf; true when all are there.
   bool gather(bool wait, int want);
-  void ensureBuffer(int size);
+  // Makes an owned buffer hold at least need of the want bytes, keeping
+  // the got bytes gathered so far; a caller's buffer is used as it is.
+  void ensureRoom(int need, int want);
 
   InStream* in;
   uint8_t* buf;
   bool ownsBuf;
+  int cap;  // size of an owned buffer
   int len;
   int got;
   bool copyAlways;

@@ -95,4 +95,23 @@ TEST(ByteReader, SkipAndStrings) {
   r.reset();
 }
 
+TEST(ByteReader, LongStringGrowsItsBufferAsBytesArrive) {
+  // The announced length is not trusted for one allocation: the buffer grows
+  // (past its first 4096 bytes here) and keeps what it gathered.
+  rdr::MemIoStream s(nullptr, -1, 512);
+  rdr::ByteReader r;
+  std::string text;
+  for (int i = 0; i < 10000; i++) text += char('a' + i % 26);
+  feed(s, std::string("\0\0\x27\x10", 4));
+  plat::String out;
+  for (size_t sent = 0; sent < text.size(); sent += 700) {
+    r.init(&s, 0);
+    EXPECT_FALSE(r.readString(out, 20000, false));
+    feed(s, text.substr(sent, 700));
+  }
+  r.init(&s, 0);
+  EXPECT_TRUE(r.readString(out, 20000, false));
+  EXPECT_EQ(text, out.str());
+}
+
 }  // namespace

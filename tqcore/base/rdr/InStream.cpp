@@ -25,9 +25,11 @@ void InStream::rewind() {
 }
 
 void InStream::setPos(int position) {
-  if (position < checkpointPos) throw plat::Exception("Can't reposition before checkpoint");
+  // Positions count modulo 2^32: the distance decides, not the values.
+  int32_t distance = int32_t(uint32_t(position) - uint32_t(checkpointPos));
+  if (distance < 0) throw plat::Exception("Can't reposition before checkpoint");
   rewind();
-  skip(position - checkpointPos);
+  skip(distance);
 }
 
 bool InStream::atEndOfMsg() { return false; }

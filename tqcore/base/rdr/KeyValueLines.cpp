@@ -5,6 +5,7 @@
 
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/DString.h"
+#include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/rdr/InStream.h"
 #include "tqcore/base/rdr/OutStream.h"
@@ -35,6 +36,12 @@ void appendEscaped(DString& out, const char* text) {
     if (!*p) break;
     out.append(*p == '\n' ? "\\n" : *p == '\r' ? "\\r" : "\\\\");
   }
+}
+
+// The reader cuts a line at its first '=', so a key holding one would read
+// back as another entry.
+void checkKey(const char* key) {
+  if (strchr(key, '=')) throw Exception("Key=value lines: key holds '='");
 }
 
 // Whether the map lacks key or holds another value for it.
@@ -96,6 +103,7 @@ void readKeyValueLines(rdr::InStream& stream, KeyValueMap& map, const KeyValueHa
 }
 
 void writeKeyValueLine(rdr::OutStream& stream, const char* key, const char* value) {
+  checkKey(key);
   DString text;
   // Reading undoes the escapes on the whole line, key included, so a key
   // holding a line break must be escaped too or a rewrite would split it.
@@ -109,6 +117,8 @@ void writeKeyValueLine(rdr::OutStream& stream, const char* key, const char* valu
 }
 
 void writeKeyValueLines(rdr::OutStream& stream, const KeyValueMap& map) {
+  // Nothing is written when any key cannot be.
+  for (const auto& entry : map) checkKey(entry.first.c_str());
   for (const auto& entry : map) writeKeyValueLine(stream, entry.first.c_str(), entry.second.get());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/ParameterAlias.h"
 #include "tqcore/base/plat/String.h"
 
@@ -44,9 +45,12 @@ void readConfigLines(rdr::InStream& stream, Configuration& configuration, int pr
 void readKeyValueLines(rdr::InStream& stream, KeyValueMap& map,
                        const KeyValueHandlers* handlers = nullptr);
 
-// Writes "key=value\n" with the value escaped, or "key\n" for a null value.
+// Writes "key=value\n" with key and value escaped, or "key\n" for a null
+// value. A key holding '=' cannot be read back and throws plat::Exception
+// "Key=value lines: key holds '='".
 void writeKeyValueLine(rdr::OutStream& stream, const char* key, const char* value);
-// writeKeyValueLine for every entry, in the map's order.
+// writeKeyValueLine for every entry, in the map's order; nothing is written
+// when a key holds '='.
 void writeKeyValueLines(rdr::OutStream& stream, const KeyValueMap& map);
 
 // A copy of text with line feeds, carriage returns and backslashes escaped:

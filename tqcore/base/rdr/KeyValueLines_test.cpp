@@ -44,6 +44,31 @@ TEST(KeyValueLines, ValuesWithLineBreaksAndBackslashesRoundTrip) {
   EXPECT_TRUE(plat::escapeLineBreaks(nullptr).isNull());
 }
 
+TEST(KeyValueLines, KeysAreEscapedSoThatTheyCannotAddEntries) {
+  plat::KeyValueMap map;
+  map["x\nLog"] = plat::String("*:stderr:100");
+  map["back\\slash\r"] = plat::String();
+  rdr::MemOutStream out;
+  plat::writeKeyValueLines(out, map);
+  std::string text = written(out);
+  EXPECT_EQ("back\\\\slash\\r\nx\\nLog=*:stderr:100\n", text);
+  rdr::MemInStream in(text.data(), int(text.size()));
+  plat::KeyValueMap back;
+  plat::readKeyValueLines(in, back);
+  ASSERT_EQ(2u, back.size());
+  EXPECT_EQ("<none>", valueText(back, "Log"));
+  EXPECT_EQ("*:stderr:100", valueText(back, "x\nLog"));
+  EXPECT_EQ("<null>", valueText(back, "back\\slash\r"));
+
+  // A key holding '=' cannot be read back as itself: nothing is written.
+  plat::KeyValueMap bad;
+  bad["a"] = plat::String("1");
+  bad["b=c"] = plat::String("2");
+  rdr::MemOutStream refused;
+  EXPECT_THROW(plat::writeKeyValueLines(refused, bad), plat::Exception);
+  EXPECT_EQ(0, refused.length());
+}
+
 TEST(KeyValueLines, LineIsTrimmedUnescapedAndCutAtTheFirstEquals) {
   struct Case {
     const char* line;

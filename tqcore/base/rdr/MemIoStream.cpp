@@ -27,10 +27,13 @@ void MemIoStream::clearQueue() {
 }
 
 void MemIoStream::setMaxSize(int maxSize) {
-  if (maxSize < 0)
+  if (maxSize < 0) {
     maxBufs = INT_MAX / bufSize;
-  else
-    maxBufs = int((int64_t(maxSize) + bufSize - 1) / bufSize + 1);
+    return;
+  }
+  // One-byte buffers and a maximum near 2 GiB would count past INT_MAX.
+  int64_t n = (int64_t(maxSize) + bufSize - 1) / bufSize + 1;
+  maxBufs = n > INT_MAX ? INT_MAX : int(n);
 }
 
 void MemIoStream::setError(const plat::Exception& e) { error.reset(new plat::Exception(e)); }
@@ -54,8 +57,8 @@ void MemIoStream::freeBuffer(uint8_t* p) {
 // ---- input side ----
 
 int MemIoStream::pos() {
-  if (queue.empty()) return headPos;
-  return readerBase + int(InStream::ptr - queue[size_t(readerIdx)].start);
+  if (queue.empty()) return int(headPos);
+  return int(readerBase + uint32_t(InStream::ptr - queue[size_t(readerIdx)].start));
 }
 
 int MemIoStream::setCheckpoint() {
@@ -94,7 +97,7 @@ bool MemIoStream::overrun(int) {
     InStream::end = b.end;
     if (InStream::ptr < InStream::end) return true;
     if (readerIdx >= writerIdx) return noData();
-    readerBase += int(b.end - b.start);
+    readerBase += uint32_t(b.end - b.start);
     readerIdx++;
     InStream::ptr = InStream::end = queue[size_t(readerIdx)].start;
   }
@@ -111,12 +114,12 @@ void MemIoStream::publish() {
 int MemIoStream::unread() {
   if (queue.empty()) return 0;
   const Buf& w = queue[size_t(writerIdx)];
-  return writerBase + int(w.end - w.start) - pos();
+  return int(writerBase + uint32_t(w.end - w.start) - uint32_t(pos()));
 }
 
 int MemIoStream::length() {
-  if (queue.empty()) return writerBase;
-  return writerBase + int(OutStream::ptr - queue[size_t(writerIdx)].start);
+  if (queue.empty()) return int(writerBase);
+  return int(writerBase + uint32_t(OutStream::ptr - queue[size_t(writerIdx)].start));
 }
 
 void MemIoStream::flush() {
@@ -159,7 +162,7 @@ int MemIoStream::overrun(int itemSize, int nItems) {
   } else {
     publish();
     const Buf& w = queue[size_t(writerIdx)];
-    writerBase += int(w.end - w.start);
+    writerBase += uint32_t(w.end - w.start);
     queue.push_back({block, block});
     writerIdx++;
   }
@@ -184,22 +187,24 @@ int MemIoStream::overrun(int itemSize, int nItems) {
 
 void MemIoStream::serialize(OutStream& out) {
   int n = queue.empty() ? 0 : writerIdx + 1;
-  std::vector<int> starts(size_t(n) + 1, 0);  // logical offset of each buffer's data
+  // Logical offset of each buffer's data; 64-bit, as buffers may hold more
+  // than INT_MAX bytes between them.
+  std::vector<int64_t> starts(size_t(n) + 1, 0);
   for (int i = 0; i < n; i++) {
     const Buf& b = queue[size_t(i)];
     uint8_t* dataEnd = i == writerIdx ? OutStream::ptr : b.end;
-    starts[size_t(i) + 1] = starts[size_t(i)] + int(dataEnd - b.start);
+    starts[size_t(i) + 1] = starts[size_t(i)] + (dataEnd - b.start);
   }
-  int w = starts[size_t(n)];
-  int r = 0, pub = 0, cp = 0;
+  int64_t w = starts[size_t(n)];
+  int64_t r = 0, pub = 0, cp = 0;
   if (n > 0) {
-    r = starts[size_t(readerIdx)] + int(InStream::ptr - queue[size_t(readerIdx)].start);
-    pub = starts[size_t(writerIdx)] + int(queue[size_t(writerIdx)].end - queue[size_t(writerIdx)].start);
-    cp = int(checkpointPtr - queue.front().start);
+    r = starts[size_t(readerIdx)] + (InStream::ptr - queue[size_t(readerIdx)].start);
+    pub = starts[size_t(writerIdx)] + (queue[size_t(writerIdx)].end - queue[size_t(writerIdx)].start);
+    cp = checkpointPtr - queue.front().start;
   }
-  int wIdx = w == 0 ? 0 : (w - 1) / bufSize;
-  int rIdx = r == 0 ? 0 : (r - 1) / bufSize;
-  int packed = n == 0 ? 0 : wIdx + 1;
+  int64_t wIdx = w == 0 ? 0 : (w - 1) / bufSize;
+  int64_t rIdx = r == 0 ? 0 : (r - 1) / bufSize;
+  int64_t packed = n == 0 ? 0 : wIdx + 1;
 
   out.writeU32(uint32_t(maxBufs));
   out.writeU32(uint32_t(rIdx));
@@ -208,10 +213,10 @@ void MemIoStream::serialize(OutStream& out) {
   out.writeU32(uint32_t(packed));
   for (int i = 0; i < n; i++) {
     const Buf& b = queue[size_t(i)];
-    out.writeBytes(b.start, starts[size_t(i) + 1] - starts[size_t(i)]);
+    out.writeBytes(b.start, int(starts[size_t(i) + 1] - starts[size_t(i)]));
   }
-  for (int pad = packed * bufSize - w; pad > 0; pad--) out.writeU8(0);
-  int readerEnd = rIdx == wIdx ? pub - rIdx * bufSize : bufSize;
+  for (int64_t pad = packed * bufSize - w; pad > 0; pad--) out.writeU8(0);
+  int64_t readerEnd = rIdx == wIdx ? pub - rIdx * bufSize : bufSize;
   out.writeU32(uint32_t(n == 0 ? 0 : r - rIdx * bufSize));
   out.writeU32(uint32_t(n == 0 ? 0 : readerEnd));
   out.writeU32(uint32_t(cp));
@@ -228,9 +233,14 @@ void MemIoStream::deserialize(InStream& in) {
   uint32_t wIdx = in.readU32();
   bool closed = in.readU8() != 0;
   uint32_t n = in.readU32();
-  if (newMaxBufs == 0 || newMaxBufs > uint32_t(INT_MAX / bufSize) + 1 || n > newMaxBufs)
-    throw plat::Exception(bad);
-  if (n > 0 && (rIdx > wIdx || wIdx >= n)) throw plat::Exception(bad);
+  // No more buffers than setMaxSize can allow, and a count that is an int.
+  uint32_t mostBufs = uint32_t(INT_MAX / bufSize) + 2;
+  if (mostBufs > uint32_t(INT_MAX)) mostBufs = uint32_t(INT_MAX);
+  if (newMaxBufs == 0 || newMaxBufs > mostBufs || n > newMaxBufs) throw plat::Exception(bad);
+  // The writer is in the last buffer and the reader not after it: the form
+  // is written packed, and a writer elsewhere would write into one block
+  // while its position is counted in another.
+  if (n > 0 && (rIdx > wIdx || wIdx != n - 1)) throw plat::Exception(bad);
 
   std::deque<Buf> fresh;
   struct Release {
@@ -239,6 +249,8 @@ void MemIoStream::deserialize(InStream& in) {
       for (Buf& b : q) delete[] b.start;
     }
   } release{fresh};
+  // One buffer at a time, each filled before the next is made: a count that
+  // the bytes do not back ends at the end of the input.
   for (uint32_t i = 0; i < n; i++) {
     uint8_t* block = new uint8_t[size_t(bufSize)];
     fresh.push_back({block, block + bufSize});
@@ -247,15 +259,19 @@ void MemIoStream::deserialize(InStream& in) {
   }
   uint32_t readerPtr = in.readU32(), readerEnd = in.readU32();
   uint32_t cp = in.readU32();
-  int32_t cpPos = int32_t(in.readU32());
+  uint32_t cpPos = in.readU32();
   bool canRewind = in.readU8() != 0;
   uint32_t writerPtr = in.readU32(), writerEnd = in.readU32();
   uint32_t size = uint32_t(bufSize);
   if (readerPtr > readerEnd || readerEnd > size || cp > size || writerPtr > writerEnd ||
-      writerEnd > size || uint32_t(cpPos) < cp)
+      writerEnd > size)
     throw plat::Exception(bad);
-  if (n > 0 && rIdx == wIdx && readerEnd > writerPtr) throw plat::Exception(bad);
-  if (n > 0 && rIdx == 0 && readerPtr < cp) throw plat::Exception(bad);
+  if (n > 0) {
+    // The reader's buffer ends where its data was published: at the written
+    // bytes' end at most when the writer shares it, else at the buffer's end.
+    if (rIdx == wIdx ? readerEnd > writerPtr : readerEnd != size) throw plat::Exception(bad);
+    if (rIdx == 0 && readerPtr < cp) throw plat::Exception(bad);
+  }
 
   clearQueue();
   queue.swap(fresh);
@@ -263,8 +279,10 @@ void MemIoStream::deserialize(InStream& in) {
   closedForWriting = closed;
   error.reset();
   rewindable = canRewind;
-  checkpointPos = cpPos;
-  headPos = cpPos - int(cp);
+  // Positions count modulo 2^32: any checkpoint position is one a long
+  // stream can reach.
+  checkpointPos = int32_t(cpPos);
+  headPos = cpPos - cp;
   if (n == 0) {
     readerIdx = writerIdx = 0;
     readerBase = writerBase = headPos;
@@ -274,8 +292,8 @@ void MemIoStream::deserialize(InStream& in) {
   }
   readerIdx = int(rIdx);
   writerIdx = int(wIdx);
-  readerBase = headPos + readerIdx * bufSize;
-  writerBase = headPos + writerIdx * bufSize;
+  readerBase = headPos + rIdx * size;
+  writerBase = headPos + wIdx * size;
   Buf& w = queue[wIdx];
   w.end = w.start + (rIdx == wIdx ? readerEnd : writerPtr);
   InStream::ptr = queue[rIdx].start + readerPtr;

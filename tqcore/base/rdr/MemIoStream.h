@@ -71,7 +71,15 @@ public:
   int overrun(int itemSize, int nItems) override;
 
   // The written form: see the .cpp. Read it back into a stream with the same
-  // buffer size; a malformed state throws plat::Exception.
+  // buffer size; a state that does not fit its buffers (the writer not in
+  // the last one, a count or offset out of range) throws plat::Exception
+  // "MemIoStream: bad serialized state".
+  //
+  // The form records where published data ends only in the reader's buffer.
+  // When the writer is in a later buffer, restoring publishes everything
+  // written there, as a flush would: bytes written but not yet flushed
+  // become readable. A published end of its own for the writer's buffer
+  // would change the form that saved states already use.
   void serialize(OutStream& out) override;
   void deserialize(InStream& in) override;
 
@@ -100,9 +108,11 @@ private:
   std::vector<uint8_t*> spare;
   int readerIdx;
   int writerIdx;
-  int headPos;     // bytes before the first buffer
-  int readerBase;  // bytes before the reader's buffer
-  int writerBase;  // bytes before the writer's buffer
+  // Byte counts from the start of the stream, modulo 2^32 so that a stream
+  // may carry any amount; pos() and length() hand them out as int.
+  uint32_t headPos;     // bytes before the first buffer
+  uint32_t readerBase;  // bytes before the reader's buffer
+  uint32_t writerBase;  // bytes before the writer's buffer
   bool closedForWriting;
   std::unique_ptr<plat::Exception> error;
   Callback* callback;

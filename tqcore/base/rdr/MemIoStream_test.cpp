@@ -162,4 +162,106 @@ TEST(MemIoStream, SerializingKeepsUnreadDataAndCheckpoint) {
   EXPECT_THROW(other.deserialize(badIn), plat::Exception);
 }
 
+// A saved state, field by field, with every buffer filled with 'x'.
+struct SavedState {
+  uint32_t maxBufs, readerIdx, writerIdx, buffers;
+  uint32_t readerPtr, readerEnd, checkpoint, checkpointPos, writerPtr, writerEnd;
+  const char* what;
+};
+
+std::string encode(const SavedState& st, int bufSize) {
+  rdr::MemOutStream out;
+  out.writeU32(st.maxBufs);
+  out.writeU32(st.readerIdx);
+  out.writeU32(st.writerIdx);
+  out.writeU8(0);
+  out.writeU32(st.buffers);
+  for (uint32_t i = 0; i < st.buffers; i++) out.writeBytes(std::string(size_t(bufSize), 'x').data(), bufSize);
+  out.writeU32(st.readerPtr);
+  out.writeU32(st.readerEnd);
+  out.writeU32(st.checkpoint);
+  out.writeU32(st.checkpointPos);
+  out.writeU8(1);
+  out.writeU32(st.writerPtr);
+  out.writeU32(st.writerEnd);
+  return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.length()));
+}
+
+TEST(MemIoStream, StatesThatDoNotFitTheirBuffersAreRefused) {
+  const SavedState bad[] = {
+      {4, 0, 0, 2, 1, 2, 0, 0, 1, 4, "writer in a buffer before the last"},
+      {4, 1, 0, 2, 1, 2, 0, 0, 1, 4, "reader after the writer"},
+      {0x80000000u, 0, 0, 0, 0, 0, 0, 0, 0, 0, "a buffer count that is no int"},
+      {4, 0, 1, 2, 1, 2, 0, 0, 1, 4, "reader's full buffer ending early"},
+      {4, 0, 0, 1, 3, 2, 0, 0, 2, 4, "reader past its end"},
+      {4, 0, 0, 1, 1, 3, 0, 0, 2, 4, "reader's end past the written bytes"},
+      {4, 0, 0, 1, 1, 1, 2, 2, 1, 4, "checkpoint after the reader"},
+      {4, 0, 0, 1, 1, 1, 0, 0, 1, 5, "writer's end past the buffer"},
+      {5, 0, 0, 6, 1, 1, 0, 0, 1, 4, "more buffers than allowed"},
+  };
+  for (const SavedState& st : bad) {
+    int bufSize = st.maxBufs == 0x80000000u ? 1 : 4;
+    std::string bytes = encode(st, bufSize);
+    rdr::MemInStream in(bytes.data(), int(bytes.size()));
+    rdr::MemIoStream s(nullptr, -1, bufSize);
+    try {
+      s.deserialize(in);
+      ADD_FAILURE() << "accepted: " << st.what;
+    } catch (const plat::Exception& e) {
+      EXPECT_STREQ("MemIoStream: bad serialized state", e.str()) << st.what;
+    }
+  }
+}
+
+TEST(MemIoStream, RestoredStateIsUsableAndItsPositionsWrap) {
+  // Two buffers of 4, reader at 1 in the first, writer at 2 in the second;
+  // the checkpoint position lies just below 2^31.
+  SavedState st = {4, 0, 1, 2, 1, 4, 0, 0x7ffffffe, 2, 4, "near the top"};
+  std::string bytes = encode(st, 4);
+  rdr::MemInStream in(bytes.data(), int(bytes.size()));
+  rdr::MemIoStream s(nullptr, -1, 4);
+  s.deserialize(in);
+  EXPECT_EQ(int32_t(0x7fffffffu), s.pos());
+  EXPECT_EQ(int32_t(0x80000004u), s.length());
+  s.writeBytes("abcdefghij", 10);
+  s.flush();
+  EXPECT_EQ("xxxxx", readN(s, 5));
+  EXPECT_EQ("abcdefghij", readN(s, 10));
+  s.setCheckpoint();
+  EXPECT_EQ(int32_t(0x8000000eu), s.pos());
+  EXPECT_EQ(s.length(), s.pos());
+
+  rdr::MemOutStream saved;
+  s.serialize(saved);
+  rdr::MemInStream back(saved.data(), saved.length());
+  rdr::MemIoStream copy(nullptr, -1, 4);
+  copy.deserialize(back);
+  EXPECT_EQ(s.pos(), copy.pos());
+  EXPECT_EQ(s.length(), copy.length());
+}
+
+TEST(MemIoStream, MaximumNearTwoGibibytesInOneByteBuffersStaysAnInt) {
+  rdr::MemIoStream s(nullptr, 0x7fffffff, 1);
+  EXPECT_EQ(0x7fffffff, s.maxBuffers());
+  EXPECT_EQ(0x7fffffff, s.spaceAvailable());
+}
+
+TEST(MemIoStream, PipeCarriesMoreThanTwoGibibytes) {
+  rdr::MemIoStream s(nullptr, 1 << 20, 1 << 16);
+  std::string chunk(size_t(1) << 16, 'p');
+  std::string got(chunk.size(), '\0');
+  const uint64_t total = (uint64_t(1) << 31) + (uint64_t(1) << 20);
+  for (uint64_t done = 0; done < total; done += chunk.size()) {
+    s.writeBytes(chunk.data(), int(chunk.size()));
+    s.flush();
+    s.readBytes(&got[0], int(got.size()));
+    s.setCheckpoint();
+  }
+  EXPECT_EQ(int32_t(uint32_t(total)), s.pos());
+  EXPECT_EQ(s.length(), s.pos());
+  s.writeU8(7);
+  s.flush();
+  EXPECT_EQ(7, s.readU8());
+}
+
 }  // namespace

@@ -56,7 +56,10 @@ int MemOutStream::overrun(int itemSize, int nItems) {
   }
   setWindowEnd();
   // Only the items that fit now: a bounded buffer may have been cut short.
+  // At the 2 GiB ceiling not even one may fit: the stream is full, and the
+  // integer writers, which take room for one item as given, must not write.
   int fit = int((end - ptr) / itemSize);
+  if (fit < 1) throw OutStreamFull();
   return fit < nItems ? fit : nItems;
 }
 

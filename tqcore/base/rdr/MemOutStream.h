@@ -24,8 +24,9 @@ public:
   // maximum - length, or 2147483647 when unbounded.
   int spaceAvailable() override;
   // Grows the buffer to max(length + itemSize * nItems, 2 * size), cut to
-  // the maximum; returns how many of the nItems fit now. A bounded stream
-  // without room for one item throws rdr::OutStreamFull "OutStream full".
+  // the maximum; returns how many of the nItems fit now. Without room for
+  // one item (bounded, or at the 2 GiB ceiling) throws rdr::OutStreamFull
+  // "OutStream full".
   int overrun(int itemSize, int nItems) override;
 
   // The bytes written so far (length() of them).

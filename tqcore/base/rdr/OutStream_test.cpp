@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "tqcore/base/rdr/MemOutStream.h"
@@ -96,6 +98,25 @@ TEST(NullOutStream, CountsAndDiscards) {
   out.flush();
   EXPECT_EQ(5000 + 4 + 8, out.length());
   EXPECT_EQ(2147483647, out.spaceAvailable());
+}
+
+TEST(MemOutStream, IntegerWritesAtTheTwoGibibyteCeilingThrowFull) {
+  // Needs about 3 GiB of memory and some seconds: run with TQ_BIG_TESTS=1.
+  if (!getenv("TQ_BIG_TESTS")) GTEST_SKIP() << "set TQ_BIG_TESTS=1 to run";
+  rdr::MemOutStream out(1 << 30);
+  std::string chunk(size_t(1) << 24, 'c');
+  while (out.length() <= INT_MAX - int(chunk.size()))
+    out.writeBytes(chunk.data(), int(chunk.size()));
+  while (out.length() < INT_MAX - 1) out.writeU8(1);
+  EXPECT_EQ(INT_MAX - 1, out.length());
+  EXPECT_THROW(out.writeU32(5), rdr::OutStreamFull);
+  EXPECT_THROW(out.writeU16(5), rdr::OutStreamFull);
+  out.writeU8(2);
+  EXPECT_EQ(INT_MAX, out.length());
+  EXPECT_THROW(out.writeU8(3), rdr::OutStreamFull);
+  EXPECT_THROW(out.writeBytes("x", 1), rdr::OutStreamFull);
+  EXPECT_EQ(INT_MAX, out.length());
+  EXPECT_EQ(2, out.data()[INT_MAX - 1]);
 }
 
 }  // namespace

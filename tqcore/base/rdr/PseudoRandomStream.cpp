@@ -12,7 +12,7 @@ uint32_t PseudoRandomStream::Pcg32::step() {
   return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
 }
 
-PseudoRandomStream::PseudoRandomStream(uint64_t seed, bool fixedStreams) : produced(-8) {
+PseudoRandomStream::PseudoRandomStream(uint64_t seed, bool fixedStreams) : produced(uint32_t(-8)) {
   rewindable = false;
   for (int i = 0; i < 2; i++) {
     gen[i].state = 0;
@@ -24,7 +24,7 @@ PseudoRandomStream::PseudoRandomStream(uint64_t seed, bool fixedStreams) : produ
   ptr = end = checkpointPtr = buf + sizeof buf;
 }
 
-int PseudoRandomStream::pos() { return produced + int(ptr - buf); }
+int PseudoRandomStream::pos() { return int(produced + uint32_t(ptr - buf)); }
 
 bool PseudoRandomStream::overrun(int nItems) {
   if (nItems > int(sizeof buf)) throw plat::Exception("InStream overrun: buffer size exceeded");

@@ -32,7 +32,7 @@ private:
 
   Pcg32 gen[2];
   uint8_t buf[8];
-  int32_t produced;  // bytes produced before buf
+  uint32_t produced;  // bytes produced before buf, modulo 2^32
 };
 
 }  // namespace rdr
