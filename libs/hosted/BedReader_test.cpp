@@ -275,6 +275,9 @@ TEST(BedReader, TimesWithOffsetsAndBadFields) {
   EXPECT_EQ("BED decode error", decodeError(packed(2024, 13, 6, 10, 0, 0)));
   EXPECT_EQ("BED decode error", decodeError(packed(2023, 2, 29, 10, 0, 0)));
   EXPECT_EQ("BED decode error", decodeError("62" "20" "00000000000000"));  // top bits set
+  // A millisecond before 1601 (negative ticks) keeps its place in the second.
+  int64_t early = plat::makeTime(1600, 12, 31, 23, 59, 59) + 5 * 10000;
+  EXPECT_EQ(early, decode(encodeHex(BedTime(early)))->asTime().ticks());
 }
 
 TEST(BedReader, ContentTypes) {

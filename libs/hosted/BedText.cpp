@@ -98,7 +98,7 @@ void BedTime::toText(BedWriter& writer, const char*) const {
   plat::timeToTmUtc(tm, ticks_);
   plat::DString text;
   plat::formatTime(text, "@date-time(%Y-%m-%dT%H:%M:%S", tm);
-  text.appendf(".%03d+00:00)", int((ticks_ / 10000) % 1000));
+  text.appendf(".%03d+00:00)", millisecondOf(ticks_));
   rdr::TextWriter(writer.out()).write(text.str(), text.length());
 }
 

@@ -70,6 +70,12 @@ void BedWriter::writeVariable(int subtype, int length, const void* bytes) {
   if (length > 0) out_->writeBytes(bytes, length);
 }
 
+int millisecondOf(int64_t ticks) {
+  int64_t ms = ticks / 10000 - (ticks % 10000 < 0 ? 1 : 0);
+  ms %= 1000;
+  return int(ms < 0 ? ms + 1000 : ms);
+}
+
 plat::MBuf<unsigned char> encodeBed(const BedValue& value) {
   rdr::MemOutStream out;
   BedWriter writer(&out);
@@ -86,9 +92,9 @@ void BedBool::write(BedWriter& writer) const { writer.writeUnsigned(3, value_ ? 
 void BedTime::write(BedWriter& writer) const {
   struct tm tm;
   plat::timeToTmUtc(tm, ticks_);
-  // Each field is masked to its width so that an odd value (a negative
-  // millisecond before 1601) cannot spill into its neighbours.
-  uint64_t millisecond = uint64_t((ticks_ / 10000) % 1000) & 0x3ff;
+  // Each field is masked to its width, so that a year beyond 14 bits
+  // cannot spill into the others.
+  uint64_t millisecond = uint64_t(millisecondOf(ticks_));
   uint64_t packed = (uint64_t(tm.tm_year + 1900) & 0x3fff) << 47 |
                     (uint64_t(tm.tm_mon + 1) & 0xf) << 43 | (uint64_t(tm.tm_mday) & 0x1f) << 38 |
                     (uint64_t(tm.tm_hour) & 0x1f) << 33 | (uint64_t(tm.tm_min) & 0x3f) << 27 |

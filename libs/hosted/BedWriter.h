@@ -57,6 +57,10 @@ private:
   int nesting_;
 };
 
+// The millisecond of the second that ticks falls in (0-999), also for
+// times before 1601, where the ticks are negative.
+int millisecondOf(int64_t ticks);
+
 // The encoding of value as one document.
 plat::MBuf<unsigned char> encodeBed(const BedValue& value);
 
