@@ -121,6 +121,8 @@ leaf other "/CN=other.example" other inter
 leaf client "/CN=Test Client" client root
 leaf reasons "/CN=reasons" reasons root
 leaf sha1 "/CN=localhost" plain inter -sha1
+run openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-384 -out ecleaf.key
+leaf ecleaf "/CN=localhost" plain inter
 key weak.key 1024
 leaf weak "/CN=localhost" plain inter
 cat leaf.crt inter.crt > leaf-chain.crt
