@@ -1,14 +1,13 @@
 #include "tqcore/libs/ssl/MbedTlsCertificate.h"
 
-#include <arpa/inet.h>
 #include <cstring>
 #include <mbedtls/asn1.h>
 #include <mbedtls/oid.h>
 #include <mbedtls/pem.h>
-#include <sys/socket.h>
 
 #include "tqcore/base/crypto/EcKey.h"
 #include "tqcore/base/crypto/MbedTlsException.h"
+#include "tqcore/base/io/IpInfo.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Hex.h"
 #include "tqcore/base/plat/Time.h"
@@ -187,11 +186,15 @@ void readAltNames(const mbedtls_x509_crt& crt, std::vector<SslCertificate::AltNa
         appendAltName(out, SslCertificate::AltDns, v, len);
         break;
       case Context | 7: {
-        char text[INET6_ADDRSTRLEN];
-        if ((len != 4 && len != 16) ||
-            !inet_ntop(len == 4 ? AF_INET : AF_INET6, v, text, sizeof(text)))
+        if (len != 4 && len != 16)
           return;
-        out.push_back({SslCertificate::AltIp, text, std::string()});
+        try {
+          plat::MBuf<unsigned char> address(v, int(len));
+          io::IpInfo ip = io::IpInfo::fromBinAddr(address, 0);
+          out.push_back({SslCertificate::AltIp, ip.getNumericHost(), std::string()});
+        } catch (const plat::Exception&) {
+          return;
+        }
         break;
       }
       case ContextConstructed | 0: {

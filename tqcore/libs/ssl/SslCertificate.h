@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tqcore/base/crypto/RsaKey.h"
+#include "tqcore/base/plat/Exception.h"
 
 namespace crypto {
 class EcKey;
