@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdManager.h"
+#include "tqcore/base/io/IoPtr.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/os/Programs.h"
 #include "tqcore/base/os/SignalHandler.h"
@@ -84,7 +86,8 @@ public:
   }
 
 private:
-  PidManager() {}
+  // The signal handler is made first, so that it outlives this object.
+  PidManager() { SignalHandler::instance(); }
   std::vector<pid_t> pids_;
   bool registered_ = false;
 };
@@ -427,6 +430,14 @@ void LaunchProcess::readChildError(int errorPipe) {
     }
   }
   throw plat::SystemException(text.c_str(), err);
+}
+
+io::IoPtr LaunchProcess::startWithPipeIo(const std::vector<int>& childFds) {
+  PLAT_ASSERT(!childFds.empty());
+  plat::UniqueFd parentEnd = makeChildSocket(childFds[0]);
+  for (size_t i = 1; i < childFds.size(); i++) redirectDup2(childFds[0], childFds[i]);
+  start();
+  return io::IoPtr(new io::FdIo(parentEnd.release()));
 }
 
 std::unique_ptr<rdr::FdInStreamOwn> LaunchProcess::startWithOutput() {

@@ -23,6 +23,9 @@
 namespace rdr {
 class FdInStreamOwn;
 }
+namespace io {
+class IoPtr;
+}
 
 namespace os {
 
@@ -95,6 +98,11 @@ public:
   // fork "fork", a failed exec "execve(<program>)" with the child's errno.
   // The signal mask is the same afterwards on every path.
   bool start();
+
+  // One new socket pair: the first of childFds gets the child's end, the
+  // others duplicates of it; starts; returns an io::FdIo on this
+  // process's end.
+  io::IoPtr startWithPipeIo(const std::vector<int>& childFds);
 
   // The child's standard error goes to "/dev/null", its standard output to
   // a new pipe; starts; returns the pipe's reading end as a stream.

@@ -1,0 +1,219 @@
+// The elevated launch through the authorization stand-in. Tests run as
+// root; the path of a user who must ask for rights runs in a forked child
+// whose effective user is "nobody" while its saved user stays root, which
+// is what a tool started by the service sees (real user the caller,
+// effective user root) and what "-nozombie" mends.
+#include "tqcore/base/os/Authorization.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "Security/AuthorizationStandIn.h"
+#include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/os/LaunchErrors.h"
+#include "tqcore/base/os/LaunchWithPipe.h"
+#include "tqcore/base/plat/Time.h"
+#include "tqcore/base/rdr/InStream.h"
+
+namespace {
+
+io::FdSelectManager& loop() {
+  static io::FdSelectManager* manager = new io::FdSelectManager();
+  return *manager;
+}
+
+template <typename F>
+bool runUntil(F done) {
+  loop();
+  int64_t end = plat::monotonicNow() + int64_t(10000) * 10000;
+  while (!done()) {
+    if (plat::monotonicNow() > end) return false;
+    loop().processEvents(50);
+  }
+  return true;
+}
+
+std::string readLine(io::Io& io) {
+  std::string line;
+  rdr::InStream* in = io.getInStream();
+  for (char c; (c = char(in->readU8())) != '\n';) line.push_back(c);
+  return line;
+}
+
+std::string field(const std::string& line, const char* name) {
+  size_t at = (" " + line).find(std::string(" ") + name + "=");
+  if (at == std::string::npos) return "<none>";
+  size_t start = at + strlen(name) + 1;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+bool noChildren() {
+  int ws;
+  return waitpid(-1, &ws, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// Runs body in a forked child whose effective user is nobody (saved user
+// root) and returns what body returned ("exception: ..." when it threw).
+std::string asNobody(const std::function<std::string()>& body) {
+  int fds[2];
+  if (pipe(fds) < 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string result;
+    struct passwd* nobody = getpwnam("nobody");
+    if (!nobody || seteuid(nobody->pw_uid) < 0) {
+      result = "cannot become nobody";
+    } else {
+      try {
+        result = body();
+      } catch (const plat::Exception& e) {
+        result = std::string("exception: ") + e.str();
+      }
+    }
+    ssize_t ignored = write(fds[1], result.data(), result.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof(buf))) > 0) out.append(buf, size_t(n));
+  close(fds[0]);
+  int ws;
+  waitpid(pid, &ws, 0);
+  return out;
+}
+
+os::LaunchProcess::Config childConfig(const char* prompt) {
+  os::LaunchProcess::Config cfg;
+  cfg.args = {TQ_LAUNCH_CHILD, "report"};
+  cfg.trailingArgs = {"t"};
+  cfg.elevate = true;
+  cfg.prompt = plat::String(prompt);
+  return cfg;
+}
+
+struct Receiver : os::LaunchWithPipeCallback {
+  void launched(io::IoPtr& holder) override { io = std::move(holder); }
+  io::IoPtr io;
+};
+
+// Launches the report child elevated through LaunchWithPipe and describes
+// what it reported and whether it was reaped once it ended.
+std::string launchAndDescribe() {
+  loop();
+  os::LaunchWithPipe launcher(childConfig("Install the helper"));
+  Receiver receiver;
+  launcher.start(&receiver);
+  if (!runUntil([&] { return bool(receiver.io); })) return "no connection";
+  std::string line = readLine(*receiver.io.get());
+  pid_t pid = std::stoi(field(line, "pid"));
+  receiver.io.reset();
+  bool reaped = runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; });
+  return "ruid=" + field(line, "ruid") + " euid=" + field(line, "euid") + " pipe=" +
+         field(line, "pipe") + " args=" + field(line, "args") + " ld=" + field(line, "ld") +
+         " path=" + field(line, "path") + " prompts=" +
+         std::to_string(AuthorizationStandInPromptCount()) + " prompt=" +
+         AuthorizationStandInLastPrompt() + (reaped ? " reaped" : " not-reaped");
+}
+
+TEST(ElevatedLaunch, GrantedUserStartsTheToolAsRoot) {
+  setenv("LD_TQ_PROBE", "1", 1);
+  std::string result = asNobody([] {
+    AuthorizationStandInSetConsent(kAuthorizationStandInGrant);
+    return launchAndDescribe();
+  });
+  EXPECT_EQ(result,
+            "ruid=0 euid=0 pipe=0 args=t ld=0 path=/usr/bin:/bin:/usr/sbin:/sbin prompts=1 "
+            "prompt=Install the helper reaped");
+  unsetenv("LD_TQ_PROBE");
+}
+
+TEST(ElevatedLaunch, RootNeedsNoPrompt) {
+  loop();
+  AuthorizationStandInSetConsent(kAuthorizationStandInDeny);  // never asked
+  io::IoPtr io = os::launchViaAewp(childConfig("p"));
+  std::string line = readLine(*io.get());
+  EXPECT_EQ(field(line, "euid"), "0");
+  EXPECT_EQ(AuthorizationStandInPromptCount(), 0);
+  pid_t pid = std::stoi(field(line, "pid"));
+  io.reset();
+  EXPECT_TRUE(runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; }));
+}
+
+TEST(ElevatedLaunch, RefusalsAndFailures) {
+  struct Case {
+    AuthorizationStandInConsent consent;
+    bool asNobody;
+    const char* tool;
+    const char* expected;  // the exception's type name and a part of its text
+  };
+  const Case cases[] = {
+      {kAuthorizationStandInCancel, true, TQ_LAUNCH_CHILD,
+       "ElevateCancelled: Elevation cancelled or not supported."},
+      {kAuthorizationStandInDeny, true, TQ_LAUNCH_CHILD, "LaunchFailed: (-60005)"},
+      {kAuthorizationStandInExecFailure, false, TQ_LAUNCH_CHILD, "LaunchFailed: (-60031)"},
+      {kAuthorizationStandInGrant, false, "/nonexistent", "LaunchFailed: (-60031)"},
+  };
+  for (const Case& c : cases) {
+    auto attempt = [&c] {
+      loc::LocaleSetter english("en");
+      AuthorizationStandInSetConsent(c.consent);
+      os::LaunchProcess::Config cfg = childConfig("p");
+      cfg.args[0] = c.tool;
+      try {
+        os::launchViaAewp(cfg);
+        return std::string("launched");
+      } catch (const plat::Exception& e) {
+        std::string text = e.str();
+        std::string expected = c.expected;
+        std::string part = expected.substr(expected.find(": ") + 2);
+        std::string shown = std::string(e.typeName()) + ": " +
+                            (text.find(part) != std::string::npos ? part : text);
+        return shown + (noChildren() ? "" : " (a child was left)");
+      }
+    };
+    EXPECT_EQ(c.asNobody ? asNobody(attempt) : attempt(), c.expected) << c.expected;
+  }
+}
+
+TEST(ElevatedLaunch, ToolEnvironmentErrorNeedsTheIdExchange) {
+  AuthorizationStandInSetConsent(kAuthorizationStandInToolEnvironmentError);
+  os::LaunchProcess::Config cfg = childConfig(nullptr);
+  cfg.noPipeArg = true;
+  cfg.args = {TQ_LAUNCH_CHILD, "echo", "0"};
+  try {
+    os::launchViaAewp(cfg);
+    FAIL();
+  } catch (const os::LaunchFailed& e) {
+    EXPECT_NE(strstr(e.str(), "(-60032)"), nullptr) << e.str();
+  }
+
+  io::IoPtr io = os::launchViaAewp(childConfig(nullptr));
+  EXPECT_EQ(field(readLine(*io.get()), "euid"), "0");
+  AuthorizationStandInSetConsent(kAuthorizationStandInSystem);
+}
+
+TEST(Authorization, ExecuteNeedsAuthorizeFirst) {
+  os::Authorization auth("p", nullptr);
+  char* args[] = {nullptr};
+  try {
+    auth.execute("/bin/true", args, nullptr);
+    FAIL();
+  } catch (const plat::Exception& e) {
+    EXPECT_STREQ(e.str(), "Cannot perform command without authorization reference");
+  }
+}
+
+}  // namespace

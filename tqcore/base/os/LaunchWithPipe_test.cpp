@@ -1,0 +1,209 @@
+// The pipe launch with a real child (the launch child program), and the
+// child side's reading of the launcher's arguments.
+#include "tqcore/base/os/LaunchWithPipe.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/os/LaunchedProcessPipe.h"
+#include "tqcore/base/plat/Time.h"
+#include "tqcore/base/rdr/InStream.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+io::FdSelectManager& loop() {
+  static io::FdSelectManager* manager = new io::FdSelectManager();
+  return *manager;
+}
+
+template <typename F>
+bool runUntil(F done) {
+  loop();
+  int64_t end = plat::monotonicNow() + int64_t(10000) * 10000;
+  while (!done()) {
+    if (plat::monotonicNow() > end) return false;
+    loop().processEvents(50);
+  }
+  return true;
+}
+
+std::string readLine(io::Io& io) {
+  std::string line;
+  rdr::InStream* in = io.getInStream();
+  for (char c; (c = char(in->readU8())) != '\n';) line.push_back(c);
+  return line;
+}
+
+// The value of "name=" in a report line.
+std::string field(const std::string& line, const char* name) {
+  size_t at = (" " + line).find(std::string(" ") + name + "=");
+  if (at == std::string::npos) return "<none>";
+  size_t start = at + strlen(name) + 1;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+struct Receiver : os::LaunchWithPipeCallback {
+  void launched(io::IoPtr& holder) override {
+    calls++;
+    io = std::move(holder);
+  }
+  int calls = 0;
+  io::IoPtr io;
+};
+
+TEST(LaunchWithPipe, ChildGetsTheSocketOnZeroAndOneAfterStartReturns) {
+  loop();
+  os::LaunchProcess::Config cfg;
+  cfg.args = {TQ_LAUNCH_CHILD, "report"};
+  cfg.trailingArgs = {"t1", "t2"};
+  os::LaunchWithPipe launcher(cfg);
+  Receiver receiver;
+  launcher.start(&receiver);
+  EXPECT_EQ(receiver.calls, 0);
+  ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }));
+  ASSERT_TRUE(receiver.io);
+  std::string line = readLine(*receiver.io.get());
+  EXPECT_EQ(field(line, "pipe"), "0") << line;
+  EXPECT_EQ(field(line, "args"), "t1,t2") << line;
+  EXPECT_EQ(field(line, "same01"), "1") << line;
+
+  // Closing the channel ends the child, and the reaper takes it.
+  pid_t pid = std::stoi(field(line, "pid"));
+  receiver.io.reset();
+  EXPECT_TRUE(runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; }));
+  EXPECT_EQ(receiver.calls, 1);
+}
+
+TEST(LaunchWithPipe, PipeArgumentAndSynchronousForms) {
+  struct Case {
+    bool noPipeArg;
+    const char* output;
+  };
+  for (const Case& c : {Case{false, "0 t"}, Case{true, "t"}}) {
+    os::LaunchProcess::Config cfg;
+    cfg.args = {"/bin/sh", "-c", "echo \"$@\"", "sh"};
+    cfg.trailingArgs = {"t"};
+    cfg.noPipeArg = c.noPipeArg;
+    os::LaunchWithPipe launcher(cfg);
+    EXPECT_STREQ(launcher.runForOutput(true).str(), c.output) << c.noPipeArg;
+    EXPECT_STREQ(launcher.runForOutput(false).str(), (std::string(c.output) + "\n").c_str());
+  }
+
+  testsupport::TempDir dir;
+  std::string file = dir.file("input");
+  os::LaunchProcess::Config cfg;
+  cfg.args = {"/bin/sh", "-c", "cat > " + file};
+  cfg.noPipeArg = true;
+  os::LaunchWithPipe writer(cfg);
+  writer.runWithInput("some input", 10);
+  EXPECT_EQ(testsupport::readFile(file), "some input");
+}
+
+TEST(LaunchWithPipe, FailuresAreThrownFromStart) {
+  loop();
+  os::LaunchProcess::Config cfg;
+  cfg.args = {"/nonexistent"};
+  os::LaunchWithPipe launcher(cfg);
+  Receiver receiver;
+  try {
+    launcher.start(&receiver);
+    FAIL();
+  } catch (const plat::SystemException& e) {
+    EXPECT_EQ(e.errorNumber(), ENOENT);
+  }
+  loop().processEvents(50);
+  EXPECT_EQ(receiver.calls, 0);
+
+  cfg.args = {TQ_LAUNCH_CHILD, "echo"};
+  os::LaunchWithPipe twice(cfg);
+  twice.start(&receiver);
+  EXPECT_DEATH(twice.start(&receiver), "Assertion '!timerDeferredIo_'");
+}
+
+// Runs connectToParent over argv; "" when it succeeds, else the error.
+std::string childArgsError(std::vector<const char*> words, int nExtra) {
+  words.push_back(nullptr);
+  char** argv = const_cast<char**>(words.data());
+  os::LaunchedProcessPipe::Args args;
+  try {
+    os::LaunchedProcessPipe::connectToParent(args, argv, nExtra);
+    return "";
+  } catch (const plat::Exception& e) {
+    return e.str();
+  }
+}
+
+TEST(LaunchedProcessPipe, BadArguments) {
+  loc::LocaleSetter english("en");
+  struct Case {
+    std::vector<const char*> words;
+    int nExtra;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"-hash"}, 0, "-hash argument bad or missing"},
+      {{"-hash", "abc", "0"}, 0, "-hash argument bad or missing"},
+      {{"-hash", "zz", "0"}, 0, "-hash argument bad or missing"},
+      {{"-x"}, 0, "Bad command-line: got -x instead of pipe name"},
+      {{}, 0, "Bad command-line: got <null> instead of pipe name"},
+      {{"-nozombie"}, 0, "Bad command-line: got <null> instead of pipe name"},
+      {{"7"}, 1, "This program is not intended to be run directly."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(childArgsError(c.words, c.nExtra), c.error) << c.error;
+}
+
+TEST(LaunchedProcessPipe, NoZombieWritesBothIdsFirst) {
+  loop();
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  plat::UniqueFd ours(pair[0]);
+  std::string name = std::to_string(pair[1]);
+  std::vector<const char*> words = {"-hash", "00ff", "-nozombie", name.c_str(), "extra", nullptr};
+  char** argv = const_cast<char**>(words.data());
+  os::LaunchedProcessPipe::Args args;
+  io::IoPtr io = os::LaunchedProcessPipe::connectToParent(args, argv, 1);
+  EXPECT_STREQ(*argv, "extra");
+  EXPECT_TRUE(args.noZombie);
+  EXPECT_EQ(args.hash.length(), 2);
+  EXPECT_EQ(args.pipeName, name);
+  unsigned char ids[16];
+  ASSERT_EQ(read(ours.get(), ids, sizeof(ids)), 16);
+  auto id = [&](int at) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; i++) v = (v << 8) | ids[at + i];
+    return int64_t(v);
+  };
+  EXPECT_EQ(id(0), getpid());
+  EXPECT_EQ(id(8), getppid());
+}
+
+TEST(LaunchedProcessPipe, DummyTakesDescriptorZeroAsItIs) {
+  loop();
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  plat::UniqueFd ours(pair[0]), theirs(pair[1]);
+  plat::UniqueFd savedStdin(fcntl(0, F_DUPFD_CLOEXEC, 3));
+  ASSERT_EQ(dup2(theirs.get(), 0), 0);
+  std::vector<const char*> words = {"-dummy", "next", nullptr};
+  char** argv = const_cast<char**>(words.data());
+  os::LaunchedProcessPipe::Args args;
+  {
+    io::IoPtr io = os::LaunchedProcessPipe::connectToParent(args, argv, 0);
+    EXPECT_STREQ(*argv, "next");
+    ASSERT_EQ(write(ours.get(), "x", 1), 1);
+    EXPECT_EQ(io->getInStream()->readU8(), 'x');
+  }  // closes descriptor 0
+  dup2(savedStdin.get(), 0);
+}
+
+}  // namespace

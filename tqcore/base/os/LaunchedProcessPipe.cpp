@@ -1,0 +1,115 @@
+// The child side of the pipe launches.
+#include "tqcore/base/os/LaunchedProcessPipe.h"
+
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "tqcore/base/cmdline/PlatTranslations.h"
+#include "tqcore/base/io/FdIo.h"
+#include "tqcore/base/io/SocketUtil.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/Hex.h"
+#include "tqcore/base/rdr/OutStream.h"
+
+namespace os {
+
+namespace {
+
+intptr_t registered = plat::addPlatTranslations(0);
+
+bool isDecimal(const char* text) {
+  if (!*text) return false;
+  for (const char* p = text; *p; p++)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+bool parseHash(const char* text, plat::MBuf<unsigned char>& out) {
+  size_t len = text ? strlen(text) : 0;
+  if (len == 0 || len % 2) return false;
+  out.resize(int(len / 2));
+  for (size_t i = 0; i < len; i += 2) {
+    int high = plat::hexDigitValue(text[i]), low = plat::hexDigitValue(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out[int(i / 2)] = (unsigned char)(high * 16 + low);
+  }
+  return true;
+}
+
+// The launched process detaches: an intermediate process starts a new
+// session and forks the process that goes on; the launched one exits with
+// 0 once the intermediate one has ended.
+void detachByDoubleFork() {
+  pid_t first = fork();
+  if (first < 0) throw plat::SystemException("fork", errno);
+  if (first > 0) {
+    int ws;
+    while (waitpid(first, &ws, 0) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  setsid();
+  pid_t second = fork();
+  if (second < 0) _exit(1);
+  if (second > 0) _exit(0);
+}
+
+void writeId(rdr::OutStream& out, int64_t id) {
+  out.writeU32(uint32_t(uint64_t(id) >> 32));
+  out.writeU32(uint32_t(uint64_t(id)));
+}
+
+// The connection over an inherited descriptor.
+io::IoPtr ioFromFd(int fd) {
+  setInheritable(fd, false);
+  return io::IoPtr(new io::FdIo(fd));
+}
+
+}  // namespace
+
+io::IoPtr LaunchedProcessPipe::connectToParent(Args& args, char**& argv, int nExtra) {
+  if (*argv && strcmp(*argv, "-dummy") == 0) {
+    argv++;
+    return ioFromFd(0);
+  }
+  for (; *argv; argv++) {
+    if (strcmp(*argv, "-lppDebug") == 0) {
+      args.debugLog = "/tmp/lppDebug.log";
+    } else if (strcmp(*argv, "-hash") == 0) {
+      if (!argv[1] || !parseHash(argv[1], args.hash))
+        throw plat::Exception("-hash argument bad or missing");
+      argv++;
+    } else if (strcmp(*argv, "-fork") == 0) {
+      detachByDoubleFork();
+    } else if (strcmp(*argv, "-nozombie") == 0) {
+      args.noZombie = true;
+      if (getuid() != geteuid() && setuid(geteuid()) < 0)
+        throw plat::SystemException("setuid", errno);
+    } else {
+      break;
+    }
+  }
+  if (!*argv || **argv == '-')
+    throw plat::ExceptionFmt("Bad command-line: got %s instead of pipe name", *argv ? *argv : "<null>");
+  args.pipeName = *argv++;
+  for (int i = 0; i < nExtra; i++) {
+    if (!argv[i]) throw plat::Exception(LOC_TR("plat_this_program_not_directly"));
+  }
+
+  if (!isDecimal(args.pipeName.c_str()))
+    throw plat::ExceptionFmt("Connecting by socket path is not available: %s", args.pipeName.c_str());
+  io::IoPtr io = ioFromFd(atoi(args.pipeName.c_str()));
+  if (args.noZombie) {
+    rdr::OutStream* out = io->getOutStream();
+    writeId(*out, getpid());
+    writeId(*out, getppid());
+    out->flush();
+  }
+  return io;
+}
+
+}  // namespace os
