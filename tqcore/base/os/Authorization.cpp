@@ -10,6 +10,7 @@
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/os/LaunchErrors.h"
+#include "tqcore/base/os/LaunchedProcessPipe.h"
 #include "tqcore/base/os/OsTranslations.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/UniqueFd.h"
@@ -87,16 +88,6 @@ int Authorization::execute(const char* path, char* const* args, int* pipeFd) {
   return status;
 }
 
-namespace {
-
-// An 8-byte big-endian signed number.
-int64_t readId(rdr::InStream& in) {
-  uint64_t high = in.readU32();
-  return int64_t((high << 32) | in.readU32());
-}
-
-}  // namespace
-
 io::IoPtr launchViaAewp(const LaunchProcess::Config& cfg) {
   std::vector<std::string> args = cfg.args;
   if (!cfg.noPipeArg) {
@@ -131,9 +122,8 @@ io::IoPtr launchViaAewp(const LaunchProcess::Config& cfg) {
   if (!cfg.noPipeArg) {
     try {
       holder->setTimeout(5000);
-      rdr::InStream* in = holder->getInStream();
-      int64_t childPid = readId(*in);
-      int64_t parentPid = readId(*in);
+      int64_t childPid, parentPid;
+      LaunchedProcessPipe::readIds(*holder->getInStream(), childPid, parentPid);
       holder->setTimeout(-1);
       if (parentPid == getpid() && childPid > 0) addPidToReap(pid_t(childPid));
     } catch (...) {

@@ -12,11 +12,13 @@
 #include <cstring>
 #include <string>
 
+#include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/os/LaunchedProcessPipe.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/InStream.h"
+#include "tqcore/base/rdr/MemInStream.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -204,6 +206,43 @@ TEST(LaunchedProcessPipe, DummyTakesDescriptorZeroAsItIs) {
     EXPECT_EQ(io->getInStream()->readU8(), 'x');
   }  // closes descriptor 0
   dup2(savedStdin.get(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LaunchedProcessPipe, SecretMustHaveTheHash) {
+  unsigned char secret[32];
+  for (int i = 0; i < 32; i++) secret[i] = (unsigned char)(i * 7);
+  plat::MBuf<unsigned char> hash;
+  crypto::shaDigest(256, 32, secret, hash);
+  unsigned char wrong[32];
+  memcpy(wrong, secret, 32);
+  wrong[31] ^= 1;
+  struct Case {
+    const unsigned char* bytes;
+    int length;
+    const char* error;  // null: accepted
+  };
+  const Case cases[] = {
+      {secret, 32, nullptr},
+      {wrong, 32, "Bad hash"},
+      {secret, 31, "End of in-memory input stream"},
+  };
+  for (const Case& c : cases) {
+    rdr::MemInStream in(c.bytes, c.length);
+    try {
+      os::LaunchedProcessPipe::checkSecret(in, hash);
+      EXPECT_EQ(c.error, nullptr);
+    } catch (const plat::Exception& e) {
+      ASSERT_NE(c.error, nullptr) << e.str();
+      EXPECT_STREQ(e.str(), c.error);
+    }
+  }
+  plat::MBuf<unsigned char> shortHash(hash.data(), 31);
+  rdr::MemInStream in(secret, 32);
+  EXPECT_THROW(os::LaunchedProcessPipe::checkSecret(in, shortHash), plat::Exception);
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <cstring>
 
 #include "tqcore/base/cmdline/PlatTranslations.h"
+#include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Hex.h"
+#include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/rdr/InStream.h"
 #include "tqcore/base/rdr/OutStream.h"
 
 namespace os {
@@ -58,11 +61,6 @@ void detachByDoubleFork() {
   if (second > 0) _exit(0);
 }
 
-void writeId(rdr::OutStream& out, int64_t id) {
-  out.writeU32(uint32_t(uint64_t(id) >> 32));
-  out.writeU32(uint32_t(uint64_t(id)));
-}
-
 // The connection over an inherited descriptor.
 io::IoPtr ioFromFd(int fd) {
   setInheritable(fd, false);
@@ -71,11 +69,7 @@ io::IoPtr ioFromFd(int fd) {
 
 }  // namespace
 
-io::IoPtr LaunchedProcessPipe::connectToParent(Args& args, char**& argv, int nExtra) {
-  if (*argv && strcmp(*argv, "-dummy") == 0) {
-    argv++;
-    return ioFromFd(0);
-  }
+void LaunchedProcessPipe::parseArgs(Args& args, char**& argv, int nExtra) {
   for (; *argv; argv++) {
     if (strcmp(*argv, "-lppDebug") == 0) {
       args.debugLog = "/tmp/lppDebug.log";
@@ -84,11 +78,9 @@ io::IoPtr LaunchedProcessPipe::connectToParent(Args& args, char**& argv, int nEx
         throw plat::Exception("-hash argument bad or missing");
       argv++;
     } else if (strcmp(*argv, "-fork") == 0) {
-      detachByDoubleFork();
+      args.detach = true;
     } else if (strcmp(*argv, "-nozombie") == 0) {
       args.noZombie = true;
-      if (getuid() != geteuid() && setuid(geteuid()) < 0)
-        throw plat::SystemException("setuid", errno);
     } else {
       break;
     }
@@ -96,17 +88,54 @@ io::IoPtr LaunchedProcessPipe::connectToParent(Args& args, char**& argv, int nEx
   if (!*argv || **argv == '-')
     throw plat::ExceptionFmt("Bad command-line: got %s instead of pipe name", *argv ? *argv : "<null>");
   args.pipeName = *argv++;
-  for (int i = 0; i < nExtra; i++) {
+  for (int i = 0; i < nExtra; i++)
     if (!argv[i]) throw plat::Exception(LOC_TR("plat_this_program_not_directly"));
+}
+
+void LaunchedProcessPipe::checkSecret(rdr::InStream& in, const plat::MBuf<unsigned char>& hash) {
+  unsigned char secret[32];
+  // The bytes come straight from the stream's window when it holds them all.
+  const uint8_t* bytes = in.readBytes(secret, sizeof(secret));
+  plat::MBuf<unsigned char> digest(true);
+  crypto::shaDigest(256, sizeof(secret), bytes, digest);
+  plat::secureZero(secret, sizeof(secret));
+  if (digest.length() != hash.length() ||
+      !plat::secureMemEqual(digest.data(), hash.data(), size_t(hash.length())))
+    throw plat::Exception("Bad hash");
+}
+
+void LaunchedProcessPipe::writeIds(rdr::OutStream& out, int64_t pid, int64_t parentPid) {
+  for (int64_t id : {pid, parentPid}) {
+    out.writeU32(uint32_t(uint64_t(id) >> 32));
+    out.writeU32(uint32_t(uint64_t(id)));
   }
+}
+
+void LaunchedProcessPipe::readIds(rdr::InStream& in, int64_t& pid, int64_t& parentPid) {
+  for (int64_t* id : {&pid, &parentPid}) {
+    uint64_t high = in.readU32();
+    *id = int64_t((high << 32) | in.readU32());
+  }
+}
+
+io::IoPtr LaunchedProcessPipe::connectToParent(Args& args, char**& argv, int nExtra) {
+  if (*argv && strcmp(*argv, "-dummy") == 0) {
+    argv++;
+    return ioFromFd(0);
+  }
+  parseArgs(args, argv, nExtra);
+  if (args.detach) detachByDoubleFork();
+  // Started by the authorization service the real user is the caller's:
+  // become root wholly.
+  if (args.noZombie && getuid() != geteuid() && setuid(geteuid()) < 0)
+    throw plat::SystemException("setuid", errno);
 
   if (!isDecimal(args.pipeName.c_str()))
     throw plat::ExceptionFmt("Connecting by socket path is not available: %s", args.pipeName.c_str());
   io::IoPtr io = ioFromFd(atoi(args.pipeName.c_str()));
   if (args.noZombie) {
     rdr::OutStream* out = io->getOutStream();
-    writeId(*out, getpid());
-    writeId(*out, getppid());
+    writeIds(*out, getpid(), getppid());
     out->flush();
   }
   return io;

@@ -9,6 +9,11 @@
 #include "tqcore/base/io/IoPtr.h"
 #include "tqcore/base/plat/MBuf.h"
 
+namespace rdr {
+class InStream;
+class OutStream;
+}  // namespace rdr
+
 namespace os {
 
 class LaunchedProcessPipe {
@@ -20,6 +25,8 @@ public:
     std::string debugLog = "/dev/null";
     // "-hash": the SHA-256 the parent's secret must have; wiped when released.
     plat::MBuf<unsigned char> hash{true};
+    // "-fork": detach by a double fork before connecting.
+    bool detach = false;
   };
 
   // Reads the launcher's arguments from argv (null-terminated) and returns
@@ -29,6 +36,21 @@ public:
   // command-line: got <arg> instead of pipe name", the text of
   // "plat_this_program_not_directly" for missing extra arguments.
   static io::IoPtr connectToParent(Args& args, char**& argv, int nExtra);
+
+  // The reading part of connectToParent, without acting on anything: the
+  // options into args, then the pipe name and the nExtra arguments after
+  // it. Throws as connectToParent.
+  static void parseArgs(Args& args, char**& argv, int nExtra);
+
+  // Reads exactly 32 bytes of the parent's secret from in and compares
+  // their SHA-256 with hash (length and bytes); a difference throws
+  // plat::Exception "Bad hash".
+  static void checkSecret(rdr::InStream& in, const plat::MBuf<unsigned char>& hash);
+
+  // The two ids a "-nozombie" child writes first: its process id and its
+  // parent's, each 8 bytes big-endian.
+  static void writeIds(rdr::OutStream& out, int64_t pid, int64_t parentPid);
+  static void readIds(rdr::InStream& in, int64_t& pid, int64_t& parentPid);
 };
 
 }  // namespace os
