@@ -8,6 +8,7 @@
 
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/IoTranslations.h"
+#include "tqcore/base/io/PktInfo.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -50,6 +51,13 @@ IpInfo::IpInfo(int port, bool loopback, int family) {
     sin6->sin6_port = htons(uint16_t(port));
     if (loopback) sin6->sin6_addr = in6addr_loopback;
   }
+}
+
+IpInfo::IpInfo(const PktInfo& pktInfo, int port)
+    : IpInfo(fromBinAddr(plat::MBuf<unsigned char>(pktInfo.addressBytes(), pktInfo.addressLength()),
+                         port)) {
+  if (family() == AF_INET6 && isLinkLocal())
+    ((sockaddr_in6*)addr_.data())->sin6_scope_id = uint32_t(pktInfo.interfaceIndex());
 }
 
 IpInfo& IpInfo::operator=(const IpInfo& other) {

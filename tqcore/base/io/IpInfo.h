@@ -27,6 +27,8 @@ private:
   int code_;
 };
 
+class PktInfo;
+
 class IpInfo {
 public:
   // No address yet (family 0); assign one of the forms below.
@@ -38,6 +40,9 @@ public:
   // loopback the loopback address (127.0.0.1 or ::1), with port. Another
   // family is a fatal assertion.
   IpInfo(int port, bool loopback, int family);
+  // The address of packet information with port; for an IPv6 link-local
+  // address the scope is the packet's interface.
+  IpInfo(const PktInfo& pktInfo, int port);
 
   IpInfo(const IpInfo& other) : addr_(other.addr_) {}
   IpInfo(IpInfo&& other) noexcept = default;

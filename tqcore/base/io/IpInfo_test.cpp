@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tqcore/base/io/PktInfo.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/plat/UniqueFd.h"
 
@@ -174,6 +175,34 @@ TEST(io_IpInfoDeath, WrongFamiliesAndSizesAreFatal) {
   sockaddr_in sin = {};
   sin.sin_family = AF_UNIX;
   EXPECT_DEATH(io::IpInfo((const sockaddr*)&sin, sizeof(sin)), "Assertion 'family\\(\\) == AF_INET");
+}
+
+// Packet information as a received message would carry it.
+io::PktInfo pktInfo6(const char* address, int interfaceIndex) {
+  alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in6_pktinfo))] = {};
+  msghdr message = {};
+  message.msg_control = control;
+  message.msg_controllen = sizeof(control);
+  cmsghdr* c = CMSG_FIRSTHDR(&message);
+  c->cmsg_level = IPPROTO_IPV6;
+  c->cmsg_type = IPV6_PKTINFO;
+  c->cmsg_len = CMSG_LEN(sizeof(in6_pktinfo));
+  in6_pktinfo info = {};
+  inet_pton(AF_INET6, address, &info.ipi6_addr);
+  info.ipi6_ifindex = unsigned(interfaceIndex);
+  memcpy(CMSG_DATA(c), &info, sizeof(info));
+  io::PktInfo p;
+  p.fromControl(message);
+  return p;
+}
+
+TEST(io_IpInfo, FromPacketInformation) {
+  io::IpInfo linkLocal(pktInfo6("fe80::1", 3), 5353);
+  EXPECT_EQ(((const sockaddr_in6*)linkLocal.sockAddr())->sin6_scope_id, 3u);
+  EXPECT_EQ(linkLocal.port(), 5353);
+  io::IpInfo global(pktInfo6("2001:db8::1", 3), 53);
+  EXPECT_EQ(((const sockaddr_in6*)global.sockAddr())->sin6_scope_id, 0u);
+  EXPECT_STREQ(global.endpointText(), "[2001:db8::1]::53");
 }
 
 TEST(io_HostAddresses, NameAndIntersection) {
