@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -448,6 +449,41 @@ std::unique_ptr<rdr::FdInStreamOwn> LaunchProcess::startWithOutput() {
   return std::unique_ptr<rdr::FdInStreamOwn>(new rdr::FdInStreamOwn(readEnd.release()));
 }
 
+void LaunchProcess::redirectOutputToFile(const char* path, bool append) {
+  redirectFile(false, 1, path, append);
+  redirectDup2(1, 2);
+}
+
+int LaunchProcess::runForOutput(std::string& out, int timeoutMs) {
+  int childFd = 1;
+  plat::UniqueFd readEnd = makeChildPipe(1, &childFd);
+  start();
+  const int64_t ticksPerMs = 10000;
+  int64_t deadline = plat::monotonicNow() + int64_t(timeoutMs) * ticksPerMs;
+  auto msLeft = [&] {
+    int64_t left = (deadline - plat::monotonicNow() + ticksPerMs - 1) / ticksPerMs;
+    return int(std::max<int64_t>(0, std::min<int64_t>(left, INT32_MAX)));
+  };
+  bool ended = false;
+  while (!ended && msLeft() > 0) {
+    pollfd p = {readEnd.get(), POLLIN, 0};
+    int n = poll(&p, 1, msLeft());
+    if (n < 0 && errno != EINTR) throw plat::SystemException("poll", errno);
+    if (n <= 0) continue;
+    char buf[4096];
+    ssize_t got = read(readEnd.get(), buf, sizeof(buf));
+    if (got < 0 && errno != EINTR && errno != EAGAIN) throw plat::SystemException("read", errno);
+    if (got == 0) ended = true;
+    if (got > 0) out.append(buf, size_t(got));
+  }
+  int status = -1;
+  if (ended && wait(std::max(msLeft(), 1), &status)) return status;
+  // Nobody would wait for it otherwise: end the child before giving up.
+  killPid(pid_.pid(), SIGKILL);
+  pid_.reap(nullptr, 0);
+  throw plat::TimedOut("Timed out waiting for process to exit");
+}
+
 bool LaunchProcess::wait(int timeoutMs, int* status) {
   if (pid_.pid() < 0) throw plat::Exception("LaunchProcess: process detached or not started");
   if (timeoutMs < 0) return pid_.reap(status, 0);
@@ -497,6 +533,24 @@ void launchProcessDetached(const std::vector<std::string>& args) {
   cfg.args = args;
   cfg.dl = 2;
   LaunchProcess(cfg).start();
+}
+
+void ensureStandardFds() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);  // the lowest free number: fd
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+}
+
+void closeFdsFrom(int first, const std::set<int>& keep) {
+  unsigned low = unsigned(std::max(first, 0));
+  for (int fd : keep) {
+    if (fd < int(low)) continue;
+    if (fd > int(low)) closeRange(low, unsigned(fd) - 1);
+    low = unsigned(fd) + 1;
+  }
+  closeRange(low, ~0U);
 }
 
 void killPid(pid_t pid, int sig) {

@@ -108,6 +108,16 @@ public:
   // a new pipe; starts; returns the pipe's reading end as a stream.
   std::unique_ptr<rdr::FdInStreamOwn> startWithOutput();
 
+  // Descriptor 1 writes the file at path (truncated, or appended to) and
+  // descriptor 2 is a duplicate of it.
+  void redirectOutputToFile(const char* path, bool append);
+
+  // Starts the child with its standard output into a pipe, collects it
+  // into out and waits for the child, all within timeoutMs; returns the
+  // exit status. A child not done by then is killed, reaped, and
+  // plat::TimedOut "Timed out waiting for process to exit" is thrown.
+  int runForOutput(std::string& out, int timeoutMs);
+
   // Waits up to timeoutMs (negative: no limit, 0: one look) for the child
   // to end; true with *status (exit code, minus the signal number, or -1)
   // once reaped. Without a child: plat::Exception "LaunchProcess: process
@@ -169,6 +179,12 @@ void killPid(pid_t pid, int sig);
 // ended and later on SIGCHLD (delivered once the calling thread has an fd
 // manager).
 void addPidToReap(pid_t pid);
+
+// Opens "/dev/null" on any of descriptors 0, 1 and 2 that is closed, so
+// that what this process (and its children) open later does not land there.
+void ensureStandardFds();
+// Closes every descriptor from first up except those in keep.
+void closeFdsFrom(int first, const std::set<int>& keep);
 
 // The status callers see: the exit code, minus the signal number, or -1.
 int exitStatusOf(int waitStatus);

@@ -298,3 +298,55 @@ TEST(LaunchProcess, KillErrorsAndMisuse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LaunchProcess, OutputIntoMemoryWithATimeOut) {
+  os::LaunchProcess quick(shell("echo one; echo two >&2; exit 6"));
+  std::string out;
+  EXPECT_EQ(quick.runForOutput(out, 10000), 6);
+  EXPECT_EQ(out, "one\n");
+
+  os::LaunchProcess slow(shell("echo started; exec sleep 30"));
+  out.clear();
+  try {
+    slow.runForOutput(out, 300);
+    FAIL();
+  } catch (const plat::TimedOut& e) {
+    EXPECT_STREQ(e.str(), "Timed out waiting for process to exit");
+  }
+  EXPECT_EQ(out, "started\n");
+  EXPECT_TRUE(noChildren());
+}
+
+TEST(LaunchProcess, OutputAndErrorIntoOneFile) {
+  testsupport::TempDir dir;
+  std::string file = dir.file("log");
+  for (bool append : {false, true}) {
+    os::LaunchProcess process(shell("echo out; echo err >&2"));
+    process.redirectOutputToFile(file.c_str(), append);
+    process.start();
+    int status;
+    process.wait(-1, &status);
+  }
+  EXPECT_EQ(testsupport::readFile(file), "out\nerr\nout\nerr\n");
+}
+
+TEST(LaunchProcess, StandardDescriptorsAndClosingFrom) {
+  // In a child, so that this process keeps its own descriptors.
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(1);
+    os::ensureStandardFds();
+    bool reopened = fcntl(1, F_GETFD) >= 0;
+    int a = open("/dev/null", O_RDONLY), b = open("/dev/null", O_RDONLY);
+    os::closeFdsFrom(3, {b});
+    bool ok = reopened && fcntl(a, F_GETFD) < 0 && fcntl(b, F_GETFD) >= 0 && fcntl(2, F_GETFD) >= 0;
+    _exit(ok ? 0 : 1);
+  }
+  int ws;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  EXPECT_EQ(os::exitStatusOf(ws), 0);
+}
+
+}  // namespace
