@@ -129,6 +129,7 @@ std::string launchAndDescribe() {
 }
 
 TEST(ElevatedLaunch, GrantedUserStartsTheToolAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play a user with a saved root id";
   setenv("LD_TQ_PROBE", "1", 1);
   std::string result = asNobody([] {
     AuthorizationStandInSetConsent(kAuthorizationStandInGrant);
@@ -141,6 +142,7 @@ TEST(ElevatedLaunch, GrantedUserStartsTheToolAsRoot) {
 }
 
 TEST(ElevatedLaunch, RootNeedsNoPrompt) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs as root";
   loop();
   AuthorizationStandInSetConsent(kAuthorizationStandInDeny);  // never asked
   io::IoPtr io = os::launchViaAewp(childConfig("p"));
@@ -153,6 +155,7 @@ TEST(ElevatedLaunch, RootNeedsNoPrompt) {
 }
 
 TEST(ElevatedLaunch, RefusalsAndFailures) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play a user with a saved root id";
   struct Case {
     AuthorizationStandInConsent consent;
     bool asNobody;
@@ -189,6 +192,7 @@ TEST(ElevatedLaunch, RefusalsAndFailures) {
 }
 
 TEST(ElevatedLaunch, ToolEnvironmentErrorNeedsTheIdExchange) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs as root";
   AuthorizationStandInSetConsent(kAuthorizationStandInToolEnvironmentError);
   os::LaunchProcess::Config cfg = childConfig(nullptr);
   cfg.noPipeArg = true;
