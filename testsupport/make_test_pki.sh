@@ -149,4 +149,13 @@ run openssl req -config ext.cnf -x509 -new -key self.key -multivalue-rdn -days 8
 run openssl req -config bmp.cnf -x509 -new -key self.key -days 825 -sha256 \
   -subj "/CN=$(printf '\316\251')" -out bmp.crt
 
+# A server certificate whose name holds a byte that is no UTF-8 (patched in
+# after signing: the signature no longer holds, the name still parses).
+run openssl req -config bmp.cnf -x509 -new -key self.key -subj "/CN=bad-utf8" -days 825 \
+  -out badutf8-ok.crt
+run openssl x509 -in badutf8-ok.crt -outform DER -out badutf8-ok.der
+python3 -c "import sys; d = open(sys.argv[1], 'rb').read().replace(b'bad-utf8', b'bad\xffutf8'); \
+open(sys.argv[2], 'wb').write(d)" badutf8-ok.der badutf8.der
+run openssl x509 -inform DER -in badutf8.der -out badutf8.crt
+
 echo "$sum" > done

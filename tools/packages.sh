@@ -3,7 +3,7 @@ TQ_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libmbedtls-dev libpng-dev zlib1g-dev libpixman-1-dev
-  locales-all openssl python3
+  locales-all openssl ca-certificates python3
   clang libclang-rt-14-dev
 )
 

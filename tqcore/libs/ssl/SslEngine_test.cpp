@@ -1,0 +1,427 @@
+#include "tqcore/libs/ssl/SslEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPki.h"
+#include "tqcore/base/crypto/MbedTlsException.h"
+#include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Configuration.h"
+#include "tqcore/base/rdr/InStream.h"
+#include "tqcore/base/rdr/MemOutStream.h"
+#include "tqcore/base/rdr/OutStream.h"
+#include "tqcore/libs/ssl/MacCertificateStore.h"
+#include "tqcore/libs/ssl/SslException.h"
+#include "tqcore/libs/ssl/SslPrivateKey.h"
+#include "tqcore/libs/ssl/SslTrustManager.h"
+#include "tqcore/libs/ssl/TestLog.h"
+
+using testsupport::testPkiFile;
+
+namespace {
+
+// ECDHE with AES-GCM and AES-CBC, RSA and ECDSA certificates.
+const std::vector<int> kSuites = {0xC02F, 0xC030, 0xC02B, 0xC02C, 0xC027, 0xC028, 0x009E};
+const std::vector<int> kTls12 = {2};
+
+// `openssl s_server` on a free loopback port; killed when the object goes
+// (and by the kernel should the test process die first).
+class OpensslServer {
+public:
+  explicit OpensslServer(std::vector<std::string> args) {
+    std::string outFile = dir_.file("server.out");
+    int stdinPipe[2];
+    EXPECT_EQ(0, pipe(stdinPipe));
+    std::vector<std::string> argv = {"openssl", "s_server", "-accept", "127.0.0.1:0"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(stdinPipe[0], 0);
+      int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(out, 2);
+      std::vector<char*> cargv;
+      for (std::string& a : argv)
+        cargv.push_back(a.data());
+      cargv.push_back(nullptr);
+      execvp("openssl", cargv.data());
+      _exit(127);
+    }
+    close(stdinPipe[0]);
+    stdin_ = stdinPipe[1];
+    for (int i = 0; i < 200 && port_ == 0; ++i) {
+      std::string text = readOutput();
+      size_t at = text.find("ACCEPT 127.0.0.1:");
+      if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+        port_ = atoi(text.c_str() + at + 17);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(0, port_) << readOutput();
+  }
+  ~OpensslServer() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    close(stdin_);
+  }
+
+  int port() const { return port_; }
+  std::string endpoint(const char* host = "localhost") const {
+    return std::string(host) + ":" + std::to_string(port_);
+  }
+  // What the server printed so far ("" before it created the file).
+  std::string readOutput() {
+    std::ifstream in(dir_.file("server.out"));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+private:
+  testsupport::TempDir dir_;
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int port_ = 0;
+};
+
+// A non-blocking loopback connection with the two streams the engine uses.
+class Transport {
+public:
+  explicit Transport(int port) : in(fd_), out(fd_) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  ~Transport() { close(fd_); }
+
+  // Waits (at most 10 s) until the socket is readable.
+  void waitReadable() {
+    pollfd p{fd_, POLLIN, 0};
+    poll(&p, 1, 10000);
+  }
+
+  class In : public rdr::InStream {
+  public:
+    explicit In(int& fd) : fd_(fd), buf_(32768), consumed_(0) {
+      ptr = end = checkpointPtr = buf_.data();
+      setRewindable(false);
+    }
+    int pos() override { return consumed_ + int(ptr - buf_.data()); }
+
+  protected:
+    bool overrun(int) override {
+      size_t unread = size_t(end - ptr);
+      consumed_ += int(ptr - buf_.data());
+      memmove(buf_.data(), ptr, unread);
+      ptr = checkpointPtr = buf_.data();
+      end = buf_.data() + unread;
+      ssize_t n = recv(fd_, buf_.data() + unread, buf_.size() - unread, 0);
+      if (n == 0)
+        throw rdr::EndOfStream("End of IO stream");
+      if (n > 0)
+        end += n;
+      return end > ptr;
+    }
+
+  private:
+    int& fd_;
+    std::vector<uint8_t> buf_;
+    int consumed_;
+  };
+
+  class Out : public rdr::OutStream {
+  public:
+    explicit Out(int& fd) : fd_(fd), buf_(16384), written_(0) { reset(); }
+    int length() override { return written_ + int(ptr - buf_.data()); }
+    int spaceAvailable() override { return 1 << 30; }
+    void flush() override {
+      const uint8_t* p = buf_.data();
+      while (p < ptr) {
+        ssize_t n = send(fd_, p, size_t(ptr - p), MSG_NOSIGNAL);
+        if (n < 0 && errno == EAGAIN) {
+          pollfd w{fd_, POLLOUT, 0};
+          poll(&w, 1, 10000);
+          continue;
+        }
+        if (n < 0)
+          throw plat::SystemException("send", errno);
+        p += n;
+      }
+      written_ += int(ptr - buf_.data());
+      reset();
+    }
+    int overrun(int itemSize, int nItems) override {
+      flush();
+      return std::min(nItems, int(buf_.size()) / itemSize);
+    }
+
+  private:
+    void reset() {
+      ptr = buf_.data();
+      end = buf_.data() + buf_.size();
+    }
+    int& fd_;
+    std::vector<uint8_t> buf_;
+    int written_;
+  };
+
+private:
+  int fd_ = socket(AF_INET, SOCK_STREAM, 0);
+
+public:
+  In in;
+  Out out;
+};
+
+// Runs the handshake to its end; false after 10 s of no progress.
+bool handshake(ssl::SslEngine& engine, Transport& t) {
+  for (int i = 0; i < 100; ++i) {
+    if (engine.handshake(t.in, t.out))
+      return true;
+    t.waitReadable();
+  }
+  return false;
+}
+
+std::string pem(const char* name) {
+  return testsupport::readFile(testPkiFile(name));
+}
+
+std::unique_ptr<ssl::SslTrustManager> trusting(const char* root) {
+  std::unique_ptr<ssl::SslTrustManager> tm = ssl::SslTrustManager::create();
+  tm->addCertificate(*ssl::SslCertificate::create(pem(root).c_str()));
+  return tm;
+}
+
+std::vector<std::string> serverArgs(const char* cert, const char* key,
+                                    std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"-tls1_2", "-cert", testPkiFile(cert), "-key", testPkiFile(key)};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// The code of the SslException of a handshake, -1 when it succeeds.
+int handshakeCode(ssl::SslTrustManager& tm, const std::vector<std::string>& args,
+                  const char* host = "localhost") {
+  OpensslServer server(args);
+  Transport t(server.port());
+  std::unique_ptr<ssl::SslEngine> engine =
+      ssl::SslEngine::create(&tm, kSuites, kTls12, server.endpoint(host).c_str(), nullptr);
+  try {
+    EXPECT_TRUE(handshake(*engine, t));
+  } catch (const ssl::SslException& e) {
+    return e.code();
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(ssl_SslEngine, HandshakeReadWriteAndClose) {
+  ssl::testing::SslLog log;
+  std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
+  OpensslServer server(serverArgs("leaf.crt", "leaf.key",
+                                  {"-cert_chain", testPkiFile("inter.crt"), "-www"}));
+  Transport t(server.port());
+  std::unique_ptr<ssl::SslEngine> engine =
+      ssl::SslEngine::create(tm.get(), kSuites, kTls12, server.endpoint().c_str(), nullptr);
+  EXPECT_THROW(engine->peerCertificates(), plat::AssertionFail);
+  ASSERT_TRUE(handshake(*engine, t));
+  std::vector<ssl::testing::SslLog::Line> established =
+      log.find("SslEngine", "Established TLS 1.2 connection using TLS-ECDHE-RSA-WITH-AES-");
+  ASSERT_EQ(1u, established.size());
+  EXPECT_EQ(100, established[0].level);
+
+  const ssl::SslCertificateChain& chain = engine->peerCertificates();
+  ASSERT_EQ(3u, chain.size());
+  EXPECT_EQ("CN=localhost,O=Test Org,C=DE", chain[0]->subjectText());
+  EXPECT_EQ("O=Test,CN=Test Root CA", chain[2]->subjectText());
+  EXPECT_FALSE(engine->clientCertificateUsed());
+
+  std::string request = "GET / HTTP/1.0\r\n\r\n";
+  engine->write({reinterpret_cast<const uint8_t*>(request.data()), int(request.size())}, t.out);
+  t.out.flush();
+  rdr::MemOutStream page;
+  int code = -1;
+  for (int i = 0; i < 100 && code < 0; ++i) {
+    try {
+      engine->read(t.in, page);
+      t.waitReadable();
+    } catch (const ssl::SslException& e) {
+      code = e.code();
+    }
+  }
+  EXPECT_EQ(8, code) << "the server's close_notify";
+  std::string text(reinterpret_cast<const char*>(page.data()), size_t(page.length()));
+  EXPECT_EQ(0u, text.find("HTTP/1.0 200 ok")) << text.substr(0, 100);
+  EXPECT_THROW(engine->read(t.in, page), plat::AssertionFail);
+  try {
+    engine->write({reinterpret_cast<const uint8_t*>("x"), 1}, t.out);
+    ADD_FAILURE() << "writing after the close must fail";
+  } catch (const ssl::SslException& e) {
+    EXPECT_EQ(8, e.code());
+  }
+  EXPECT_TRUE(log.find("SslEngine", "master").empty());
+}
+
+TEST(ssl_SslEngine, RefusedServersGiveTheirCodes) {
+  std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
+  std::unique_ptr<ssl::SslTrustManager> otherRoot = trusting("self.crt");
+  std::vector<std::string> chain = {"-cert_chain", testPkiFile("inter.crt")};
+  EXPECT_EQ(-1, handshakeCode(*tm, serverArgs("leaf.crt", "leaf.key", chain)));
+  EXPECT_EQ(0, handshakeCode(*tm, serverArgs("other.crt", "other.key", chain)))
+      << "a leaf for another host";
+  EXPECT_EQ(2, handshakeCode(*tm, serverArgs("expired.crt", "expired.key", chain)));
+  EXPECT_EQ(3, handshakeCode(*otherRoot, serverArgs("leaf.crt", "leaf.key", chain)))
+      << "the root is missing";
+  EXPECT_EQ(3, handshakeCode(*tm, serverArgs("leaf.crt", "leaf.key"))) << "no intermediate sent";
+  EXPECT_EQ(4, handshakeCode(*tm, serverArgs("self.crt", "self.key")));
+  // An address is never sent as a server name nor checked by mbedTLS: the
+  // connection's own verifier checks it after the handshake.
+  EXPECT_EQ(-1, handshakeCode(*tm, serverArgs("other.crt", "other.key", chain), "127.0.0.1"));
+}
+
+TEST(ssl_SslEngine, OlderProtocolsAreRefused) {
+  std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
+  OpensslServer server({"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0", "-cert",
+                        testPkiFile("leaf.crt"), "-key", testPkiFile("leaf.key")});
+  Transport t(server.port());
+  std::unique_ptr<ssl::SslEngine> engine =
+      ssl::SslEngine::create(tm.get(), kSuites, kTls12, server.endpoint().c_str(), nullptr);
+  try {
+    handshake(*engine, t);
+    ADD_FAILURE() << "a TLS 1.1 server must be refused";
+  } catch (const crypto::MbedTlsException& e) {
+    EXPECT_EQ(0, strncmp(e.str(), "ssl_handshake: ", 15)) << e.str();
+  } catch (const ssl::SslException& e) {
+    EXPECT_EQ(8, e.code()) << "the server gave up on the protocol version";
+  }
+}
+
+TEST(ssl_SslEngine, ClientCertificateOnlyWhenAskedFor) {
+  std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
+  ssl::SslClientCertificate client;
+  client.certificate = ssl::SslCertificate::create(pem("client.crt").c_str());
+  client.key = ssl::SslPrivateKey::create(pem("client.key").c_str(), nullptr);
+  ASSERT_TRUE(client.key);
+  for (bool ask : {false, true}) {
+    std::vector<std::string> more = {"-cert_chain", testPkiFile("inter.crt")};
+    if (ask)
+      more.insert(more.end(), {"-Verify", "1", "-CAfile", testPkiFile("root.crt")});
+    OpensslServer server(serverArgs("leaf.crt", "leaf.key", more));
+    Transport t(server.port());
+    std::unique_ptr<ssl::SslEngine> engine =
+        ssl::SslEngine::create(tm.get(), kSuites, kTls12, server.endpoint().c_str(), &client);
+    ASSERT_TRUE(handshake(*engine, t)) << ask;
+    EXPECT_EQ(ask, engine->clientCertificateUsed());
+    // The server requires the certificate: it has accepted ours when it
+    // answers data.
+    std::string ping = "ping\n";
+    engine->write({reinterpret_cast<const uint8_t*>(ping.data()), int(ping.size())}, t.out);
+    t.out.flush();
+  }
+}
+
+TEST(ssl_SslEngine, SystemManagerFetchesTheAnchorDuringTheHandshake) {
+  std::unique_ptr<ssl::SslTrustManager> tm = ssl::SslTrustManager::createWithLookup(
+      std::unique_ptr<ssl::SslCertificateLookup>(
+          new ssl::MacCertificateStore(testPkiFile("bundle.crt").c_str())));
+  std::vector<std::string> chain = {"-cert_chain", testPkiFile("inter.crt")};
+  OpensslServer server(serverArgs("leaf.crt", "leaf.key", chain));
+  Transport t(server.port());
+  std::unique_ptr<ssl::SslEngine> engine =
+      ssl::SslEngine::create(tm.get(), kSuites, kTls12, server.endpoint().c_str(), nullptr);
+  try {
+    ASSERT_TRUE(handshake(*engine, t));
+  } catch (const plat::Exception& e) {
+    FAIL() << e.str();
+  }
+  EXPECT_EQ(3u, engine->peerCertificates().size());
+  EXPECT_EQ("O=Test,CN=Test Root CA", engine->peerCertificates()[2]->subjectText());
+
+  EXPECT_EQ(0, handshakeCode(*tm, serverArgs("other.crt", "other.key", chain)));
+  EXPECT_EQ(4, handshakeCode(*tm, serverArgs("self.crt", "self.key")));
+  EXPECT_EQ(2, handshakeCode(*tm, serverArgs("expired.crt", "expired.key", chain)));
+}
+
+TEST(ssl_SslEngine, TransportEndDuringTheHandshake) {
+  std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+  ASSERT_EQ(0, listen(listener, 1));
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  Transport t(ntohs(addr.sin_port));
+  close(accept(listener, nullptr, nullptr));
+  close(listener);
+  std::unique_ptr<ssl::SslEngine> engine =
+      ssl::SslEngine::create(tm.get(), kSuites, kTls12, "localhost:443", nullptr);
+  try {
+    handshake(*engine, t);
+    ADD_FAILURE() << "the handshake cannot succeed";
+  } catch (const ssl::SslException& e) {
+    EXPECT_EQ(8, e.code());
+  }
+}
+
+TEST(ssl_SslEngine, ExceptionsInsideMbedTlsCallBacksReachTheCaller) {
+  std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
+  OpensslServer server(serverArgs("badutf8.crt", "self.key"));
+  Transport t(server.port());
+  std::unique_ptr<ssl::SslEngine> engine =
+      ssl::SslEngine::create(tm.get(), kSuites, kTls12, server.endpoint().c_str(), nullptr);
+  try {
+    handshake(*engine, t);
+    ADD_FAILURE() << "the certificate cannot be accepted";
+  } catch (const ssl::SslException& e) {
+    ADD_FAILURE() << e.str();
+  } catch (const plat::Exception& e) {
+    EXPECT_STREQ("bad UTF-8 in certificate", e.str());
+  }
+}
+
+TEST(ssl_SslEngine, DebugOutputNeverCarriesKeyMaterial) {
+  ssl::testing::SslLog log;
+  plat::Configuration& global = plat::Configuration::global();
+  ASSERT_TRUE(global.set("_TlsLogging", "4", 10));
+  std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
+  {
+    OpensslServer server(serverArgs("leaf.crt", "leaf.key", {"-cert_chain", testPkiFile("inter.crt")}));
+    Transport t(server.port());
+    std::unique_ptr<ssl::SslEngine> engine =
+        ssl::SslEngine::create(tm.get(), kSuites, kTls12, server.endpoint().c_str(), nullptr);
+    EXPECT_TRUE(handshake(*engine, t));
+  }
+  global.getParam("_TlsLogging")->unset(10, false);
+  EXPECT_FALSE(log.find("SslEngine", "DEBUG<2> ").empty());
+  EXPECT_TRUE(log.find("SslEngine", "DEBUG<3> ").empty());
+  EXPECT_TRUE(log.find("SslEngine", "DEBUG<4> ").empty());
+  EXPECT_TRUE(log.find("SslEngine", "master secret").empty());
+  EXPECT_TRUE(log.find("SslEngine", "key block").empty());
+}
