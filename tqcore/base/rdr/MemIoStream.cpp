@@ -266,6 +266,9 @@ void MemIoStream::deserialize(InStream& in) {
   if (readerPtr > readerEnd || readerEnd > size || cp > size || writerPtr > writerEnd ||
       writerEnd > size)
     throw plat::Exception(bad);
+  // Without buffers there is nothing for an index or offset to point into.
+  if (n == 0 && (rIdx | wIdx | readerPtr | readerEnd | cp | writerPtr | writerEnd) != 0)
+    throw plat::Exception(bad);
   if (n > 0) {
     // The reader's buffer ends where its data was published: at the written
     // bytes' end at most when the writer shares it, else at the buffer's end.

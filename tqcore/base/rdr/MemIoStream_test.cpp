@@ -198,6 +198,8 @@ TEST(MemIoStream, StatesThatDoNotFitTheirBuffersAreRefused) {
       {4, 0, 0, 1, 1, 1, 2, 2, 1, 4, "checkpoint after the reader"},
       {4, 0, 0, 1, 1, 1, 0, 0, 1, 5, "writer's end past the buffer"},
       {5, 0, 0, 6, 1, 1, 0, 0, 1, 4, "more buffers than allowed"},
+      {4, 0, 0, 0, 0, 0, 3, 9, 0, 0, "a checkpoint offset without buffers"},
+      {4, 2, 2, 0, 0, 0, 0, 0, 0, 0, "buffer indexes without buffers"},
   };
   for (const SavedState& st : bad) {
     int bufSize = st.maxBufs == 0x80000000u ? 1 : 4;
