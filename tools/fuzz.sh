@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target in fuzz/ with clang (in build-fuzz/, apart
-# from the g++ test build) and runs each for the given number of seconds
-# (20 by default), half the cores at a time. Any crash, leak, sanitizer
-# report or time-out fails the run and prints the reproducer's path.
+# from the g++ test build) and runs each for the given number of seconds,
+# half the cores at a time. Any crash, leak, sanitizer report or time-out
+# fails the run and prints the reproducer's path.
 #
 #   tools/fuzz.sh [seconds] [target...]      e.g. tools/fuzz.sh 600 base64
+#
+# Without seconds (or with "auto"), each target runs 20 s, shortened (to
+# 5 s at least) so that the whole run takes about TQ_FUZZ_BUDGET seconds
+# (240 by default) on this machine's cores: the test run stays short as
+# targets are added.
 #
 # New inputs libFuzzer finds go to build-fuzz/work/<target>/corpus, never
 # into the committed seed corpus in fuzz/corpus/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-seconds=${1:-20}
-[ $# -gt 0 ] && shift
+seconds=auto
+if [ $# -gt 0 ] && { [ "$1" = auto ] || [[ $1 =~ ^[0-9]+$ ]]; }; then
+  seconds=$1
+  shift
+fi
 . tools/packages.sh
 tq_install_packages
 
@@ -34,6 +42,12 @@ fi
 
 jobs=$(( $(nproc) / 2 ))
 [ "$jobs" -ge 1 ] || jobs=1
+if [ "$seconds" = auto ]; then
+  budget=${TQ_FUZZ_BUDGET:-240}
+  seconds=$(( budget * jobs / ${#targets[@]} ))
+  [ "$seconds" -le 20 ] || seconds=20
+  [ "$seconds" -ge 5 ] || seconds=5
+fi
 
 # Runs one target; its log, new inputs and any reproducer stay under
 # $build/work/<name>/.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing),
 # configures, builds and runs every test under the sanitizers, then runs
-# every fuzz target for a short while (TQ_FUZZ_SECONDS, 20 by default).
+# every fuzz target for a short while (TQ_FUZZ_SECONDS each; by default up
+# to 20 s each within a few minutes in all, see tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
@@ -11,4 +12,4 @@ python3 tools/check_layers.py
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON
 cmake --build build
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 180)
-bash tools/fuzz.sh "${TQ_FUZZ_SECONDS:-20}"
+bash tools/fuzz.sh "${TQ_FUZZ_SECONDS:-auto}"
