@@ -1,5 +1,7 @@
-// Distinguished names (the DER of a Name) formatted as text: no crash,
-// failures only as plat::Exception, and the text is valid UTF-8.
+// Distinguished names (the DER of a Name) formatted as text and normalised
+// for the system store's subject match: no crash, failures only as
+// plat::Exception, the text is valid UTF-8 and normalising keeps the length
+// and is idempotent.
 // fuzz-link: ssl
 #include <cstdint>
 #include <mbedtls/asn1.h>
@@ -8,6 +10,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "tqcore/base/plat/Utf8.h"
+#include "tqcore/libs/ssl/MacCertificateStore.h"
 #include "tqcore/libs/ssl/MbedTlsCertificate.h"
 
 namespace {
@@ -26,6 +29,13 @@ void freeNames(mbedtls_x509_name* name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 14)
     return 0;
+  try {
+    std::string normal = ssl::normaliseSubject(int(size), data);
+    FUZZ_CHECK(normal.size() == size);
+    FUZZ_CHECK(ssl::normaliseSubject(int(size), reinterpret_cast<const uint8_t*>(normal.data())) ==
+               normal);
+  } catch (const plat::Exception&) {
+  }
   unsigned char* p = const_cast<unsigned char*>(data);
   const unsigned char* end = data + size;
   size_t len;

@@ -130,6 +130,8 @@ public:
       setRewindable(false);
     }
     int pos() override { return consumed_ + int(ptr - buf_.data()); }
+    // Flips the last byte of the next piece received.
+    bool corrupt = false;
 
   protected:
     bool overrun(int) override {
@@ -141,8 +143,13 @@ public:
       ssize_t n = recv(fd_, buf_.data() + unread, buf_.size() - unread, 0);
       if (n == 0)
         throw rdr::EndOfStream("End of IO stream");
-      if (n > 0)
+      if (n > 0) {
         end += n;
+        if (corrupt) {
+          buf_[unread + size_t(n) - 1] ^= 0x01;
+          corrupt = false;
+        }
+      }
       return end > ptr;
     }
 
@@ -342,6 +349,13 @@ TEST(ssl_SslEngine, ClientCertificateOnlyWhenAskedFor) {
     std::string ping = "ping\n";
     engine->write({reinterpret_cast<const uint8_t*>(ping.data()), int(ping.size())}, t.out);
     t.out.flush();
+    engine->close(t.out);
+    try {
+      engine->write({reinterpret_cast<const uint8_t*>("x"), 1}, t.out);
+      ADD_FAILURE() << "writing after close must fail";
+    } catch (const ssl::SslException& e) {
+      EXPECT_EQ(8, e.code());
+    }
   }
 }
 
@@ -424,4 +438,30 @@ TEST(ssl_SslEngine, DebugOutputNeverCarriesKeyMaterial) {
   EXPECT_TRUE(log.find("SslEngine", "DEBUG<4> ").empty());
   EXPECT_TRUE(log.find("SslEngine", "master secret").empty());
   EXPECT_TRUE(log.find("SslEngine", "key block").empty());
+}
+
+TEST(ssl_SslEngine, AlertsWhileReadingAreNotSent) {
+  ssl::testing::SslLog log;
+  std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
+  OpensslServer server(serverArgs("leaf.crt", "leaf.key",
+                                  {"-cert_chain", testPkiFile("inter.crt"), "-www"}));
+  Transport t(server.port());
+  std::unique_ptr<ssl::SslEngine> engine =
+      ssl::SslEngine::create(tm.get(), kSuites, kTls12, server.endpoint().c_str(), nullptr);
+  ASSERT_TRUE(handshake(*engine, t));
+  std::string request = "GET / HTTP/1.0\r\n\r\n";
+  engine->write({reinterpret_cast<const uint8_t*>(request.data()), int(request.size())}, t.out);
+  t.out.flush();
+  t.in.corrupt = true;
+  rdr::MemOutStream page;
+  try {
+    for (int i = 0; i < 100; ++i) {
+      engine->read(t.in, page);
+      t.waitReadable();
+    }
+    ADD_FAILURE() << "a damaged record must fail";
+  } catch (const crypto::MbedTlsException& e) {
+    EXPECT_EQ(0, strncmp(e.str(), "ssl_read: ", 10)) << e.str();
+  }
+  EXPECT_EQ(1u, log.find("SslEngine", "Discarding peer alert").size());
 }
