@@ -43,6 +43,8 @@ plat::IntParameter& registeredParam = tlsLoggingParam();
 // debug output; those must never reach a log.
 const int MaxDebugLevel = 2;
 
+const int MaxRecordPlaintext = 16384;
+
 void throwIfFailed(int rc, const char* what) {
   if (rc != 0)
     throw crypto::MbedTlsException(what, rc);
@@ -354,7 +356,9 @@ int MbedTlsEngine::read(rdr::InStream& in, rdr::OutStream& dest) {
       return 0;
     int room = std::min(int(dest.getEnd() - dest.getPtr()), space);
     if (room <= 0) {
-      dest.overrun(1, space);
+      // At most one record's plaintext: an unbounded destination would
+      // otherwise grow by all the space it reports at once.
+      dest.overrun(1, std::min(space, MaxRecordPlaintext));
       room = std::min(int(dest.getEnd() - dest.getPtr()), space);
     }
     uint8_t* p = dest.getPtr();
