@@ -14,6 +14,7 @@
 
 #include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/MsgIpc.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/os/LaunchedProcessPipe.h"
 #include "tqcore/base/plat/Time.h"
@@ -84,6 +85,39 @@ TEST(LaunchWithPipe, ChildGetsTheSocketOnZeroAndOneAfterStartReturns) {
   receiver.io.reset();
   EXPECT_TRUE(runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; }));
   EXPECT_EQ(receiver.calls, 1);
+}
+
+struct PongReader : io::MsgIpc::Reader {
+  bool handleMessage(const char*, rdr::InStream& body, io::MsgIpc&) override {
+    plat::String text;
+    body.readString(text);
+    pongs.push_back(text.str());
+    return true;
+  }
+  std::vector<std::string> pongs;
+};
+
+TEST(LaunchWithPipe, NamedMessagePingGetsItsPong) {
+  loop();
+  os::LaunchProcess::Config cfg;
+  cfg.args = {TQ_LAUNCH_CHILD, "ping"};
+  os::LaunchWithPipe launcher(cfg);
+  Receiver receiver;
+  launcher.start(&receiver);
+  ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }));
+  ASSERT_TRUE(receiver.io);
+
+  io::MsgIpc channel(nullptr, "parent");
+  PongReader reader;
+  channel.addReader("pong", &reader);
+  channel.accept(receiver.io.release());
+  for (const char* text : {"first", "second"}) {
+    rdr::OutStreamV4& out = channel.writeMsg("ping");
+    out.writeString(text);
+    out.endMsg(true);
+  }
+  ASSERT_TRUE(runUntil([&] { return reader.pongs.size() == 2; }));
+  EXPECT_EQ(reader.pongs, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(LaunchWithPipe, PipeArgumentAndSynchronousForms) {

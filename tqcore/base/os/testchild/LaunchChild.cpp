@@ -4,7 +4,9 @@
 //           euid=%d same01=%d pipe=<pipe name> ld=<number of LD_ variables>
 //           path=<PATH> args=<the arguments after the pipe name, by ",">"
 //           and then waits for the parent to close the channel;
-//   echo:   connects and sends back every byte until the channel closes.
+//   echo:   connects and sends back every byte until the channel closes;
+//   ping:   answers each named message "ping" (a string body) with "pong"
+//           carrying the same string, until the channel closes.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tqcore/base/io/MsgIpc.h"
 #include "tqcore/base/os/LaunchedProcessPipe.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/rdr/InStream.h"
@@ -41,6 +44,17 @@ void drain(rdr::InStream& in, rdr::OutStream* echo) {
   }
 }
 
+struct PingReader : io::MsgIpc::Reader {
+  bool handleMessage(const char*, rdr::InStream& body, io::MsgIpc& from) override {
+    plat::String text;
+    body.readString(text);
+    rdr::OutStreamV4& out = from.writeMsg("pong");
+    out.writeString(text.str());
+    out.endMsg(true);
+    return true;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +78,12 @@ int main(int argc, char** argv) {
       out->writeBytes(line.data(), int(line.size()));
       out->flush();
       drain(*io->getInStream(), nullptr);
+    } else if (mode == "ping") {
+      io::MsgIpc channel(nullptr, "LaunchChild", true);
+      PingReader reader;
+      channel.addReader("ping", &reader);
+      channel.accept(io.release());
+      channel.readAll();
     } else if (mode == "echo") {
       drain(*io->getInStream(), out);
     } else {
