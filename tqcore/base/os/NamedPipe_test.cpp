@@ -1,0 +1,301 @@
+// Local named endpoints in a private directory of their own per test (the
+// path component is unique), served by a select loop on the test's thread.
+#include "tqcore/base/os/NamedPipe.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/Io.h"
+#include "tqcore/base/io/SocketUtil.h"
+#include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/os/NamedPipeListener.h"
+#include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/UniqueFd.h"
+
+namespace {
+
+const uid_t kNobody = 65534;
+
+// A unique path component, so that the test's "/tmp/.<comp>-<uid>" is its
+// own; removed with everything in it afterwards.
+struct NamedPipeTest : ::testing::Test {
+  NamedPipeTest() {
+    char templ[] = "/tmp/nptestXXXXXX";
+    char* made = mkdtemp(templ);
+    EXPECT_NE(nullptr, made);
+    comp = std::string(made + 5);
+    rmdir(made);
+    os::AppInfo::set("npapp", "co", comp.c_str(), nullptr, "NP");
+    dir = "/tmp/." + comp + "-" + std::to_string(geteuid());
+  }
+  ~NamedPipeTest() override {
+    std::string cmd = "rm -rf '" + dir + "' '/tmp/." + comp + "-other'";
+    EXPECT_EQ(0, system(cmd.c_str()));
+  }
+  std::string comp, dir;
+};
+
+struct Acceptor : io::IoAcceptor {
+  ~Acceptor() override {
+    for (io::Io* io : accepted) io->shutdown(false, false);
+  }
+  void accept(io::Io* io) override { accepted.push_back(io); }
+  std::vector<io::Io*> accepted;
+};
+
+int errorOf(void (*fn)(const char*), const char* arg) {
+  try {
+    fn(arg);
+  } catch (const plat::SystemException& e) {
+    return e.errorNumber();
+  }
+  return 0;
+}
+
+TEST_F(NamedPipeTest, PathsFollowTheNamingScheme) {
+  const std::string base = dir + "/npapp.ep";
+  struct Case {
+    const char* app;
+    long long pid;
+    int index;
+    std::string expected;
+  } cases[] = {
+      {nullptr, 0, -1, base},
+      {nullptr, 77, -1, base + ".77"},
+      {nullptr, 0, 0, base + ".0"},
+      {nullptr, 0, 2, base + ".0.2"},
+      {nullptr, -1, -1, base + "." + std::to_string(getpid())},
+      {"other", 0, -1, dir + "/other.ep"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, os::getNamedPipePath("ep", nullptr, c.app, c.pid, c.index).str())
+        << c.pid << " " << c.index;
+  EXPECT_EQ("/tmp/." + comp + "-alice/npapp.ep", os::getNamedPipePath("ep", "alice").str());
+}
+
+TEST_F(NamedPipeTest, TheTemporaryDirectoryIsPrivateOrRefused) {
+  os::getTempDir();
+  struct stat st;
+  ASSERT_EQ(0, lstat(dir.c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 07777);
+  chmod(dir.c_str(), 0755);
+  os::getTempDir();
+  lstat(dir.c_str(), &st);
+  EXPECT_EQ(0700u, st.st_mode & 07777);  // made private again
+
+  // A link in its place is never followed.
+  rmdir(dir.c_str());
+  std::string target = "/tmp/." + comp + "-other";
+  ASSERT_EQ(0, mkdir(target.c_str(), 0700));
+  ASSERT_EQ(0, symlink(target.c_str(), dir.c_str()));
+  EXPECT_THROW(os::getTempDir(), plat::Exception);
+  unlink(dir.c_str());
+
+  // A directory of another user is refused and left as it is.
+  if (geteuid() != 0)
+    return;
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0777));
+  chmod(dir.c_str(), 0777);
+  ASSERT_EQ(0, chown(dir.c_str(), kNobody, kNobody));
+  EXPECT_THROW(os::getNamedPipePath("ep"), plat::Exception);
+  os::NamedPipeListener::Spec spec;
+  std::string path = dir + "/npapp.ep";
+  spec.path = path.c_str();
+  EXPECT_THROW(os::NamedPipeListener{spec}, plat::Exception);
+  lstat(dir.c_str(), &st);
+  EXPECT_EQ(0777u, st.st_mode & 07777);
+  EXPECT_EQ(kNobody, st.st_uid);
+  EXPECT_NE(0, access(path.c_str(), F_OK));
+}
+
+TEST_F(NamedPipeTest, ASecondListenerOnALiveNameFailsAndAStaleFileIsReplaced) {
+  io::FdSelectManager manager;
+  plat::String path = os::getNamedPipePath("ep");
+  os::NamedPipeListener::Spec spec;
+  spec.path = path.str();
+  {
+    os::NamedPipeListener first(spec);
+    EXPECT_TRUE(os::isNamedPipeBound(path.str()));
+    try {
+      os::NamedPipeListener second(spec);
+      ADD_FAILURE() << "second listener made";
+    } catch (const plat::SystemException& e) {
+      EXPECT_EQ(EADDRINUSE, e.errorNumber());
+      EXPECT_EQ(0, strncmp("name already bound", e.str(), 18)) << e.str();
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat(path.str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+  }
+  EXPECT_NE(0, access(path.str(), F_OK));  // removed with the listener
+
+  // A socket file nobody listens on.
+  plat::UniqueFd stale(os::socketCloexec(AF_UNIX, SOCK_STREAM, 0));
+  struct sockaddr_un sun = {};
+  sun.sun_family = AF_UNIX;
+  strcpy(sun.sun_path, path.str());
+  ASSERT_EQ(0, bind(stale.get(), reinterpret_cast<struct sockaddr*>(&sun), sizeof sun));
+  stale.reset();
+  EXPECT_FALSE(os::isNamedPipeBound(path.str()));
+  os::NamedPipeListener replacing(spec);
+  EXPECT_TRUE(os::isNamedPipeBound(path.str()));
+}
+
+TEST_F(NamedPipeTest, PathsTooLongFailWithENAMETOOLONG) {
+  std::string path = dir + "/" + std::string(size_t(os::maxNamedPipePath()), 'x');
+  os::NamedPipeListener::Spec spec;
+  spec.path = path.c_str();
+  try {
+    os::NamedPipeListener listener(spec);
+    ADD_FAILURE() << "listener made";
+  } catch (const plat::SystemException& e) {
+    EXPECT_EQ(ENAMETOOLONG, e.errorNumber());
+  }
+  EXPECT_EQ(ENAMETOOLONG, errorOf([](const char* p) { os::UnixIo io(p); }, path.c_str()));
+  EXPECT_NE(0, access(dir.c_str(), F_OK));  // nothing was made
+}
+
+TEST_F(NamedPipeTest, ConnectionsCarryTheirPeerAndPassTheCredentialCheck) {
+  io::FdSelectManager manager;
+  plat::String path = os::getNamedPipePath("ep");
+  os::NamedPipeListener::Spec spec;
+  spec.path = path.str();
+  os::NamedPipeListener listener(spec);
+  Acceptor acceptor;
+  listener.setAcceptor(&acceptor);
+  os::UnixIo* client = new os::UnixIo(path.str());
+  for (int i = 0; i < 50 && acceptor.accepted.empty(); ++i)
+    manager.processEvents(100);
+  ASSERT_EQ(1u, acceptor.accepted.size());
+  io::Io* server = acceptor.accepted[0];
+  EXPECT_TRUE(server->hasProperty(io::Io::Incoming));
+  EXPECT_TRUE(server->hasProperty(io::Io::SecureTransport));
+  os::namedPipeCredCheck(server, geteuid());
+  EXPECT_THROW(os::namedPipeCredCheck(server, geteuid() + 1), plat::Exception);
+  const std::string uid = std::to_string(geteuid());
+  EXPECT_EQ("<unix-client-" + std::string(path.str()) + "-uid-" + uid + ">",
+            client->displayName().str());
+  EXPECT_EQ("<unix-server-" + std::string(path.str()) + "-uid-" + uid + ">",
+            server->displayName().str());
+  EXPECT_EQ("[unix:" + std::string(path.str()) + "]", client->peerEndpoint().str());
+  EXPECT_STREQ("", server->peerEndpoint().str());  // the client has no name
+  client->shutdown(false, false);
+}
+
+TEST_F(NamedPipeTest, APeerOfAnotherUserIsRefusedByTheCredentialCheck) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to run a peer as another user";
+  io::FdSelectManager manager;
+  // A directory the other user can reach, with a socket anyone may use.
+  std::string shared = "/tmp/." + comp + "-other";
+  ASSERT_EQ(0, mkdir(shared.c_str(), 0755));
+  std::string path = shared + "/npapp.ep";
+  os::NamedPipeListener::Spec spec;
+  spec.path = path.c_str();
+  spec.createDir = false;
+  spec.privateSocket = false;
+  os::NamedPipeListener listener(spec);
+  Acceptor acceptor;
+  listener.setAcceptor(&acceptor);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setuid(kNobody) != 0) _exit(2);
+    try {
+      os::UnixIo client(path.c_str());
+      os::setBlocking(client.fd, true);
+      char c;
+      ssize_t n = read(client.fd, &c, 1);  // until the server closes
+      _exit(n >= 0 ? 0 : 3);
+    } catch (...) {
+      _exit(4);
+    }
+  }
+  for (int i = 0; i < 50 && acceptor.accepted.empty(); ++i)
+    manager.processEvents(100);
+  ASSERT_EQ(1u, acceptor.accepted.size());
+  EXPECT_THROW(os::namedPipeCredCheck(acceptor.accepted[0], geteuid()), plat::Exception);
+  os::namedPipeCredCheck(acceptor.accepted[0], kNobody);
+  acceptor.accepted[0]->shutdown(false, false);
+  acceptor.accepted.clear();
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(NamedPipeTest, ARemovedSocketFileIsRecreatedByTheRefresh) {
+  os::NamedPipeListener::refreshInterval().setInt(1, 10);
+  io::FdSelectManager manager;
+  plat::String path = os::getNamedPipePath("ep");
+  os::NamedPipeListener::Spec spec;
+  spec.path = path.str();
+  os::NamedPipeListener listener(spec);
+  Acceptor acceptor;
+  listener.setAcceptor(&acceptor);
+  ASSERT_EQ(0, unlink(path.str()));
+  EXPECT_FALSE(os::isNamedPipeBound(path.str()));
+  auto start = std::chrono::steady_clock::now();
+  while (!os::isNamedPipeBound(path.str()) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    manager.processEvents(100);
+  os::NamedPipeListener::refreshInterval().unset(10, false);
+  EXPECT_TRUE(os::isNamedPipeBound(path.str()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // And it accepts again.
+  os::UnixIo* client = new os::UnixIo(path.str());
+  for (int i = 0; i < 50 && acceptor.accepted.size() < 2; ++i)
+    manager.processEvents(100);
+  EXPECT_GE(acceptor.accepted.size(), 1u);
+  client->shutdown(false, false);
+}
+
+TEST_F(NamedPipeTest, StaleSocketsAreSweptAndLiveOnesKept) {
+  io::FdSelectManager manager;
+  plat::String live = os::getNamedPipePath("live");
+  plat::String stalePath = os::getNamedPipePath("gone");
+  os::NamedPipeListener::Spec spec;
+  spec.path = live.str();
+  os::NamedPipeListener listener(spec);
+  {
+    plat::UniqueFd stale(os::socketCloexec(AF_UNIX, SOCK_STREAM, 0));
+    struct sockaddr_un sun = {};
+    sun.sun_family = AF_UNIX;
+    strcpy(sun.sun_path, stalePath.str());
+    ASSERT_EQ(0, bind(stale.get(), reinterpret_cast<struct sockaddr*>(&sun), sizeof sun));
+  }
+  os::removeStaleNamedPipes(nullptr, "npapp");
+  EXPECT_EQ(0, access(live.str(), F_OK));
+  EXPECT_NE(0, access(stalePath.str(), F_OK));
+}
+
+TEST_F(NamedPipeTest, InheritedDescriptorsBecomeTheRightConnection) {
+  io::FdSelectManager manager;
+  int fds[2];
+  os::makeSocketPair(fds);
+  io::Io* local = os::ioFromFd(fds[0]);
+  EXPECT_NE(nullptr, dynamic_cast<os::UnixIo*>(local));
+  EXPECT_STREQ(("<unix-server-anon-uid-" + std::to_string(geteuid()) + ">").c_str(),
+               local->displayName().str());
+  int pipeFds[2];
+  ASSERT_EQ(0, pipe(pipeFds));
+  io::Io* pipeIo = os::ioFromFd(pipeFds[0]);
+  EXPECT_EQ(nullptr, dynamic_cast<os::UnixIo*>(pipeIo));
+  EXPECT_FALSE(os::getInheritable(pipeFds[0]));
+  local->shutdown(false, false);
+  pipeIo->shutdown(false, false);
+  close(fds[1]);
+  close(pipeFds[1]);
+}
+
+}  // namespace
