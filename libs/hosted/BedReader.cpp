@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "libs/hosted/BedWriter.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -102,12 +104,17 @@ BedPtr BedReader::readComposite(uint8_t header) {
     if (count % 2) throw BedException("BED map bad length");
     std::shared_ptr<BedMap> map = std::make_shared<BedMap>();
     map->reserve(size_t(reserve / 2));
+    // The keys seen so far, so that a large map is checked for a repeated
+    // key in linear time rather than by comparing every pair.
+    // The views point at the map's own key texts, which stay in place.
+    std::unordered_set<std::string_view> keys;
     for (uint64_t i = 0; i < count / 2; i++) {
       BedPtr key = readValue();
       BedPtr value = readValue();
-      const char* text = key->asString().text();
-      if (map->find(text) != map->end()) throw BedException("BED decode error");
+      const char* text = key->asString().str();
+      if (keys.count(text)) throw BedException("BED decode error");
       map->append(text, std::move(value));
+      keys.insert((map->end() - 1)->key.str());
     }
     return map;
   }

@@ -23,7 +23,7 @@ void writeScalar(rdr::OutStream* out, int tag, int w, uint64_t value) {
 
 }  // namespace
 
-BedWriter::BedWriter(rdr::OutStream* out) : out_(out), indent_(0), nesting_(0) {}
+BedWriter::BedWriter(rdr::OutStream* out) : out_(out), nullIndex_(SIZE_MAX), indent_(0), nesting_(0) {}
 
 void BedWriter::writeSigned(int tag, int64_t value) {
   int w = 3;
@@ -48,14 +48,25 @@ void BedWriter::writeUnsigned(int tag, uint64_t value) {
 }
 
 void BedWriter::writeString(const char* text) {
-  for (size_t i = 0; i < strings_.size(); i++) {
-    if (plat::strCmp(strings_[i].get(), text) == 0) {
-      writeUnsigned(0, i);
+  if (!text && nullIndex_ != SIZE_MAX) {
+    writeUnsigned(0, nullIndex_);
+    return;
+  }
+  if (text) {
+    std::unordered_map<std::string_view, size_t>::const_iterator it = index_.find(text);
+    if (it != index_.end()) {
+      writeUnsigned(0, it->second);
       return;
     }
   }
+  size_t index = strings_.size();
   strings_.emplace_back();
-  if (text) strings_.back().assign(text);
+  if (text) {
+    strings_.back().assign(text);
+    index_.emplace(strings_.back().str(), index);
+  } else {
+    nullIndex_ = index;
+  }
   writeVariable(0, int(plat::strLen(text)), text);
 }
 

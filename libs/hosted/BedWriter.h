@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "libs/hosted/BedValue.h"
@@ -52,7 +54,12 @@ public:
 
 private:
   rdr::OutStream* out_;
+  // The texts written in full, by their index; the map (its views point at
+  // the held texts, which stay in place) finds a repeated one without
+  // searching the list.
   std::vector<plat::SecureString> strings_;
+  std::unordered_map<std::string_view, size_t> index_;
+  size_t nullIndex_;
   int indent_;
   int nesting_;
 };

@@ -29,11 +29,6 @@ plat::IntParameter& roundsParam() {
 // Registered with the global configuration before main, like every parameter.
 plat::IntParameter& registeredParam = roundsParam();
 
-int roundsFor(int rounds) {
-  if (rounds <= 0) return roundsParam().getInt();
-  return rounds > MaxPasswordHashRounds ? MaxPasswordHashRounds : rounds;
-}
-
 bool equalSecret(const plat::MBuf<unsigned char>& a, const unsigned char* b, int length) {
   return a.length() == length && plat::secureMemEqual(a.data(), b, size_t(length));
 }
@@ -47,6 +42,11 @@ plat::String textRecord(const Pbkdf2& derived) {
 }
 
 }  // namespace
+
+int newPasswordHashRounds(int rounds) {
+  if (rounds <= 0) return roundsParam().getInt();
+  return rounds > MaxPasswordHashRounds ? MaxPasswordHashRounds : rounds;
+}
 
 void makeSalt(plat::MBuf<unsigned char>& out) {
   out.setSecure(true);
@@ -63,7 +63,7 @@ void makePasswordHash(plat::MBuf<unsigned char>& out, const char* password, int 
   if (!password) return;
   plat::MBuf<unsigned char> salt(true);
   makeSalt(salt);
-  Pbkdf2 derived(password, salt.data(), salt.length(), uint32_t(roundsFor(rounds)), KeyLength, DigestBits);
+  Pbkdf2 derived(password, salt.data(), salt.length(), uint32_t(newPasswordHashRounds(rounds)), KeyLength, DigestBits);
   plat::MBuf<unsigned char> record(true);
   record.append(reinterpret_cast<const unsigned char*>("P2a"), 3);
   uint32_t n = derived.rounds();
@@ -92,7 +92,7 @@ plat::String makePasswordHashText(const char* password, int rounds) {
   if (!password) return plat::String();
   plat::MBuf<unsigned char> salt(true);
   makeSalt(salt);
-  Pbkdf2 derived(password, salt.data(), salt.length(), uint32_t(roundsFor(rounds)), KeyLength, DigestBits);
+  Pbkdf2 derived(password, salt.data(), salt.length(), uint32_t(newPasswordHashRounds(rounds)), KeyLength, DigestBits);
   return textRecord(derived);
 }
 

@@ -16,6 +16,10 @@ const int PasswordHashLength = 87;
 // The most rounds a record may carry.
 const int MaxPasswordHashRounds = 20000000;
 
+// The rounds a new record gets when asked for rounds: 0 or less takes
+// "PasswordHashRounds", more than 20000000 is cut to 20000000, any other
+// value stands (no lower limit applies to an explicit count).
+int newPasswordHashRounds(int rounds);
 // out (secure) receives a new binary record of password, or stays empty for
 // a null password. rounds 0 or less takes "PasswordHashRounds"; more than
 // 20000000 is cut to 20000000.

@@ -60,10 +60,14 @@ TEST(PasswordHash, RoundsAreClamped) {
     uint32_t written;
   } cases[] = {{0, 20000}, {-3, 20000}, {5, 5}};
   for (const Case& c : cases) {
+    EXPECT_EQ(c.written, uint32_t(newPasswordHashRounds(c.rounds))) << c.rounds;
     plat::MBuf<unsigned char> record;
     makePasswordHash(record, "x", c.rounds);
     EXPECT_EQ(c.written, roundsOf(record)) << c.rounds;
   }
+  // Counts too large to derive here are cut without deriving.
+  EXPECT_EQ(20000000, newPasswordHashRounds(30000000));
+  EXPECT_EQ(20000000, newPasswordHashRounds(20000000));
   // The setting gives the rounds of new records.
   ASSERT_TRUE(plat::Configuration::global().set("PasswordHashRounds", "1500", 30));
   plat::MBuf<unsigned char> record;
