@@ -1,20 +1,26 @@
 // The child side of the pipe launches.
 #include "tqcore/base/os/LaunchedProcessPipe.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "tqcore/base/cmdline/PlatTranslations.h"
 #include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/SocketUtil.h"
+#include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Hex.h"
 #include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/plat/UniqueFd.h"
 #include "tqcore/base/rdr/InStream.h"
 #include "tqcore/base/rdr/OutStream.h"
 
@@ -61,10 +67,41 @@ void detachByDoubleFork() {
   if (second > 0) _exit(0);
 }
 
-// The connection over an inherited descriptor.
-io::IoPtr ioFromFd(int fd) {
-  setInheritable(fd, false);
-  return io::IoPtr(new io::FdIo(fd));
+// Opens the debug log and makes it the standard error. The log of
+// "-lppDebug" lives in the private temporary directory and must be a file
+// of this user (no link is followed).
+void openDebugLog(LaunchedProcessPipe::Args& args) {
+  plat::UniqueFd fd;
+  if (args.debug) {
+    args.debugLog = std::string(getTempDir().str()) + "/lppDebug.log";
+    fd.reset(open(args.debugLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) throw plat::SystemExceptionFmt("open(%s)", errno, args.debugLog.c_str());
+    struct stat st;
+    if (fstat(fd.get(), &st) < 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+      throw plat::ExceptionFmt("Refusing debug log %s", args.debugLog.c_str());
+  } else {
+    fd.reset(open(args.debugLog.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!fd) throw plat::SystemExceptionFmt("open(%s)", errno, args.debugLog.c_str());
+  }
+  if (dup2(fd.get(), 2) < 0) throw plat::SystemException("dup2", errno);
+}
+
+io::IoPtr connectByPath(LaunchedProcessPipe::Args& args) {
+  openDebugLog(args);
+  time_t now = time(nullptr);
+  struct tm utc;
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%SZ", &utc);
+  dprintf(2, "%s: connecting to '%s'\n", stamp, args.pipeName.c_str());
+  try {
+    io::IoPtr io(new UnixIo(args.pipeName.c_str()));
+    if (!args.hash.empty()) LaunchedProcessPipe::checkSecret(*io->getInStream(), args.hash);
+    return io;
+  } catch (const plat::Exception& e) {
+    dprintf(2, "%s\n", e.str());
+    throw;
+  }
 }
 
 }  // namespace
@@ -72,7 +109,7 @@ io::IoPtr ioFromFd(int fd) {
 void LaunchedProcessPipe::parseArgs(Args& args, char**& argv, int nExtra) {
   for (; *argv; argv++) {
     if (strcmp(*argv, "-lppDebug") == 0) {
-      args.debugLog = "/tmp/lppDebug.log";
+      args.debug = true;
     } else if (strcmp(*argv, "-hash") == 0) {
       if (!argv[1] || !parseHash(argv[1], args.hash))
         throw plat::Exception("-hash argument bad or missing");
@@ -121,7 +158,7 @@ void LaunchedProcessPipe::readIds(rdr::InStream& in, int64_t& pid, int64_t& pare
 io::IoPtr LaunchedProcessPipe::connectToParent(Args& args, char**& argv, int nExtra) {
   if (*argv && strcmp(*argv, "-dummy") == 0) {
     argv++;
-    return ioFromFd(0);
+    return io::IoPtr(ioFromFd(0));
   }
   parseArgs(args, argv, nExtra);
   if (args.detach) detachByDoubleFork();
@@ -130,9 +167,8 @@ io::IoPtr LaunchedProcessPipe::connectToParent(Args& args, char**& argv, int nEx
   if (args.noZombie && getuid() != geteuid() && setuid(geteuid()) < 0)
     throw plat::SystemException("setuid", errno);
 
-  if (!isDecimal(args.pipeName.c_str()))
-    throw plat::ExceptionFmt("Connecting by socket path is not available: %s", args.pipeName.c_str());
-  io::IoPtr io = ioFromFd(atoi(args.pipeName.c_str()));
+  if (!isDecimal(args.pipeName.c_str())) return connectByPath(args);
+  io::IoPtr io(ioFromFd(atoi(args.pipeName.c_str())));
   if (args.noZombie) {
     rdr::OutStream* out = io->getOutStream();
     writeIds(*out, getpid(), getppid());

@@ -22,6 +22,9 @@ public:
     std::string pipeName;
     // "-nozombie": report this process's id and its parent's first.
     bool noZombie = false;
+    // "-lppDebug": write a debug log, "lppDebug.log" in this user's private
+    // temporary directory; debugLog is the log in use ("/dev/null" without).
+    bool debug = false;
     std::string debugLog = "/dev/null";
     // "-hash": the SHA-256 the parent's secret must have; wiped when released.
     plat::MBuf<unsigned char> hash{true};

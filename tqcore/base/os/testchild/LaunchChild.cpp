@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tqcore/base/io/MsgIpc.h"
+#include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/LaunchedProcessPipe.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/rdr/InStream.h"
@@ -59,6 +60,10 @@ struct PingReader : io::MsgIpc::Reader {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // The identity the parent test uses, so that both meet in the same
+  // private directory.
+  if (const char* comp = getenv("TQ_LAUNCH_CHILD_PATHCOMP"))
+    os::AppInfo::set("app", "co", comp, nullptr, nullptr);
   std::string mode = argv[1];
   char** rest = argv + 2;
   try {
