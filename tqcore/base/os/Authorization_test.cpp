@@ -19,7 +19,10 @@
 #include "Security/AuthorizationStandIn.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/LaunchErrors.h"
+#include "tqcore/base/os/LaunchWithNamedPipe.h"
+#include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/LaunchWithPipe.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/InStream.h"
@@ -207,6 +210,35 @@ TEST(ElevatedLaunch, ToolEnvironmentErrorNeedsTheIdExchange) {
   io::IoPtr io = os::launchViaAewp(childConfig(nullptr));
   EXPECT_EQ(field(readLine(*io.get()), "euid"), "0");
   AuthorizationStandInSetConsent(kAuthorizationStandInSystem);
+}
+
+TEST(ElevatedLaunch, NamedPipeLaunchThroughTheService) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play a user with a saved root id";
+  std::string comp = "tqelevate" + std::to_string(getpid());
+  setenv("TQ_LAUNCH_CHILD_PATHCOMP", comp.c_str(), 1);
+  std::string result = asNobody([&] {
+    loop();
+    os::AppInfo::set("app", "co", comp.c_str(), nullptr, nullptr);
+    std::string out;
+    AuthorizationStandInSetConsent(kAuthorizationStandInGrant);
+    {
+      os::LaunchWithNamedPipe launcher(childConfig("Named"));
+      io::IoPtr io = launcher.launchSync();
+      std::string line = readLine(*io.get());
+      out = "euid=" + field(line, "euid") + " args=" + field(line, "args") +
+            " prompt=" + AuthorizationStandInLastPrompt();
+    }
+    AuthorizationStandInSetConsent(kAuthorizationStandInCancel);
+    try {
+      os::LaunchWithNamedPipe(childConfig("Named")).launchSync();
+      out += " launched";
+    } catch (const os::ElevateCancelled&) {
+      out += " cancelled";
+    }
+    rmdir(os::getTempDir().str());
+    return out;
+  });
+  EXPECT_EQ(result, "euid=0 args=t prompt=Named cancelled");
 }
 
 TEST(Authorization, ExecuteNeedsAuthorizeFirst) {
