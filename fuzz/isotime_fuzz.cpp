@@ -2,6 +2,7 @@
 // parsed time written back in UTC parses to the same instant (to the
 // millisecond the writer keeps), and a parsed date is a real one.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An offset can carry a time past 9999 or before 0001 in UTC, which
     // four year digits cannot write.
     bool fourDigitYear = plat::formatIsoTimeUtc(written, ticks, true) && written.length() > 4 &&
-                         written.str()[4] == '-' && written.str()[0] != '-';
+                         written.str()[4] == '-' && written.str()[0] != '-' &&
+                         strncmp(written.str(), "0000", 4) != 0;
     if (fourDigitYear) {
       int64_t back = 0;
       FUZZ_CHECK(plat::parseIsoTime(back, written.str()));
