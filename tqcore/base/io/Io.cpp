@@ -40,7 +40,7 @@ Io* IoConnector::connect() {
   throw plat::Exception("IoConnector::connect() not implemented");
 }
 
-plat::String IoConnector::getMethod() {
+plat::String IoConnector::getMethod(bool) {
   return plat::String("<unknown method>");
 }
 

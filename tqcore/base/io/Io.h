@@ -115,9 +115,9 @@ public:
   // A synchronous connect returning the new connection; the base throws
   // plat::Exception "IoConnector::connect() not implemented".
   virtual Io* connect();
-  // A text naming the connection method; the base answers
-  // "<unknown method>".
-  virtual plat::String getMethod();
+  // A text naming the connection method, translated for the user when
+  // localized; the base answers "<unknown method>".
+  virtual plat::String getMethod(bool localized = false);
 };
 
 // The completion interface of an io::IoConnector.
