@@ -5,23 +5,11 @@
 #include <unistd.h>
 
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/UniqueFd.h"
 
 namespace os {
 
 namespace {
-
-// Closes the descriptor when the scope ends.
-class Fd {
-public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { close(fd_); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
 
 int openRandomDevice() {
   const char* path = "/dev/urandom";
@@ -40,7 +28,7 @@ int openRandomDevice() {
 }  // namespace
 
 void getRandomBytes(void* buf, size_t len) {
-  Fd fd(openRandomDevice());
+  plat::UniqueFd fd(openRandomDevice());
   unsigned char* p = static_cast<unsigned char*>(buf);
   while (len > 0) {
     ssize_t n = read(fd.get(), p, len);

@@ -2,6 +2,7 @@
 
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSString.h>
+#include <memory>
 #include <string>
 
 #include "tqcore/base/plat/Exception.h"
@@ -58,7 +59,7 @@ plat::String cfStringToUtf8(CFStringRef s) {
     return plat::String();
   // A UTF-16 unit never needs more than 4 bytes of UTF-8.
   CFIndex size = CFStringGetLength(s) * 4 + 1;
-  plat::ArrayPtr<char> buf(new char[static_cast<size_t>(size)]);
+  std::unique_ptr<char[]> buf(new char[static_cast<size_t>(size)]);
   if (!CFStringGetCString(s, buf.get(), size, kCFStringEncodingUTF8))
     return plat::String();
   return plat::String::adopt(buf.release());

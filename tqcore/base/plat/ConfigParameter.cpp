@@ -278,8 +278,8 @@ bool BoolParameter::setInt(int value, int priority) { return setValue(value != 0
 
 int BoolParameter::getInt() const { return getValue() ? 1 : 0; }
 
-ConfigParameter* BoolParameter::clone(Configuration* configuration) const {
-  return new BoolParameter(*this, configuration);
+std::unique_ptr<ConfigParameter> BoolParameter::clone(Configuration* configuration) const {
+  return std::unique_ptr<ConfigParameter>(new BoolParameter(*this, configuration));
 }
 
 // ---- IntParameter ----
@@ -310,8 +310,8 @@ bool IntParameter::setInt(int value, int priority) {
 
 int IntParameter::getInt() const { return getValue(); }
 
-ConfigParameter* IntParameter::clone(Configuration* configuration) const {
-  return new IntParameter(*this, configuration);
+std::unique_ptr<ConfigParameter> IntParameter::clone(Configuration* configuration) const {
+  return std::unique_ptr<ConfigParameter>(new IntParameter(*this, configuration));
 }
 
 // ---- EnumParameter ----
@@ -384,8 +384,8 @@ String EnumParameter::valueToString(int value) const {
   return ConfigParameter::valueToString(value);
 }
 
-ConfigParameter* EnumParameter::clone(Configuration* configuration) const {
-  return new EnumParameter(*this, configuration);
+std::unique_ptr<ConfigParameter> EnumParameter::clone(Configuration* configuration) const {
+  return std::unique_ptr<ConfigParameter>(new EnumParameter(*this, configuration));
 }
 
 // ---- StringParameter ----
@@ -413,8 +413,8 @@ bool StringParameter::setParam(const char* text, int priority) {
   return setValue(String(text), priority);
 }
 
-ConfigParameter* StringParameter::clone(Configuration* configuration) const {
-  return new StringParameter(*this, configuration);
+std::unique_ptr<ConfigParameter> StringParameter::clone(Configuration* configuration) const {
+  return std::unique_ptr<ConfigParameter>(new StringParameter(*this, configuration));
 }
 
 // ---- S64Parameter ----
@@ -458,8 +458,8 @@ int64_t S64Parameter::getS64() const {
 
 bool S64Parameter::setS64(int64_t value, int priority) { return setValue(toText(value), priority); }
 
-ConfigParameter* S64Parameter::clone(Configuration* configuration) const {
-  return new S64Parameter(*this, configuration);
+std::unique_ptr<ConfigParameter> S64Parameter::clone(Configuration* configuration) const {
+  return std::unique_ptr<ConfigParameter>(new S64Parameter(*this, configuration));
 }
 
 // ---- BinaryParameter ----
@@ -498,8 +498,8 @@ bool BinaryParameter::setBinary(const MBuf<unsigned char>& value, int priority) 
   return setValue(value, priority);
 }
 
-ConfigParameter* BinaryParameter::clone(Configuration* configuration) const {
-  return new BinaryParameter(*this, configuration);
+std::unique_ptr<ConfigParameter> BinaryParameter::clone(Configuration* configuration) const {
+  return std::unique_ptr<ConfigParameter>(new BinaryParameter(*this, configuration));
 }
 
 }  // namespace plat

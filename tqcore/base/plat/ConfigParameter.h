@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ public:
   virtual const char* getTypeName() const = 0;
   // A new parameter of the same class in configuration, with the same
   // texts, hidden byte, flag words and values (no listeners).
-  virtual ConfigParameter* clone(Configuration* configuration) const = 0;
+  virtual std::unique_ptr<ConfigParameter> clone(Configuration* configuration) const = 0;
   // An integer value as text: "%d"; an enum gives the name at that index.
   virtual String valueToString(int value) const;
 
@@ -215,7 +216,7 @@ public:
   // 1 or 0.
   int getInt() const override;
   const char* getTypeName() const override { return "bool"; }
-  ConfigParameter* clone(Configuration* configuration) const override;
+  std::unique_ptr<ConfigParameter> clone(Configuration* configuration) const override;
 
 private:
   BoolParameter(const BoolParameter& other, Configuration* configuration)
@@ -239,7 +240,7 @@ public:
   bool setInt(int value, int priority) override;
   int getInt() const override;
   const char* getTypeName() const override { return "int"; }
-  ConfigParameter* clone(Configuration* configuration) const override;
+  std::unique_ptr<ConfigParameter> clone(Configuration* configuration) const override;
 
   int getMinimum() const { return minimum_; }
   int getMaximum() const { return maximum_; }
@@ -269,7 +270,7 @@ public:
 
   bool setParam(const char* text, int priority) override;
   const char* getTypeName() const override { return "enum"; }
-  ConfigParameter* clone(Configuration* configuration) const override;
+  std::unique_ptr<ConfigParameter> clone(Configuration* configuration) const override;
   // The name at value, or "%d" when value is not an index.
   String valueToString(int value) const override;
 
@@ -295,7 +296,7 @@ public:
 
   bool setParam(const char* text, int priority) override;
   const char* getTypeName() const override { return "string"; }
-  ConfigParameter* clone(Configuration* configuration) const override;
+  std::unique_ptr<ConfigParameter> clone(Configuration* configuration) const override;
 
 protected:
   StringParameter(const StringParameter& other, Configuration* configuration)
@@ -314,7 +315,7 @@ public:
 
   bool setParam(const char* text, int priority) override;
   const char* getTypeName() const override { return "s64"; }
-  ConfigParameter* clone(Configuration* configuration) const override;
+  std::unique_ptr<ConfigParameter> clone(Configuration* configuration) const override;
 
   // The value in force.
   int64_t getS64() const;
@@ -344,7 +345,7 @@ public:
 
   bool setParam(const char* text, int priority) override;
   const char* getTypeName() const override { return "binary"; }
-  ConfigParameter* clone(Configuration* configuration) const override;
+  std::unique_ptr<ConfigParameter> clone(Configuration* configuration) const override;
 
   // Copies the value in force, with its wipe-on-free flag, into out.
   virtual void getBinary(MBuf<unsigned char>& out) const;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "tqcore/base/plat/AssertionFail.h"
@@ -121,7 +122,7 @@ void DString::append(const char* text, int maxLen) {
   if (n > size_t(0x7ffffffe - length_)) abort();
   // The text may be part of this builder's own buffer: keep that alive
   // until it has been copied.
-  ArrayPtr<char> old(regrow(length_ + int(n) + 1));
+  std::unique_ptr<char[]> old(regrow(length_ + int(n) + 1));
   memmove(buf_ + length_, text, n);
   length_ += int(n);
   buf_[length_] = 0;
@@ -140,9 +141,9 @@ void DString::vappendf(const char* fmt, va_list args) {
   // alive, and the output goes to scratch space rather than the buffer, until
   // vsnprintf has read it.
   int guess = int(strLenN(fmt, MaxFormatGuess));
-  ArrayPtr<char> entryBuffer(regrow(length_ + guess + 1));
+  std::unique_ptr<char[]> entryBuffer(regrow(length_ + guess + 1));
   char local[256];
-  ArrayPtr<char> heap;
+  std::unique_ptr<char[]> heap;
   char* out = local;
   int room = int(sizeof(local));
   for (;;) {

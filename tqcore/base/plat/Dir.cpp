@@ -12,6 +12,7 @@
 
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Path.h"
+#include "tqcore/base/plat/UniqueFd.h"
 
 namespace plat {
 
@@ -21,18 +22,6 @@ struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 typedef std::unique_ptr<DIR, DirCloser> DirPtr;
-
-class FdHolder {
-public:
-  explicit FdHolder(int fd) : fd_(fd) {}
-  ~FdHolder() { if (fd_ >= 0) close(fd_); }
-  FdHolder(const FdHolder&) = delete;
-  FdHolder& operator=(const FdHolder&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
 
 // Takes over an existing private directory. Fixing it by path would follow
 // whatever another user may have placed there, so only a real directory
@@ -47,7 +36,7 @@ void adoptPrivateDir(const char* path) {
   if (st.st_uid != geteuid())
     throw SystemExceptionFmt("mkDir(%s): directory of another user", EPERM, path);
 
-  FdHolder fd(open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) throw SystemExceptionFmt("mkDir(%s)", errno, path);
   struct stat opened;
   if (fstat(fd.get(), &opened) != 0) throw SystemExceptionFmt("mkDir(%s)", errno, path);
@@ -127,7 +116,7 @@ bool mkDirMatchParent(const char* path, bool priv) {
   if (stat(parent.str(), &st) != 0) throw SystemException("mkDirMatchParent/stat", errno);
   // The entry was just made by this process; change it through a descriptor
   // so that a swap of the name cannot redirect the change.
-  FdHolder fd(open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) throw SystemException("mkDirMatchParent/stat", errno);
   if (fchown(fd.get(), st.st_uid, st.st_gid) != 0)
     throw SystemException("mkDirMatchParent/chown", errno);

@@ -11,6 +11,7 @@
 #include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/plat/String.h"
 #include "tqcore/base/plat/Time.h"
+#include "tqcore/base/plat/UniqueFd.h"
 
 namespace plat {
 
@@ -85,14 +86,11 @@ int fileOpenFd(const char* path, int flags, mode_t mode) {
 }
 
 FILE* fileOpenStream(const char* path, int flags, mode_t mode, const char* stdioMode) {
-  int fd = tryFileOpenFd(path, flags, mode);
-  if (fd < 0) return nullptr;
-  FILE* stream = fdopen(fd, stdioMode);
-  if (!stream) {
-    int err = errno;
-    close(fd);
-    errno = err;
-  }
+  // Closing a descriptor that fdopen refused keeps errno (UniqueFd::reset).
+  UniqueFd fd(tryFileOpenFd(path, flags, mode));
+  if (!fd) return nullptr;
+  FILE* stream = fdopen(fd.get(), stdioMode);
+  if (stream) fd.release();
   return stream;
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/StrUtil.h"
@@ -94,7 +95,7 @@ CStrVector& CStrVector::operator=(CStrVector&& other) noexcept {
 }
 
 void CStrVector::add(const char* s) {
-  ArrayPtr<char> copy(strDup(s));
+  std::unique_ptr<char[]> copy(strDup(s));
   v_.push_back(copy.get());
   copy.release();
 }

@@ -1,7 +1,7 @@
-// Owned texts and arrays: String (a new[] C string), ArrayPtr (a new[]
-// array), SecureString (a C string wiped before release) and CStrVector (a
-// vector of owned C strings). Functions that "return a new string" hand over
-// a new[] buffer that these types take.
+// Owned texts: String (a new[] C string), SecureString (a C string wiped
+// before release) and CStrVector (a vector of owned C strings). Functions
+// that "return a new string" hand over a new[] buffer that these types (or a
+// std::unique_ptr<char[]>) take.
 #pragma once
 
 #include <cstddef>
@@ -47,31 +47,6 @@ public:
 
 private:
   char* buf_;
-};
-
-// An owning holder of a new[] array, released with delete[].
-template <typename T>
-class ArrayPtr {
-public:
-  ArrayPtr() : p_(nullptr) {}
-  explicit ArrayPtr(T* p) : p_(p) {}
-  ArrayPtr(ArrayPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-  ArrayPtr& operator=(ArrayPtr&& other) noexcept {
-    if (this != &other) { delete[] p_; p_ = other.p_; other.p_ = nullptr; }
-    return *this;
-  }
-  ArrayPtr(const ArrayPtr&) = delete;
-  ArrayPtr& operator=(const ArrayPtr&) = delete;
-  ~ArrayPtr() { delete[] p_; }
-
-  void reset(T* p = nullptr) { if (p != p_) { delete[] p_; p_ = p; } }
-  T* release() { T* p = p_; p_ = nullptr; return p; }
-  T* get() const { return p_; }
-  T& operator[](size_t i) const { return p_[i]; }
-  explicit operator bool() const { return p_ != nullptr; }
-
-private:
-  T* p_;
 };
 
 // An owned C string for secrets: zeroed before it is released or replaced.

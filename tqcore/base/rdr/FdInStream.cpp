@@ -10,20 +10,17 @@
 namespace rdr {
 
 FdInStream::FdInStream(int fd_, int bufferSize)
-    : BufferedNonBlockableInStream(bufferSize), timeoutMs(-1), fd(fd_), ownsFd(false),
-      timedOut(false) {
+    : BufferedNonBlockableInStream(bufferSize), timeoutMs(-1), fd(fd_), timedOut(false) {
   rewindable = false;
 }
 
 FdInStream::FdInStream(FdInStream&& other) noexcept
     : BufferedNonBlockableInStream(std::move(other)), timeoutMs(other.timeoutMs), fd(other.fd),
-      ownsFd(other.ownsFd), timedOut(other.timedOut) {
+      ownedFd(std::move(other.ownedFd)), timedOut(other.timedOut) {
   other.fd = -1;
 }
 
-FdInStream::~FdInStream() {
-  if (ownsFd && fd >= 0) ::close(fd);
-}
+FdInStream::~FdInStream() {}
 
 int FdInStream::readData(uint8_t* buffer, int maxLen) {
   if (timedOut) throw plat::TimedOut("Timed out");

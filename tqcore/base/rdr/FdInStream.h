@@ -4,6 +4,7 @@
 // Non-blocking mode and time-outs take effect on an O_NONBLOCK descriptor.
 #pragma once
 
+#include "tqcore/base/plat/UniqueFd.h"
 #include "tqcore/base/rdr/BufferedInStream.h"
 
 namespace rdr {
@@ -15,7 +16,7 @@ public:
   // Takes over buffer, descriptor, time-out and flags; other's descriptor
   // becomes -1.
   FdInStream(FdInStream&& other) noexcept;
-  // Closes an owned, valid descriptor (a failing close is ignored).
+  // Closes an owned descriptor (a failing close is ignored).
   ~FdInStream() override;
 
   int getFd() const { return fd; }
@@ -36,14 +37,15 @@ protected:
 
   int timeoutMs;
   int fd;
-  bool ownsFd;
+  // Holds fd when the stream owns it, else empty.
+  plat::UniqueFd ownedFd;
   bool timedOut;
 };
 
 class FdInStreamOwn : public FdInStream {
 public:
   explicit FdInStreamOwn(int fd, int bufferSize = -1) : FdInStream(fd, bufferSize) {
-    ownsFd = true;
+    ownedFd.reset(fd);
   }
 };
 

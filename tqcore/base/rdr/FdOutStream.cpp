@@ -19,14 +19,13 @@ plat::LogSrc& registeredSrc = logSrc();
 }  // namespace
 
 FdOutStream::FdOutStream(int fd_, int maxBufferSize)
-    : BufferedLazyOutStream(-1, maxBufferSize), fd(fd_), ownsFd(false), callback(nullptr) {}
+    : BufferedLazyOutStream(-1, maxBufferSize), fd(fd_), callback(nullptr) {}
 
 FdOutStream::~FdOutStream() {
   try {
     if (fd >= 0) writeBuffered(false);
   } catch (plat::Exception&) {
   }
-  if (ownsFd && fd >= 0) ::close(fd);
 }
 
 int FdOutStream::writeData(const uint8_t* data, int len, bool wait) {

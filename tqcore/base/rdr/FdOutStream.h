@@ -3,6 +3,7 @@
 // blocked and when the stream is shut down.
 #pragma once
 
+#include "tqcore/base/plat/UniqueFd.h"
 #include "tqcore/base/rdr/BufferedOutStream.h"
 
 namespace rdr {
@@ -31,14 +32,19 @@ public:
   bool shutdown() override;
 
   int getFd() const { return fd; }
-  void setOwnsFd(bool flag) { ownsFd = flag; }
+  // Whether the stream closes fd when it goes.
+  void setOwnsFd(bool flag) {
+    if (!flag) ownedFd.release();
+    else if (!ownedFd && fd >= 0) ownedFd.reset(fd);
+  }
   void setCallback(Callback* cb) { callback = cb; }
 
 protected:
   int writeData(const uint8_t* data, int len, bool wait) override;
 
   int fd;
-  bool ownsFd;
+  // Holds fd when the stream owns it, else empty.
+  plat::UniqueFd ownedFd;
   Callback* callback;
 };
 

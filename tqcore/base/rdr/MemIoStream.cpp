@@ -242,18 +242,13 @@ void MemIoStream::deserialize(InStream& in) {
   // while its position is counted in another.
   if (n > 0 && (rIdx > wIdx || wIdx != n - 1)) throw plat::Exception(bad);
 
-  std::deque<Buf> fresh;
-  struct Release {
-    std::deque<Buf>& q;
-    ~Release() {
-      for (Buf& b : q) delete[] b.start;
-    }
-  } release{fresh};
-  // One buffer at a time, each filled before the next is made: a count that
-  // the bytes do not back ends at the end of the input.
+  // Owned here until the whole state is read and checked. One buffer at a
+  // time, each filled before the next is made: a count that the bytes do not
+  // back ends at the end of the input.
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
   for (uint32_t i = 0; i < n; i++) {
-    uint8_t* block = new uint8_t[size_t(bufSize)];
-    fresh.push_back({block, block + bufSize});
+    blocks.emplace_back(new uint8_t[size_t(bufSize)]);
+    uint8_t* block = blocks.back().get();
     const uint8_t* src = in.readBytes(block, bufSize);
     if (src != block) memcpy(block, src, size_t(bufSize));
   }
@@ -276,6 +271,9 @@ void MemIoStream::deserialize(InStream& in) {
     if (rIdx == 0 && readerPtr < cp) throw plat::Exception(bad);
   }
 
+  std::deque<Buf> fresh;
+  for (const std::unique_ptr<uint8_t[]>& block : blocks) fresh.push_back({block.get(), block.get() + bufSize});
+  for (std::unique_ptr<uint8_t[]>& block : blocks) block.release();  // now the queue's
   clearQueue();
   queue.swap(fresh);
   maxBufs = int(newMaxBufs);
