@@ -22,6 +22,9 @@ endif()
 
 set_property(GLOBAL PROPERTY TQ_ALL_LIBS "")
 
+# The one time-out, in seconds, of every test.
+set(TQ_TEST_TIMEOUT 180)
+
 function(tq_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_LIBS;TEST_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
@@ -44,6 +47,7 @@ function(tq_library name)
   target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} ${scope} ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
   set_property(GLOBAL APPEND PROPERTY TQ_ALL_LIBS ${name})
+  set_property(GLOBAL PROPERTY TQ_DEPS_${name} ${ARG_DEPS})
 
   if(TQ_TESTS)
     foreach(test ${tests})
@@ -54,7 +58,64 @@ function(tq_library name)
       target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_LIBS} testsupport)
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                           PROPERTIES TIMEOUT 120)
+                           PROPERTIES TIMEOUT ${TQ_TEST_TIMEOUT})
     endforeach()
   endif()
+endfunction()
+
+# The component libraries libs need, themselves included, directly or through
+# their DEPS, into the variable out: each once, every library before those it
+# needs (the order of a link line).
+function(tq_component_closure out)
+  get_property(all GLOBAL PROPERTY TQ_ALL_LIBS)
+  set(done "")
+  set(order "")
+  # Depth first; a library is appended once everything it needs is.
+  set(stack ${ARGN})
+  set(entered "")
+  while(stack)
+    list(GET stack -1 lib)
+    if(lib IN_LIST done OR NOT lib IN_LIST all)
+      list(POP_BACK stack)
+      continue()
+    endif()
+    if(lib IN_LIST entered)
+      list(POP_BACK stack)
+      list(APPEND done ${lib})
+      list(PREPEND order ${lib})
+      continue()
+    endif()
+    list(APPEND entered ${lib})
+    get_property(deps GLOBAL PROPERTY TQ_DEPS_${lib})
+    foreach(dep ${deps})
+      if(NOT dep IN_LIST done)
+        list(APPEND stack ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${order} PARENT_SCOPE)
+endfunction()
+
+# A program built like the executable:
+#
+#   tq_program(name SOURCES main.cpp LIBS os cmdline ...)
+#
+# Every component library it needs, directly or through another one, is
+# linked whole, so that the parameters, log sources and catalogues that a
+# component registers from static objects in its own files all reach the
+# program, even those in files the program references nothing of.
+function(tq_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TQ_WARNINGS})
+  # Each library once, before those it needs: a library linked whole must
+  # not appear twice on the line.
+  tq_component_closure(components ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE ${components})
+  foreach(lib ${components})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    endif()
+  endforeach()
 endfunction()

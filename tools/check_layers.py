@@ -44,7 +44,7 @@ LAYERS = [
 PLATFORM = "platform"
 TESTSUPPORT = "testsupport"
 # Folders above every library: they may include anything.
-TOP = ["bench", "fuzz"]
+TOP = ["bench", "fuzz", "tests"]
 SKIP = {".git", "build", "tools"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')

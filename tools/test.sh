@@ -11,5 +11,5 @@ tq_install_packages
 python3 tools/check_layers.py
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON
 cmake --build build
-(cd build && ctest --output-on-failure -j "$(nproc)" --timeout 180)
+(cd build && ctest --output-on-failure -j "$(nproc)")
 bash tools/fuzz.sh "${TQ_FUZZ_SECONDS:-auto}"

@@ -160,4 +160,10 @@ intptr_t addPlatTranslations(intptr_t word) {
   return word;
 }
 
+namespace {
+// A program built with tq_program links this file whole, so the catalogue
+// and the hooks are in place before main reads the command line.
+const intptr_t registered = addPlatTranslations(0);
+}  // namespace
+
 }  // namespace plat

@@ -9,7 +9,8 @@ namespace plat {
 
 // Registers the "plat_" rows with loc::Localize and hands plat the
 // translation, formatting and wrapping of loc (plat::setTextHooks), on its
-// first call only; returns word unchanged.
+// first call only; returns word unchanged. A program built with tq_program
+// has it called before main; calling it again does nothing.
 intptr_t addPlatTranslations(intptr_t word);
 
 }  // namespace plat
