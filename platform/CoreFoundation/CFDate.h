@@ -9,3 +9,12 @@
 
 // The wall clock now, in seconds since 2001-01-01 UTC.
 CFAbsoluteTime CFAbsoluteTimeGetCurrent();
+
+// Not part of CoreFoundation; for tests of this stand-in only. Replaces the
+// clock of the stand-in (absolute time and the clock its run loops wait on)
+// with fn, which returns absolute time in seconds and must never go back;
+// null restores the real clocks. Returns the previous replacement. Run
+// loops still wait in real time: a test moves its clock on and then runs
+// the loop with a time-out of 0 to fire what is due.
+typedef CFAbsoluteTime (*CFStandInClockFn)(void);
+CFStandInClockFn CFStandInSetClockOverride(CFStandInClockFn fn);

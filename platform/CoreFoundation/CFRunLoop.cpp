@@ -305,12 +305,6 @@ CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& modeName, doubl
 
 }  // namespace
 
-double cfstandin::monotonicSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 __CFRunLoop::__CFRunLoop()
     : Object(&cfstandin::deleteObject<__CFRunLoop>), thread(pthread_self()) {
   int fds[2];

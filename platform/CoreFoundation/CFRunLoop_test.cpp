@@ -86,6 +86,19 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The stand-in's clock, moved on by the test only; installed for the life
+// of the object.
+struct FakeClock {
+  static CFAbsoluteTime now;
+  explicit FakeClock(CFAbsoluteTime start) {
+    now = start;
+    CFStandInSetClockOverride([] { return now; });
+  }
+  ~FakeClock() { CFStandInSetClockOverride(nullptr); }
+  void advance(double seconds) { now += seconds; }
+};
+CFAbsoluteTime FakeClock::now = 0;
+
 TEST(CFRunLoop, EmptyModeFinishesAndIdleRunTimesOut) {
   EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, false), kCFRunLoopRunFinished);
   EXPECT_EQ(CFRunLoopRunInMode(CFSTR("neverUsed"), 10, false), kCFRunLoopRunFinished);
@@ -253,6 +266,7 @@ TEST(CFRunLoop, CallOutMayInvalidateAndReleaseItsOwnSocket) {
 }
 
 TEST(CFRunLoop, TimersFireInDateOrderThenCreationOrder) {
+  FakeClock clock(1000);
   std::vector<int> order;
   CFAbsoluteTime when = CFAbsoluteTimeGetCurrent() + 0.03;
   std::vector<CFRunLoopTimerRef> timers;
@@ -268,8 +282,10 @@ TEST(CFRunLoop, TimersFireInDateOrderThenCreationOrder) {
   }
   for (int i : {1, 2, 0})
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), timers[i], kCFRunLoopDefaultMode);
-  usleep(40000);
-  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1, false), kCFRunLoopRunFinished);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunTimedOut);
+  EXPECT_TRUE(order.empty()) << "nothing due yet";
+  clock.advance(0.04);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunFinished);
   EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
   for (CFRunLoopTimerRef t : timers) {
     EXPECT_FALSE(CFRunLoopTimerIsValid(t));  // one-shot timers end after firing
@@ -278,11 +294,12 @@ TEST(CFRunLoop, TimersFireInDateOrderThenCreationOrder) {
 }
 
 TEST(CFRunLoop, RepeatingTimerSkipsMissedPeriodsAndKeepsDatesSetInItsCallOut) {
+  FakeClock clock(1000);
   Timer t(0, 0.05);
   CFAbsoluteTime first = CFRunLoopTimerGetNextFireDate(t.timer);
   t.onFire = [&](CFRunLoopTimerRef) {
     if (t.fired == 1)
-      usleep(180000);  // misses three periods
+      clock.advance(0.18);  // misses three periods
     if (t.fired == 2)
       CFRunLoopTimerSetNextFireDate(t.timer, CFAbsoluteTimeGetCurrent() + 0.2);
   };
@@ -292,14 +309,17 @@ TEST(CFRunLoop, RepeatingTimerSkipsMissedPeriodsAndKeepsDatesSetInItsCallOut) {
   EXPECT_NEAR(CFRunLoopTimerGetNextFireDate(t.timer), first + 0.2, 1e-6);
   EXPECT_GT(CFRunLoopTimerGetNextFireDate(t.timer), CFAbsoluteTimeGetCurrent());
 
-  while (t.fired < 2)
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.005, false);
-  auto start = std::chrono::steady_clock::now();
+  clock.advance(0.021);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+  ASSERT_EQ(t.fired, 2);
   CFAbsoluteTime set = CFRunLoopTimerGetNextFireDate(t.timer);
-  EXPECT_GT(set, CFAbsoluteTimeGetCurrent() + 0.15);  // the date set in the call-out
-  while (t.fired < 3)
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.005, false);
-  EXPECT_GE(secondsSince(start), 0.15);
+  EXPECT_NEAR(set, CFAbsoluteTimeGetCurrent() + 0.2, 1e-6);  // the date set in the call-out
+  clock.advance(0.19);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+  EXPECT_EQ(t.fired, 2) << "not before the date set";
+  clock.advance(0.011);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+  EXPECT_EQ(t.fired, 3);
 }
 
 TEST(CFRunLoop, CommonModesServeTheDefaultAndAddedModes) {

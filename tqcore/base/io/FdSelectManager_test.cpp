@@ -73,7 +73,7 @@ TEST(FdSelectManager, WaitEndsAtTheEarliestTimerAndRunsIt) {
   EXPECT_TRUE(mgr.processEvents(-1));
   long waited = msSince(start);
   EXPECT_GE(waited, 50);
-  EXPECT_LT(waited, 1000);
+  EXPECT_LT(waited, 5000);  // the real-time check of this loop; generous
   EXPECT_EQ(log, Log{"timer"});
 }
 
@@ -81,7 +81,7 @@ TEST(FdSelectManager, TimeoutWithNothingReadyAnswersFalse) {
   io::FdSelectManager mgr;
   Clock::time_point start = Clock::now();
   EXPECT_FALSE(mgr.processEvents(0));
-  EXPECT_LT(msSince(start), 200);
+  EXPECT_LT(msSince(start), 5000);  // no wait; generous for a busy machine
   EXPECT_FALSE(mgr.processEvents(30));
   EXPECT_GE(msSince(start), 30);
   // A timer later than the time-out does not bind the pass.

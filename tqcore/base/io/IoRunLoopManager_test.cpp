@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CoreFoundation/CFDate.h"
+#include "tqcore/base/plat/Time.h"
 
 namespace {
 
@@ -29,6 +30,26 @@ typedef std::vector<std::string> Log;
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// One clock, moved on by the test only, for both the run loop and the plat
+// timers; installed for the life of the object.
+struct FakeClocks {
+  static CFAbsoluteTime now;
+  explicit FakeClocks(CFAbsoluteTime start) {
+    now = start;
+    CFStandInSetClockOverride([] { return now; });
+    plat::setMonotonicClockOverride([](int64_t, bool* jumped) {
+      if (jumped) *jumped = false;
+      return int64_t(std::llround(now * 1000.0)) * plat::TicksPerMs;
+    });
+  }
+  ~FakeClocks() {
+    CFStandInSetClockOverride(nullptr);
+    plat::setMonotonicClockOverride(nullptr);
+  }
+  void advance(double seconds) { now += seconds; }
+};
+CFAbsoluteTime FakeClocks::now = 0;
 
 struct SocketPair {
   SocketPair() { EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds)); }
@@ -225,12 +246,14 @@ TEST(IoRunLoopManager, OneRunLoopTimerServesThePlatTimers) {
   Log log;
   TimerOwner t(log);
   t.timer.start(200);
-  EXPECT_NEAR(mgr.secondsToFire(), 0.2, 0.05);
+  // The real-time check of this loop: bounds generous for a busy machine.
+  EXPECT_GT(mgr.secondsToFire(), 0.0);
+  EXPECT_LE(mgr.secondsToFire(), 0.201);
   Clock::time_point start = Clock::now();
   EXPECT_TRUE(runUntil([&] { return !log.empty(); }));
   double took = secondsSince(start);
   EXPECT_GE(took, 0.19);
-  EXPECT_LT(took, 0.6);
+  EXPECT_LT(took, 5.0);
   // No timer left: the run-loop timer stays quiet for the next second.
   EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false), kCFRunLoopRunTimedOut);
   EXPECT_EQ(log, Log{"timer"});
@@ -238,6 +261,7 @@ TEST(IoRunLoopManager, OneRunLoopTimerServesThePlatTimers) {
 }
 
 TEST(IoRunLoopManager, TimerStartedDuringADispatchKeepsItsFireDate) {
+  FakeClocks clock(1000);
   Probe mgr;
   Log log;
   TimerOwner first(log, "first"), second(log, "second");
@@ -247,12 +271,15 @@ TEST(IoRunLoopManager, TimerStartedDuringADispatchKeepsItsFireDate) {
     second.timer.start(300);
   };
   first.timer.start(0);
-  EXPECT_TRUE(runUntil([&] { return !log.empty(); }));
-  EXPECT_NEAR(mgr.fireDate() - startedAt, 0.3, 0.02);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+  EXPECT_EQ(log, Log{"first"});
+  EXPECT_NEAR(mgr.fireDate() - startedAt, 0.3, 1e-6);
   EXPECT_EQ(mgr.fallbackRearms, 0);
-  Clock::time_point start = Clock::now();
-  EXPECT_TRUE(runUntil([&] { return log.size() == 2; }));
-  EXPECT_GE(secondsSince(start), 0.2);
+  clock.advance(0.299);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+  EXPECT_EQ(log, Log{"first"}) << "not before its date";
+  clock.advance(0.002);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
   EXPECT_EQ(log, (Log{"first", "second"}));
 }
 

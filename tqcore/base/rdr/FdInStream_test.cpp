@@ -53,11 +53,13 @@ TEST(FdInStream, BlockingReadTimesOutOnASilentPipe) {
   EXPECT_GE(ms, 95);
   EXPECT_LT(ms, 2000);
 
-  // Non-blocking: nothing there now, at once.
+  // Non-blocking: nothing there now, at once (not after the minute-long
+  // time-out).
+  in.setTimeout(60000);
   in.setNonBlocking(true);
   t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(in.check(false, 1));
-  EXPECT_LT(msSince(t0), 50);
+  EXPECT_LT(msSince(t0), 5000);
 
   in.setTimedOut(true);
   p.write("x");
