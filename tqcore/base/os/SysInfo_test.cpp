@@ -32,8 +32,9 @@ TEST(os_OsVersion, InjectedVersionIsReported) {
   EXPECT_EQ("Mac OS X Version 10.13.6 High Sierra", std::string(os::getOsVersionString().str()));
 }
 
-TEST(os_HostName, HasNoDomainPart) {
+TEST(os_HostName, IsNotEmptyAndHasNoDomainPart) {
   std::string name = os::getLocalHostName().str();
+  EXPECT_FALSE(name.empty());
   EXPECT_EQ(std::string::npos, name.find('.'));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
 
@@ -51,25 +52,12 @@ TEST(AssertionFail, ThrowingFormIsAnOrdinaryException) {
   PLAT_ASSERT_THROW(count == 0);
 }
 
-// A named destination that keeps what the "Assertion" source writes.
-class CaptureDest : public plat::LogDest {
-public:
-  CaptureDest() : LogDest("assertcap") {}
-  void write(int level, const char* source, const char* text) override {
-    if (std::string(source) == "Assertion") lines.push_back(std::to_string(level) + " " + text);
-  }
-  std::vector<std::string> lines;
-};
-
 TEST(AssertionFail, WarningIsLoggedAndReturns) {
-  CaptureDest dest;
-  plat::setLogOverride("Assertion:assertcap:0");
-  plat::initLogging();
+  testsupport::LogCapture log("assertcap", "Assertion", 0);
   plat::assertionWarning(plat::AssertionFail("warned", "a/b", 7));
   PLAT_ASSERT(true);
-  plat::setLogOverride(nullptr);
-  ASSERT_EQ(1u, dest.lines.size());
-  EXPECT_EQ("0 Warning: Assertion 'warned' failed at a/b:7", dest.lines[0]);
+  EXPECT_EQ(log.records(), (std::vector<testsupport::LogRecord>{
+                               {0, "Assertion", "Warning: Assertion 'warned' failed at a/b:7"}}));
 }
 
 TEST(AssertionFailDeathTest, FailedCheckAbortsWithMessage) {
@@ -91,14 +79,13 @@ TEST(AssertionFailDeathTest, FailedCheckAbortsWithMessage) {
 TEST(AssertionFailDeathTest, FatalFailureIsLoggedWithAStackTrace) {
   EXPECT_EXIT(
       {
-        static CaptureDest dest;
-        plat::setLogOverride("Assertion:assertcap:0");
-        plat::initLogging();
+        static testsupport::LogCapture* log = new testsupport::LogCapture("assertcap", "Assertion", 0);
         struct sigaction sa = {};
         sa.sa_handler = [](int) {
-          bool trace = dest.lines.size() > 1 && dest.lines[1].rfind("0 stacktrace: ", 0) == 0;
-          fprintf(stderr, "logged[%s] trace=%d\n", dest.lines.empty() ? "" : dest.lines[0].c_str(),
-                  int(trace));
+          std::vector<testsupport::LogRecord> r = log->records();
+          bool trace = r.size() > 1 && r[1].level == 0 && r[1].text.rfind("stacktrace: ", 0) == 0;
+          fprintf(stderr, "logged[%s] trace=%d\n",
+                  r.empty() ? "" : (std::to_string(r[0].level) + " " + r[0].text).c_str(), int(trace));
         };
         sa.sa_flags = SA_RESETHAND;
         sigaction(SIGABRT, &sa, nullptr);

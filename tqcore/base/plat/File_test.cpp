@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/LogRecord.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Exception.h"
@@ -207,33 +207,17 @@ TEST(FilePtr, ResetToTheSameStreamKeepsItOpen) {
   EXPECT_EQ("abc", readFile(path));
 }
 
-// Records what the "FilePtr" source sends.
-class CaptureDest : public plat::LogDest {
-public:
-  CaptureDest() : LogDest("capfileptr") {}
-  void write(int level, const char* source, const char* text) override {
-    records.push_back({level, source, text});
-  }
-  std::vector<testsupport::LogRecord> records;
-};
-
 TEST(FilePtr, ACloseErrorIsLoggedNotThrown) {
   TempDir dir;
   std::string path = dir.file("f");
-  CaptureDest dest;
-  plat::setLogOverride("FilePtr:capfileptr:0");
-  plat::initLogging();
+  testsupport::LogCapture log("capfileptr", "FilePtr", 0);
   for (bool logged : {true, false}) {
     plat::FilePtr f(path.c_str(), plat::FilePtr::ModeWrite);
     f.setLogCloseErrors(logged);
     fputs("pending", f);
     close(fileno(f));  // the flush at fclose now fails
   }
-  plat::setLogOverride(nullptr);
-  ASSERT_EQ(1u, dest.records.size());
-  EXPECT_EQ(0, dest.records[0].level);
-  EXPECT_EQ("FilePtr", dest.records[0].source);
-  EXPECT_EQ(systemText("fclose", EBADF), dest.records[0].text);
+  EXPECT_EQ(log.records(), (std::vector<testsupport::LogRecord>{{0, "FilePtr", systemText("fclose", EBADF)}}));
 }
 
 TEST(FilePtr, ReadLineSplitsLinesAndRepairsUtf8) {

@@ -240,7 +240,9 @@ void LogDestFile::openFile(const char* path) {
 }
 
 void LogDestFile::closeFile() {
-  if (stream_ && ownsStream_) fclose(stream_);
+  // The log cannot report its own failure; standard error can.
+  if (stream_ && ownsStream_ && fclose(stream_) != 0)
+    fprintf(stderr, "Error closing log file: %s\n", strerror(errno));
   stream_ = nullptr;
   ownsStream_ = false;
   openPath_.reset();

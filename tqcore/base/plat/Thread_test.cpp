@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tqcore/base/plat/Exception.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Time.h"
@@ -208,34 +209,20 @@ TEST_F(ThreadTest, CurrentOnTheMainThreadIsOneAdoptedObject) {
             linesFor({"native", "join", "joined"}));
 }
 
-// A destination that records what the "Threading" source sends it.
-class CaptureDest : public plat::LogDest {
-public:
-  CaptureDest() : LogDest("capthreads") {}
-  void write(int level, const char* source, const char* text) override {
-    std::lock_guard<std::mutex> lock(traceMutex);
-    lines.push_back(std::to_string(level) + " " + source + " " + text);
-  }
-  std::vector<std::string> lines;
-};
-
 TEST_F(ThreadTest, TracesGoToTheThreadingLogSourceAtDebugLevel) {
-  CaptureDest dest;
-  plat::setLogOverride("Threading:capthreads:100");
-  plat::initLogging();
+  testsupport::LogCapture log("capthreads", "Threading", 100);
   { plat::Thread thread("logged"); }
-  EXPECT_EQ((std::vector<std::string>{"100 Threading " + line("created", "logged", 0),
-                                      "100 Threading " + line("destroy", "logged", 0),
-                                      "100 Threading " + line("join", "logged", 0),
-                                      "100 Threading " + line("joined", "logged", 0),
-                                      "100 Threading " + line("destroyed", "logged", 0)}),
-            dest.lines);
+  std::vector<testsupport::LogRecord> expected;
+  for (const std::string& text : {line("created", "logged", 0), line("destroy", "logged", 0),
+                                  line("join", "logged", 0), line("joined", "logged", 0),
+                                  line("destroyed", "logged", 0)})
+    expected.push_back({100, "Threading", text});
+  EXPECT_EQ(expected, log.records());
 
-  dest.lines.clear();
-  plat::setLogOverride("Threading:capthreads:30");
+  log.clear();
+  log.route("Threading", 30);
   { plat::Thread thread("quiet"); }
-  EXPECT_TRUE(dest.lines.empty());
-  plat::setLogOverride(nullptr);
+  EXPECT_TRUE(log.records().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "testsupport/Expect.h"
 #include "tqcore/base/plat/Exception.h"
 
 namespace {
@@ -44,12 +45,7 @@ TEST(Uuid, ParseTable) {
     else EXPECT_EQ(before, id.toString(false).str()) << c.text;
   }
   plat::Uuid id = plat::Uuid::nil();
-  try {
-    id.parse("nope");
-    ADD_FAILURE() << "no exception";
-  } catch (plat::Exception& e) {
-    EXPECT_STREQ("Invalid Uuid 'nope'", e.str());
-  }
+  testsupport::expectThrowWith<plat::Exception>([&] { id.parse("nope"); }, "Invalid Uuid 'nope'");
 }
 
 TEST(Uuid, SetTextRoundTripsInByteOrder) {

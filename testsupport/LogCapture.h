@@ -1,0 +1,64 @@
+// A log destination for tests: while it lives, the sources it is routed to
+// write to it (through the "Log" override "<sources>:<name>:<level>") and it
+// keeps every record. Include it only from tests that link plat.
+//   testsupport::LogCapture log("capfile", "FilePtr", 0);
+//   ...; EXPECT_EQ(1, log.count("fclose"));
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "testsupport/LogRecord.h"
+#include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogSrc.h"
+
+namespace testsupport {
+
+class LogCapture : public plat::LogDest {
+public:
+  // name must be unique among the program's destinations; sources is the
+  // source part of a "Log" entry ("*" for all).
+  LogCapture(const char* name, const std::string& sources, int level) : plat::LogDest(name) {
+    route(sources, level);
+    plat::initLogging();
+  }
+  ~LogCapture() override { plat::setLogOverride(nullptr); }
+
+  // Routes sources to this destination up to level instead.
+  void route(const std::string& sources, int level) {
+    plat::setLogOverride((sources + ":" + getName() + ":" + std::to_string(level)).c_str());
+  }
+
+  void write(int level, const char* source, const char* text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.push_back({level, source ? source : "", text ? text : ""});
+  }
+
+  std::vector<LogRecord> records() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return records_;
+  }
+  // The texts of the records, in order.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const LogRecord& r : records()) out.push_back(r.text);
+    return out;
+  }
+  // How many records hold part in their text.
+  int count(const std::string& part) const {
+    int n = 0;
+    for (const LogRecord& r : records()) n += r.text.find(part) != std::string::npos;
+    return n;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.clear();
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<LogRecord> records_;
+};
+
+}  // namespace testsupport
