@@ -12,11 +12,24 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace {
+
+// The UTF-8 text of s; false for null or text that cannot be had.
+bool utf8Of(CFStringRef s, std::string& out) {
+  if (!s)
+    return false;
+  // A UTF-16 unit takes at most three bytes in UTF-8.
+  std::vector<char> buf(size_t(CFStringGetLength(s)) * 3 + 1);
+  if (!CFStringGetCString(s, buf.data(), CFIndex(buf.size()), kCFStringEncodingUTF8))
+    return false;
+  out = buf.data();
+  return true;
+}
 
 std::mutex openerMutex;
 std::string openerProgram = "xdg-open";
@@ -32,10 +45,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool isHex(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // RFC 3986 scheme: a letter, then letters, digits, '+', '-', '.'.
 bool validScheme(const std::string& s) {
   if (s.empty() || !isAlpha(s[0]))
@@ -45,28 +54,6 @@ bool validScheme(const std::string& s) {
       return false;
   }
   return true;
-}
-
-// The characters CFURLCreateWithString accepts: unreserved, reserved and
-// "%XX" escapes; spaces, controls, non-ASCII bytes and stray '%' are refused.
-bool validUrlText(const std::string& url) {
-  static const char kAllowed[] = "-._~:/?#[]@!$&'()*+,;=";
-  for (size_t i = 0; i < url.size(); ++i) {
-    char c = url[i];
-    if (c == '%') {
-      if (i + 2 >= url.size() || !isHex(url[i + 1]) || !isHex(url[i + 2]))
-        return false;
-      i += 2;
-    } else if (!isAlpha(c) && !isDigit(c) && (c == '\0' || !strchr(kAllowed, c))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool validUrl(const std::string& url) {
-  std::string::size_type colon = url.find(':');
-  return colon != std::string::npos && validScheme(url.substr(0, colon)) && validUrlText(url);
 }
 
 bool validBundleId(const std::string& id) {
@@ -171,8 +158,12 @@ std::vector<std::string> parseHandlers(const std::string& value) {
 
 }  // namespace
 
-OSStatus LSOpenCFURLRef(const std::string& url, std::string* outLaunchedURL) {
-  if (!validUrl(url))
+OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL) {
+  std::string url;
+  if (!inURL || !utf8Of(CFURLGetString(inURL), url))
+    return paramErr;
+  std::string::size_type colon = url.find(':');
+  if (colon == std::string::npos || !validScheme(url.substr(0, colon)))
     return paramErr;
   std::string program;
   {
@@ -182,16 +173,19 @@ OSStatus LSOpenCFURLRef(const std::string& url, std::string* outLaunchedURL) {
   if (runAndWait(program, url) != 0)
     return kLSApplicationNotFoundErr;
   if (outLaunchedURL)
-    *outLaunchedURL = url;
+    *outLaunchedURL = static_cast<CFURLRef>(CFRetain(inURL));
   return noErr;
 }
 
-void LSSetURLOpenerProgram(const std::string& program) {
+void LSSetURLOpenerProgram(const char* program) {
   std::lock_guard<std::mutex> lock(openerMutex);
-  openerProgram = program;
+  openerProgram = program ? program : "xdg-open";
 }
 
-OSStatus LSSetDefaultHandlerForURLScheme(const std::string& scheme, const std::string& bundleID) {
+OSStatus LSSetDefaultHandlerForURLScheme(CFStringRef inURLScheme, CFStringRef inHandlerBundleID) {
+  std::string scheme, bundleID;
+  if (!utf8Of(inURLScheme, scheme) || !utf8Of(inHandlerBundleID, bundleID))
+    return paramErr;
   if (!validScheme(scheme) || !validBundleId(bundleID))
     return paramErr;
   const std::string path = mimeAppsPath();
@@ -228,12 +222,18 @@ OSStatus LSSetDefaultHandlerForURLScheme(const std::string& scheme, const std::s
   return writeLines(path, lines) ? noErr : kLSCannotSetInfoErr;
 }
 
-std::string LSCopyDefaultHandlerForURLScheme(const std::string& scheme) {
+CFStringRef LSCopyDefaultHandlerForURLScheme(CFStringRef inURLScheme) {
+  std::string scheme;
+  if (!utf8Of(inURLScheme, scheme))
+    return nullptr;
   const std::string key = schemeKey(scheme);
   std::vector<std::string> lines = readLines(mimeAppsPath());
   auto entry = findEntry(lines, key);
   if (entry == lines.end())
-    return std::string();
+    return nullptr;
   std::vector<std::string> handlers = parseHandlers(entry->substr(key.size()));
-  return handlers.empty() ? std::string() : handlers.front();
+  if (handlers.empty())
+    return nullptr;
+  return CFStringCreateWithCString(kCFAllocatorDefault, handlers.front().c_str(),
+                                   kCFStringEncodingUTF8);
 }

@@ -1,6 +1,7 @@
 #include "tqcore/base/os/Url.h"
 
 #include <CoreFoundation/CFString.h>
+#include <CoreFoundation/CFURL.h>
 #include <CoreServices/LaunchServices.h>
 
 #include "tqcore/base/os/NSUtil.h"
@@ -8,16 +9,38 @@
 
 namespace os {
 
+namespace {
+
+// LSSetDefaultHandlerForURLScheme with UTF-8 texts; paramErr for a text
+// that is not UTF-8.
+OSStatus setHandler(const char* scheme, const char* bundleId) {
+  CFStringRef cfScheme = CFStringCreateWithCString(kCFAllocatorDefault, scheme, kCFStringEncodingUTF8);
+  CFStringRef cfId = CFStringCreateWithCString(kCFAllocatorDefault, bundleId, kCFStringEncodingUTF8);
+  OSStatus status = cfScheme && cfId ? LSSetDefaultHandlerForURLScheme(cfScheme, cfId)
+                                     : static_cast<OSStatus>(paramErr);
+  if (cfScheme)
+    CFRelease(cfScheme);
+  if (cfId)
+    CFRelease(cfId);
+  return status;
+}
+
+}  // namespace
+
 bool openUrl(const char* url) {
   if (!url)
     return false;
   CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, url, kCFStringEncodingUTF8);
   if (!text)
     return false;
-  // The URL is parsed and checked by Launch Services, which refuses a
-  // malformed one before anything runs.
-  OSStatus status = LSOpenCFURLRef(cfStringToUtf8(text).str(), nullptr);
+  // A malformed URL is refused here, one without a scheme by Launch
+  // Services, before anything runs.
+  CFURLRef cfUrl = CFURLCreateWithString(kCFAllocatorDefault, text, nullptr);
   CFRelease(text);
+  if (!cfUrl)
+    return false;
+  OSStatus status = LSOpenCFURLRef(cfUrl, nullptr);
+  CFRelease(cfUrl);
   return status == noErr;
 }
 
@@ -28,7 +51,7 @@ UrlSchemeHandlerGuard::UrlSchemeHandlerGuard(const char* scheme, bool resetOnExi
   // withdraw the current handler instead.
   OSStatus status = bundleId.empty() || scheme_.empty()
                         ? static_cast<OSStatus>(paramErr)
-                        : LSSetDefaultHandlerForURLScheme(scheme_.str(), bundleId.str());
+                        : setHandler(scheme_.str(), bundleId.str());
   if (status != noErr)
     throw OSStatusException("LSSetDefaultHandlerForURLScheme", status);
 }
@@ -37,7 +60,7 @@ UrlSchemeHandlerGuard::~UrlSchemeHandlerGuard() {
   if (!resetOnExit_)
     return;
   try {
-    LSSetDefaultHandlerForURLScheme(scheme_.str(), "");
+    setHandler(scheme_.str(), "");
   } catch (...) {
   }
 }

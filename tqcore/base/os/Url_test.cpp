@@ -21,7 +21,7 @@ public:
     testsupport::writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record_ +
                                        "'\nexit " + std::to_string(exitStatus) + "\n");
     chmod(script.c_str(), 0700);
-    LSSetURLOpenerProgram(script);
+    LSSetURLOpenerProgram(script.c_str());
   }
   ~RecordingOpener() { LSSetURLOpenerProgram("xdg-open"); }
 
@@ -35,6 +35,27 @@ private:
   testsupport::TempDir dir_;
   std::string record_;
 };
+
+// The scheme's default handler through Launch Services, "" for none.
+std::string defaultHandler(const char* scheme) {
+  CFStringRef cfScheme = CFStringCreateWithCString(nullptr, scheme, kCFStringEncodingUTF8);
+  CFStringRef handler = LSCopyDefaultHandlerForURLScheme(cfScheme);
+  CFRelease(cfScheme);
+  if (!handler)
+    return "";
+  std::string text = os::cfStringToUtf8(handler).str();
+  CFRelease(handler);
+  return text;
+}
+
+OSStatus setDefaultHandler(const char* scheme, const char* bundleId) {
+  CFStringRef cfScheme = CFStringCreateWithCString(nullptr, scheme, kCFStringEncodingUTF8);
+  CFStringRef cfId = CFStringCreateWithCString(nullptr, bundleId, kCFStringEncodingUTF8);
+  OSStatus status = LSSetDefaultHandlerForURLScheme(cfScheme, cfId);
+  CFRelease(cfScheme);
+  CFRelease(cfId);
+  return status;
+}
 
 // Points the handler registry at a temporary configuration home.
 class TempConfigHome {
@@ -81,18 +102,18 @@ TEST(os_OpenUrl, FailingOpenerGivesFalse) {
 
 TEST(os_UrlSchemeHandlerGuard, ResetRestoresThePreviousHandler) {
   TempConfigHome home;
-  ASSERT_EQ(noErr, LSSetDefaultHandlerForURLScheme("ploxatest", "org.example.browser"));
+  ASSERT_EQ(noErr, setDefaultHandler("ploxatest", "org.example.browser"));
   const std::string self = os::getBundleIdentifier().str();
   ASSERT_FALSE(self.empty());
   {
     os::UrlSchemeHandlerGuard guard("ploxatest", true);
-    EXPECT_EQ(self, LSCopyDefaultHandlerForURLScheme("ploxatest"));
+    EXPECT_EQ(self, defaultHandler("ploxatest"));
   }
-  EXPECT_EQ("org.example.browser", LSCopyDefaultHandlerForURLScheme("ploxatest"));
+  EXPECT_EQ("org.example.browser", defaultHandler("ploxatest"));
   {
     os::UrlSchemeHandlerGuard guard("ploxatest", false);
   }
-  EXPECT_EQ(self, LSCopyDefaultHandlerForURLScheme("ploxatest"));
+  EXPECT_EQ(self, defaultHandler("ploxatest"));
 }
 
 TEST(os_UrlSchemeHandlerGuard, RefusedSchemeThrowsWithTheStatus) {
@@ -105,5 +126,5 @@ TEST(os_UrlSchemeHandlerGuard, RefusedSchemeThrowsWithTheStatus) {
     EXPECT_STREQ("LSSetDefaultHandlerForURLScheme: Error in user parameter list. [paramErr] (-50)",
                  e.str());
   }
-  EXPECT_EQ("", LSCopyDefaultHandlerForURLScheme("bad scheme"));
+  EXPECT_EQ("", defaultHandler("bad scheme"));
 }
