@@ -29,6 +29,14 @@ GetAddrInfoException::GetAddrInfoException(const char* function, int code) : cod
   setTypeName("GetAddrInfo");
 }
 
+GetAddrInfoException GetAddrInfoException::fromMessage(int code, const char* message) {
+  GetAddrInfoException e;
+  e.code_ = code;
+  e.appendMessage(message);
+  e.setTypeName("GetAddrInfo");
+  return e;
+}
+
 IpInfo::IpInfo(const sockaddr* address, socklen_t length) {
   os::initSockets();
   addr_.assign((const unsigned char*)address, int(length));

@@ -21,9 +21,13 @@ namespace io {
 class GetAddrInfoException : public plat::Exception {
 public:
   GetAddrInfoException(const char* function, int code);
+  // The code with its message already formatted, as relayed from the
+  // resolver thread.
+  static GetAddrInfoException fromMessage(int code, const char* message);
   int code() const { return code_; }
 
 private:
+  GetAddrInfoException() : code_(0) {}
   int code_;
 };
 
