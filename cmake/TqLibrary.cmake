@@ -3,9 +3,10 @@
 #
 #   tq_library(plat DEPS mach SYSTEM_LIBS pthread)
 #
-# Sources are the folder's *.cpp and unix/*.cpp (mac/ is not built here);
-# every Name_test.cpp beside them becomes its own test program
-# <lib>_Name_test, registered with CTest test by test.
+# Sources are the folder's *.cpp and unix/*.cpp (mac/ is not built here),
+# and those of the subfolders named after SUBDIRS; every Name_test.cpp
+# beside them becomes its own test program <lib>_Name_test, registered
+# with CTest test by test.
 
 set(TQ_WARNINGS -Wall -Wextra -Werror)
 set(TQ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
@@ -26,12 +27,18 @@ set_property(GLOBAL PROPERTY TQ_ALL_LIBS "")
 set(TQ_TEST_TIMEOUT 180)
 
 function(tq_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/unix/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/unix/*_test.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    file(GLOB subsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    file(GLOB subtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*_test.cpp)
+    list(APPEND srcs ${subsrcs})
+    list(APPEND tests ${subtests})
+  endforeach()
   if(tests)
     list(REMOVE_ITEM srcs ${tests})
   endif()
