@@ -1,0 +1,71 @@
+// http::NativeHttpClient: the HTTP/1.1 client of the system. It turns a URI
+// into an http::NativeHttpRequest, owns the pool of open connections (at
+// most 2 idle per endpoint, kept 60 s) and makes the connectors of new
+// connections: plain TCP to the endpoint through the proxy settings.
+//
+// The client, its pool and its requests belong to one event-loop thread;
+// requests must be deleted before the client.
+#pragma once
+
+#include <cstdint>
+
+#include "tqcore/base/http/HttpClient.h"
+#include "tqcore/base/io/IoPool.h"
+
+namespace plat {
+class BoolParameter;
+}
+
+namespace http {
+
+class NativeHttpClient : public HttpClient, public io::IoPool::Factory {
+public:
+  // The pool's limits.
+  static const int MaxIdlePerEndpoint = 2;
+  static const int MaxIdleMs = 60000;
+
+  NativeHttpClient();
+  // The pool must hold no connection in use and no waiting request then.
+  ~NativeHttpClient() override;
+
+  // Parses uri, checks its scheme ("unsupported scheme" unless "http" or
+  // "https"; a disallowed one is an internal assertion "allowed") and that
+  // it has no fragment ("should not send request with fragment"), and makes
+  // a request to the endpoint "host:port" (the port always written) under
+  // the connection key "scheme://host:port". A user and password in the URI
+  // become Basic authorisation.
+  //   "http://h/a?b=c" requests "/a?b=c" from "h:80" with "Host: h:80".
+  HttpRequest* createRequest(const char* method, const char* uri) override;
+  void setAllowedSchemes(const char* list) override;
+
+  // The pool's factory: a connector for a connection key. "http" goes over
+  // TCP through the proxy settings; "https" needs TLS, which this client
+  // does not have yet (internal assertion "sslFactory.get()"); any other
+  // scheme gives null.
+  io::IoConnector* makeConnector(const char* connectionKey) override;
+
+  // Called by a request when it has completed; the place of the request
+  // log ("_HttpHarDump").
+  void logRequest(HttpRequest* request);
+
+  io::IoPool& pool() { return pool_; }
+
+  // "_HttpHarDump" (default false).
+  static plat::BoolParameter& harDump();
+
+protected:
+  // The connector of a new TCP connection to host (no brackets) and port:
+  // through the proxy settings, or direct when they cannot be read.
+  virtual io::IoConnector* makeTcpConnector(const char* host, int port);
+
+private:
+  bool httpAllowed_ = true;
+  bool httpsAllowed_ = true;
+  io::IoPool pool_;
+  int64_t created_;
+};
+
+// A client for "http" only.
+NativeHttpClient* createPlainHttpClient();
+
+}  // namespace http

@@ -1,0 +1,398 @@
+// The request engine against a loopback HTTP server on its own thread: the
+// server answers each request on a connection with the next scripted
+// response, and counts the connections it accepted. The client side runs on
+// a select loop on the test's thread.
+#include "tqcore/base/http/native/NativeHttpRequest.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tqcore/base/crypto/Sha.h"
+#include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/http/native/NativeHttpClient.h"
+#include "tqcore/base/io/FdIo.h"
+#include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/Time.h"
+
+namespace http {
+namespace {
+
+// The User-Agent of every request names the application.
+const bool appSet = (os::AppInfo::setApp("ploxaconnectsetup"), true);
+
+using Clock = std::chrono::steady_clock;
+
+// A loopback server: each accepted connection reads request header blocks
+// and answers each with the next response of the script; a response of ""
+// means "never answer" (the connection is held until the server stops);
+// closeAfter closes each connection after one answer.
+class TestServer {
+public:
+  explicit TestServer(std::vector<std::string> script, bool closeAfter = false)
+      : script_(std::move(script)), closeAfter_(closeAfter) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(listener_, 8);
+    socklen_t len = sizeof addr;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~TestServer() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+
+  int port() const { return port_; }
+  int accepts() const { return accepts_; }
+  std::vector<std::string> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+private:
+  bool waitReadable(int fd) {
+    pollfd p = {fd, POLLIN, 0};
+    while (!stop_) {
+      if (poll(&p, 1, 50) > 0) return true;
+    }
+    return false;
+  }
+
+  void run() {
+    std::vector<int> open;
+    while (waitReadable(listener_)) {
+      int fd = accept(listener_, nullptr, nullptr);
+      if (fd < 0) continue;
+      accepts_++;
+      open.push_back(fd);
+      serve(fd);
+    }
+    for (int fd : open) close(fd);
+  }
+
+  // Answers header blocks on fd until the peer closes or the script ends.
+  void serve(int fd) {
+    std::string buffer;
+    for (;;) {
+      size_t end;
+      while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+        if (!waitReadable(fd)) return;
+        char chunk[4096];
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) {
+          close(fd);
+          return;
+        }
+        buffer.append(chunk, size_t(n));
+      }
+      std::string request = buffer.substr(0, end + 4);
+      buffer.erase(0, end + 4);
+      std::string response;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        if (next_ < script_.size()) response = script_[next_++];
+      }
+      if (response.empty()) return;  // hold the connection, never answer
+      for (size_t sent = 0; sent < response.size();) {
+        ssize_t n = write(fd, response.data() + sent, response.size() - sent);
+        if (n <= 0) return;
+        sent += size_t(n);
+      }
+      if (closeAfter_) {
+        shutdown(fd, SHUT_WR);
+        return;
+      }
+    }
+  }
+
+  std::vector<std::string> script_;
+  bool closeAfter_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepts_{0};
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+  size_t next_ = 0;
+  std::thread thread_;
+};
+
+// Connects to 127.0.0.1 at the endpoint's port from the loop (blocking:
+// loopback answers at once) and hands over a descriptor connection.
+class LoopbackConnector : public io::IoConnectorBase {
+public:
+  explicit LoopbackConnector(int port) : port_(port) {}
+  void startConnect() override {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(port_));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      plat::SystemException error("connect", errno);
+      close(fd);
+      notifyFailed(error);
+      return;
+    }
+    notifyConnected(new io::FdIo(fd));
+  }
+  void cancel() override {}
+
+private:
+  int port_;
+};
+
+// The client with its TCP connections made by the loopback connector.
+class LoopbackClient : public NativeHttpClient {
+public:
+  LoopbackClient() { setAllowedSchemes("http"); }
+  int connectors = 0;
+
+protected:
+  io::IoConnector* makeTcpConnector(const char* host, int port) override {
+    EXPECT_STREQ(host, "127.0.0.1");
+    connectors++;
+    return new LoopbackConnector(port);
+  }
+};
+
+// Records the outcome; optionally deletes the request inside a callback.
+struct Recorder : HttpCallback {
+  bool acceptStatus(HttpRequest*, int status) override {
+    this->status = status;
+    return accept;
+  }
+  void requestDone(HttpRequest* request) override {
+    done++;
+    if (owned) {
+      body = request->getResponseBody();
+      deleteOwned();
+    }
+  }
+  void requestFailed(HttpRequest*, const plat::Exception& e) override {
+    failed++;
+    error = e.str();
+    errorType = e.typeName();
+    deleteOwned();
+  }
+  void deleteOwned() {
+    if (deleteInside) {
+      delete owned;
+      owned = nullptr;
+    }
+  }
+  bool finished() const { return done + failed > 0; }
+
+  bool accept = true;
+  bool deleteInside = false;
+  HttpRequest* owned = nullptr;
+  int status = 0, done = 0, failed = 0;
+  std::string error, errorType;
+  SharedBody body;
+};
+
+class NativeHttpRequestTest : public ::testing::Test {
+protected:
+  bool runUntil(const std::function<bool()>& done, int seconds = 10) {
+    Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    while (!done() && Clock::now() < end) manager_.processEvents(50);
+    return done();
+  }
+  // Runs one GET to the server and waits for its outcome; the request is
+  // left in rec.owned (deleted at the end of the test).
+  void get(TestServer& server, Recorder& rec, const char* path = "/x",
+           const std::function<void(HttpRequest*)>& setup = nullptr) {
+    std::string uri = "http://127.0.0.1:" + std::to_string(server.port()) + path;
+    rec.owned = client_->createRequest("GET", uri.c_str());
+    if (setup) setup(rec.owned);
+    rec.owned->start(&rec);
+    ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
+    if (rec.owned && rec.done) rec.body = rec.owned->getResponseBody();
+  }
+  std::string bodyOf(const Recorder& rec) {
+    if (!rec.body) return "";
+    return std::string(reinterpret_cast<const char*>(rec.body->data()),
+                       size_t(rec.body->length()));
+  }
+  void TearDown() override {
+    // Let shut-down connections finish before the pool goes.
+    for (int i = 0; i < 5; i++) manager_.processEvents(0);
+    client_.reset();
+  }
+
+  io::FdSelectManager manager_;
+  std::unique_ptr<LoopbackClient> client_{new LoopbackClient()};
+};
+
+TEST_F(NativeHttpRequestTest, BodiesAndRefusalsFromAServer) {
+  struct Case {
+    const char* response;
+    const char* body;
+    const char* error;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", "abcd", ""},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=1\r\nabcd\r\n0\r\n\r\n", "",
+       "Error reading response: Unsupported chunk size"},
+      {"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", "", ""},
+      {"HTTP/1.1 200 OK\r\n\r\nuntil the end", "",
+       "Error reading response: Unsupported response: no length"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: keep-alive, Close\r\n\r\nxyz", "xyz",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.response);
+    TestServer server({c.response}, true);
+    Recorder rec;
+    get(server, rec);
+    EXPECT_EQ(rec.error, c.error);
+    EXPECT_EQ(bodyOf(rec), c.body);
+    EXPECT_EQ(rec.owned->getState(), *c.error ? HttpRequest::Failed : HttpRequest::Complete);
+    delete rec.owned;
+  }
+}
+
+TEST_F(NativeHttpRequestTest, WritesTheRequestLineAndHeadersInNameOrder) {
+  TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
+  std::string uri = "http://u:p@127.0.0.1:" + std::to_string(server.port()) + "/a?b=c";
+  Recorder rec;
+  rec.owned = client_->createRequest("POST", uri.c_str());
+  plat::MBuf<unsigned char> body(reinterpret_cast<const unsigned char*>("hello"), 5);
+  rec.owned->setBody("text/plain", body);
+  rec.owned->setHeader("x-extra", "1");
+  rec.owned->start(&rec);
+  ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
+  EXPECT_EQ(rec.done, 1) << rec.error;
+  ASSERT_EQ(server.requests().size(), 1u);
+  std::string port = std::to_string(server.port());
+  std::string request = server.requests()[0];
+  std::string expectedStart = "POST /a?b=c HTTP/1.1\r\nAuthorization: Basic dTpw\r\n"
+                              "Content-Length: 5\r\nContent-Type: text/plain\r\nHost: 127.0.0.1:" +
+                              port + "\r\nUser-Agent: ";
+  EXPECT_EQ(request.substr(0, expectedStart.size()), expectedStart);
+  EXPECT_NE(request.find("\r\nx-extra: 1\r\n\r\n"), std::string::npos) << request;
+  EXPECT_EQ(rec.owned->getStatus(), 200);
+  EXPECT_GE(rec.owned->getSendTime(), rec.owned->getStartTime());
+  EXPECT_GE(rec.owned->getEndTime(), rec.owned->getSendTime());
+  delete rec.owned;
+}
+
+TEST_F(NativeHttpRequestTest, KeepAliveReusesTheConnectionAndHttp10DoesNot) {
+  for (bool http10 : {false, true}) {
+    SCOPED_TRACE(http10 ? "HTTP/1.0" : "HTTP/1.1");
+    std::string answer = std::string(http10 ? "HTTP/1.0" : "HTTP/1.1") +
+                         " 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    TestServer server({answer, answer});
+    for (int i = 0; i < 2; i++) {
+      Recorder rec;
+      get(server, rec);
+      EXPECT_EQ(bodyOf(rec), "ok") << rec.error;
+      delete rec.owned;
+    }
+    EXPECT_EQ(server.accepts(), http10 ? 2 : 1);
+  }
+}
+
+TEST_F(NativeHttpRequestTest, TimesOutAndMayBeDeletedInsideEitherCallback) {
+  for (bool deleteInside : {false, true}) {
+    TestServer server({""});
+    Recorder rec;
+    rec.deleteInside = deleteInside;
+    int64_t start = plat::monotonicNow();
+    get(server, rec, "/x", [](HttpRequest* r) { r->setTimeout(300); });
+    int64_t elapsedMs = (plat::monotonicNow() - start) / 10000;
+    EXPECT_EQ(rec.error, "Timed out fetching resource");
+    EXPECT_LT(elapsedMs, 5000);
+    if (!deleteInside) {
+      EXPECT_EQ(rec.owned->getState(), HttpRequest::Failed);
+      delete rec.owned;
+    }
+  }
+  TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  Recorder rec;
+  rec.deleteInside = true;
+  get(server, rec);
+  EXPECT_EQ(rec.done, 1);
+  EXPECT_EQ(bodyOf(rec), "ok");
+  EXPECT_EQ(rec.owned, nullptr);
+}
+
+TEST_F(NativeHttpRequestTest, RefusedStatusFailsWithHttpError) {
+  TestServer server({"HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno"});
+  Recorder rec;
+  rec.accept = false;
+  get(server, rec);
+  EXPECT_EQ(rec.status, 404);
+  EXPECT_EQ(rec.error, "HTTP status 404 (Not Found)");
+  EXPECT_EQ(rec.errorType, "HttpStatus404");
+  EXPECT_EQ(rec.owned->getState(), HttpRequest::StatusRefused);
+  delete rec.owned;
+}
+
+TEST_F(NativeHttpRequestTest, MaximumBodySizeGuardsTheDownload) {
+  std::string file(3 * 1024 * 1024, 0);
+  for (size_t i = 0; i < file.size(); i++) file[i] = char(i * 7 + i / 4096);
+  std::string answer =
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(file.size()) + "\r\n\r\n" + file;
+  {
+    TestServer server({answer});
+    Recorder rec;
+    get(server, rec, "/big", [](HttpRequest* r) { r->setMaxBodySize(4 * 1024 * 1024); });
+    ASSERT_EQ(rec.done, 1) << rec.error;
+    ASSERT_TRUE(rec.body);
+    plat::MBuf<unsigned char> got, want;
+    crypto::shaDigest(256, rec.body->length(), rec.body->data(), got);
+    crypto::shaDigest(256, int(file.size()), file.data(), want);
+    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end()));
+    delete rec.owned;
+  }
+  TestServer server({answer});
+  Recorder rec;
+  get(server, rec, "/big");
+  EXPECT_EQ(rec.error, "Error reading response: Maximum body size of 1048576 bytes exceeded");
+  int total = 0;
+  EXPECT_EQ(rec.owned->getProgress(&total), 0);
+  EXPECT_EQ(total, 3 * 1024 * 1024);
+  delete rec.owned;
+}
+
+TEST_F(NativeHttpRequestTest, ConnectFailureIsReportedAtOnce) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr = {};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::string uri = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  close(fd);  // nobody listens there now
+  Recorder rec;
+  rec.owned = client_->createRequest("GET", uri.c_str());
+  rec.owned->start(&rec);
+  ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
+  EXPECT_EQ(rec.error.rfind("Error connecting: ", 0), 0u) << rec.error;
+  delete rec.owned;
+}
+
+}  // namespace
+}  // namespace http
