@@ -396,3 +396,29 @@ TEST_F(NativeHttpRequestTest, ConnectFailureIsReportedAtOnce) {
 
 }  // namespace
 }  // namespace http
+
+namespace http {
+namespace {
+
+TEST(NativeHttpClientTcp, FetchesOverTheTcpConnector) {
+  io::FdSelectManager manager;
+  std::unique_ptr<NativeHttpClient> client(createPlainHttpClient());
+  TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"});
+  std::string uri = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+  Recorder rec;
+  std::unique_ptr<HttpRequest> request(client->createRequest("GET", uri.c_str()));
+  request->start(&rec);
+  Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+  while (!rec.finished() && Clock::now() < end) manager.processEvents(50);
+  ASSERT_EQ(rec.done, 1) << rec.error;
+  SharedBody body = request->getResponseBody();
+  ASSERT_TRUE(body);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(body->data()), size_t(body->length())),
+            "hello");
+  EXPECT_GE(request->getConnectTime(), 1);
+  request.reset();
+  for (int i = 0; i < 5; i++) manager.processEvents(0);
+}
+
+}  // namespace
+}  // namespace http

@@ -1,13 +1,12 @@
 #include "tqcore/base/http/native/NativeHttpClient.h"
-#include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/io/TcpConnector.h"
 
 namespace http {
 
-// The TCP connector of the foundation is not there yet: until it is, new
-// connections fail with this error, which the request reports as a
-// connect failure.
+// Direct TCP; the proxy settings choose the connector here once the proxy
+// connectors of the foundation are in place.
 io::IoConnector* NativeHttpClient::makeTcpConnector(const char* host, int port) {
-  throw plat::ExceptionFmt("No TCP connector for %s:%d", host, port);
+  return new io::TcpConnector(host, port);
 }
 
 }  // namespace http
