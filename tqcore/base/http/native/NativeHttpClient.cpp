@@ -3,9 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "tqcore/base/http/ProxySettings.h"
 #include "tqcore/base/http/native/NativeHttpRequest.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/io/ProxyFetcherConnector.h"
+#include "tqcore/base/io/TcpConnector.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Exception.h"
@@ -99,6 +102,15 @@ io::IoConnector* NativeHttpClient::makeConnector(const char* connectionKey) {
   int port = 0;
   io::parseEndpointName(parts.endpoint.str(), host, &port, defaultPort(scheme));
   return makeTcpConnector(io::unbracketHost(host.str()).str(), port);
+}
+
+io::IoConnector* NativeHttpClient::makeTcpConnector(const char* host, int port) {
+  try {
+    return makeProxyConnector(proxySettingsSource(), host, port, nullptr);
+  } catch (plat::Exception& e) {
+    logSrc().error("Unable to read proxy settings: %s", e.str());
+    return new io::TcpConnector(host, port);
+  }
 }
 
 void NativeHttpClient::logRequest(HttpRequest* request) {
