@@ -84,42 +84,58 @@ void ProxyFetcherConnector::proxiesFetched(ProxyFetcher* fetcher, const char* pr
   }
 }
 
-IoConnector* ProxyFetcherConnector::makeInner(const char* proxy,
-                                              const ProxyCredentials& credentials) {
+void parseProxyEntry(const char* proxy, const ProxyCredentials& credentials,
+                     ProxySelection& out) {
   EndpointUri uri;
   uri.parse(proxy);
-  const char* scheme = uri.scheme.str();
+  out.scheme.assign(uri.scheme.str());
+  out.endpoint.assign(uri.endpoint.str());
+  const char* scheme = out.scheme.str();
   if (!scheme[0] || strcmp(scheme, "direct") == 0) {
-    logSrc().debug("Using direct connection");
-    return new TcpConnector(targetHost_.str(), targetPort_);
+    out.type = ProxySelection::Direct;
+    return;
   }
-
-  plat::String user(credentials.user);
-  plat::SecureString password(credentials.password.get());
-  if (!uri.user.isNull())
-    user = uri.user;
-  if (uri.password.get())
-    password.assign(uri.password.str());
-
-  ProxyTcpConnector* connector;
+  out.user = uri.user.isNull() ? credentials.user : uri.user;
+  out.password.assign(uri.password.get() ? uri.password.str() : credentials.password.get());
   if (strcmp(scheme, "http") == 0) {
-    logSrc().debug("Using HTTP CONNECT proxy %s", uri.endpoint.str());
-    plat::String name = proxyEndpoint(uri.endpoint.str(), 80);
-    if (!httpConnectFactory)
-      throw plat::Exception("HTTP CONNECT proxies are not available");
-    connector = httpConnectFactory(targetHost_.str(), targetPort_, name.str(), credentials.prompt);
+    out.type = ProxySelection::Http;
+    out.proxyName = proxyEndpoint(uri.endpoint.str(), 80);
   } else if (strcmp(scheme, "socks") == 0 || strcmp(scheme, "socks5") == 0) {
-    logSrc().debug("Using SOCKS 5 proxy %s", uri.endpoint.str());
-    plat::String name = proxyEndpoint(uri.endpoint.str(), 1080);
-    connector = new Socks5Connector(targetHost_.str(), targetPort_, name.str(), nullptr,
-                                    credentials.prompt);
+    out.type = ProxySelection::Socks5;
+    out.proxyName = proxyEndpoint(uri.endpoint.str(), 1080);
   } else {
-    // The log says "using direct", so the target is connected directly.
-    logSrc().error("Unknown proxy type '%s', using direct", scheme);
-    return new TcpConnector(targetHost_.str(), targetPort_);
+    out.type = ProxySelection::Unknown;
   }
-  if (!user.empty() || !password.empty())
-    connector->setUserPassword(user.str(), password.str());
+}
+
+IoConnector* ProxyFetcherConnector::makeInner(const char* proxy,
+                                              const ProxyCredentials& credentials) {
+  ProxySelection choice;
+  parseProxyEntry(proxy, credentials, choice);
+  ProxyTcpConnector* connector = nullptr;
+  switch (choice.type) {
+    case ProxySelection::Direct:
+      logSrc().debug("Using direct connection");
+      return new TcpConnector(targetHost_.str(), targetPort_);
+    case ProxySelection::Unknown:
+      // The log says "using direct", so the target is connected directly.
+      logSrc().error("Unknown proxy type '%s', using direct", choice.scheme.str());
+      return new TcpConnector(targetHost_.str(), targetPort_);
+    case ProxySelection::Http:
+      logSrc().debug("Using HTTP CONNECT proxy %s", choice.endpoint.str());
+      if (!httpConnectFactory)
+        throw plat::Exception("HTTP CONNECT proxies are not available");
+      connector = httpConnectFactory(targetHost_.str(), targetPort_, choice.proxyName.str(),
+                                     credentials.prompt);
+      break;
+    case ProxySelection::Socks5:
+      logSrc().debug("Using SOCKS 5 proxy %s", choice.endpoint.str());
+      connector = new Socks5Connector(targetHost_.str(), targetPort_, choice.proxyName.str(),
+                                      nullptr, credentials.prompt);
+      break;
+  }
+  if (!choice.user.empty() || !choice.password.empty())
+    connector->setUserPassword(choice.user.str(), choice.password.str());
   return connector;
 }
 

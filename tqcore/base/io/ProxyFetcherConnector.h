@@ -15,6 +15,23 @@ namespace io {
 
 class ProxyTcpConnector;
 
+// What a fetched proxy entry asks for.
+struct ProxySelection {
+  enum Type { Direct, Http, Socks5, Unknown };
+  Type type = Direct;
+  plat::String scheme;     // lower case; empty for direct
+  plat::String endpoint;   // the entry's host and port as written
+  plat::String proxyName;  // "host:port", the scheme's default port applied
+  plat::String user;       // the entry's, else the credentials'
+  plat::SecureString password;
+};
+
+// Reads a proxy entry ("socks5://user:pw@host:1080", "http://host",
+// "direct://" or empty) with the credentials that came with it. Throws
+// io::EndpointInvalid for malformed text.
+void parseProxyEntry(const char* proxy, const ProxyCredentials& credentials,
+                     ProxySelection& out);
+
 class ProxyFetcherConnector : public IoConnectorBase, public ProxyFetcherCallback, public IoConnected {
 public:
   // Makes the HTTP CONNECT connector to proxyName ("host:port") for the
