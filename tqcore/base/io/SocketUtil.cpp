@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "tqcore/base/io/IpInfo.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/UniqueFd.h"
@@ -131,6 +132,10 @@ int connectSocket(const struct sockaddr* address, socklen_t length, int type, bo
   return fd.release();
 }
 
+int connectSocket(const io::IpInfo& address, int type, bool blocking) {
+  return connectSocket(address.sockAddr(), address.sockLen(), type, blocking);
+}
+
 int acceptSocket(int fd) {
   int conn;
   do {
@@ -161,6 +166,10 @@ int bindSocket(const struct sockaddr* address, socklen_t length, int type, bool 
   if (mark)
     markDscp(fd.get());
   return fd.release();
+}
+
+int bindSocket(const io::IpInfo& address, int type, bool reuseAddress, bool reusePort, bool mark) {
+  return bindSocket(address.sockAddr(), address.sockLen(), type, reuseAddress, reusePort, mark);
 }
 
 void setDscp(int value) {

@@ -10,6 +10,10 @@
 
 #include <sys/socket.h>
 
+namespace io {
+class IpInfo;
+}
+
 namespace os {
 
 // Clears (inheritable false) or sets FD_CLOEXEC: throws "setInheritable".
@@ -43,6 +47,7 @@ int socketCloexec(int domain, int type, int protocol);
 // "connect". Sockets other than stream sockets are marked with the DSCP
 // value.
 int connectSocket(const struct sockaddr* address, socklen_t length, int type, bool blocking);
+int connectSocket(const io::IpInfo& address, int type, bool blocking);
 
 // accept on a listening socket (retried on EINTR); the new descriptor is
 // close-on-exec and marked with the DSCP value. -1 when nothing is pending
@@ -56,6 +61,7 @@ int acceptSocket(int fd);
 // with the DSCP value when mark is set. The caller owns the descriptor.
 int bindSocket(const struct sockaddr* address, socklen_t length, int type, bool reuseAddress,
                bool reusePort, bool mark);
+int bindSocket(const io::IpInfo& address, int type, bool reuseAddress, bool reusePort, bool mark);
 
 // The process-wide DSCP value (0: no marking) for sockets made from now on.
 void setDscp(int value);

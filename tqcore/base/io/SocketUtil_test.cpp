@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "tqcore/base/io/IpInfo.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/UniqueFd.h"
 
@@ -140,8 +141,8 @@ TEST(SocketUtil, AcceptOnAnIdleNonBlockingListenerReturnsMinusOne) {
 TEST(SocketUtil, DscpMarksAcceptedIpv4Sockets) {
   Listener listener;
   os::setDscp(10);
-  struct sockaddr_in sin = loopback(listener.port);
-  plat::UniqueFd client(os::connectSocket(sa(sin), sizeof sin, SOCK_STREAM, true));
+  io::IpInfo address = io::IpInfo::fromNumericHost("127.0.0.1", listener.port);
+  plat::UniqueFd client(os::connectSocket(address, SOCK_STREAM, true));
   plat::UniqueFd accepted(os::acceptSocket(listener.fd.get()));
   os::setDscp(0);
   ASSERT_TRUE(accepted);
