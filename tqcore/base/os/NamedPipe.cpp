@@ -15,6 +15,7 @@
 
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/SocketUtil.h"
+#include "tqcore/base/io/TcpIo.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/UniqueFd.h"
@@ -272,9 +273,12 @@ io::Io* ioFromFd(int fd) {
   struct sockaddr_storage ss;
   socklen_t slen = sizeof ss;
   if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_STREAM &&
-      getsockname(fd, reinterpret_cast<struct sockaddr*>(&ss), &slen) == 0 &&
-      ss.ss_family == AF_UNIX)
-    return new UnixIo(nullptr, fd);
+      getsockname(fd, reinterpret_cast<struct sockaddr*>(&ss), &slen) == 0) {
+    if (ss.ss_family == AF_UNIX)
+      return new UnixIo(nullptr, fd);
+    if (ss.ss_family == AF_INET || ss.ss_family == AF_INET6)
+      return new io::TcpIo(fd);
+  }
   return new io::FdIo(fd);
 }
 

@@ -87,8 +87,8 @@ private:
 void namedPipeCredCheck(io::Io* io, uid_t expected);
 
 // A connection for an inherited descriptor (made close-on-exec): a local
-// stream socket becomes an os::UnixIo without path, anything else an
-// io::FdIo.
+// stream socket becomes an os::UnixIo without path, an IPv4 or IPv6 stream
+// socket an io::TcpIo, anything else an io::FdIo.
 io::Io* ioFromFd(int fd);
 
 }  // namespace os

@@ -17,6 +17,7 @@
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/Io.h"
 #include "tqcore/base/io/SocketUtil.h"
+#include "tqcore/base/io/TcpIo.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/NamedPipeListener.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -290,6 +291,10 @@ TEST_F(NamedPipeTest, InheritedDescriptorsBecomeTheRightConnection) {
   int pipeFds[2];
   ASSERT_EQ(0, pipe(pipeFds));
   io::Io* pipeIo = os::ioFromFd(pipeFds[0]);
+  plat::UniqueFd tcp(os::socketCloexec(AF_INET, SOCK_STREAM, 0));
+  io::Io* tcpIo = os::ioFromFd(tcp.release());
+  EXPECT_NE(nullptr, dynamic_cast<io::TcpIo*>(tcpIo));
+  tcpIo->shutdown(false, false);
   EXPECT_EQ(nullptr, dynamic_cast<os::UnixIo*>(pipeIo));
   EXPECT_FALSE(os::getInheritable(pipeFds[0]));
   local->shutdown(false, false);
