@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -142,6 +143,58 @@ TEST(FdListener, RunningOutOfDescriptorsPausesInsteadOfSpinning) {
   for (int i = 0; i < 3 && acceptor.accepted.empty(); ++i)
     manager.processEvents(0);
   EXPECT_EQ(1u, acceptor.accepted.size());
+}
+
+// The child of the test below: exit code 0 when the listener tried, failed
+// for lack of descriptors and paused without accepting anything.
+int emfileChild() {
+  io::FdSelectManager manager;
+  TcpListener listener;
+  Acceptor acceptor;
+  listener.setAcceptor(&acceptor);
+  // One ordinary accept first, so that every call on the path has run once
+  // (the sanitizers' first checks of a call need descriptors of their own).
+  plat::UniqueFd first = listener.connectClient();
+  for (int i = 0; i < 50 && acceptor.accepted.empty(); ++i) manager.processEvents(100);
+  if (acceptor.accepted.size() != 1) return 9;
+  acceptor.accepted.back()->shutdown(false, false);
+  acceptor.accepted.clear();
+  try {
+    throw plat::SystemException("accept", EMFILE);
+  } catch (const plat::SystemException& e) {
+    if (e.errorNumber() != EMFILE || !*e.str() || e.displayText().empty()) return 8;
+  }
+  plat::UniqueFd client = listener.connectClient();
+  // The lowest free descriptor becomes the limit: the next one fails.
+  int probe = dup(0);
+  close(probe);
+  struct rlimit limit;
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = rlim_t(probe);
+  if (setrlimit(RLIMIT_NOFILE, &limit) < 0) return 10;
+  manager.processEvents(1000);
+  if (listener.isEnabled()) return 11;
+  return acceptor.accepted.empty() ? 0 : 12;
+}
+
+// A real shortage: in a forked child whose descriptor limit leaves no room
+// for the accepted socket, the listener tries once and pauses.
+TEST(FdListener, AcceptFailingWithEmfilePausesTheListener) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 20;
+    try {
+      code = emfileChild();
+    } catch (const plat::Exception& e) {
+      fprintf(stderr, "child: %s\n", e.str());
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 TEST(FdListener, OutlivesItsManager) {
