@@ -40,6 +40,9 @@ void IpResolverMgr::registerWith(FdManager* manager) {
   if (fdManager_ == manager)
     return;
   PLAT_ASSERT(manager);
+  // A manager that went away has told us already; one still here is left.
+  if (fdManager_)
+    fdManager_->registerHandler(this, false);
   manager->registerHandler(this, true);
   fdManager_ = manager;
 }
