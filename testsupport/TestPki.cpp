@@ -23,6 +23,10 @@ const std::string& testPkiDir() {
 
 std::string testPkiFile(const std::string& name) { return testPkiDir() + "/" + name; }
 
+std::string sourceFile(const std::string& relative) {
+  return std::string(TQ_SOURCE_DIR) + "/" + relative;
+}
+
 std::string runCommand(const std::string& command, int* status) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");

@@ -13,6 +13,9 @@ const std::string& testPkiDir();
 // testPkiDir() + "/" + name
 std::string testPkiFile(const std::string& name);
 
+// TQ_SOURCE_DIR + "/" + relative: a file of the source tree.
+std::string sourceFile(const std::string& relative);
+
 // Runs command with /bin/sh and returns its standard output; *status gets
 // the exit status (or -1 when it did not exit normally).
 std::string runCommand(const std::string& command, int* status = nullptr);

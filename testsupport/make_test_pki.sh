@@ -51,6 +51,15 @@ subjectAltName = DNS:localhost, IP:127.0.0.1
 basicConstraints = critical, CA:true
 keyUsage = critical, digitalSignature, keyEncipherment, keyCertSign
 subjectAltName = DNS:localhost, IP:127.0.0.1
+[clientonly]
+basicConstraints = CA:false
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = clientAuth
+subjectAltName = DNS:localhost, IP:127.0.0.1
+[clientca]
+basicConstraints = critical, CA:true
+keyUsage = critical, keyCertSign, cRLSign
+extendedKeyUsage = clientAuth
 [reasons]
 crlDistributionPoints = crldp
 [crldp]
@@ -125,6 +134,18 @@ run openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-384 -out ecleaf.k
 leaf ecleaf "/CN=localhost" plain inter
 key weak.key 1024
 leaf weak "/CN=localhost" plain inter
+# Servers whose chains are trusted but not fit for a TLS server: a leaf for
+# client authentication only, and a leaf under an intermediate restricted to
+# client authentication.
+leaf clientonly "/CN=localhost" clientonly inter
+cat clientonly.crt inter.crt > clientonly-chain.crt
+key clientca.key
+run openssl req -config ext.cnf -new -key clientca.key -subj "/CN=Test Client CA/O=Test" \
+  -out clientca.csr
+run openssl x509 -req -in clientca.csr -CA root.crt -CAkey root.key -set_serial 3 -days 3650 \
+  -sha256 -extfile ext.cnf -extensions clientca -out clientca.crt
+leaf underclientca "/CN=localhost" plain clientca
+cat underclientca.crt clientca.crt > underclientca-chain.crt
 cat leaf.crt inter.crt > leaf-chain.crt
 cat other.crt inter.crt > other-chain.crt
 cat root.crt > bundle.crt

@@ -277,6 +277,13 @@ bool MbedTlsEngine::handshake(rdr::InStream& in, rdr::OutStream& out) {
     }
     if (ret == MBEDTLS_ERR_X509_CERT_VERIFY_FAILED)
       MbedTlsTrustManager::throwVerifyError(mbedtls_ssl_get_verify_result(&ssl_), peerCerts_);
+    // A trusted chain whose leaf may not serve a TLS server: mbedTLS
+    // reports a bad Certificate message with the usage flags set.
+    if (ret == MBEDTLS_ERR_SSL_BAD_HS_CERTIFICATE) {
+      uint32_t flags = mbedtls_ssl_get_verify_result(&ssl_);
+      if (flags != 0 && flags != uint32_t(-1))
+        MbedTlsTrustManager::throwVerifyError(flags, peerCerts_);
+    }
     if (ret == MBEDTLS_ERR_SSL_CONN_EOF)
       throw SslException(SslException::ConnectionClosed);
     if (ret != 0)
