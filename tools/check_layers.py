@@ -27,6 +27,7 @@ LAYERS = [
     "tqcore/base/rfb",
     "tqcore/libs/ssl",
     "tqcore/base/http",
+    "tqcore/libs/ssl/http",
     "tqcore/libs/rfb",
     "tqcore/libs/tqauth",
     "tqcore/libs/svr",

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "testsupport/TestPki.h"
+#include "testsupport/TlsTestServer.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/rdr/InStream.h"
@@ -20,13 +21,12 @@
 #include "tqcore/libs/ssl/SslIo.h"
 #include "tqcore/libs/ssl/SslTrustManager.h"
 #include "tqcore/libs/ssl/SslVerifier.h"
-#include "tqcore/libs/ssl/TestServer.h"
 
 namespace ssl {
 namespace {
 
-using testing::LoopbackConnector;
-using testing::OpensslServer;
+using testsupport::LoopbackConnector;
+using testsupport::OpensslServer;
 using testsupport::testPkiFile;
 using Clock = std::chrono::steady_clock;
 
@@ -168,7 +168,7 @@ std::string body(const std::string& response) {
 }
 
 TEST_F(SslConnectorTest, LargeBodiesArriveWholeAndStreamsEndAsTheServerEndsThem) {
-  testing::PythonHttpsServer server("leaf", "inter.crt",
+  testsupport::PythonHttpsServer server("leaf", "inter.crt",
                                     {"--make", "small.bin:100000", "--make", "big.bin:5242880"});
   struct Case {
     const char* path;

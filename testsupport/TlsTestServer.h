@@ -27,8 +27,7 @@
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/Io.h"
 
-namespace ssl {
-namespace testing {
+namespace testsupport {
 
 class OpensslServer {
 public:
@@ -109,14 +108,14 @@ public:
                     std::vector<std::string> extra = {}) {
     int out[2];
     EXPECT_EQ(0, pipe(out));
-    std::vector<std::string> argv = {"python3", testsupport::sourceFile("testsupport/https_server.py"),
+    std::vector<std::string> argv = {"python3", sourceFile("testsupport/https_server.py"),
                                      "--dir", dir_.file("files"),
-                                     "--cert", testsupport::testPkiFile(cert + ".crt"),
-                                     "--key", testsupport::testPkiFile(cert + ".key"),
+                                     "--cert", testPkiFile(cert + ".crt"),
+                                     "--key", testPkiFile(cert + ".key"),
                                      "--lifetime", "300"};
     if (!chain.empty()) {
       argv.push_back("--chain");
-      argv.push_back(testsupport::testPkiFile(chain));
+      argv.push_back(testPkiFile(chain));
     }
     argv.insert(argv.end(), extra.begin(), extra.end());
     pid_ = fork();
@@ -183,5 +182,4 @@ private:
   std::string peerEndpoint_;
 };
 
-}  // namespace testing
-}  // namespace ssl
+}  // namespace testsupport
