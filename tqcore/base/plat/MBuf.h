@@ -122,7 +122,10 @@ void MBuf<T>::resize(int length) {
     return;
   }
   T* block = new T[size_t(length)]();
-  if (length_ > 0) memcpy(static_cast<void*>(block), data_, sizeof(T) * size_t(length_));
+  // Only the old contents move; stated as a minimum so that the optimiser
+  // sees the copy cannot exceed the new block.
+  size_t keep = size_t(length_ < length ? length_ : length);
+  if (keep > 0) memcpy(static_cast<void*>(block), data_, sizeof(T) * keep);
   freeBlock();
   data_ = block;
   length_ = length;
