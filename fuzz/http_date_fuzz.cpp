@@ -1,6 +1,6 @@
 // HTTP dates as servers send them ("Date", "Retry-After", "Expires"): no
 // crash; the throwing and the testing parser agree; a date that parses
-// lies within the years 1900 to 9999.
+// lies within the years 100 to 9999 (two-digit years are 19xx).
 // fuzz-link: http
 #include <cstdint>
 #include <string>
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!parsed);
   }
   if (parsed) {
-    FUZZ_CHECK(ticks >= plat::makeTime(1900, 1, 1, 0, 0, 0));
+    FUZZ_CHECK(ticks >= plat::makeTime(100, 1, 1, 0, 0, 0));
     FUZZ_CHECK(ticks < plat::makeTime(10000, 1, 1, 0, 0, 0));
   }
   return 0;

@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.setInStream(&in);
   reader.setMaxBodySize(MaxBody);
   size_t fed = 0;
+  bool finished = false;
   try {
     for (;;) {
       http::HttpResponseReader::Result r = reader.run();
@@ -50,13 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         continue;
       }
       if (r == http::HttpResponseReader::Complete) break;
-      if (fed >= text.size()) {
+      if (fed < text.size()) {
+        in.add(text.substr(fed, pieceSize));
+        fed += pieceSize;
+      } else if (!finished) {
+        // The server closes: the reader meets the end of the stream.
         in.finish();
-        in.add("");
+        finished = true;
+      } else {
+        return 0;
       }
-      in.add(text.substr(fed, pieceSize));
-      fed += pieceSize;
-      if (fed > text.size() + pieceSize) return 0;
     }
   } catch (const plat::Exception&) {
     return 0;

@@ -68,7 +68,8 @@ NativeHttpRequest::~NativeHttpRequest() {
 void NativeHttpRequest::setTimeout(int ms) {
   if (ms < 0) {
     timer_.cancel();
-  } else if (timer_.isStarted()) {
+  } else if (timer_.isStarted() && !pending_) {
+    // Running as the time-out (not as the 0 ms notice of a failure).
     int64_t leftMs = timer_.remaining() / 10000;
     int64_t next = int64_t(ms) - timeoutMs_ + leftMs;
     timer_.start(next < 0 ? 0 : next > INT32_MAX ? INT32_MAX : int(next));

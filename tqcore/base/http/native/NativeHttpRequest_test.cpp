@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -295,6 +296,29 @@ TEST_F(NativeHttpRequestTest, WritesTheRequestLineAndHeadersInNameOrder) {
   EXPECT_GE(rec.owned->getSendTime(), rec.owned->getStartTime());
   EXPECT_GE(rec.owned->getEndTime(), rec.owned->getSendTime());
   delete rec.owned;
+}
+
+TEST_F(NativeHttpRequestTest, OptionsStarAndHeadWithoutBody) {
+  // Only the answer to HEAD goes without the body its length declares.
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* line;
+    const char* length;
+  } cases[] = {{"OPTIONS", "/*", "OPTIONS * HTTP/1.1\r\n", "0"},
+               {"HEAD", "/h", "HEAD /h HTTP/1.1\r\n", "5"}};
+  for (const Case& c : cases) {
+    TestServer server({std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + c.length + "\r\n\r\n"});
+    std::string uri = "http://127.0.0.1:" + std::to_string(server.port()) + c.path;
+    Recorder rec;
+    std::unique_ptr<HttpRequest> request(client_->createRequest(c.method, uri.c_str()));
+    request->start(&rec);
+    ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
+    EXPECT_EQ(rec.done, 1) << rec.error;
+    EXPECT_FALSE(request->getResponseBody());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].substr(0, strlen(c.line)), c.line);
+  }
 }
 
 TEST_F(NativeHttpRequestTest, KeepAliveReusesTheConnectionAndHttp10DoesNot) {
