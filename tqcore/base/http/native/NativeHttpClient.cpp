@@ -7,6 +7,7 @@
 #include "tqcore/base/http/native/NativeHttpRequest.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/io/IpInfo.h"
 #include "tqcore/base/io/ProxyFetcherConnector.h"
 #include "tqcore/base/io/TcpConnector.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -37,8 +38,9 @@ plat::BoolParameter& NativeHttpClient::harDump() {
   return param;
 }
 
-NativeHttpClient::NativeHttpClient()
-    : pool_(this, MaxIdlePerEndpoint, MaxIdleMs), created_(plat::timeNow()) {}
+NativeHttpClient::NativeHttpClient(NativeHttpSslFactory* sslFactory)
+    : sslFactory_(sslFactory), pool_(this, MaxIdlePerEndpoint, MaxIdleMs),
+      created_(plat::timeNow()) {}
 
 NativeHttpClient::~NativeHttpClient() {}
 
@@ -94,14 +96,25 @@ io::IoConnector* NativeHttpClient::makeConnector(const char* connectionKey) {
   bool https = strcmp(scheme, "https") == 0;
   if (strcmp(scheme, "http") != 0 && !https)
     return nullptr;
-  // TLS joins the client later; until then no connection can carry https.
-  bool sslFactory = false;
-  if (https)
-    PLAT_ASSERT(sslFactory);
+  if (https && !sslFactory_.get())
+    plat::assertionFailed(PLAT_ASSERTION("sslFactory.get()"));
   plat::String host;
   int port = 0;
   io::parseEndpointName(parts.endpoint.str(), host, &port, defaultPort(scheme));
-  return makeTcpConnector(io::unbracketHost(host.str()).str(), port);
+  plat::String bare = io::unbracketHost(host.str());
+  io::IoConnector* tcp = makeTcpConnector(bare.str(), port);
+  if (!https)
+    return tcp;
+  // The TLS engine checks the server's certificate against this name; an
+  // address is checked against the connection's peer address instead.
+  bool numeric = true;
+  try {
+    io::IpInfo::fromNumericHost(bare.str(), port);
+  } catch (const plat::Exception&) {
+    numeric = false;
+  }
+  plat::String endpoint = io::formatEndpointName(bare.str(), port);
+  return sslFactory_->makeConnector(tcp, numeric ? nullptr : endpoint.str());
 }
 
 io::IoConnector* NativeHttpClient::makeTcpConnector(const char* host, int port) {

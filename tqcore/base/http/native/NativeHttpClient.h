@@ -1,15 +1,18 @@
 // http::NativeHttpClient: the HTTP/1.1 client of the system. It turns a URI
 // into an http::NativeHttpRequest, owns the pool of open connections (at
 // most 2 idle per endpoint, kept 60 s) and makes the connectors of new
-// connections: plain TCP to the endpoint through the proxy settings.
+// connections: TCP to the endpoint through the proxy settings, wrapped in
+// TLS by the client's TLS factory for "https".
 //
 // The client, its pool and its requests belong to one event-loop thread;
 // requests must be deleted before the client.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "tqcore/base/http/HttpClient.h"
+#include "tqcore/base/http/native/NativeHttpSslFactory.h"
 #include "tqcore/base/io/IoPool.h"
 
 namespace plat {
@@ -24,7 +27,8 @@ public:
   static const int MaxIdlePerEndpoint = 2;
   static const int MaxIdleMs = 60000;
 
-  NativeHttpClient();
+  // Takes over sslFactory; without one (null) the client has no HTTPS.
+  explicit NativeHttpClient(NativeHttpSslFactory* sslFactory = nullptr);
   // The pool must hold no connection in use and no waiting request then.
   ~NativeHttpClient() override;
 
@@ -39,9 +43,10 @@ public:
   void setAllowedSchemes(const char* list) override;
 
   // The pool's factory: a connector for a connection key. "http" goes over
-  // TCP through the proxy settings; "https" needs TLS, which this client
-  // does not have yet (internal assertion "sslFactory.get()"); any other
-  // scheme gives null.
+  // TCP through the proxy settings; "https" wraps that connector with the
+  // TLS factory (internal assertion "sslFactory.get()" without one), which
+  // is told the endpoint "host:port", or nothing for a numeric host; any
+  // other scheme gives null.
   io::IoConnector* makeConnector(const char* connectionKey) override;
 
   // Called by a request when it has completed; the place of the request
@@ -59,6 +64,8 @@ protected:
   virtual io::IoConnector* makeTcpConnector(const char* host, int port);
 
 private:
+  // Declared before the pool: its connectors use the factory.
+  std::unique_ptr<NativeHttpSslFactory> sslFactory_;
   bool httpAllowed_ = true;
   bool httpsAllowed_ = true;
   io::IoPool pool_;

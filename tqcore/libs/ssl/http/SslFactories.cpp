@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/libs/ssl/SslConnector.h"
 #include "tqcore/libs/ssl/SslTrustManager.h"
@@ -46,6 +47,10 @@ SystemSslFactory::~SystemSslFactory() {}
 io::IoConnector* SystemSslFactory::makeConnector(io::IoConnector* inner, const char* endpoint) {
   return new SslConnector(inner, &SslPublicHttpsVerifier::instance(), trustManager_.get(),
                           endpoint, nullptr);
+}
+
+http::NativeHttpClient* createSystemHttpClient() {
+  return new http::NativeHttpClient(new SystemSslFactory());
 }
 
 }  // namespace ssl

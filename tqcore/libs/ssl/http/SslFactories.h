@@ -11,6 +11,10 @@
 #include "tqcore/base/http/native/NativeHttpSslFactory.h"
 #include "tqcore/libs/ssl/SslCertificate.h"
 
+namespace http {
+class NativeHttpClient;
+}
+
 namespace ssl {
 
 class SslTrustManager;
@@ -50,5 +54,8 @@ public:
 private:
   std::unique_ptr<SslTrustManager> trustManager_;
 };
+
+// A new HTTP client that owns a new SystemSslFactory.
+http::NativeHttpClient* createSystemHttpClient();
 
 }  // namespace ssl

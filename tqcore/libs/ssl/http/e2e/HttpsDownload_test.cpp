@@ -1,11 +1,13 @@
-// Downloads from the HTTPS file server of the CTest fixture "https_server"
-// (its state directory in TQ_HTTPS_SERVER_DIR) through connectors of the
-// custom TLS factory that trusts the test root: the body's SHA-256 must
-// equal sha256sum's of the served file, by address and by name.
+// HTTPS through the native HTTP client with the custom TLS factory that
+// trusts the test root. Downloads come from the file server of the CTest
+// fixture "https_server" (state directory in TQ_HTTPS_SERVER_DIR); refused
+// servers are started by the test itself.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,14 +15,21 @@
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
 #include "tqcore/base/crypto/Sha.h"
+#include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Hex.h"
-#include "tqcore/base/rdr/InStream.h"
-#include "tqcore/base/rdr/OutStream.h"
+#include "tqcore/libs/ssl/SslIo.h"
 #include "tqcore/libs/ssl/http/SslFactories.h"
 
 namespace ssl {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The User-Agent names the application.
+const bool appSet = (os::AppInfo::setApp("ploxaconnectsetup"), true);
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,92 +38,164 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-// Sends a GET when connected; hashes the body that follows the headers.
-struct Download : io::IoConnected, io::IoHandler {
-  explicit Download(const std::string& path) : path(path), sha(256) {}
-  void ioConnected(io::IoConnector&, io::Io* io) override {
-    conn = io;
-    io->setHandler(this);
-    std::string request = "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
-    io->getOutStream()->writeBytes(request.data(), int(request.size()));
-    io->getOutStream()->flush();
-  }
-  void ioConnectFailed(io::IoConnector&, const plat::Exception& e) override { error = e.str(); }
-  void ioReadable(io::Io& io) override {
-    rdr::InStream& in = *io.getInStream();
-    try {
-      while (in.check(false, 1)) {
-        const char* p = reinterpret_cast<const char*>(in.getPtr());
-        int n = in.nUnread();
-        if (!inBody) {
-          headers.append(p, size_t(n));
-          size_t end = headers.find("\r\n\r\n");
-          if (end != std::string::npos) {
-            inBody = true;
-            std::string rest = headers.substr(end + 4);
-            headers.resize(end);
-            sha.update(int(rest.size()), rest.data());
-            bodyBytes += long(rest.size());
-          }
-        } else {
-          sha.update(n, p);
-          bodyBytes += n;
-        }
-        in.setPtr(in.getEnd());
-        in.setCheckpoint();
-      }
-    } catch (const plat::Exception& e) {
-      error = e.str();
-    }
-  }
-  void ioWritable(io::Io&) override {}
-  void ioShutdown(io::Io&) override {}
+int openDescriptors() {
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (readdir(d)) ++n;
+  closedir(d);
+  return n;
+}
 
-  std::string digest() {
-    unsigned char out[32];
-    sha.finish(out, sizeof out);
-    return plat::binToHex(out, 32).str();
+struct Callback : http::HttpCallback {
+  bool acceptStatus(http::HttpRequest*, int) override { return true; }
+  void requestDone(http::HttpRequest*) override { ++done; }
+  void requestFailed(http::HttpRequest*, const plat::Exception& e) override {
+    ++failed;
+    error = e.str();
   }
-
-  std::string path;
-  crypto::Sha sha;
-  io::Io* conn = nullptr;
-  std::string headers, error;
-  bool inBody = false;
-  long bodyBytes = 0;
+  int done = 0, failed = 0;
+  std::string error;
 };
 
-TEST(HttpsDownload, BodyOfFiveMebibytesMatchesTheServedFileByAddressAndByName) {
+class HttpsTest : public ::testing::Test {
+protected:
+  HttpsTest() {
+    factory = new CustomSslFactory();
+    factory->addTrustedPem(readFile(testsupport::testPkiFile("root.crt")).c_str(), -1, true);
+    client.reset(new http::NativeHttpClient(factory));
+  }
+  ~HttpsTest() override {
+    SslIo::tlsProfile().unset(10, false);
+    client.reset();
+  }
+
+  bool runUntil(const std::function<bool()>& done, int seconds = 60) {
+    Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    while (!done() && Clock::now() < end) manager.processEvents(50);
+    return done();
+  }
+
+  // Runs one GET to its end; the request is deleted afterwards.
+  Callback get(const std::string& uri, std::string* body = nullptr) {
+    Callback cb;
+    std::unique_ptr<http::HttpRequest> request(client->createRequest("GET", uri.c_str()));
+    request->setMaxBodySize(8 << 20);
+    request->start(&cb);
+    EXPECT_TRUE(runUntil([&] { return cb.done + cb.failed > 0; })) << uri;
+    for (int i = 0; i < 5; ++i) manager.processEvents(10);
+    if (body && cb.done) {
+      http::SharedBody b = request->getResponseBody();
+      body->assign(reinterpret_cast<const char*>(b->data()), size_t(b->length()));
+    }
+    return cb;
+  }
+
+  io::FdSelectManager manager;
+  CustomSslFactory* factory;
+  std::unique_ptr<http::NativeHttpClient> client;
+};
+
+TEST_F(HttpsTest, FiveMebibytesArriveWholeByAddressAndByName) {
   const char* state = getenv("TQ_HTTPS_SERVER_DIR");
   ASSERT_NE(nullptr, state);
   int port = atoi(readFile(std::string(state) + "/port").c_str());
   ASSERT_NE(0, port);
   std::string file = std::string(state) + "/files/random5m.bin";
   std::string expected = testsupport::runCommand("sha256sum " + file).substr(0, 64);
-  ASSERT_EQ(64u, expected.size());
-
-  CustomSslFactory factory;
-  factory.addTrustedPem(readFile(testsupport::testPkiFile("root.crt")).c_str(), -1, true);
-  io::FdSelectManager manager;
   for (const char* host : {"127.0.0.1", "localhost"}) {
     SCOPED_TRACE(host);
-    std::string endpoint = std::string(host) + ":" + std::to_string(port);
-    bool address = std::string(host) == "127.0.0.1";
-    Download download("/files/random5m.bin");
-    std::unique_ptr<io::IoConnector> connector(
-        factory.makeConnector(new testsupport::LoopbackConnector(port, endpoint),
-                              address ? nullptr : endpoint.c_str()));
-    connector->start(&download);
-    for (int i = 0; i < 1200 && download.error.empty() && download.bodyBytes < 5242880; ++i)
-      manager.processEvents(50);
-    EXPECT_EQ("", download.error);
-    EXPECT_EQ(0u, download.headers.find("HTTP/1.1 200 "));
-    EXPECT_EQ(5242880, download.bodyBytes);
-    EXPECT_EQ(expected, download.digest());
-    if (download.conn) download.conn->shutdown(false, false);
-    connector.reset();
-    for (int i = 0; i < 5; ++i) manager.processEvents(10);
+    std::string body;
+    Callback cb = get("https://" + std::string(host) + ":" + std::to_string(port) +
+                          "/files/random5m.bin", &body);
+    EXPECT_EQ(1, cb.done) << cb.error;
+    EXPECT_EQ(0, cb.failed);
+    unsigned char digest[32];
+    crypto::Sha sha(256);
+    sha.update(int(body.size()), body.data());
+    sha.finish(digest, sizeof digest);
+    EXPECT_EQ(5242880u, body.size());
+    EXPECT_EQ(expected, plat::binToHex(digest, 32).str());
   }
+  Callback truncated = get("https://localhost:" + std::to_string(port) + "/truncate/random5m.bin");
+  EXPECT_EQ(0, truncated.done);
+  EXPECT_EQ(1, truncated.failed);
+  EXPECT_NE(std::string::npos, truncated.error.find("SSL Error: Underlying stream truncated"))
+      << truncated.error;
+}
+
+TEST_F(HttpsTest, RefusedServersFailTheRequest) {
+  struct Case {
+    const char* label;
+    const char* cert;
+    const char* chain;
+    std::vector<std::string> extra;
+    const char* host;
+    const char* profile;
+    const char* error;  // null: the request succeeds
+  };
+  const char* aes128 = "ECDHE-RSA-AES128-GCM-SHA256";
+  const Case cases[] = {
+      {"host mismatch", "other", "inter.crt", {}, "127.0.0.1", "Normal",
+       "SSL Error: SSL certificate does not match intended host"},
+      {"leaf without serverAuth", "clientonly", "inter.crt", {}, "localhost", "Normal",
+       "X.509 Error: Certificate usage not correct"},
+      {"intermediate with clientAuth only", "underclientca", "clientca.crt", {}, "localhost",
+       "Normal", "X.509 Error: Certificate usage not correct: missing intermediate serverAuth ext usage"},
+      {"unknown CA", "self", "", {}, "localhost", "Normal",
+       "X.509 Error: Self-signed certificate not trusted"},
+      {"AES-128 only under High", "leaf", "inter.crt", {"--ciphers", aes128}, "localhost", "High",
+       "ssl_handshake"},
+      {"AES-128 only under Normal", "leaf", "inter.crt", {"--ciphers", aes128}, "localhost",
+       "Normal", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::PythonHttpsServer server(c.cert, c.chain, c.extra);
+    std::ofstream(server.file("x.txt")) << "hello";
+    SslIo::tlsProfile().setParam(c.profile, 10);
+    std::string body;
+    Callback cb = get("https://" + server.endpoint(c.host) + "/files/x.txt", &body);
+    if (!c.error) {
+      EXPECT_EQ(1, cb.done) << cb.error;
+      EXPECT_EQ("hello", body);
+    } else {
+      EXPECT_EQ(0, cb.done);
+      EXPECT_EQ(1, cb.failed);
+      EXPECT_NE(std::string::npos, cb.error.find(c.error)) << cb.error;
+    }
+  }
+}
+
+TEST_F(HttpsTest, DeletingARequestWhoseHandshakeNeverEndsLeavesNothingBehind) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+  ASSERT_EQ(0, listen(listener, 4));
+  socklen_t len = sizeof(addr);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::string uri = "https://localhost:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+  // The first round also starts what the client keeps for the process
+  // (name resolution); the second must give back every descriptor it took.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    int before = openDescriptors();
+    Callback cb;
+    std::unique_ptr<http::HttpRequest> request(client->createRequest("GET", uri.c_str()));
+    request->setTimeout(-1);
+    request->start(&cb);
+    ASSERT_TRUE(runUntil([&] { return openDescriptors() > before; }, 10));
+    for (int i = 0; i < 10; ++i) manager.processEvents(20);
+    request.reset();
+    for (int i = 0; i < 20; ++i) manager.processEvents(20);
+    EXPECT_EQ(0, cb.done + cb.failed);
+    if (round == 1) {
+      EXPECT_TRUE(runUntil([&] { return openDescriptors() <= before; }, 10))
+          << openDescriptors() << " open, " << before << " before";
+    }
+  }
+  close(listener);
 }
 
 }  // namespace
