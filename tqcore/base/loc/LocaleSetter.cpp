@@ -64,6 +64,28 @@ LocaleSetter::~LocaleSetter() {
   transMap_.reset();
 }
 
+plat::String currentLocaleText() {
+  for (LocaleSetter* s = thrInst; s; s = s->enclosing_)
+    if (s->asked_) return plat::String(s->asked_->c_str());
+  return Localize::instance()->localeListText();
+}
+
+ResolvedLocale currentOsLocale() {
+  if (thrInst) {
+    ResolvedLocale inForce;
+    inForce.name = thrInst->name_;
+    inForce.codesetClass = thrInst->codesetClass_;
+    return inForce;
+  }
+  static const ResolvedLocale initial = [] {
+    ResolvedLocale c;
+    c.name = "C";
+    c.codesetClass = 0;
+    return c;
+  }();
+  return initial;
+}
+
 void wordWrap(plat::DString& text, int width, int indent) {
   LocaleSetter setter(nullptr);
   text.wordWrap(width, indent);

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "tqcore/base/loc/CLibLocale.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/NonCopyable.h"
+#include "tqcore/base/plat/String.h"
 
 namespace loc {
 
@@ -33,6 +35,9 @@ public:
   int getCodesetClass() const { return codesetClass_; }
 
 private:
+  friend plat::String currentLocaleText();
+  friend ResolvedLocale currentOsLocale();
+
   std::string name_;
   int codesetClass_;
   std::unique_ptr<std::string> asked_;
@@ -41,6 +46,15 @@ private:
   locale_t previous_;
   locale_t made_;
 };
+
+// The name asked for by the calling thread's innermost setter that was
+// given one, else Localize::localeListText() (null when that is empty).
+plat::String currentLocaleText();
+
+// The C-library locale in force on the calling thread: that of its
+// innermost setter, else the name "C" with codeset class 0 (a thread
+// without a setter runs in the C library's default locale).
+ResolvedLocale currentOsLocale();
 
 // text.wordWrap(width, indent) with display widths measured in the process
 // C-library locale.

@@ -1,6 +1,7 @@
 // The language table, the process and thread lookup maps, and lookups.
 #include "tqcore/base/loc/Localize.h"
 
+#include "tqcore/base/loc/CountTexts.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/LocaleNames.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -156,6 +157,31 @@ const char* useTranslation(Translation& t, const char* key, int rawArg) {
 }
 
 }  // namespace
+
+plat::String Localize::localeListText() {
+  plat::MutexLock lock(mutex_);
+  std::string text;
+  for (const std::string& name : locales_) {
+    if (!text.empty()) text += ':';
+    text += name;
+  }
+  return locales_.empty() ? plat::String() : plat::String(text.c_str());
+}
+
+const char* Localize::translatePlural(const char* key, uint32_t count, const char* sourcePath, int line) {
+  plat::MutexLock lock(mutex_);
+  for (const std::string& name : TransMap::current()->chain()) {
+    auto lang = languages_.find(name);
+    if (lang == languages_.end()) lang = languages_.find(name.substr(0, name.find_first_of("_-.@")));
+    if (lang == languages_.end()) continue;
+    char pluralKey[256];
+    plat::bufFormat(pluralKey, "%s_%s", key, pluralCategory(name.c_str(), count));
+    auto row = lang->second.find(pluralKey);
+    if (row != lang->second.end()) return useTranslation(row->second, pluralKey, 1);
+  }
+  logSrc().error("Missing plural translation for \"%s\" (%s:%d)", key, sourcePath, line);
+  return key;
+}
 
 const char* translate(const char* key, const char* sourcePath, int line, int raw) {
   Localize* localize = Localize::instance();

@@ -4,6 +4,7 @@
 // rows through Catalogue.h; texts with arguments go through FormatArgs.h.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Mutex.h"
 #include "tqcore/base/plat/NonCopyable.h"
+#include "tqcore/base/plat/String.h"
 
 namespace plat {
 class LogSrc;
@@ -109,6 +111,15 @@ public:
 
   // The current locale list (a copy).
   std::vector<std::string> getLocales();
+  // The current locale list joined with ":"; null when it is empty.
+  plat::String localeListText();
+
+  // The text of the plural form of key for count (key + "_sing" or
+  // "_many", as pluralCategory chooses for each name of the calling thread's
+  // chain), used raw; a name absent from the table is looked up by its
+  // language alone. With no such row: logs "Missing plural translation for
+  // "<key>" (<sourcePath>:<line>)" and returns key.
+  const char* translatePlural(const char* key, uint32_t count, const char* sourcePath, int line);
   // The text of key in language exactly (no fallback), or null.
   const char* findRow(const char* language, const char* key);
 

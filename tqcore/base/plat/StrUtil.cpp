@@ -128,6 +128,15 @@ int bufAppendf(char (&dst)[256], const char* fmt, ...) {
   return count;
 }
 
+char* bufFormat(char (&dst)[256], const char* fmt, ...) {
+  dst[0] = 0;
+  va_list args;
+  va_start(args, fmt);
+  vstrAppendFormat(dst, sizeof(dst), fmt, args);
+  va_end(args);
+  return dst;
+}
+
 void strAppendChar(char* dst, size_t size, int32_t codePoint, int count) {
   if (!dst || size == 0) return;
   size_t len = boundedLength(dst, size);

@@ -27,6 +27,8 @@ int strAppendFormat(char* dst, size_t size, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 // The 256-byte form (exception messages).
 int bufAppendf(char (&dst)[256], const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Empties dst, then appends as bufAppendf; returns dst.
+char* bufFormat(char (&dst)[256], const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Appends the code point count times, UTF-8 encoded, as many times as fit whole.
 void strAppendChar(char* dst, size_t size, int32_t codePoint, int count = 1);
 // Copies at most size - 1 bytes and NUL-terminates (size > 0); returns
