@@ -5,6 +5,7 @@ TQ_PACKAGES=(
   libmbedtls-dev libpng-dev zlib1g-dev libpixman-1-dev
   locales-all openssl ca-certificates python3
   clang libclang-rt-14-dev
+  duktape-dev libduktape207
 )
 
 tq_install_packages() {

@@ -10,7 +10,7 @@ struct __CFArray : cfstandin::Object {
   std::vector<const void*> values;
   CFArrayReleaseCallBack release = nullptr;
 
-  __CFArray() : Object(&cfstandin::deleteObject<__CFArray>) {}
+  __CFArray() : Object(&cfstandin::deleteObject<__CFArray>, cfstandin::TypeArray) {}
   ~__CFArray() {
     if (release)
       for (const void* v : values) release(nullptr, v);
@@ -42,4 +42,8 @@ const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
     abort();
   }
   return array->values[size_t(index)];
+}
+
+CFTypeID CFArrayGetTypeID() {
+  return cfstandin::TypeArray;
 }

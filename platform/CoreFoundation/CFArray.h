@@ -28,3 +28,4 @@ CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex 
 CFIndex CFArrayGetCount(CFArrayRef array);
 // The value at index (0 <= index < count; anything else is a fatal error).
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
+CFTypeID CFArrayGetTypeID();

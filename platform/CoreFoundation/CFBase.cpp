@@ -45,3 +45,7 @@ const void* cfstandin::retainCallBack(CFAllocatorRef, const void* value) {
 void cfstandin::releaseCallBack(CFAllocatorRef, const void* value) {
   CFRelease(value);
 }
+
+CFTypeID CFGetTypeID(CFTypeRef obj) {
+  return objectOf(obj)->typeId;
+}

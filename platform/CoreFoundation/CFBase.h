@@ -10,6 +10,7 @@ typedef int32_t SInt32;
 typedef uint32_t UInt32;
 typedef long CFIndex;
 typedef unsigned long CFOptionFlags;
+typedef unsigned long CFTypeID;
 typedef double CFTimeInterval;
 typedef CFTimeInterval CFAbsoluteTime;
 
@@ -34,3 +35,7 @@ CFTypeRef CFRetain(CFTypeRef obj);
 void CFRelease(CFTypeRef obj);
 // The number of references (constant objects report a very large number).
 CFIndex CFGetRetainCount(CFTypeRef obj);
+// The type of an object, to compare with the ...GetTypeID() of its kind
+// (strings, arrays, dictionaries, numbers, booleans, URLs and errors have
+// one each). Null is a fatal error.
+CFTypeID CFGetTypeID(CFTypeRef obj);

@@ -12,7 +12,7 @@ struct __CFDictionary : cfstandin::Object {
   CFDictionaryReleaseCallBack releaseKey = nullptr;
   CFDictionaryReleaseCallBack releaseValue = nullptr;
 
-  __CFDictionary() : Object(&cfstandin::deleteObject<__CFDictionary>) {}
+  __CFDictionary() : Object(&cfstandin::deleteObject<__CFDictionary>, cfstandin::TypeDictionary) {}
   ~__CFDictionary() {
     for (auto& e : entries) {
       if (releaseKey) releaseKey(nullptr, e.second.first);
@@ -58,4 +58,8 @@ const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key) {
   if (!key) return nullptr;
   auto it = dict->entries.find(cfstandin::textOf(static_cast<CFStringRef>(key)));
   return it == dict->entries.end() ? nullptr : it->second.second;
+}
+
+CFTypeID CFDictionaryGetTypeID() {
+  return cfstandin::TypeDictionary;
 }

@@ -40,3 +40,4 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys,
 CFIndex CFDictionaryGetCount(CFDictionaryRef dict);
 // The value stored under a string key with the same text, or null.
 const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key);
+CFTypeID CFDictionaryGetTypeID();

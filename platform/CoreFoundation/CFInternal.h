@@ -16,7 +16,7 @@ struct __CFString : cfstandin::Object {
   CFIndex utf16Length;
 
   __CFString(std::string t, CFIndex len, bool constant)
-      : Object(constant ? nullptr : &cfstandin::deleteObject<__CFString>),
+      : Object(constant ? nullptr : &cfstandin::deleteObject<__CFString>, cfstandin::TypeString),
         text(std::move(t)), utf16Length(len) {}
 };
 

@@ -11,13 +11,28 @@
 
 namespace cfstandin {
 
+// The type IDs that CFGetTypeID reports; objects of other kinds report
+// TypeOther.
+enum TypeId : CFTypeID {
+  TypeOther = 1,
+  TypeString,
+  TypeArray,
+  TypeDictionary,
+  TypeNumber,
+  TypeBoolean,
+  TypeURL,
+  TypeError,
+};
+
 struct Object {
   // Frees the object when its last reference goes; null for constant
   // objects, which are never freed and ignore retain and release.
   void (*finalize)(Object*);
   std::atomic<long> refs;
+  CFTypeID typeId;
 
-  constexpr explicit Object(void (*fin)(Object*)) : finalize(fin), refs(1) {}
+  constexpr explicit Object(void (*fin)(Object*), CFTypeID type = TypeOther)
+      : finalize(fin), refs(1), typeId(type) {}
 };
 
 // The length in UTF-16 units of size bytes of UTF-8 text (a NUL counts as a

@@ -103,3 +103,7 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompare
   int r = a->text.compare(b->text);
   return r < 0 ? kCFCompareLessThan : r > 0 ? kCFCompareGreaterThan : kCFCompareEqualTo;
 }
+
+CFTypeID CFStringGetTypeID() {
+  return cfstandin::TypeString;
+}

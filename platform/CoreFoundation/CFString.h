@@ -28,3 +28,4 @@ Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
 // Orders two strings by their bytes; no compare flags are supported.
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b,
                                    CFStringCompareFlags options);
+CFTypeID CFStringGetTypeID();

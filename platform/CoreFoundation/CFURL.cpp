@@ -9,7 +9,7 @@
 struct __CFURL : cfstandin::Object {
   CFStringRef string;  // retained
 
-  explicit __CFURL(CFStringRef s) : Object(&cfstandin::deleteObject<__CFURL>), string(s) {
+  explicit __CFURL(CFStringRef s) : Object(&cfstandin::deleteObject<__CFURL>, cfstandin::TypeURL), string(s) {
     CFRetain(s);
   }
   ~__CFURL() { CFRelease(string); }
@@ -51,4 +51,8 @@ CFURLRef CFURLCreateWithString(CFAllocatorRef, CFStringRef URLString, CFURLRef b
 
 CFStringRef CFURLGetString(CFURLRef url) {
   return url ? url->string : nullptr;
+}
+
+CFTypeID CFURLGetTypeID() {
+  return cfstandin::TypeURL;
 }

@@ -13,3 +13,4 @@ CFURLRef CFURLCreateWithString(CFAllocatorRef allocator, CFStringRef URLString, 
 
 // The URL's text; not retained for the caller.
 CFStringRef CFURLGetString(CFURLRef url);
+CFTypeID CFURLGetTypeID();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tqcore/base/http/MacProxySettings.h"
 #include "tqcore/base/http/ProxyFetcherSync.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
@@ -11,25 +12,19 @@
 
 namespace http {
 
-namespace {
-
-plat::LogSrc& logSrc() {
+plat::LogSrc& proxySettingsLog() {
   static plat::LogSrc src("ProxySettings");
   return src;
 }
-plat::LogSrc& registeredSrc = logSrc();
 
+namespace {
+// Made at start-up, so that the "Log" setting finds the source.
+plat::LogSrc& registeredSrc = proxySettingsLog();
 }  // namespace
 
 ProxySettingsSource*& proxySettingsSource() {
   static ProxySettingsSource* source = nullptr;
   return source;
-}
-
-io::ProxyFetcher* MacProxySettings::makeSystemFetcher(const ProxyTarget& target,
-                                                      const io::ProxyCredentials&) {
-  logSrc().debug("System proxy settings for %s:%d: direct", target.host.str(), target.port);
-  return io::ProxyFetcherSync::direct();
 }
 
 io::ProxyFetcher* makeProxyFetcher(ProxySettingsSource*& holder, const char* host, int port,

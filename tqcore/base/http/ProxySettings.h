@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tqcore/base/io/ProxyFetcher.h"
+#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/String.h"
 
 namespace io {
@@ -30,20 +31,14 @@ public:
 // The process-wide source pointer (null at first).
 ProxySettingsSource*& proxySettingsSource();
 
+// The log source "ProxySettings" of the proxy decisions.
+plat::LogSrc& proxySettingsLog();
+
 // The destination a proxy is chosen for.
 struct ProxyTarget {
   plat::String host;  // a name or numeric address, no brackets
   int port = 0;
   bool useKeychain = false;
-};
-
-// The system's proxy settings.
-class MacProxySettings {
-public:
-  // A fetcher that answers with the system's proxy for target. The
-  // system's settings are not read yet: it answers "direct://".
-  static io::ProxyFetcher* makeSystemFetcher(const ProxyTarget& target,
-                                             const io::ProxyCredentials& credentials);
 };
 
 // A new fetcher (owned by the caller) for host and port: the system

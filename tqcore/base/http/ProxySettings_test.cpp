@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CFNetwork/CFNetworkStandIn.h"
 #include "tqcore/base/http/ProxyFetcherSync.h"
 #include "tqcore/base/io/EndpointName.h"
 
@@ -73,7 +74,19 @@ TEST(ProxyFetcherSync, TheCallbackMayDeleteTheFetcher) {
   EXPECT_EQ(answer.password, "secret");
 }
 
+// Makes the system settings those of a settings text while it lives.
+class SystemSettings {
+public:
+  explicit SystemSettings(const char* text) {
+    CFDictionaryRef dict = CFNetworkStandInCopySettingsFromText(text);
+    CFNetworkStandInSetSystemProxySettings(dict);
+    CFRelease(dict);
+  }
+  ~SystemSettings() { CFNetworkStandInSetSystemProxySettings(nullptr); }
+};
+
 TEST(ProxySettings, SourceTextOrTheSystemSettings) {
+  SystemSettings none("");
   ProxySettingsSource* holder = nullptr;
   EXPECT_EQ(answerOf(makeProxyFetcher(holder, "h", 80, nullptr)), "direct://");
   Source source;
@@ -91,6 +104,25 @@ TEST(ProxySettings, SourceTextOrTheSystemSettings) {
   EXPECT_EQ(answerOf(makeProxyFetcherForUri(holder, "https://h/x")), "direct://");
   source.text = plat::String("http://[bad");
   EXPECT_THROW(makeProxyConnector(holder, "h", 80, nullptr), io::EndpointInvalid);
+}
+
+TEST(ProxySettings, SystemSettingsGetTheSourcesCredentials) {
+  SystemSettings settings("HTTPProxy = sys\nHTTPPort = 3128\nExceptionsList = h:443, g:80");
+  ProxySettingsSource* holder = nullptr;
+  EXPECT_EQ(answerOf(makeProxyFetcher(holder, "t", 443, nullptr)), "http://sys:3128");
+  Source source;
+  holder = &source;
+  source.text = plat::String("<system>");
+  std::unique_ptr<io::ProxyFetcher> fetcher(makeProxyFetcher(holder, "t", 443, nullptr));
+  Answer answer;
+  fetcher->fetch(&answer);
+  EXPECT_EQ(answer.uri, "http://sys:3128");
+  EXPECT_EQ(answer.user, "u");
+  EXPECT_EQ(answer.password, "p");
+  holder = nullptr;
+  for (const char* uri : {"https://h/x", "http://g"})
+    EXPECT_EQ(answerOf(makeProxyFetcherForUri(holder, uri)), "direct://") << uri;
+  EXPECT_EQ(answerOf(makeProxyFetcherForUri(holder, "http://h:8080/")), "http://sys:3128");
 }
 
 }  // namespace

@@ -1,0 +1,369 @@
+#include "tqcore/base/http/MacProxySettings.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CFNetwork/CFNetworkStandIn.h"
+#include "CoreFoundation/CFRunLoop.h"
+#include "testsupport/LogRecord.h"
+#include "testsupport/TempDir.h"
+#include "tqcore/base/io/IoRunLoopManager.h"
+#include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/Time.h"
+
+namespace http {
+namespace {
+
+// Records what "ProxySettings" logs while it lives.
+class Capture : public plat::LogDest {
+public:
+  Capture() : LogDest("capproxy") {
+    plat::setLogOverride("ProxySettings:capproxy:100");
+    plat::initLogging();
+  }
+  ~Capture() override { plat::setLogOverride(nullptr); }
+  void write(int level, const char* source, const char* text) override {
+    records.push_back({level, source, text});
+  }
+  bool has(const std::string& text) const {
+    for (const auto& r : records)
+      if (r.text == text && r.level == 100 && r.source == "ProxySettings") return true;
+    return false;
+  }
+  std::vector<testsupport::LogRecord> records;
+};
+
+struct Answer : io::ProxyFetcherCallback {
+  bool done = false;
+  std::string uri;
+  std::string user;
+  std::string password;
+  std::string error;
+  void proxiesFetched(io::ProxyFetcher*, const char* proxyUri,
+                      const io::ProxyCredentials& c) override {
+    done = true;
+    uri = proxyUri;
+    user = c.user.str();
+    password = c.password.str();
+  }
+  void proxyFetchFailed(io::ProxyFetcher*, const plat::Exception& e) override {
+    done = true;
+    error = e.str();
+  }
+};
+
+// Makes the system settings those of a settings text while it lives.
+class SystemSettings {
+public:
+  explicit SystemSettings(const char* text) {
+    CFDictionaryRef dict = CFNetworkStandInCopySettingsFromText(text);
+    CFNetworkStandInSetSystemProxySettings(dict);
+    CFRelease(dict);
+  }
+  ~SystemSettings() { CFNetworkStandInSetSystemProxySettings(nullptr); }
+};
+
+std::unique_ptr<io::ProxyFetcher> systemFetcher(const char* host, int port) {
+  ProxyTarget target;
+  target.host.assign(host);
+  target.port = port;
+  return std::unique_ptr<io::ProxyFetcher>(
+      MacProxySettings::makeSystemFetcher(target, io::ProxyCredentials()));
+}
+
+// The answer of a fetcher that answers at once.
+std::string syncAnswer(io::ProxyFetcher* f) {
+  Answer a;
+  f->fetch(&a);
+  EXPECT_TRUE(a.done);
+  return a.done ? a.uri : "<none>";
+}
+
+TEST(MacProxySettings, BypassListTokens) {
+  struct Case {
+    const char* list;
+    const char* host;
+    int port;
+    bool bypassed;
+  } cases[] = {
+      {"*.d", "a.d", 443, true},
+      {"*.d", "x.y.D", 443, true},
+      {"*.d", "d", 443, false},
+      {"*.d", "ad", 443, false},
+      {".d", "a.d", 443, true},
+      {"10.0.0.0/8", "10.1.2.3", 443, true},
+      {"10.0.0.0/8", "11.1.2.3", 443, false},
+      {"10.0.0.0/8", "ten.d", 443, false},
+      {"fe80::/10", "fe80::1", 443, true},
+      {"<local>", "intranet", 443, true},
+      {"<local>", "intranet.corp", 443, false},
+      {"h:8080", "h", 8080, true},
+      {"h:8080", "h", 443, false},
+      {"h", "H", 80, true},
+      {"*", "10.9.9.9", 1, true},
+      {"h.d", "10.9.9.9", 1, false},
+      {"host", "host.", 443, true},
+      {".d", "a.d.", 443, true},
+      {"foo, bar\t*.d", "x.d", 443, true},
+      {"foo,,bar", "baz", 443, false},
+      {"[::1]:99", "::1", 99, true},
+  };
+  for (const Case& c : cases) {
+    std::map<ProxyKind, ProxyEntry> entries;
+    entries[ProxyKindBypass].text.assign(c.list);
+    MacProxySettings s(c.host, c.port, std::move(entries));
+    EXPECT_EQ(c.bypassed, s.isBypassed()) << c.list << " / " << c.host << ":" << c.port;
+  }
+}
+
+TEST(MacProxySettings, ManualSettingsChooseSocksThenHttpsThenHttp) {
+  struct Case {
+    const char* settings;
+    const char* host;
+    const char* answer;
+  } cases[] = {
+      {"HTTPSProxy = hs\nHTTPSPort = 8443\nHTTPProxy = hp\nHTTPPort = 8080", "t", "http://hs:8443"},
+      {"HTTPSProxy = hs\nHTTPSPort = 8443\nSOCKSProxy = s\nSOCKSPort = 1081", "t", "socks://s:1081"},
+      {"HTTPSEnable = false\nHTTPSProxy = hs\nHTTPProxy = hp\nHTTPPort = 8080", "t", "http://hp:8080"},
+      {"HTTPProxy = hp", "t", "http://hp:80"},
+      {"HTTPProxy = hp\nHTTPPort = x", "t", "http://hp:80"},
+      {"SOCKSProxy = s", "t", "socks://s:1080"},
+      {"HTTPEnable = 1\nHTTPProxy = hp\nHTTPPort = 3128", "t", "http://hp:3128"},
+      {"HTTPProxy = ::1\nHTTPPort = 3128", "t", "http://[::1]:3128"},
+      {"", "t", "direct://"},
+      {"HTTPProxy = hp\nExceptionsList = *.local, 10.0.0.0/8", "a.local", "direct://"},
+      {"HTTPProxy = hp\nExceptionsList = *.local, 10.0.0.0/8", "10.2.3.4", "direct://"},
+      {"HTTPProxy = hp\nExceptionsList = *.local", "a.remote", "http://hp:80"},
+      {"HTTPProxy = hp\nExcludeSimpleHostnames = true", "intranet", "direct://"},
+      {"HTTPProxy = hp\nExcludeSimpleHostnames = true", "a.b", "http://hp:80"},
+      {"HTTPProxy = hp\nProxyAutoConfigEnable = -1\nProxyAutoConfigURLString = file:///x",
+       "t", "http://hp:80"},
+      {"HTTPProxy = hp\nProxyAutoConfigEnable = 0\nProxyAutoConfigURLString = file:///x",
+       "t", "http://hp:80"},
+      {"HTTPProxy = hp\nProxyAutoConfigEnable = true", "t", "http://hp:80"},
+  };
+  for (const Case& c : cases) {
+    SystemSettings settings(c.settings);
+    std::unique_ptr<io::ProxyFetcher> f = systemFetcher(c.host, 443);
+    EXPECT_EQ(c.answer, syncAnswer(f.get())) << c.settings;
+  }
+}
+
+TEST(MacProxySettings, PacSwitchWinsOverManualSettings) {
+  for (const char* on : {"1", "true", "7"}) {
+    std::string text = std::string("HTTPProxy = hp\nProxyAutoConfigURLString = file:///p.pac\n") +
+                       "ProxyAutoConfigEnable = " + on;
+    SystemSettings settings(text.c_str());
+    std::unique_ptr<io::ProxyFetcher> f = systemFetcher("t", 443);
+    EXPECT_NE(nullptr, dynamic_cast<MacProxySettings::PacFetcher*>(f.get())) << on;
+  }
+}
+
+TEST(MacProxySettings, SocksVersionOtherThanFiveSkipsSocks) {
+  Capture capture;
+  std::map<ProxyKind, ProxyEntry> entries;
+  entries[ProxyKindSocks].text.assign("s:1080");
+  entries[ProxyKindSocksVersion].text.assign("4");
+  entries[ProxyKindHttp].text.assign("u:pw@hp:3128");
+  MacProxySettings s("t", 443, std::move(entries));
+  io::ProxyCredentials creds;
+  creds.user.assign("other");
+  std::unique_ptr<io::ProxyFetcher> f = s.makeFetcher(creds);
+  ASSERT_NE(nullptr, f);
+  Answer a;
+  f->fetch(&a);
+  EXPECT_EQ("http://hp:3128", a.uri);
+  EXPECT_EQ("u", a.user);
+  EXPECT_EQ("pw", a.password);
+  EXPECT_TRUE(capture.has("Socks version 4 is not supported"));
+  EXPECT_TRUE(capture.has("HTTP proxy is http://***:***@hp:3128"));
+  EXPECT_TRUE(capture.has("HTTPS proxy is not set"));
+}
+
+TEST(MacProxySettings, PacResultListsAreReadInOrder) {
+  struct Case {
+    const char* answer;
+    const char* uri;
+  } cases[] = {
+      {"PROXY h:3128; DIRECT", "http://h:3128"},
+      {"DIRECT; PROXY h:3128", "direct://"},
+      {"SOCKS4 s4:1080; SOCKS s:1080", "socks://s:1080"},
+      {"HTTPS hs:443", "http://hs:443"},
+      {"bogus; PROXY nport; PROXY [::1]:8080", "http://[::1]:8080"},
+  };
+  for (const Case& c : cases) {
+    CFArrayRef list = CFNetworkStandInCopyProxiesFromPacAnswer(c.answer);
+    std::unique_ptr<io::ProxyFetcher> f =
+        MacProxySettings::PacFetcher::fetcherFromPacResult(list, io::ProxyCredentials());
+    CFRelease(list);
+    EXPECT_EQ(c.uri, syncAnswer(f.get())) << c.answer;
+  }
+  CFArrayRef empty = CFNetworkStandInCopyProxiesFromPacAnswer("nothing useful");
+  EXPECT_THROW(MacProxySettings::PacFetcher::fetcherFromPacResult(empty, io::ProxyCredentials()),
+               plat::Exception);
+  CFRelease(empty);
+}
+
+// ---- PAC scripts run through the stand-in, on a run loop ----
+
+int64_t clockOffset = 0;
+int64_t shiftedClock(int64_t, bool*) {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * plat::TicksPerSecond + ts.tv_nsec / 100 + clockOffset;
+}
+
+class PacScript : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clockOffset = 0;
+    previousClock_ = plat::setMonotonicClockOverride(&shiftedClock);
+    manager_ = std::make_unique<io::IoRunLoopManager>();
+  }
+  void TearDown() override {
+    CFNetworkStandInSetSystemProxySettings(nullptr);
+    CFNetworkStandInSetPacLimits(60, 0);
+    manager_.reset();
+    plat::setMonotonicClockOverride(previousClock_);
+  }
+
+  // Writes the script and makes it the system's PAC file.
+  void usePac(const std::string& script) {
+    std::string path = dir_.path() + "/proxy.pac";
+    std::ofstream(path) << script;
+    std::string settings = "HTTPProxy = manual\nProxyAutoConfigEnable = 1\n"
+                           "ProxyAutoConfigURLString = file://" + path;
+    CFDictionaryRef dict = CFNetworkStandInCopySettingsFromText(settings.c_str());
+    CFNetworkStandInSetSystemProxySettings(dict);
+    CFRelease(dict);
+  }
+
+  // Runs the loop until the fetcher answers (at most 30 s of real time).
+  Answer run(io::ProxyFetcher* f, bool expireTimeout = false) {
+    Answer a;
+    f->fetch(&a);
+    EXPECT_FALSE(a.done);
+    for (int i = 0; i < 600 && !a.done; i++) {
+      if (expireTimeout && i == 10) {
+        clockOffset += 61 * plat::TicksPerSecond;
+        manager_->rearmTimer(0);
+      }
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+    }
+    EXPECT_TRUE(a.done);
+    return a;
+  }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<io::IoRunLoopManager> manager_;
+  plat::MonotonicClockFn previousClock_ = nullptr;
+};
+
+TEST_F(PacScript, AnswersOrderDecideAndHelpersAreThere) {
+  struct Case {
+    const char* body;
+    const char* uri;
+  } cases[] = {
+      {"return 'PROXY h:3128; DIRECT';", "http://h:3128"},
+      {"return 'DIRECT; PROXY h:3128';", "direct://"},
+      {"return host == 'target.example' && url == 'https://target.example:8443/' "
+       "? 'SOCKS5 s:1080' : 'DIRECT';", "socks://s:1080"},
+      {"return dnsDomainIs(host, '.example') && shExpMatch(host, '*.exam?le') && "
+       "isInNet('10.1.2.3', '10.0.0.0', '255.0.0.0') && !isPlainHostName(host) && "
+       "dnsDomainLevels(host) == 1 && typeof weekdayRange('MON', 'SUN') == 'boolean' && "
+       "typeof timeRange(0, 24) == 'boolean' && typeof dateRange('JAN', 'DEC') == 'boolean' "
+       "? 'PROXY ok:1' : 'DIRECT';", "http://ok:1"},
+  };
+  for (const Case& c : cases) {
+    usePac(std::string("function FindProxyForURL(url, host) { ") + c.body + " }");
+    std::unique_ptr<io::ProxyFetcher> f = systemFetcher("target.example", 8443);
+    EXPECT_EQ(c.uri, run(f.get()).uri) << c.body;
+  }
+}
+
+TEST_F(PacScript, FailingScriptsFallBackToDirect) {
+  std::string secret = dir_.path() + "/secret.txt";
+  std::ofstream(secret) << "PROXY leaked:1";
+  struct Case {
+    std::string script;
+    std::string reason;
+  } cases[] = {
+      {"function FindProxyForURL(u, h) { throw new Error('boom'); }",
+       "PAC execution failed: FindProxyForURL: Error: boom (308)"},
+      {"function FindProxyForURL(u, h) { return require('fs').readFileSync('" + secret + "'); }",
+       "PAC execution failed: FindProxyForURL: ReferenceError: identifier 'require' undefined (308)"},
+      {"function FindProxyForURL(u, h) { return 'NONSENSE'; }",
+       "PAC execution failed: No proxies returned in PAC callback"},
+      {"var x = ;", ""},
+      {"var a = []; for (var i = 0; ; i++) a.push('x' + i);",
+       "PAC execution failed: PAC script: Error: alloc failed (308)"},
+  };
+  for (const Case& c : cases) {
+    Capture capture;
+    usePac(c.script);
+    std::unique_ptr<io::ProxyFetcher> f = systemFetcher("t", 443);
+    EXPECT_EQ("direct://", run(f.get()).uri) << c.script;
+    if (!c.reason.empty()) {
+      EXPECT_TRUE(capture.has(c.reason)) << c.script;
+    }
+    EXPECT_TRUE(capture.has("PAC executor falling back to direct")) << c.script;
+  }
+}
+
+TEST_F(PacScript, GlobalsGiveNoWayOutOfTheScript) {
+  usePac("function FindProxyForURL(u, h) { "
+         "return (typeof require + typeof print + typeof alert + typeof XMLHttpRequest + "
+         "typeof Duktape.modSearch + typeof process) == "
+         "'undefinedundefinedundefinedundefinedundefinedundefined' ? 'PROXY sealed:1' : 'DIRECT'; }");
+  std::unique_ptr<io::ProxyFetcher> f = systemFetcher("t", 443);
+  EXPECT_EQ("http://sealed:1", run(f.get()).uri);
+}
+
+TEST_F(PacScript, EndlessScriptFallsBackWhenTheTimeoutExpires) {
+  Capture capture;
+  usePac("function FindProxyForURL(u, h) { for (;;) {} }");
+  std::unique_ptr<io::ProxyFetcher> f = systemFetcher("t", 443);
+  EXPECT_EQ("direct://", run(f.get(), true).uri);
+  EXPECT_TRUE(capture.has("PAC execution failed: PAC execution timed out"));
+}
+
+TEST_F(PacScript, EndlessScriptIsEndedByTheExecutionLimit) {
+  Capture capture;
+  CFNetworkStandInSetPacLimits(1, 0);
+  usePac("function FindProxyForURL(u, h) { for (;;) {} }");
+  std::unique_ptr<io::ProxyFetcher> f = systemFetcher("t", 443);
+  EXPECT_EQ("direct://", run(f.get()).uri);
+  EXPECT_TRUE(capture.has("PAC executor falling back to direct"));
+}
+
+TEST_F(PacScript, MissingPacFileAndBadUrlFallBack) {
+  Capture capture;
+  for (const char* url : {"file:///nonexistent/proxy.pac", "not a url", "ftp://h/p.pac"}) {
+    ProxyTarget target;
+    target.host.assign("t");
+    target.port = 443;
+    std::unique_ptr<io::ProxyFetcher> f(
+        MacProxySettings::makePacFetcher(target, url, io::ProxyCredentials()));
+    EXPECT_EQ("direct://", run(f.get()).uri) << url;
+  }
+  EXPECT_TRUE(capture.has("PAC execution failed: Invalid ProxyAutoConfigURLString"));
+}
+
+TEST_F(PacScript, DeletingTheFetcherWhileItRunsStopsTheScript) {
+  usePac("function FindProxyForURL(u, h) { for (;;) {} }");
+  std::unique_ptr<io::ProxyFetcher> f = systemFetcher("t", 443);
+  Answer a;
+  f->fetch(&a);
+  for (int i = 0; i < 5; i++) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+  f.reset();
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+  EXPECT_FALSE(a.done);
+}
+
+}  // namespace
+}  // namespace http
