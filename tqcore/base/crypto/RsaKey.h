@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tqcore/base/plat/MBuf.h"
+#include "tqcore/base/plat/Timer.h"
 #include "tqcore/base/rdr/ByteReader.h"
 
 struct mbedtls_rsa_context;
@@ -140,15 +141,37 @@ private:
   RsaKeyImpl impl_;
 };
 
-class RsaPrivateKey : public RsaKey {
+class RsaPrivateKey : public RsaKey, public plat::Timer::Callback {
 public:
-  RsaPrivateKey() = default;
-  RsaPrivateKey(const RsaPrivateKey& other) : RsaKey(), impl_(other.impl_) {}
+  // Told once a generated key is complete.
+  class GenerateCallback {
+  public:
+    virtual void keyGenerated(RsaPrivateKey* key) = 0;
+
+  protected:
+    virtual ~GenerateCallback() {}
+  };
+
+  RsaPrivateKey() : timer_(this) {}
+  // Copies the key, never a generation in progress.
+  RsaPrivateKey(const RsaPrivateKey& other) : RsaKey(), impl_(other.impl_), timer_(this) {}
   RsaPrivateKey& operator=(const RsaPrivateKey& other) {
     impl_ = other.impl_;
     return *this;
   }
+  // Ends a running generation without calling its callback.
   virtual ~RsaPrivateKey() = default;
+
+  // Makes a new key of "RsaModulusBits" bits with E = 65537. Asynchronous:
+  // returns at once and works in slices of about 10 ms from the event loop
+  // of the calling thread; otherwise returns when done. cb->keyGenerated is
+  // called once, when the key is complete. A null cb, or a generation
+  // already running, is a fatal assertion.
+  void generate(GenerateCallback* cb, bool asynchronous);
+  // One slice of a generation; true when the key is finished (the callback
+  // has then been called).
+  bool generateStep();
+  bool handleTimeout(plat::Timer* timer) override;
 
   int bits() const { return impl_.bits(); }
   RsaKeyImpl& impl() { return impl_; }
@@ -172,6 +195,9 @@ public:
 
 private:
   RsaKeyImpl impl_;
+  uint32_t generateBits_ = 0;
+  GenerateCallback* generateCb_ = nullptr;
+  plat::Timer timer_;
 };
 
 }  // namespace crypto
