@@ -86,13 +86,13 @@ TEST(VendorConfig, LoadsCertificatesBootstrapLinksAndChecksum) {
 
 TEST(VendorConfig, ProductUriFromCommandLineWinsAndLinksFollowTheLastLoad) {
   plat::ConfigParameter& product = productUriParam();
-  product.setParam("https://cmdline.example", 50);
+  product.setParam("https://cmdline.example", plat::ConfigParameter::PriorityCommandLine);
   CloudConfigSpec spec = goodSpec();
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(spec);
   { VendorConfig config(pkg.data(), pkg.length()); }
   EXPECT_EQ("https://cmdline.example", std::string(product.getValueStr().str()));
   EXPECT_EQ("https://www.example.com", std::string(product.getValueStrAt(0).str()));
-  product.setParam("", 50);
+  product.setParam("", plat::ConfigParameter::PriorityCommandLine);
   product.setParam("https://kept.example", 0);
 
   // Without the two links: the portal is emptied, the product address kept.
