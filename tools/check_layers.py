@@ -4,7 +4,7 @@
 The order is written once, in LAYERS below: a library may include itself,
 every library listed before it and the framework stand-ins under platform/.
 The stand-ins include each other only, never tqcore or the libraries above.
-testsupport/ is for test programs (Name_test.cpp), bench/ and fuzz/, which
+testsupport/ is for test programs (Name_test.cpp and testdata/ helpers), bench/ and fuzz/, which
 sit above everything. A new component folder goes into LAYERS at its place.
 
 Usage: check_layers.py [source root]   (default: the tree this file is in)
@@ -120,7 +120,8 @@ def main():
             if src is None:
                 problems.append("%s: not in any component of tools/check_layers.py" % rel)
                 continue
-            is_test = name.endswith("_test.cpp")
+            # Test helpers in a testdata/ folder serve test programs only.
+            is_test = name.endswith("_test.cpp") or "/testdata/" in "/" + rel
             with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)

@@ -1,6 +1,10 @@
 #include "libs/hosted/BootstrapConfig.h"
 
+#include <strings.h>
+
 #include <climits>
+#include <cstring>
+#include <memory>
 
 #include "libs/hosted/BedException.h"
 #include "libs/hosted/BedReader.h"
@@ -8,11 +12,19 @@
 #include "libs/hosted/HostedException.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/crypto/MbedTlsException.h"
+#include "tqcore/base/crypto/RsaKey.h"
+#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Time.h"
+#include "tqcore/libs/ssl/SslCertificate.h"
+#include "tqcore/libs/ssl/SslTrustManager.h"
+#include "tqcore/libs/ssl/SslVerifier.h"
 
 namespace hosted {
 
 namespace {
+
+plat::LogSrc logSrc("BootstrapConfig");
 
 // The address checks of Bootstrap and Discovery URIs.
 void checkUri(const char* uri, bool httpAllowed) {
@@ -31,7 +43,7 @@ void checkUri(const char* uri, bool httpAllowed) {
 }  // namespace
 
 BootstrapConfig::BootstrapConfig(const void* body, int length,
-                                 const ssl::SslTrustManager* trustManager, const char* sourceUrl,
+                                 ssl::SslTrustManager* trustManager, const char* sourceUrl,
                                  bool requireSignature) {
   try {
     decode(body, length, trustManager, sourceUrl, requireSignature);
@@ -45,7 +57,7 @@ BootstrapConfig::BootstrapConfig(const void* body, int length,
 }
 
 void BootstrapConfig::decode(const void* body, int length,
-                             const ssl::SslTrustManager* trustManager, const char* sourceUrl,
+                             ssl::SslTrustManager* trustManager, const char* sourceUrl,
                              bool requireSignature) {
   BedReader reader(body, length);
   BedPtr root = reader.read(nullptr, true);
@@ -90,9 +102,47 @@ void BootstrapConfig::decode(const void* body, int length,
     return;
   }
   if (!trustManager || !sourceUrl) throw plat::Exception("Bootstrap signature unverifiable");
-  // Verifying a signed configuration needs the chain check for the source
-  // host; until that is in place a signed configuration is never accepted.
-  throw plat::Exception("Bootstrap signature unverifiable");
+
+  const char* pem = parameter("certificates");
+  ssl::SslCertificateChain certs;
+  if (pem) certs = ssl::SslCertificate::parsePemChain(pem, int(strlen(pem)));
+  if (certs.empty())
+    throw HostedException(HostedException::Bootstrap, nullptr, "Package has no issuing certificate");
+  ssl::SslCertificateChain others(certs.begin() + 1, certs.end());
+  ssl::SslCertificateChain chain;
+  try {
+    chain = trustManager->verify(certs[0], others, plat::timeNow());
+  } catch (const plat::Exception& e) {
+    logSrc.debug("Bootstrap not issued by HostedConfig: %s", e.str());
+    throw HostedException(HostedException::Bootstrap, nullptr, "Untrusted Bootstrap certificate");
+  }
+  try {
+    io::EndpointUri parsed;
+    parsed.parse(sourceUrl);
+    ssl::SslPublicHttpsVerifier::instance().verify(chain, parsed.endpoint.str());
+  } catch (const plat::Exception& e) {
+    logSrc.debug("Bootstrap not valid for URL: %s", e.str());
+    throw HostedException(HostedException::Bootstrap, nullptr,
+                          "Bootstrap certificate not valid for URL");
+  }
+
+  // The signature covers the encoded map exactly as it lies in the body.
+  const uint8_t* signedStart = nullptr;
+  int signedLength = 0;
+  findBedMapValue(body, length, "any/signed-data", &signedStart, &signedLength);
+
+  const char* algorithm = parameter("algorithm");
+  if (!algorithm || strcasecmp(algorithm, "ploxa/rsapss-sha256") != 0)
+    throw plat::Exception("Signed with unsupported algorithm");
+
+  const plat::MBuf<unsigned char>& signature = sig->value->asOpaque().bytes();
+  std::unique_ptr<crypto::RsaPublicKey> key = certs[0]->getRsaPublicKey();
+  try {
+    key->verifyPss(crypto::ByteView{signature.data(), signature.length()},
+                   crypto::ByteView{signedStart, signedLength}, 256, true);
+  } catch (const crypto::MbedTlsException&) {
+    throw plat::Exception("Invalid signature");
+  }
 }
 
 const char* BootstrapConfig::parameter(const char* name) const {

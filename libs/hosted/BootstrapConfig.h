@@ -18,7 +18,7 @@ class BootstrapConfig {
 public:
   // Decodes and checks body. trustManager and sourceUrl may be null. Every
   // failure is a HostedException of kind Bootstrap.
-  BootstrapConfig(const void* body, int length, const ssl::SslTrustManager* trustManager,
+  BootstrapConfig(const void* body, int length, ssl::SslTrustManager* trustManager,
                   const char* sourceUrl, bool requireSignature);
 
   int32_t configCount() const { return configCount_; }
@@ -35,7 +35,7 @@ public:
   bool isValidNow() const;
 
 private:
-  void decode(const void* body, int length, const ssl::SslTrustManager* trustManager,
+  void decode(const void* body, int length, ssl::SslTrustManager* trustManager,
               const char* sourceUrl, bool requireSignature);
 
   int32_t configCount_ = 0;

@@ -37,7 +37,8 @@ HostedConfig::HostedConfig(const HostedConfig& other)
       store_(other.store_),
       clientCertificate_(other.clientCertificate_),
       clientKey_(other.clientKey_),
-      vendorConfig_(other.vendorConfig_) {}
+      vendorConfig_(other.vendorConfig_),
+      bootstrapCache_(other.bootstrapCache_) {}
 
 void markSecure(const Package& package, const char* section) {
   Package::const_iterator it = package.find(section);
@@ -65,6 +66,7 @@ void HostedConfig::finish(const Package& package, const char* user, const char* 
     clientKey_.assign(key->second, 0);
     markSecure(package, "client.key");
   }
+  bootstrapCache_.reset(new BootstrapCache(store_, vendorConfig_.get()));
 }
 
 }  // namespace hosted

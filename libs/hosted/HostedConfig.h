@@ -4,6 +4,7 @@
 // configuration.
 #pragma once
 
+#include "libs/hosted/BootstrapCache.h"
 #include "libs/hosted/Package.h"
 #include "libs/hosted/VendorConfig.h"
 #include "tqcore/base/plat/LinkedPtr.h"
@@ -43,6 +44,8 @@ public:
   const plat::MBuf<unsigned char>& clientKey() const { return clientKey_; }
   VendorConfig& vendorConfig() const { return *vendorConfig_; }
   const plat::LinkedPtr<VendorConfig>& vendorConfigHandle() const { return vendorConfig_; }
+  // Shared by every copy of this configuration.
+  BootstrapCache* bootstrapCache() const { return bootstrapCache_.get(); }
 
 private:
   void finish(const Package& package, const char* user, const char* password,
@@ -57,6 +60,8 @@ private:
   plat::MBuf<unsigned char> clientKey_;
   // Declared last so that it is released before the buffers are wiped.
   plat::LinkedPtr<VendorConfig> vendorConfig_;
+  // Released before the vendor configuration it refers to.
+  plat::LinkedPtr<BootstrapCache> bootstrapCache_;
 };
 
 // Marks a section of a package read here to be wiped when it is freed (the
