@@ -1,0 +1,105 @@
+// Fetching bootstrap configurations: one BootstrapRequest per user and URI,
+// answered from the bootstrap cache when it can be, else through the
+// BootstrapClient, which runs one network request per URI at a time for
+// every waiter and turns each answer into a verified configuration.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/hosted/BootstrapConfig.h"
+#include "libs/hosted/HostedException.h"
+#include "tqcore/base/plat/LinkedPtr.h"
+#include "tqcore/base/plat/Timer.h"
+
+namespace hosted {
+
+class BootstrapClient;
+class BootstrapRequest;
+class HostedConfig;
+
+// The error of the bootstrap walk: always of kind Bootstrap. A null message
+// takes the default of the error name ("BTPNoBootstrap": "No more Bootstrap
+// servers", "BTPBootstrapLimit": "Gave up after too many attempts").
+class HostedBootstrapException : public HostedException {
+public:
+  HostedBootstrapException(const char* code, const char* message);
+  // From a failure of one request (its kind becomes Bootstrap).
+  explicit HostedBootstrapException(const HostedException& cause);
+};
+
+class BootstrapRequestCallback {
+public:
+  // config is shared: keep the handle to keep the configuration.
+  virtual void bootstrapDone(BootstrapRequest* request, const plat::LinkedPtr<BootstrapConfig>& config) = 0;
+  virtual void bootstrapFailed(BootstrapRequest* request, const HostedException& e) = 0;
+  virtual ~BootstrapRequestCallback() {}
+};
+
+class BootstrapRequest : public plat::Timer::Callback {
+public:
+  // Starts at the next pass of the event loop. None of the pointers is owned.
+  BootstrapRequest(HostedConfig* hostedConfig, BootstrapClient* client,
+                   BootstrapRequestCallback* callback, const char* uri);
+  // Cancels the request for this waiter only.
+  ~BootstrapRequest() override;
+  BootstrapRequest(const BootstrapRequest&) = delete;
+  BootstrapRequest& operator=(const BootstrapRequest&) = delete;
+
+  bool handleTimeout(plat::Timer* timer) override;
+
+  const char* uri() const { return uri_.c_str(); }
+  // True once the request went to the network.
+  bool sent() const { return sent_; }
+  BootstrapRequestCallback* callback() const { return callback_; }
+
+private:
+  HostedConfig* hostedConfig_;
+  BootstrapClient* client_;
+  BootstrapRequestCallback* callback_;
+  std::string uri_;
+  plat::Timer timer_;
+  bool sent_ = false;
+};
+
+// Shares one network request per URI among its waiters. The transport
+// (startRequest) belongs to a subclass, which hands each answer of status
+// 200 to requestDone and every failure to requestFailed.
+class BootstrapClient {
+public:
+  explicit BootstrapClient(HostedConfig* hostedConfig) : hostedConfig_(hostedConfig) {}
+  virtual ~BootstrapClient() {}
+  BootstrapClient(const BootstrapClient&) = delete;
+  BootstrapClient& operator=(const BootstrapClient&) = delete;
+
+  // start: attaches waiter to the request for uri, starting one if none
+  // runs; otherwise detaches waiter from every request.
+  void request(const char* uri, BootstrapRequest* waiter, bool start);
+
+  // The body of request id's answer: verified, cached when signed, and
+  // handed to every waiter, the last attached first.
+  void requestDone(int id, const void* body, int length);
+  void requestFailed(int id, const HostedException& e);
+  // Only 200 carries a configuration.
+  static bool acceptStatus(int status) { return status == 200; }
+
+protected:
+  // Sends "GET uri" ("Connection: close"); the outcome goes to requestDone
+  // or requestFailed with id, from a later pass of the event loop.
+  virtual void startRequest(int id, const char* uri) = 0;
+
+private:
+  struct Record {
+    int id;
+    std::string uri;
+    std::vector<BootstrapRequest*> waiters;
+  };
+  Record take(int id);
+
+  HostedConfig* hostedConfig_;
+  std::vector<Record> requests_;
+  int nextId_ = 1;
+};
+
+}  // namespace hosted
