@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "tqcore/base/http/ProductUri.h"
+#include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Configuration.h"
+
+namespace {
+
+void setAt(const char* value, int priority) {
+  ASSERT_TRUE(plat::Configuration::global().set("_ProductUri", value, priority));
+}
+
+TEST(ProductUri, BaseFollowedByThePathAsGiven) {
+  EXPECT_STREQ("/legal/#eulas", http::productUri("/legal/#eulas").str());
+  setAt("https://www.example.com/", plat::ConfigParameter::PriorityDefault);
+  // Nothing is normalised: a doubled "/" stays.
+  EXPECT_STREQ("https://www.example.com//legal/#eulas", http::productUri("/legal/#eulas").str());
+  EXPECT_STREQ("https://www.example.com//help/7?lang=de",
+               http::productUriFormat("/help/%d?lang=%s", 7, "de").str());
+  plat::DString out("stale");
+  http::productUriFormat(out, "/x%s", "y");
+  EXPECT_STREQ("https://www.example.com//xy", out.str());
+  http::productUri(out, "/z");
+  EXPECT_STREQ("https://www.example.com//z", out.str());
+}
+
+TEST(ProductUri, HighestPriorityWins) {
+  setAt("https://default.example", plat::ConfigParameter::PriorityDefault);
+  setAt("https://cmdline.example", plat::ConfigParameter::PriorityCommandLine);
+  EXPECT_STREQ("https://cmdline.example/a", http::productUri("/a").str());
+  setAt("https://policy.example", plat::ConfigParameter::PriorityPolicy);
+  EXPECT_STREQ("https://policy.example/a", http::productUri("/a").str());
+}
+
+}  // namespace
