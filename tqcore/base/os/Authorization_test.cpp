@@ -26,38 +26,14 @@
 #include "tqcore/base/os/LaunchWithPipe.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/InStream.h"
+#include "testsupport/LaunchTest.h"
 
 namespace {
 
-io::FdSelectManager& loop() {
-  static io::FdSelectManager* manager = new io::FdSelectManager();
-  return *manager;
-}
-
-template <typename F>
-bool runUntil(F done) {
-  loop();
-  int64_t end = plat::monotonicNow() + int64_t(10000) * 10000;
-  while (!done()) {
-    if (plat::monotonicNow() > end) return false;
-    loop().processEvents(50);
-  }
-  return true;
-}
-
-std::string readLine(io::Io& io) {
-  std::string line;
-  rdr::InStream* in = io.getInStream();
-  for (char c; (c = char(in->readU8())) != '\n';) line.push_back(c);
-  return line;
-}
-
-std::string field(const std::string& line, const char* name) {
-  size_t at = (" " + line).find(std::string(" ") + name + "=");
-  if (at == std::string::npos) return "<none>";
-  size_t start = at + strlen(name) + 1;
-  return line.substr(start, line.find(' ', start) - start);
-}
+using testsupport::childLoop;
+using testsupport::runUntil;
+using testsupport::readLine;
+using testsupport::reportField;
 
 bool noChildren() {
   int ws;
@@ -115,18 +91,18 @@ struct Receiver : os::LaunchWithPipeCallback {
 // Launches the report child elevated through LaunchWithPipe and describes
 // what it reported and whether it was reaped once it ended.
 std::string launchAndDescribe() {
-  loop();
+  childLoop();
   os::LaunchWithPipe launcher(childConfig("Install the helper"));
   Receiver receiver;
   launcher.start(&receiver);
   if (!runUntil([&] { return bool(receiver.io); })) return "no connection";
   std::string line = readLine(*receiver.io.get());
-  pid_t pid = std::stoi(field(line, "pid"));
+  pid_t pid = std::stoi(reportField(line, "pid"));
   receiver.io.reset();
   bool reaped = runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; });
-  return "ruid=" + field(line, "ruid") + " euid=" + field(line, "euid") + " pipe=" +
-         field(line, "pipe") + " args=" + field(line, "args") + " ld=" + field(line, "ld") +
-         " path=" + field(line, "path") + " prompts=" +
+  return "ruid=" + reportField(line, "ruid") + " euid=" + reportField(line, "euid") + " pipe=" +
+         reportField(line, "pipe") + " args=" + reportField(line, "args") + " ld=" + reportField(line, "ld") +
+         " path=" + reportField(line, "path") + " prompts=" +
          std::to_string(AuthorizationStandInPromptCount()) + " prompt=" +
          AuthorizationStandInLastPrompt() + (reaped ? " reaped" : " not-reaped");
 }
@@ -146,13 +122,13 @@ TEST(ElevatedLaunch, GrantedUserStartsTheToolAsRoot) {
 
 TEST(ElevatedLaunch, RootNeedsNoPrompt) {
   if (geteuid() != 0) GTEST_SKIP() << "runs as root";
-  loop();
+  childLoop();
   AuthorizationStandInSetConsent(kAuthorizationStandInDeny);  // never asked
   io::IoPtr io = os::launchViaAewp(childConfig("p"));
   std::string line = readLine(*io.get());
-  EXPECT_EQ(field(line, "euid"), "0");
+  EXPECT_EQ(reportField(line, "euid"), "0");
   EXPECT_EQ(AuthorizationStandInPromptCount(), 0);
-  pid_t pid = std::stoi(field(line, "pid"));
+  pid_t pid = std::stoi(reportField(line, "pid"));
   io.reset();
   EXPECT_TRUE(runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; }));
 }
@@ -208,7 +184,7 @@ TEST(ElevatedLaunch, ToolEnvironmentErrorNeedsTheIdExchange) {
   }
 
   io::IoPtr io = os::launchViaAewp(childConfig(nullptr));
-  EXPECT_EQ(field(readLine(*io.get()), "euid"), "0");
+  EXPECT_EQ(reportField(readLine(*io.get()), "euid"), "0");
   AuthorizationStandInSetConsent(kAuthorizationStandInSystem);
 }
 
@@ -217,7 +193,7 @@ TEST(ElevatedLaunch, NamedPipeLaunchThroughTheService) {
   std::string comp = "tqelevate" + std::to_string(getpid());
   setenv("TQ_LAUNCH_CHILD_PATHCOMP", comp.c_str(), 1);
   std::string result = asNobody([&] {
-    loop();
+    childLoop();
     os::AppInfo::set("app", "co", comp.c_str(), nullptr, nullptr);
     std::string out;
     AuthorizationStandInSetConsent(kAuthorizationStandInGrant);
@@ -225,7 +201,7 @@ TEST(ElevatedLaunch, NamedPipeLaunchThroughTheService) {
       os::LaunchWithNamedPipe launcher(childConfig("Named"));
       io::IoPtr io = launcher.launchSync();
       std::string line = readLine(*io.get());
-      out = "euid=" + field(line, "euid") + " args=" + field(line, "args") +
+      out = "euid=" + reportField(line, "euid") + " args=" + reportField(line, "args") +
             " prompt=" + AuthorizationStandInLastPrompt();
     }
     AuthorizationStandInSetConsent(kAuthorizationStandInCancel);

@@ -15,26 +15,13 @@
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/FdInStream.h"
+#include "testsupport/LaunchTest.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
-io::FdSelectManager& loop() {
-  static io::FdSelectManager* manager = new io::FdSelectManager();
-  return *manager;
-}
-
-// Runs the loop until done() or about ten seconds have passed.
-template <typename F>
-bool runUntil(F done) {
-  loop();
-  int64_t end = plat::monotonicNow() + int64_t(10000) * 10000;
-  while (!done()) {
-    if (plat::monotonicNow() > end) return false;
-    loop().processEvents(50);
-  }
-  return true;
-}
+using testsupport::childLoop;
+using testsupport::runUntil;
 
 os::LaunchProcess::Config shell(const char* script) {
   os::LaunchProcess::Config cfg;
@@ -70,7 +57,7 @@ struct Ignore : os::SignalHandler::Callback {
 };
 
 TEST(LaunchProcess, FailedExecThrowsWithTheChildsErrorAndLeavesNoZombie) {
-  loop();
+  childLoop();
   Ignore ignore;
   os::SignalHandler::instance().setCallback(SIGUSR1, &ignore, true);  // a signal to block
   sigset_t before, after;
@@ -123,25 +110,25 @@ struct Exits : os::ProcessMonitor::Callback {
 };
 
 TEST(ProcessMonitor, ReportsAKilledChildOnce) {
-  loop();
+  childLoop();
   os::LaunchProcess process(shell("exec sleep 30"));
   process.start();
   Exits exits;
   std::unique_ptr<os::ProcessMonitor> monitor = process.detach(&exits);
   EXPECT_THROW(process.wait(0, nullptr), plat::Exception);
-  loop().processEvents(100);  // the 0 ms look finds it still running
+  childLoop().processEvents(100);  // the 0 ms look finds it still running
   EXPECT_EQ(exits.calls, 0);
   monitor->kill(SIGTERM);
   ASSERT_TRUE(runUntil([&] { return exits.calls > 0; }));
   EXPECT_EQ(exits.status, -SIGTERM);
-  loop().processEvents(50);
+  childLoop().processEvents(50);
   EXPECT_EQ(exits.calls, 1);
   monitor.reset();
   EXPECT_TRUE(noChildren());
 }
 
 TEST(ProcessMonitor, SeesAChildThatEndedBeforeIt) {
-  loop();
+  childLoop();
   os::LaunchProcess process(shell("exit 4"));
   process.start();
   usleep(200 * 1000);  // the child has ended and SIGCHLD has passed
@@ -260,7 +247,7 @@ TEST(LaunchProcess, SearchPathAndTheShortForms) {
 }
 
 TEST(LaunchProcess, DetachedAndReapedChildrenLeaveNoZombie) {
-  loop();
+  childLoop();
   testsupport::TempDir dir;
   std::string mark = dir.file("mark");
   os::launchProcessDetached({"/bin/sh", "-c", "echo x > " + mark});

@@ -24,39 +24,15 @@
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/InStream.h"
 #include "tqcore/base/rdr/OutStream.h"
+#include "testsupport/LaunchTest.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
-io::FdSelectManager& loop() {
-  static io::FdSelectManager* manager = new io::FdSelectManager();
-  return *manager;
-}
-
-template <typename F>
-bool runUntil(F done, int seconds = 10) {
-  loop();
-  int64_t end = plat::monotonicNow() + int64_t(seconds) * 1000 * 10000;
-  while (!done()) {
-    if (plat::monotonicNow() > end) return false;
-    loop().processEvents(50);
-  }
-  return true;
-}
-
-std::string readLine(io::Io& io) {
-  std::string line;
-  rdr::InStream* in = io.getInStream();
-  for (char c; (c = char(in->readU8())) != '\n';) line.push_back(c);
-  return line;
-}
-
-std::string field(const std::string& line, const char* name) {
-  size_t at = (" " + line).find(std::string(" ") + name + "=");
-  if (at == std::string::npos) return "<none>";
-  size_t start = at + strlen(name) + 1;
-  return line.substr(start, line.find(' ', start) - start);
-}
+using testsupport::childLoop;
+using testsupport::runUntil;
+using testsupport::readLine;
+using testsupport::reportField;
 
 // A private directory of this test's own, removed with what it holds.
 struct OwnTempDir {
@@ -105,24 +81,24 @@ os::LaunchProcess::Config reportChild() {
 
 TEST(LaunchWithNamedPipe, ChildConnectsBackAndGetsTheSecret) {
   OwnTempDir temp;
-  loop();
+  childLoop();
   os::LaunchWithNamedPipe launcher(reportChild());
   Receiver receiver;
   launcher.start(&receiver);
   ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }));
   ASSERT_TRUE(receiver.io);
   std::string line = readLine(*receiver.io.get());
-  EXPECT_EQ(field(line, "pipe").find(temp.dir + "/app.launchpipe"), 0u) << line;
-  EXPECT_EQ(field(line, "args"), "t") << line;
+  EXPECT_EQ(reportField(line, "pipe").find(temp.dir + "/app.launchpipe"), 0u) << line;
+  EXPECT_EQ(reportField(line, "args"), "t") << line;
   EXPECT_EQ(temp.launchSocket(), "");  // the listener is gone with its socket file
-  pid_t pid = std::stoi(field(line, "pid"));
+  pid_t pid = std::stoi(reportField(line, "pid"));
   receiver.io.reset();
   EXPECT_TRUE(runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; }));
 }
 
 TEST(LaunchWithNamedPipe, ChildThatNeverConnectsGivesAnEmptyHolder) {
   OwnTempDir temp;
-  loop();
+  childLoop();
   struct Case {
     const char* script;
     int atLeastMs;  // a child that ended with 0 may still connect for 5 s
@@ -137,14 +113,14 @@ TEST(LaunchWithNamedPipe, ChildThatNeverConnectsGivesAnEmptyHolder) {
     ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }, 30)) << c.script;
     EXPECT_FALSE(receiver.io) << c.script;
     EXPECT_GE(plat::monotonicNow() - start, int64_t(c.atLeastMs) * 10000) << c.script;
-    loop().processEvents(50);
+    childLoop().processEvents(50);
     EXPECT_EQ(receiver.calls, 1);
   }
 }
 
 TEST(LaunchWithNamedPipe, ImpostorOfTheSameUserIsRefused) {
   OwnTempDir temp;
-  loop();
+  childLoop();
   // The real child waits a second before it connects; the impostor (this
   // process, same user) is there first.
   os::LaunchProcess::Config cfg;
@@ -170,7 +146,7 @@ TEST(LaunchWithNamedPipe, ImpostorOfTheSameUserIsRefused) {
 
 TEST(LaunchWithNamedPipe, ChildRefusesAWrongHash) {
   OwnTempDir temp;
-  loop();
+  childLoop();
   std::string path = temp.dir + "/app.fake";
   os::NamedPipeListener::Spec spec;
   spec.path = path.c_str();
@@ -201,14 +177,14 @@ TEST(LaunchWithNamedPipe, ChildRefusesAWrongHash) {
 TEST(LaunchWithNamedPipe, SynchronousElevatedLaunch) {
   if (geteuid() != 0) GTEST_SKIP() << "an elevated launch as root needs no prompt";
   OwnTempDir temp;
-  loop();
+  childLoop();
   os::LaunchProcess::Config cfg = reportChild();
   cfg.elevate = true;
   os::LaunchWithNamedPipe launcher(cfg);
   io::IoPtr io = launcher.launchSync();
   std::string line = readLine(*io.get());
-  EXPECT_EQ(field(line, "euid"), "0");
-  EXPECT_EQ(field(line, "args"), "t");
+  EXPECT_EQ(reportField(line, "euid"), "0");
+  EXPECT_EQ(reportField(line, "args"), "t");
 
   cfg.args = {"/bin/false"};
   os::LaunchWithNamedPipe failing(cfg);

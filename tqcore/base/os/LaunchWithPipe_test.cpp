@@ -20,40 +20,15 @@
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/InStream.h"
 #include "tqcore/base/rdr/MemInStream.h"
+#include "testsupport/LaunchTest.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
-io::FdSelectManager& loop() {
-  static io::FdSelectManager* manager = new io::FdSelectManager();
-  return *manager;
-}
-
-template <typename F>
-bool runUntil(F done) {
-  loop();
-  int64_t end = plat::monotonicNow() + int64_t(10000) * 10000;
-  while (!done()) {
-    if (plat::monotonicNow() > end) return false;
-    loop().processEvents(50);
-  }
-  return true;
-}
-
-std::string readLine(io::Io& io) {
-  std::string line;
-  rdr::InStream* in = io.getInStream();
-  for (char c; (c = char(in->readU8())) != '\n';) line.push_back(c);
-  return line;
-}
-
-// The value of "name=" in a report line.
-std::string field(const std::string& line, const char* name) {
-  size_t at = (" " + line).find(std::string(" ") + name + "=");
-  if (at == std::string::npos) return "<none>";
-  size_t start = at + strlen(name) + 1;
-  return line.substr(start, line.find(' ', start) - start);
-}
+using testsupport::childLoop;
+using testsupport::runUntil;
+using testsupport::readLine;
+using testsupport::reportField;
 
 struct Receiver : os::LaunchWithPipeCallback {
   void launched(io::IoPtr& holder) override {
@@ -65,7 +40,7 @@ struct Receiver : os::LaunchWithPipeCallback {
 };
 
 TEST(LaunchWithPipe, ChildGetsTheSocketOnZeroAndOneAfterStartReturns) {
-  loop();
+  childLoop();
   os::LaunchProcess::Config cfg;
   cfg.args = {TQ_LAUNCH_CHILD, "report"};
   cfg.trailingArgs = {"t1", "t2"};
@@ -76,12 +51,12 @@ TEST(LaunchWithPipe, ChildGetsTheSocketOnZeroAndOneAfterStartReturns) {
   ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }));
   ASSERT_TRUE(receiver.io);
   std::string line = readLine(*receiver.io.get());
-  EXPECT_EQ(field(line, "pipe"), "0") << line;
-  EXPECT_EQ(field(line, "args"), "t1,t2") << line;
-  EXPECT_EQ(field(line, "same01"), "1") << line;
+  EXPECT_EQ(reportField(line, "pipe"), "0") << line;
+  EXPECT_EQ(reportField(line, "args"), "t1,t2") << line;
+  EXPECT_EQ(reportField(line, "same01"), "1") << line;
 
   // Closing the channel ends the child, and the reaper takes it.
-  pid_t pid = std::stoi(field(line, "pid"));
+  pid_t pid = std::stoi(reportField(line, "pid"));
   receiver.io.reset();
   EXPECT_TRUE(runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; }));
   EXPECT_EQ(receiver.calls, 1);
@@ -98,7 +73,7 @@ struct PongReader : io::MsgIpc::Reader {
 };
 
 TEST(LaunchWithPipe, NamedMessagePingGetsItsPong) {
-  loop();
+  childLoop();
   os::LaunchProcess::Config cfg;
   cfg.args = {TQ_LAUNCH_CHILD, "ping"};
   os::LaunchWithPipe launcher(cfg);
@@ -146,7 +121,7 @@ TEST(LaunchWithPipe, PipeArgumentAndSynchronousForms) {
 }
 
 TEST(LaunchWithPipe, FailuresAreThrownFromStart) {
-  loop();
+  childLoop();
   os::LaunchProcess::Config cfg;
   cfg.args = {"/nonexistent"};
   os::LaunchWithPipe launcher(cfg);
@@ -157,7 +132,7 @@ TEST(LaunchWithPipe, FailuresAreThrownFromStart) {
   } catch (const plat::SystemException& e) {
     EXPECT_EQ(e.errorNumber(), ENOENT);
   }
-  loop().processEvents(50);
+  childLoop().processEvents(50);
   EXPECT_EQ(receiver.calls, 0);
 
   cfg.args = {TQ_LAUNCH_CHILD, "echo"};
@@ -199,7 +174,7 @@ TEST(LaunchedProcessPipe, BadArguments) {
 }
 
 TEST(LaunchedProcessPipe, NoZombieWritesBothIdsFirst) {
-  loop();
+  childLoop();
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   plat::UniqueFd ours(pair[0]);
@@ -224,7 +199,7 @@ TEST(LaunchedProcessPipe, NoZombieWritesBothIdsFirst) {
 }
 
 TEST(LaunchedProcessPipe, DummyTakesDescriptorZeroAsItIs) {
-  loop();
+  childLoop();
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   plat::UniqueFd ours(pair[0]), theirs(pair[1]);

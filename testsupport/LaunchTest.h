@@ -1,0 +1,53 @@
+// Helpers for tests that start children: one select loop serves the whole
+// program (the child-exit handler's wake-up pipe lives on it), and the
+// launch child's report is one line of "name=value" fields.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/Io.h"
+#include "tqcore/base/plat/Time.h"
+#include "tqcore/base/rdr/InStream.h"
+
+namespace testsupport {
+
+// The program's one select loop, made on first use and never destroyed.
+inline io::FdSelectManager& childLoop() {
+  static io::FdSelectManager* manager = new io::FdSelectManager();
+  return *manager;
+}
+
+// Runs the program's loop until done() or about seconds have passed. done()
+// is asked once per pass and not again after it holds, so it may take
+// something (an accepted connection) as it answers.
+inline bool runUntil(const std::function<bool()>& done, int seconds = 10) {
+  childLoop();
+  int64_t end = plat::monotonicNow() + int64_t(seconds) * 1000 * plat::TicksPerMs;
+  while (!done()) {
+    if (plat::monotonicNow() > end) return false;
+    childLoop().processEvents(50);
+  }
+  return true;
+}
+
+// One line from io, without its '\n'.
+inline std::string readLine(io::Io& io) {
+  std::string line;
+  rdr::InStream* in = io.getInStream();
+  for (char c; (c = char(in->readU8())) != '\n';) line.push_back(c);
+  return line;
+}
+
+// The value of "name=" in a report line, or "<none>".
+inline std::string reportField(const std::string& line, const char* name) {
+  size_t at = (" " + line).find(std::string(" ") + name + "=");
+  if (at == std::string::npos) return "<none>";
+  size_t start = at + strlen(name) + 1;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+}  // namespace testsupport
