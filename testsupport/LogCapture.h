@@ -25,9 +25,15 @@ public:
   }
   ~LogCapture() override { plat::setLogOverride(nullptr); }
 
-  // Routes sources to this destination up to level instead.
+  // Routes sources (one pattern, or several separated by commas) to this
+  // destination up to level instead.
   void route(const std::string& sources, int level) {
-    plat::setLogOverride((sources + ":" + getName() + ":" + std::to_string(level)).c_str());
+    std::string setting, tail = ":" + std::string(getName()) + ":" + std::to_string(level);
+    size_t start = 0;
+    for (size_t comma; (comma = sources.find(',', start)) != std::string::npos; start = comma + 1)
+      setting += sources.substr(start, comma - start) + tail + ",";
+    setting += sources.substr(start) + tail;
+    plat::setLogOverride(setting.c_str());
   }
 
   void write(int level, const char* source, const char* text) override {
@@ -43,6 +49,13 @@ public:
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
     for (const LogRecord& r : records()) out.push_back(r.text);
+    return out;
+  }
+  // The records of source whose text holds part.
+  std::vector<LogRecord> find(const std::string& source, const std::string& part) const {
+    std::vector<LogRecord> out;
+    for (const LogRecord& r : records())
+      if (r.source == source && r.text.find(part) != std::string::npos) out.push_back(r);
     return out;
   }
   // How many records hold part in their text.

@@ -33,11 +33,14 @@
 #include "tqcore/libs/ssl/SslException.h"
 #include "tqcore/libs/ssl/SslPrivateKey.h"
 #include "tqcore/libs/ssl/SslTrustManager.h"
-#include "tqcore/libs/ssl/TestLog.h"
+#include "testsupport/LogCapture.h"
 
 using testsupport::testPkiFile;
 
 namespace {
+
+// The sources whose messages the tests look for.
+const char kSslLogSources[] = "SslEngine,SslTrustManager,MacCertificateStore";
 
 // ECDHE with AES-GCM and AES-CBC, RSA and ECDSA certificates.
 const std::vector<int> kSuites = {0xC02F, 0xC030, 0xC02B, 0xC02C, 0xC027, 0xC028, 0x009E};
@@ -248,7 +251,7 @@ int handshakeCode(ssl::SslTrustManager& tm, const std::vector<std::string>& args
 }  // namespace
 
 TEST(ssl_SslEngine, HandshakeReadWriteAndClose) {
-  ssl::testing::SslLog log;
+  testsupport::LogCapture log("ssltest", kSslLogSources, 100);
   std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
   OpensslServer server(serverArgs("leaf.crt", "leaf.key",
                                   {"-cert_chain", testPkiFile("inter.crt"), "-www"}));
@@ -257,7 +260,7 @@ TEST(ssl_SslEngine, HandshakeReadWriteAndClose) {
       ssl::SslEngine::create(tm.get(), kSuites, kTls12, server.endpoint().c_str(), nullptr);
   EXPECT_THROW(engine->peerCertificates(), plat::AssertionFail);
   ASSERT_TRUE(handshake(*engine, t));
-  std::vector<ssl::testing::SslLog::Line> established =
+  std::vector<testsupport::LogRecord> established =
       log.find("SslEngine", "Established TLS 1.2 connection using TLS-ECDHE-RSA-WITH-AES-");
   ASSERT_EQ(1u, established.size());
   EXPECT_EQ(100, established[0].level);
@@ -421,7 +424,7 @@ TEST(ssl_SslEngine, ExceptionsInsideMbedTlsCallBacksReachTheCaller) {
 }
 
 TEST(ssl_SslEngine, DebugOutputNeverCarriesKeyMaterial) {
-  ssl::testing::SslLog log;
+  testsupport::LogCapture log("ssltest", kSslLogSources, 100);
   plat::Configuration& global = plat::Configuration::global();
   ASSERT_TRUE(global.set("_TlsLogging", "4", 10));
   std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
@@ -441,7 +444,7 @@ TEST(ssl_SslEngine, DebugOutputNeverCarriesKeyMaterial) {
 }
 
 TEST(ssl_SslEngine, AlertsWhileReadingAreNotSent) {
-  ssl::testing::SslLog log;
+  testsupport::LogCapture log("ssltest", kSslLogSources, 100);
   std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
   OpensslServer server(serverArgs("leaf.crt", "leaf.key",
                                   {"-cert_chain", testPkiFile("inter.crt"), "-www"}));

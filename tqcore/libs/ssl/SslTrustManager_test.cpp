@@ -12,7 +12,7 @@
 #include "tqcore/libs/ssl/MacCertificateStore.h"
 #include "tqcore/libs/ssl/MbedTlsTrustManager.h"
 #include "tqcore/libs/ssl/SslException.h"
-#include "tqcore/libs/ssl/TestLog.h"
+#include "testsupport/LogCapture.h"
 
 using ssl::SslCertificate;
 using ssl::SslCertificateChain;
@@ -20,6 +20,9 @@ using ssl::SslCertificateRef;
 using ssl::SslTrustManager;
 
 namespace {
+
+// The sources whose messages the tests look for.
+const char kSslLogSources[] = "SslEngine,SslTrustManager,MacCertificateStore";
 
 SslCertificateRef cert(const char* name) {
   return SslCertificate::create(testsupport::readFile(testsupport::testPkiFile(name)).c_str());
@@ -132,7 +135,7 @@ TEST(ssl_SslTrustManager, AddingCertificates) {
 }
 
 TEST(ssl_SslTrustManager, LookupManagersFetchTheMissingAnchorOnce) {
-  ssl::testing::SslLog log;
+  testsupport::LogCapture log("ssltest", kSslLogSources, 100);
   std::unique_ptr<SslTrustManager> tm = SslTrustManager::createWithLookup(
       std::unique_ptr<ssl::SslCertificateLookup>(
           new ssl::MacCertificateStore(testsupport::testPkiFile("bundle.crt").c_str())));
@@ -154,7 +157,7 @@ TEST(ssl_SslTrustManager, LookupManagersFetchTheMissingAnchorOnce) {
 }
 
 TEST(ssl_MacCertificateStore, MatchesPrintableStringsWithoutCase) {
-  ssl::testing::SslLog log;
+  testsupport::LogCapture log("ssltest", kSslLogSources, 100);
   // A root of the system bundle with a PrintableString value holding letters.
   std::string bundle = testsupport::readFile(ssl::MacCertificateStore::DefaultBundle);
   SslCertificateChain roots = SslCertificate::parsePemChain(bundle.c_str(), int(bundle.size()));
@@ -192,7 +195,7 @@ TEST(ssl_MacCertificateStore, MatchesPrintableStringsWithoutCase) {
   EXPECT_FALSE(store.lookup(ours->rawSubject().length, ours->rawSubject().data));
   const uint8_t fourByteLength[] = {0x30, 0x84, 0x00, 0x00, 0x00, 0x02, 0x31, 0x00};
   EXPECT_FALSE(store.lookup(int(sizeof(fourByteLength)), fourByteLength));
-  std::vector<ssl::testing::SslLog::Line> lines =
+  std::vector<testsupport::LogRecord> lines =
       log.find("MacCertificateStore", "Certificate lookup failed: ");
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ(30, lines[1].level);
