@@ -137,6 +137,21 @@ bool findExtension(const mbedtls_x509_crt& crt, const unsigned char* oid, size_t
                      mbedTlsText(MBEDTLS_ERR_X509_INVALID_EXTENSIONS + asn1Error).c_str());
 }
 
+// The SEQUENCE that must fill the value of the extension whose OID content
+// bytes are oid: p..end is then its content and len its length. False when
+// the certificate has no such extension; a malformed value throws.
+bool openExtensionSequence(const mbedtls_x509_crt& crt, const unsigned char* oid, size_t oidLen,
+                           Ptr& p, Ptr& end, size_t& len) {
+  if (!findExtension(crt, oid, oidLen, p, end))
+    return false;
+  int rc = getTag(p, end, len, Sequence);
+  if (rc == 0 && p + len != end)
+    rc = MBEDTLS_ERR_ASN1_LENGTH_MISMATCH;
+  if (rc != 0)
+    throwExtensionError(rc);
+  return true;
+}
+
 void nameAttributes(const mbedtls_x509_name* name, std::vector<SslCertificate::NameAttribute>& out) {
   for (const mbedtls_x509_name* n = name; n; n = n->next) {
     std::string oid = n->oid.p ? oidText(n->oid) : std::string();
@@ -492,14 +507,11 @@ void MbedTlsCertificate::checkValidity() const {
 std::vector<std::string> MbedTlsCertificate::getCrlUrls() const {
   std::vector<std::string> result;
   Ptr p, end;
-  if (!findExtension(crt_, OidCrlDistributionPoints, sizeof(OidCrlDistributionPoints), p, end))
-    return result;
   size_t len;
-  int rc = getTag(p, end, len, Sequence);
-  if (rc == 0 && p + len != end)
-    rc = MBEDTLS_ERR_ASN1_LENGTH_MISMATCH;
-  if (rc != 0)
-    throwExtensionError(rc);
+  if (!openExtensionSequence(crt_, OidCrlDistributionPoints, sizeof(OidCrlDistributionPoints),
+                             p, end, len))
+    return result;
+  int rc;
   if (len == 0)
     return result;
   bool relativeGiven = false, noUrlGiven = false, reasonsGiven = false, issuerGiven = false;
@@ -577,14 +589,11 @@ std::vector<std::string> MbedTlsCertificate::getCrlUrls() const {
 std::vector<std::string> MbedTlsCertificate::getOcspUrls() const {
   std::vector<std::string> result;
   Ptr p, end;
-  if (!findExtension(crt_, OidAuthorityInfoAccess, sizeof(OidAuthorityInfoAccess), p, end))
-    return result;
   size_t len;
-  int rc = getTag(p, end, len, Sequence);
-  if (rc == 0 && p + len != end)
-    rc = MBEDTLS_ERR_ASN1_LENGTH_MISMATCH;
-  if (rc != 0)
-    throwExtensionError(rc);
+  if (!openExtensionSequence(crt_, OidAuthorityInfoAccess, sizeof(OidAuthorityInfoAccess),
+                             p, end, len))
+    return result;
+  int rc;
   while (p < end) {
     if ((rc = getTag(p, end, len, Sequence)) != 0)
       throwExtensionError(rc);
