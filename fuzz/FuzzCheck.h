@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,4 +25,20 @@
 // leaving descriptor 2 to libFuzzer and the sanitizers, whose reports matter.
 inline void fuzzQuietStderr() {
   if (FILE* null = fopen("/dev/null", "w")) stderr = null;
+}
+
+// Hands data to feed(piece, length) in pieces of 1 to maxPiece bytes whose
+// sizes follow a small generator started from state, so that one input
+// tries the reader on the same bytes cut at many places.
+template <typename Feed>
+inline void fuzzFeedInPieces(const uint8_t* data, size_t size, unsigned state, size_t maxPiece,
+                             Feed feed) {
+  size_t sent = 0;
+  while (sent < size) {
+    state = state * 1103515245u + 12345u;
+    size_t piece = 1 + (state >> 16) % maxPiece;
+    if (piece > size - sent) piece = size - sent;
+    feed(data + sent, piece);
+    sent += piece;
+  }
 }

@@ -102,17 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rdr::ByteReader reader;
   int kind = -1;
   std::vector<std::string> got;
-  size_t sent = 0;
-  unsigned state = seed * 2654435761u + 7;
-  while (sent < size) {
-    state = state * 1103515245u + 12345u;
-    size_t piece = 1 + (state >> 16) % 11;
-    if (piece > size - sent) piece = size - sent;
-    pipe.writeBytes(data + sent, int(piece));
+  fuzzFeedInPieces(data, size, seed * 2654435761u + 7, 11, [&](const uint8_t* piece, size_t n) {
+    pipe.writeBytes(piece, int(n));
     pipe.flush();
-    sent += piece;
     readAvailable(pipe, reader, kind, got);
-  }
+  });
   FUZZ_CHECK(got == expected);
   return 0;
 }

@@ -48,15 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rdr::MemIoStream pipe(nullptr, -1, 8 + int(seed % 8) * 8);
   rdr::InStreamV4 in(&pipe);
   std::vector<std::string> got;
-  size_t sent = 0;
-  unsigned state = seed * 2654435761u + 1;
-  while (sent < size) {
-    state = state * 1103515245u + 12345u;
-    size_t piece = 1 + (state >> 16) % 9;
-    if (piece > size - sent) piece = size - sent;
-    pipe.writeBytes(data + sent, int(piece));
+  fuzzFeedInPieces(data, size, seed * 2654435761u + 1, 9, [&](const uint8_t* piece, size_t n) {
+    pipe.writeBytes(piece, int(n));
     pipe.flush();
-    sent += piece;
     // Read every message that is complete; a blocked read goes back to the
     // message start and waits for the next piece.
     for (;;) {
@@ -68,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-  }
+  });
   FUZZ_CHECK(got == expected);
   return 0;
 }
