@@ -26,10 +26,18 @@ namespace {
 
 const char* const kTempRoot = "/tmp";
 
-void fillAddress(struct sockaddr_un& sun, const char* path) {
+// connect() of fd to the socket at path (which fits), again when a signal
+// interrupts it; answers connect()'s result with errno as it left it.
+int connectToPath(int fd, const char* path) {
+  struct sockaddr_un sun;
   memset(&sun, 0, sizeof sun);
   sun.sun_family = AF_UNIX;
   strcpy(sun.sun_path, path);
+  int result;
+  do {
+    result = connect(fd, reinterpret_cast<struct sockaddr*>(&sun), sizeof sun);
+  } while (result < 0 && errno == EINTR);
+  return result;
 }
 
 }  // namespace
@@ -84,13 +92,7 @@ bool isNamedPipeBound(const char* path, bool datagram) {
     throw plat::SystemException("isNamedPipeBound", ENAMETOOLONG);
   plat::UniqueFd fd(socketCloexec(AF_UNIX, datagram ? SOCK_DGRAM : SOCK_STREAM, 0));
   setBlocking(fd.get(), false);
-  struct sockaddr_un sun;
-  fillAddress(sun, path);
-  int result;
-  do {
-    result = connect(fd.get(), reinterpret_cast<struct sockaddr*>(&sun), sizeof sun);
-  } while (result < 0 && errno == EINTR);
-  if (result == 0)
+  if (connectToPath(fd.get(), path) == 0)
     return true;
   if (errno == ENOENT || errno == EDESTADDRREQ || errno == ECONNREFUSED)
     return false;
@@ -192,13 +194,7 @@ int UnixIo::dial(const char* path, bool datagram) {
   if (!path || int(strlen(path)) > maxNamedPipePath())
     throw plat::SystemException("UnixIo", ENAMETOOLONG);
   plat::UniqueFd fd(socketCloexec(AF_UNIX, datagram ? SOCK_DGRAM : SOCK_STREAM, 0));
-  struct sockaddr_un sun;
-  fillAddress(sun, path);
-  int result;
-  do {
-    result = connect(fd.get(), reinterpret_cast<struct sockaddr*>(&sun), sizeof sun);
-  } while (result < 0 && errno == EINTR);
-  if (result < 0)
+  if (connectToPath(fd.get(), path) < 0)
     throw plat::SystemException("connect", errno);
   return fd.release();
 }
