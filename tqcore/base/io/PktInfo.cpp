@@ -8,6 +8,20 @@
 
 namespace io {
 
+namespace {
+
+// Writes value as the one control message c of message.
+template <typename T>
+void putControl(struct msghdr& message, struct cmsghdr* c, int level, int type, const T& value) {
+  c->cmsg_level = level;
+  c->cmsg_type = type;
+  c->cmsg_len = CMSG_LEN(sizeof value);
+  memcpy(CMSG_DATA(c), &value, sizeof value);
+  message.msg_controllen = CMSG_SPACE(sizeof value);
+}
+
+}  // namespace
+
 bool PktInfo::isPktInfoEnabled(int fd, int family) {
   int on = 0;
   socklen_t len = sizeof on;
@@ -68,20 +82,12 @@ void PktInfo::toControl(struct msghdr& message) const {
     out.ipi6_addr = info_.v6.ipi6_addr;
     if (IN6_IS_ADDR_LINKLOCAL(&info_.v6.ipi6_addr))
       out.ipi6_ifindex = info_.v6.ipi6_ifindex;
-    c->cmsg_level = IPPROTO_IPV6;
-    c->cmsg_type = IPV6_PKTINFO;
-    c->cmsg_len = CMSG_LEN(sizeof out);
-    memcpy(CMSG_DATA(c), &out, sizeof out);
-    message.msg_controllen = CMSG_SPACE(sizeof out);
+    putControl(message, c, IPPROTO_IPV6, IPV6_PKTINFO, out);
   } else if (family_ == AF_INET) {
     struct in_pktinfo out = {};
     // The address the packet came to becomes the source of the answer.
     out.ipi_spec_dst = info_.v4.ipi_addr;
-    c->cmsg_level = IPPROTO_IP;
-    c->cmsg_type = IP_PKTINFO;
-    c->cmsg_len = CMSG_LEN(sizeof out);
-    memcpy(CMSG_DATA(c), &out, sizeof out);
-    message.msg_controllen = CMSG_SPACE(sizeof out);
+    putControl(message, c, IPPROTO_IP, IP_PKTINFO, out);
   }
 }
 
