@@ -8,6 +8,7 @@
 #include <mbedtls/ecp.h>
 
 #include "tqcore/base/crypto/MbedTlsException.h"
+#include "tqcore/base/crypto/Mpi.h"
 #include "tqcore/base/crypto/RandomStream.h"
 #include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -38,15 +39,6 @@ static_assert(int(EcKey::Secp224r1) == int(MBEDTLS_ECP_DP_SECP224R1) &&
                   int(EcKey::Secp384r1) == int(MBEDTLS_ECP_DP_SECP384R1) &&
                   int(EcKey::Secp521r1) == int(MBEDTLS_ECP_DP_SECP521R1),
               "the prime curves share mbedTLS's group identifiers");
-
-// An mbedtls_mpi that frees itself.
-struct Mpi {
-  Mpi() { mbedtls_mpi_init(&n); }
-  ~Mpi() { mbedtls_mpi_free(&n); }
-  Mpi(const Mpi&) = delete;
-  Mpi& operator=(const Mpi&) = delete;
-  mbedtls_mpi n;
-};
 
 void notSupported() {
   throw plat::Exception("Operation not supported for key type");

@@ -12,6 +12,7 @@
 #include "testsupport/TestPki.h"
 #include "tqcore/base/crypto/BigNum.h"
 #include "tqcore/base/crypto/MbedTlsException.h"
+#include "tqcore/base/crypto/Mpi.h"
 #include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/rdr/MemInStream.h"
 #include "tqcore/base/rdr/MemOutStream.h"
@@ -52,11 +53,7 @@ private:
   size_t limit_;
 };
 
-struct Mpi {
-  Mpi() { mbedtls_mpi_init(&n); }
-  ~Mpi() { mbedtls_mpi_free(&n); }
-  mbedtls_mpi n;
-};
+using crypto::Mpi;
 
 // The private stream form of a PEM key file, written from mbedTLS's export.
 std::string privateForm(const std::string& path) {

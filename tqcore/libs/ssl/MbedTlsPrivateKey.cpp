@@ -5,6 +5,7 @@
 #include "tqcore/base/crypto/BigNum.h"
 #include "tqcore/base/crypto/EcKey.h"
 #include "tqcore/base/crypto/MbedTlsException.h"
+#include "tqcore/base/crypto/Mpi.h"
 #include "tqcore/base/crypto/RsaKey.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/StrUtil.h"
@@ -17,13 +18,7 @@ namespace ssl {
 
 namespace {
 
-struct Mpi {
-  Mpi() { mbedtls_mpi_init(&n); }
-  ~Mpi() { mbedtls_mpi_free(&n); }
-  Mpi(const Mpi&) = delete;
-  Mpi& operator=(const Mpi&) = delete;
-  mbedtls_mpi n;
-};
+using crypto::Mpi;
 
 // mbedTLS's description of code, without a context text.
 plat::String mbedTlsText(int code) {
