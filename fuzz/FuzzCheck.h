@@ -29,7 +29,8 @@ inline void fuzzQuietStderr() {
 
 // Hands data to feed(piece, length) in pieces of 1 to maxPiece bytes whose
 // sizes follow a small generator started from state, so that one input
-// tries the reader on the same bytes cut at many places.
+// tries the reader on the same bytes cut at many places. A feed that answers
+// false stops the feeding.
 template <typename Feed>
 inline void fuzzFeedInPieces(const uint8_t* data, size_t size, unsigned state, size_t maxPiece,
                              Feed feed) {
@@ -38,7 +39,7 @@ inline void fuzzFeedInPieces(const uint8_t* data, size_t size, unsigned state, s
     state = state * 1103515245u + 12345u;
     size_t piece = 1 + (state >> 16) % maxPiece;
     if (piece > size - sent) piece = size - sent;
-    feed(data + sent, piece);
+    if (!feed(data + sent, piece)) return;
     sent += piece;
   }
 }

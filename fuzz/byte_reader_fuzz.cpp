@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pipe.writeBytes(piece, int(n));
     pipe.flush();
     readAvailable(pipe, reader, kind, got);
+    return true;
   });
   FUZZ_CHECK(got == expected);
   return 0;

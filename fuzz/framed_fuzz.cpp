@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
+    return true;
   });
   FUZZ_CHECK(got == expected);
   return 0;

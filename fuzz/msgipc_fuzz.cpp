@@ -92,15 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whole.feed(data, size);
 
   Run pieces;
-  size_t sent = 0;
-  unsigned state = seed * 2654435761u + 1;
-  while (sent < size) {
-    state = state * 1103515245u + 12345u;
-    size_t piece = 1 + (state >> 16) % 7;
-    if (piece > size - sent) piece = size - sent;
-    if (!pieces.feed(data + sent, piece)) break;
-    sent += piece;
-  }
+  fuzzFeedInPieces(data, size, seed * 2654435761u + 1, 7,
+                   [&](const uint8_t* piece, size_t n) { return pieces.feed(piece, n); });
   FUZZ_CHECK(pieces.readers.got == whole.readers.got);
   FUZZ_CHECK(pieces.readers.closedCount == whole.readers.closedCount);
   return 0;
