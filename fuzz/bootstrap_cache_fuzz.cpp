@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   size_t n;
   while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) pem.append(buf, n);
   if (p) pclose(p);
-  hosted::test::CloudConfigSpec spec;
-  spec.certificates = {pem};
-  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(spec);
+  hosted::test::CloudConfigContents contents;
+  contents.certificates = {pem};
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
   vendor.reset(new hosted::VendorConfig(pkg.data(), pkg.length()));
   return 0;
 }

@@ -121,8 +121,8 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass
 
 
-def make_file(root, spec):
-    name, size = spec.rsplit(":", 1)
+def make_file(root, entry):
+    name, size = entry.rsplit(":", 1)
     size = int(size)
     path = os.path.join(root, name)
     if os.path.isfile(path) and os.path.getsize(path) == size:
@@ -159,8 +159,8 @@ def main():
     a = p.parse_args()
 
     os.makedirs(a.dir, exist_ok=True)
-    for spec in a.make:
-        make_file(a.dir, spec)
+    for entry in a.make:
+        make_file(a.dir, entry)
 
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.minimum_version = ssl.TLSVersion.TLSv1_2

@@ -19,7 +19,7 @@
 using hosted::BootstrapCache;
 using hosted::BootstrapConfig;
 using hosted::VendorConfig;
-using hosted::test::BootstrapSpec;
+using hosted::test::BootstrapContents;
 
 namespace {
 
@@ -27,10 +27,10 @@ const char* const Url = "http://localhost/btp/1";
 const int64_t Day = 864000000000LL;
 
 std::unique_ptr<VendorConfig> vendor(const std::string& marker) {
-  hosted::test::CloudConfigSpec spec;
-  spec.certificates = {hosted::test::readPkiFile("root.crt")};
-  spec.bootstrap.parameters = {{"marker", marker}};
-  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(spec);
+  hosted::test::CloudConfigContents contents;
+  contents.certificates = {hosted::test::readPkiFile("root.crt")};
+  contents.bootstrap.parameters = {{"marker", marker}};
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
   return std::unique_ptr<VendorConfig>(new VendorConfig(pkg.data(), pkg.length()));
 }
 
@@ -53,10 +53,10 @@ plat::LinkedPtr<BootstrapConfig> load(const plat::MBuf<unsigned char>& doc, cons
 }
 
 plat::MBuf<unsigned char> signedDoc(int64_t maxAgeSecs = 3600) {
-  BootstrapSpec spec;
-  spec.maxAgeSecs = maxAgeSecs;
-  spec.parameters = {{"enterprise/auth-uris", "https://a.example/"}};
-  return hosted::test::makeSignedBootstrap(spec, "leaf.key", {"leaf.crt", "inter.crt"});
+  BootstrapContents contents;
+  contents.maxAgeSecs = maxAgeSecs;
+  contents.parameters = {{"enterprise/auth-uris", "https://a.example/"}};
+  return hosted::test::makeSignedBootstrap(contents, "leaf.key", {"leaf.crt", "inter.crt"});
 }
 
 TEST(BootstrapCache, AnUpdateIsReadBackByTheNextRun) {
@@ -122,8 +122,8 @@ TEST(BootstrapCache, BadFilesAreDiscardedAndErased) {
 
   // Files that are no cache: a missing section, short times, an unsigned
   // configuration.
-  BootstrapSpec unsignedSpec;
-  plat::MBuf<unsigned char> unsignedDoc = hosted::test::makeBootstrapBed(unsignedSpec);
+  BootstrapContents unsignedContents;
+  plat::MBuf<unsigned char> unsignedDoc = hosted::test::makeBootstrapBed(unsignedContents);
   struct Broken {
     const char* expiry;
     int expiryLength;
@@ -164,7 +164,7 @@ TEST(BootstrapCache, UnsignedUpdatesAreRefusedAndStorelessCachesStayInMemory) {
                now + Day);
   std::string before = testsupport::readFile(f.file);
 
-  plat::MBuf<unsigned char> plain = hosted::test::makeBootstrapBed(BootstrapSpec());
+  plat::MBuf<unsigned char> plain = hosted::test::makeBootstrapBed(BootstrapContents());
   cache.update(load(plain, *f.vendorConfig, false), plain.data(), plain.length(), "https://x/btp/0",
                now + Day, now + Day);
   EXPECT_STREQ(Url, cache.sourceUrl());

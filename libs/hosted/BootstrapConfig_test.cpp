@@ -15,7 +15,7 @@
 
 using hosted::BootstrapConfig;
 using hosted::HostedException;
-using hosted::test::BootstrapSpec;
+using hosted::test::BootstrapContents;
 using hosted::test::makeBootstrapBed;
 using hosted::test::makeSignedBootstrap;
 
@@ -46,10 +46,10 @@ std::string failure(const plat::MBuf<unsigned char>& doc, ssl::SslTrustManager* 
 
 TEST(BootstrapConfig, SignedDocumentsVerifyAgainstTrustHostAndSignature) {
   std::unique_ptr<ssl::SslTrustManager> tm = rootTrust();
-  BootstrapSpec spec;
-  spec.parameters = {{"enterprise/auth-uris", "https://a.example/;https://b.example/"}};
+  BootstrapContents contents;
+  contents.parameters = {{"enterprise/auth-uris", "https://a.example/;https://b.example/"}};
   plat::MBuf<unsigned char> good =
-      makeSignedBootstrap(spec, "leaf.key", {"leaf.crt", "inter.crt"});
+      makeSignedBootstrap(contents, "leaf.key", {"leaf.crt", "inter.crt"});
 
   BootstrapConfig config(good.data(), good.length(), tm.get(), "http://localhost:8080/btp/0", true);
   EXPECT_TRUE(config.isSigned());
@@ -95,14 +95,14 @@ TEST(BootstrapConfig, SignedDocumentsVerifyAgainstTrustHostAndSignature) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.algorithm + " " + (c.url ? c.url : "(no url)"));
-    plat::MBuf<unsigned char> doc = makeSignedBootstrap(BootstrapSpec(), c.key, c.certs, c.algorithm);
+    plat::MBuf<unsigned char> doc = makeSignedBootstrap(BootstrapContents(), c.key, c.certs, c.algorithm);
     EXPECT_EQ(c.expected, failure(doc, c.tm, c.url, false));
   }
 }
 
 TEST(BootstrapConfig, UnsignedDocumentsNeedHttpsOrNoRequirement) {
   std::unique_ptr<ssl::SslTrustManager> tm = rootTrust();
-  plat::MBuf<unsigned char> doc = makeBootstrapBed(BootstrapSpec());
+  plat::MBuf<unsigned char> doc = makeBootstrapBed(BootstrapContents());
   EXPECT_EQ("Unable to find signature for Bootstrap",
             failure(doc, tm.get(), "http://localhost/btp/0", true));
   BootstrapConfig config(doc.data(), doc.length(), tm.get(), "https://localhost/btp/0", false);
@@ -110,13 +110,13 @@ TEST(BootstrapConfig, UnsignedDocumentsNeedHttpsOrNoRequirement) {
 }
 
 TEST(BootstrapConfig, FieldsAndTheirLimits) {
-  BootstrapSpec spec;
-  spec.parameters = {{"x", "1"}, {"y", "2"}, {"x", "3"}};
-  spec.bootstrapUris = {"http://h1:81/btp", "https://[::1]/b"};
-  spec.configCount = (int64_t(1) << 32) + 4;
-  spec.maxAgeSecs = INT64_MAX / 2;
-  spec.maxBackoffSecs = -5;
-  plat::MBuf<unsigned char> doc = makeBootstrapBed(spec);
+  BootstrapContents contents;
+  contents.parameters = {{"x", "1"}, {"y", "2"}, {"x", "3"}};
+  contents.bootstrapUris = {"http://h1:81/btp", "https://[::1]/b"};
+  contents.configCount = (int64_t(1) << 32) + 4;
+  contents.maxAgeSecs = INT64_MAX / 2;
+  contents.maxBackoffSecs = -5;
+  plat::MBuf<unsigned char> doc = makeBootstrapBed(contents);
   BootstrapConfig c(doc.data(), doc.length(), nullptr, nullptr, false);
   EXPECT_EQ(4, c.configCount());
   EXPECT_EQ((std::vector<std::string>{"http://h1:81/btp", "https://[::1]/b"}), c.bootstrapUris());
@@ -125,29 +125,29 @@ TEST(BootstrapConfig, FieldsAndTheirLimits) {
   EXPECT_EQ(0u, c.maxBackoffSecs());
   EXPECT_EQ((std::map<std::string, std::string>{{"x", "3"}, {"y", "2"}}), c.parameters());
 
-  spec.maxBackoffSecs = int64_t(1) << 40;
-  spec.maxAgeSecs = INT64_MIN / 3;
-  spec.discoveryUri = "";
-  doc = makeBootstrapBed(spec);
+  contents.maxBackoffSecs = int64_t(1) << 40;
+  contents.maxAgeSecs = INT64_MIN / 3;
+  contents.discoveryUri = "";
+  doc = makeBootstrapBed(contents);
   BootstrapConfig d(doc.data(), doc.length(), nullptr, nullptr, false);
   EXPECT_EQ(2147483647u, d.maxBackoffSecs());
   EXPECT_EQ(INT64_MIN, d.maxAge());
   EXPECT_TRUE(d.discoveryUris().empty());
 
   struct Case {
-    void (*change)(BootstrapSpec&);
+    void (*change)(BootstrapContents&);
     const char* expected;
   } cases[] = {
-      {[](BootstrapSpec& s) { s.configCount = 0; }, "Invalid \"btp/config-count\", must be >= 1"},
-      {[](BootstrapSpec& s) { s.configCount = 0x80000000LL; }, "Invalid \"btp/config-count\", must be >= 1"},
-      {[](BootstrapSpec& s) { s.discoveryUri = "http://127.0.0.1/d"; },
+      {[](BootstrapContents& s) { s.configCount = 0; }, "Invalid \"btp/config-count\", must be >= 1"},
+      {[](BootstrapContents& s) { s.configCount = 0x80000000LL; }, "Invalid \"btp/config-count\", must be >= 1"},
+      {[](BootstrapContents& s) { s.discoveryUri = "http://127.0.0.1/d"; },
        "Invalid URI scheme: http://127.0.0.1/d"},
-      {[](BootstrapSpec& s) { s.bootstrapUris = {"https://h/btp?x=1"}; }, "Invalid URI query: https://h/btp?x=1"},
-      {[](BootstrapSpec& s) { s.bootstrapUris = {"https://h/btp#f"}; }, "Invalid URI query: https://h/btp#f"},
-      {[](BootstrapSpec& s) { s.bootstrapUris = {"ftp://h/btp"}; }, "Invalid URI scheme: ftp://h/btp"},
+      {[](BootstrapContents& s) { s.bootstrapUris = {"https://h/btp?x=1"}; }, "Invalid URI query: https://h/btp?x=1"},
+      {[](BootstrapContents& s) { s.bootstrapUris = {"https://h/btp#f"}; }, "Invalid URI query: https://h/btp#f"},
+      {[](BootstrapContents& s) { s.bootstrapUris = {"ftp://h/btp"}; }, "Invalid URI scheme: ftp://h/btp"},
   };
   for (const Case& c : cases) {
-    BootstrapSpec s;
+    BootstrapContents s;
     c.change(s);
     EXPECT_EQ(c.expected, failure(makeBootstrapBed(s), nullptr, nullptr, false));
   }
@@ -167,9 +167,9 @@ TEST(BootstrapConfig, ValidFromAllowsOneHourOfClockSkew) {
     bool valid;
   } cases[] = {{-1, true}, {59 * 60, true}, {61 * 60, false}};
   for (const Case& c : cases) {
-    BootstrapSpec spec;
-    spec.validFrom = plat::timeNow() + c.ahead * 10000000LL;
-    plat::MBuf<unsigned char> doc = makeBootstrapBed(spec);
+    BootstrapContents contents;
+    contents.validFrom = plat::timeNow() + c.ahead * 10000000LL;
+    plat::MBuf<unsigned char> doc = makeBootstrapBed(contents);
     BootstrapConfig config(doc.data(), doc.length(), nullptr, nullptr, false);
     EXPECT_EQ(c.valid, config.isValidNow()) << c.ahead;
   }

@@ -11,18 +11,18 @@
 
 using hosted::BootstrapConfig;
 using hosted::BootstrapProgress;
-using hosted::test::BootstrapSpec;
+using hosted::test::BootstrapContents;
 
 namespace {
 
 BootstrapConfig config(std::vector<std::string> bases, int count,
                        std::string discovery = "https://d.example/x") {
-  BootstrapSpec spec;
-  spec.bootstrapUris = bases;
-  spec.configCount = count;
-  spec.discoveryUri = discovery;
-  spec.maxBackoffSecs = 77;
-  plat::MBuf<unsigned char> doc = hosted::test::makeBootstrapBed(spec);
+  BootstrapContents contents;
+  contents.bootstrapUris = bases;
+  contents.configCount = count;
+  contents.discoveryUri = discovery;
+  contents.maxBackoffSecs = 77;
+  plat::MBuf<unsigned char> doc = hosted::test::makeBootstrapBed(contents);
   return BootstrapConfig(doc.data(), doc.length(), nullptr, nullptr, false);
 }
 

@@ -20,7 +20,7 @@
 #include "tqcore/base/plat/Time.h"
 
 using namespace hosted;
-using hosted::test::BootstrapSpec;
+using hosted::test::BootstrapContents;
 
 namespace {
 
@@ -51,9 +51,9 @@ struct Answers : HostedBootstrapInfoCallback {
 };
 
 plat::MBuf<unsigned char> answer(const std::string& value, bool withKey = true) {
-  BootstrapSpec spec;
-  if (withKey) spec.parameters = {{Key, value}};
-  return hosted::test::makeBootstrapBed(spec);
+  BootstrapContents contents;
+  if (withKey) contents.parameters = {{Key, value}};
+  return hosted::test::makeBootstrapBed(contents);
 }
 
 struct Fixture {
@@ -65,11 +65,11 @@ struct Fixture {
 
   explicit Fixture(std::vector<std::string> bases = {"https://s1/btp", "https://s2/btp",
                                                      "https://s3/btp"}) {
-    hosted::test::CloudConfigSpec spec;
-    spec.certificates = {hosted::test::readPkiFile("root.crt")};
-    spec.bootstrap.bootstrapUris = bases;
-    spec.bootstrap.maxBackoffSecs = 33;
-    plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(spec);
+    hosted::test::CloudConfigContents contents;
+    contents.certificates = {hosted::test::readPkiFile("root.crt")};
+    contents.bootstrap.bootstrapUris = bases;
+    contents.bootstrap.maxBackoffSecs = 33;
+    plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
     config.reset(new HostedConfig("user", pkg, &store, nullptr, nullptr, "op"));
     client.reset(new ScriptedClient(config.get()));
   }
@@ -171,9 +171,9 @@ TEST(HostedBootstrapInfo, MissingKeyAndFailingServers) {
 TEST(HostedBootstrapInfo, AValidCacheAnswersFirstWithoutTheNetwork) {
   Fixture f({"https://s1/btp", "http://localhost/btp", "https://s2/btp"});
   const char* cachedUrl = "http://localhost/btp/2";
-  BootstrapSpec spec;
-  spec.parameters = {{Key, "https://cached/"}};
-  plat::MBuf<unsigned char> doc = hosted::test::makeSignedBootstrap(spec, "leaf.key", {"leaf.crt", "inter.crt"});
+  BootstrapContents contents;
+  contents.parameters = {{Key, "https://cached/"}};
+  plat::MBuf<unsigned char> doc = hosted::test::makeSignedBootstrap(contents, "leaf.key", {"leaf.crt", "inter.crt"});
   plat::LinkedPtr<BootstrapConfig> signedConfig(new BootstrapConfig(
       doc.data(), doc.length(), &f.config->vendorConfig().trustManager(), cachedUrl, true));
   int64_t now = plat::timeNow();

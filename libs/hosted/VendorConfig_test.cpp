@@ -19,7 +19,7 @@
 using hosted::HostedConfig;
 using hosted::HostedException;
 using hosted::VendorConfig;
-using hosted::test::CloudConfigSpec;
+using hosted::test::CloudConfigContents;
 
 namespace {
 
@@ -33,13 +33,13 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-CloudConfigSpec goodSpec() {
-  CloudConfigSpec spec;
-  spec.certificates = {readFile(testsupport::testPkiFile("root.crt"))};
-  spec.bootstrap.parameters = {{"enterprise/website-uri", "https://www.example.com"},
+CloudConfigContents goodContents() {
+  CloudConfigContents contents;
+  contents.certificates = {readFile(testsupport::testPkiFile("root.crt"))};
+  contents.bootstrap.parameters = {{"enterprise/website-uri", "https://www.example.com"},
                                {"enterprise/portal-uri", "https://portal.example.com/signin"},
                                {"auth/uris", "https://127.0.0.1:1/auth"}};
-  return spec;
+  return contents;
 }
 
 plat::ConfigParameter& productUriParam() {
@@ -62,7 +62,7 @@ void expectConfigPkg(F f, const std::string& detail) {
 }
 
 TEST(VendorConfig, LoadsCertificatesBootstrapLinksAndChecksum) {
-  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(goodSpec());
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(goodContents());
   hosted::test::HostedTestLog log("VendorConfig");
   productUriParam().setParam("", 0);
   VendorConfig config(pkg.data(), pkg.length());
@@ -87,8 +87,8 @@ TEST(VendorConfig, LoadsCertificatesBootstrapLinksAndChecksum) {
 TEST(VendorConfig, ProductUriFromCommandLineWinsAndLinksFollowTheLastLoad) {
   plat::ConfigParameter& product = productUriParam();
   product.setParam("https://cmdline.example", plat::ConfigParameter::PriorityCommandLine);
-  CloudConfigSpec spec = goodSpec();
-  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(spec);
+  CloudConfigContents contents = goodContents();
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
   { VendorConfig config(pkg.data(), pkg.length()); }
   EXPECT_EQ("https://cmdline.example", std::string(product.getValueStr().str()));
   EXPECT_EQ("https://www.example.com", std::string(product.getValueStrAt(0).str()));
@@ -96,17 +96,17 @@ TEST(VendorConfig, ProductUriFromCommandLineWinsAndLinksFollowTheLastLoad) {
   product.setParam("https://kept.example", 0);
 
   // Without the two links: the portal is emptied, the product address kept.
-  spec.bootstrap.parameters.clear();
-  pkg = hosted::test::makeCloudConfigPkg(spec);
+  contents.bootstrap.parameters.clear();
+  pkg = hosted::test::makeCloudConfigPkg(contents);
   { VendorConfig config(pkg.data(), pkg.length()); }
   EXPECT_STREQ("", hosted::portalUri.str());
   EXPECT_EQ("https://kept.example", std::string(product.getValueStrAt(0).str()));
 }
 
 TEST(VendorConfig, BadCertificateIsSkippedAndNamedByItsIndex) {
-  CloudConfigSpec spec = goodSpec();
-  spec.certificates.insert(spec.certificates.begin(), "-----BEGIN CERTIFICATE-----\nnot\n");
-  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(spec);
+  CloudConfigContents contents = goodContents();
+  contents.certificates.insert(contents.certificates.begin(), "-----BEGIN CERTIFICATE-----\nnot\n");
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
   hosted::test::HostedTestLog log("VendorConfig");
   VendorConfig config(pkg.data(), pkg.length());
   auto errors = log.find("Error in Certificate");
@@ -116,7 +116,7 @@ TEST(VendorConfig, BadCertificateIsSkippedAndNamedByItsIndex) {
 }
 
 TEST(VendorConfig, FailuresBecomeConfigPkgErrors) {
-  CloudConfigSpec empty = goodSpec();
+  CloudConfigContents empty = goodContents();
   empty.certificates.clear();
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(empty);
   hosted::test::HostedTestLog log("VendorConfig");
@@ -137,7 +137,7 @@ TEST(VendorConfig, FailuresBecomeConfigPkgErrors) {
                   "Error opening \"" + dir.path() + "/missing.pkg\": No such file or directory (2)");
 
   // A bad initial bootstrap configuration keeps its own kind from bytes.
-  CloudConfigSpec badBoot = goodSpec();
+  CloudConfigContents badBoot = goodContents();
   badBoot.bootstrap.configCount = 0;
   pkg = hosted::test::makeCloudConfigPkg(badBoot);
   try {
@@ -150,15 +150,15 @@ TEST(VendorConfig, FailuresBecomeConfigPkgErrors) {
 }
 
 TEST(HostedConfig, ClientCertificateAndKeyOnlyTogether) {
-  CloudConfigSpec spec = goodSpec();
-  spec.clientCertificate = "CERT";
-  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(spec);
+  CloudConfigContents contents = goodContents();
+  contents.clientCertificate = "CERT";
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
   HostedConfig onlyCert(nullptr, pkg, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(0, onlyCert.clientCertificate().length());
   EXPECT_EQ(0, onlyCert.clientKey().length());
 
-  spec.clientKey = "KEY";
-  pkg = hosted::test::makeCloudConfigPkg(spec);
+  contents.clientKey = "KEY";
+  pkg = hosted::test::makeCloudConfigPkg(contents);
   HostedConfig both("user", pkg, nullptr, "pw", "tok", "op-1");
   EXPECT_EQ("CERT", std::string(reinterpret_cast<const char*>(both.clientCertificate().data()), 4));
   EXPECT_EQ("KEY", std::string(reinterpret_cast<const char*>(both.clientKey().data()), 3));
@@ -170,7 +170,7 @@ TEST(HostedConfig, ClientCertificateAndKeyOnlyTogether) {
 }
 
 TEST(HostedConfig, RandomOperationIdAndSharedVendorConfig) {
-  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(goodSpec());
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(goodContents());
   testsupport::TempDir dir;
   std::string path = dir.path() + "/CloudConfig.pkg";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(pkg.data()), pkg.length());

@@ -23,10 +23,10 @@ void writeBytes(const std::string& path, const plat::MBuf<unsigned char>& bytes,
 }
 
 plat::MBuf<unsigned char> package(const char* portal) {
-  hosted::test::CloudConfigSpec spec;
-  spec.certificates = {testsupport::readFile(testsupport::testPkiFile("root.crt"))};
-  spec.bootstrap.parameters = {{"enterprise/portal-uri", portal}};
-  return hosted::test::makeCloudConfigPkg(spec);
+  hosted::test::CloudConfigContents contents;
+  contents.certificates = {testsupport::readFile(testsupport::testPkiFile("root.crt"))};
+  contents.bootstrap.parameters = {{"enterprise/portal-uri", portal}};
+  return hosted::test::makeCloudConfigPkg(contents);
 }
 
 TEST(LoadCloudConfig, DataDirectoryFirstThenResourceBySize) {

@@ -36,15 +36,15 @@ inline std::vector<uint8_t> signedBytes(const plat::MBuf<unsigned char>& doc) {
 
 // Adds "certificates" (the PEM files named, concatenated) and "algorithm" to
 // the parameters, then signs with keyName.
-inline plat::MBuf<unsigned char> makeSignedBootstrap(BootstrapSpec spec, const std::string& keyName,
+inline plat::MBuf<unsigned char> makeSignedBootstrap(BootstrapContents contents, const std::string& keyName,
                                                      const std::vector<std::string>& certNames,
                                                      const std::string& algorithm = "ploxa/rsapss-sha256") {
   std::string pem;
   for (const std::string& c : certNames) pem += readPkiFile(c);
-  spec.parameters.push_back({"certificates", pem});
-  spec.parameters.push_back({"algorithm", algorithm});
-  spec.signature.clear();
-  std::vector<uint8_t> data = signedBytes(makeBootstrapBed(spec));
+  contents.parameters.push_back({"certificates", pem});
+  contents.parameters.push_back({"algorithm", algorithm});
+  contents.signature.clear();
+  std::vector<uint8_t> data = signedBytes(makeBootstrapBed(contents));
 
   testsupport::TempDir dir;
   {
@@ -58,9 +58,9 @@ inline plat::MBuf<unsigned char> makeSignedBootstrap(BootstrapSpec spec, const s
                           &status);
   EXPECT_EQ(0, status);
   std::ifstream in(dir.file("sig"), std::ios::binary);
-  spec.signature.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  EXPECT_FALSE(spec.signature.empty());
-  plat::MBuf<unsigned char> doc = makeBootstrapBed(spec);
+  contents.signature.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(contents.signature.empty());
+  plat::MBuf<unsigned char> doc = makeBootstrapBed(contents);
   EXPECT_EQ(data, signedBytes(doc));
   return doc;
 }

@@ -17,7 +17,7 @@
 namespace hosted {
 namespace test {
 
-struct BootstrapSpec {
+struct BootstrapContents {
   std::vector<std::pair<std::string, std::string>> parameters;
   int64_t validFrom = 130000000000000000LL;  // 2012-12-13
   std::vector<std::string> bootstrapUris{"https://127.0.0.1:9/btp"};
@@ -28,29 +28,29 @@ struct BootstrapSpec {
   std::vector<uint8_t> signature;  // empty: unsigned
 };
 
-inline plat::MBuf<unsigned char> makeBootstrapBed(const BootstrapSpec& spec) {
+inline plat::MBuf<unsigned char> makeBootstrapBed(const BootstrapContents& contents) {
   auto data = std::make_shared<BedMap>();
   auto params = std::make_shared<BedSeq>();
-  for (const auto& p : spec.parameters) {
+  for (const auto& p : contents.parameters) {
     auto entry = std::make_shared<BedMap>();
     entry->set("any/name", std::make_shared<BedString>(p.first.c_str()));
     entry->set("any/value", std::make_shared<BedString>(p.second.c_str()));
     params->append(entry);
   }
   data->set("any/parameters", params);
-  data->set("any/valid-from", std::make_shared<BedTime>(spec.validFrom));
+  data->set("any/valid-from", std::make_shared<BedTime>(contents.validFrom));
   auto uris = std::make_shared<BedSeq>();
-  for (const std::string& u : spec.bootstrapUris) uris->append(std::make_shared<BedString>(u.c_str()));
+  for (const std::string& u : contents.bootstrapUris) uris->append(std::make_shared<BedString>(u.c_str()));
   data->set("btp/bootstrap-uris", uris);
-  data->set("btp/config-count", std::make_shared<BedInt>(spec.configCount));
-  data->set("btp/initial-discovery-uri", std::make_shared<BedString>(spec.discoveryUri.c_str()));
-  data->set("btp/max-age-secs", std::make_shared<BedInt>(spec.maxAgeSecs));
-  data->set("btp/max-backoff-secs", std::make_shared<BedInt>(spec.maxBackoffSecs));
+  data->set("btp/config-count", std::make_shared<BedInt>(contents.configCount));
+  data->set("btp/initial-discovery-uri", std::make_shared<BedString>(contents.discoveryUri.c_str()));
+  data->set("btp/max-age-secs", std::make_shared<BedInt>(contents.maxAgeSecs));
+  data->set("btp/max-backoff-secs", std::make_shared<BedInt>(contents.maxBackoffSecs));
   BedMap top;
   top.set("any/signed-data", data);
-  if (!spec.signature.empty())
+  if (!contents.signature.empty())
     top.set("any/signed-data-signature",
-            std::make_shared<BedOpaque>(spec.signature.data(), int(spec.signature.size())));
+            std::make_shared<BedOpaque>(contents.signature.data(), int(contents.signature.size())));
   return encodeBed(top);
 }
 
@@ -66,22 +66,22 @@ inline plat::MBuf<unsigned char> makeCertificatesBed(const std::vector<std::stri
   return encodeBed(root);
 }
 
-struct CloudConfigSpec {
+struct CloudConfigContents {
   std::vector<std::string> certificates;  // PEM texts
-  BootstrapSpec bootstrap;
+  BootstrapContents bootstrap;
   std::string clientCertificate;  // empty: no section
   std::string clientKey;          // empty: no section
 };
 
-inline plat::MBuf<unsigned char> makeCloudConfigPkg(const CloudConfigSpec& spec) {
+inline plat::MBuf<unsigned char> makeCloudConfigPkg(const CloudConfigContents& contents) {
   PackageWriter writer;
-  writer.addSection("vendorCfg.Certificates", makeCertificatesBed(spec.certificates));
-  writer.addSection("vendorCfg.BootstrapConfig", makeBootstrapBed(spec.bootstrap));
-  if (!spec.clientCertificate.empty())
-    writer.addSection("client.certificate", spec.clientCertificate.data(),
-                      int(spec.clientCertificate.size()));
-  if (!spec.clientKey.empty())
-    writer.addSection("client.key", spec.clientKey.data(), int(spec.clientKey.size()));
+  writer.addSection("vendorCfg.Certificates", makeCertificatesBed(contents.certificates));
+  writer.addSection("vendorCfg.BootstrapConfig", makeBootstrapBed(contents.bootstrap));
+  if (!contents.clientCertificate.empty())
+    writer.addSection("client.certificate", contents.clientCertificate.data(),
+                      int(contents.clientCertificate.size()));
+  if (!contents.clientKey.empty())
+    writer.addSection("client.key", contents.clientKey.data(), int(contents.clientKey.size()));
   rdr::MemOutStream out;
   writer.write(out);
   plat::MBuf<unsigned char> bytes;

@@ -15,16 +15,16 @@ class HostedTestLog : public plat::LogDest {
 public:
   // sources: comma-separated source names.
   explicit HostedTestLog(const std::string& sources) : plat::LogDest("hostedtest") {
-    std::string spec;
+    std::string routing;
     size_t start = 0;
     while (start <= sources.size()) {
       size_t end = sources.find(',', start);
       if (end == std::string::npos) end = sources.size();
-      if (!spec.empty()) spec += ",";
-      spec += sources.substr(start, end - start) + ":hostedtest:100";
+      if (!routing.empty()) routing += ",";
+      routing += sources.substr(start, end - start) + ":hostedtest:100";
       start = end + 1;
     }
-    plat::setLogOverride(spec.c_str());
+    plat::setLogOverride(routing.c_str());
     plat::initLogging();
   }
   ~HostedTestLog() override { plat::setLogOverride(""); }

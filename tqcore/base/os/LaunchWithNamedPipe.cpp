@@ -85,12 +85,12 @@ LaunchPipeListener::LaunchPipeListener(LaunchProcess::Config& cfg, LaunchWithPip
   cfg.args.insert(cfg.args.end(), cfg.trailingArgs.begin(), cfg.trailingArgs.end());
   cfg.trailingArgs.clear();
 
-  NamedPipeListener::Spec spec;
-  spec.path = path_.str();
-  spec.owner = cfg.uid != 0 ? int(cfg.uid) : -1;
-  spec.createDir = true;
-  spec.privateSocket = true;
-  listener_.reset(new NamedPipeListener(spec));
+  NamedPipeListener::Options options;
+  options.path = path_.str();
+  options.owner = cfg.uid != 0 ? int(cfg.uid) : -1;
+  options.createDir = true;
+  options.privateSocket = true;
+  listener_.reset(new NamedPipeListener(options));
   if (callback_) listener_->setAcceptor(this);
 }
 

@@ -148,9 +148,9 @@ TEST(LaunchWithNamedPipe, ChildRefusesAWrongHash) {
   OwnTempDir temp;
   childLoop();
   std::string path = temp.dir + "/app.fake";
-  os::NamedPipeListener::Spec spec;
-  spec.path = path.c_str();
-  os::NamedPipeListener listener(spec);
+  os::NamedPipeListener::Options options;
+  options.path = path.c_str();
+  os::NamedPipeListener listener(options);
 
   unsigned char other[32] = {1};
   plat::MBuf<unsigned char> hash;

@@ -48,54 +48,54 @@ plat::IntParameter& NamedPipeListener::refreshInterval() {
   return param;
 }
 
-int NamedPipeListener::createSocket(const Spec& spec, bool checkBound) {
-  const char* path = spec.path;
+int NamedPipeListener::createSocket(const Options& options, bool checkBound) {
+  const char* path = options.path;
   if (!path || int(strlen(path)) > maxNamedPipePath())
     throw plat::SystemException("NamedPipeListener", ENAMETOOLONG);
-  if (checkBound && !spec.allowRebind && isNamedPipeBound(path, spec.datagram))
+  if (checkBound && !options.allowRebind && isNamedPipeBound(path, options.datagram))
     throw plat::SystemException("name already bound", EADDRINUSE);
-  if (spec.createDir)
-    prepareDir(path, spec.owner);
-  plat::UniqueFd fd(socketCloexec(AF_UNIX, spec.datagram ? SOCK_DGRAM : SOCK_STREAM, 0));
+  if (options.createDir)
+    prepareDir(path, options.owner);
+  plat::UniqueFd fd(socketCloexec(AF_UNIX, options.datagram ? SOCK_DGRAM : SOCK_STREAM, 0));
   unlink(path);
   struct sockaddr_un sun;
   memset(&sun, 0, sizeof sun);
   sun.sun_family = AF_UNIX;
   strcpy(sun.sun_path, path);
-  mode_t old = umask(spec.privateSocket ? 0177 : 0111);
+  mode_t old = umask(options.privateSocket ? 0177 : 0111);
   int result = bind(fd.get(), reinterpret_cast<struct sockaddr*>(&sun), sizeof sun);
   int bindErrno = errno;
   umask(old);
   if (result < 0)
     throw plat::SystemException("bind", bindErrno);
-  if (spec.owner >= 0 && geteuid() == 0 && chown(path, uid_t(spec.owner), gid_t(-1)) < 0)
-    throw plat::SystemExceptionFmt("chown(%s,%d,%d)", errno, path, spec.owner, -1);
+  if (options.owner >= 0 && geteuid() == 0 && chown(path, uid_t(options.owner), gid_t(-1)) < 0)
+    throw plat::SystemExceptionFmt("chown(%s,%d,%d)", errno, path, options.owner, -1);
   struct stat st;
   if (stat(path, &st) < 0 || chmod(path, (st.st_mode & 07777) | S_ISVTX) < 0)
     logSrc().debug("Failed to set sticky bit on %s: %s", path, strerror(errno));
-  if (!spec.datagram && listen(fd.get(), 5) < 0)
+  if (!options.datagram && listen(fd.get(), 5) < 0)
     throw plat::SystemException("listen", errno);
   return fd.release();
 }
 
-NamedPipeListener::NamedPipeListener(const Spec& spec)
-    : io::FdListener(createSocket(spec, true)), pathCopy_(spec.path), spec_(spec),
+NamedPipeListener::NamedPipeListener(const Options& options)
+    : io::FdListener(createSocket(options, true)), pathCopy_(options.path), options_(options),
       refreshTimer_(this) {
-  spec_.path = pathCopy_.str();
+  options_.path = pathCopy_.str();
   int seconds = refreshInterval().getInt();
   refreshTimer_.start(seconds >= 2147484 ? INT_MAX : seconds * 1000);
 }
 
 NamedPipeListener::~NamedPipeListener() {
   refreshTimer_.cancel();
-  unlink(spec_.path);
+  unlink(options_.path);
 }
 
 io::Io* NamedPipeListener::acceptIo() {
   int conn = acceptSocket(fd);
   if (conn < 0)
     return nullptr;
-  return new UnixIo(spec_.path, conn);
+  return new UnixIo(options_.path, conn);
 }
 
 bool NamedPipeListener::handleTimeout(plat::Timer* timer) {
@@ -107,15 +107,15 @@ bool NamedPipeListener::handleTimeout(plat::Timer* timer) {
 
 void NamedPipeListener::refresh() {
   struct stat st;
-  if (lstat(spec_.path, &st) == 0 && S_ISSOCK(st.st_mode)) {
+  if (lstat(options_.path, &st) == 0 && S_ISSOCK(st.st_mode)) {
     // Renewed times keep cleaners of the temporary directory away.
-    utime(spec_.path, nullptr);
+    utime(options_.path, nullptr);
     return;
   }
-  logSrc().debug("Recreating socket: %s", spec_.path);
+  logSrc().debug("Recreating socket: %s", options_.path);
   io::IoAcceptor* current = acceptor();
   try {
-    int newFd = createSocket(spec_, false);
+    int newFd = createSocket(options_, false);
     if (current)
       setAcceptor(nullptr);
     ::close(fd);

@@ -18,7 +18,7 @@ namespace os {
 
 class NamedPipeListener : public io::FdListener {
 public:
-  struct Spec {
+  struct Options {
     const char* path = nullptr;
     // The uid the socket (and a directory made for it) is given when
     // running as root; -1: none.
@@ -39,7 +39,7 @@ public:
   // plat::SystemException "name already bound" (EADDRINUSE). A path too
   // long throws "NamedPipeListener" (ENAMETOOLONG) before any socket is
   // made; then the failing call's name.
-  explicit NamedPipeListener(const Spec& spec);
+  explicit NamedPipeListener(const Options& options);
   // Removes the socket file.
   ~NamedPipeListener() override;
 
@@ -48,14 +48,14 @@ public:
   io::Io* acceptConnection() override { return acceptIo(); }
   bool handleTimeout(plat::Timer* timer) override;
 
-  const char* getPath() const { return spec_.path; }
+  const char* getPath() const { return options_.path; }
 
 private:
-  static int createSocket(const Spec& spec, bool checkBound);
+  static int createSocket(const Options& options, bool checkBound);
   void refresh();
 
   plat::String pathCopy_;
-  Spec spec_;
+  Options options_;
   plat::Timer refreshTimer_;
 };
 

@@ -110,10 +110,10 @@ TEST_F(NamedPipeTest, TheTemporaryDirectoryIsPrivateOrRefused) {
   chmod(dir.c_str(), 0777);
   ASSERT_EQ(0, chown(dir.c_str(), kNobody, kNobody));
   EXPECT_THROW(os::getNamedPipePath("ep"), plat::Exception);
-  os::NamedPipeListener::Spec spec;
+  os::NamedPipeListener::Options options;
   std::string path = dir + "/npapp.ep";
-  spec.path = path.c_str();
-  EXPECT_THROW(os::NamedPipeListener{spec}, plat::Exception);
+  options.path = path.c_str();
+  EXPECT_THROW(os::NamedPipeListener{options}, plat::Exception);
   lstat(dir.c_str(), &st);
   EXPECT_EQ(0777u, st.st_mode & 07777);
   EXPECT_EQ(kNobody, st.st_uid);
@@ -123,13 +123,13 @@ TEST_F(NamedPipeTest, TheTemporaryDirectoryIsPrivateOrRefused) {
 TEST_F(NamedPipeTest, ASecondListenerOnALiveNameFailsAndAStaleFileIsReplaced) {
   io::FdSelectManager manager;
   plat::String path = os::getNamedPipePath("ep");
-  os::NamedPipeListener::Spec spec;
-  spec.path = path.str();
+  os::NamedPipeListener::Options options;
+  options.path = path.str();
   {
-    os::NamedPipeListener first(spec);
+    os::NamedPipeListener first(options);
     EXPECT_TRUE(os::isNamedPipeBound(path.str()));
     try {
-      os::NamedPipeListener second(spec);
+      os::NamedPipeListener second(options);
       ADD_FAILURE() << "second listener made";
     } catch (const plat::SystemException& e) {
       EXPECT_EQ(EADDRINUSE, e.errorNumber());
@@ -149,16 +149,16 @@ TEST_F(NamedPipeTest, ASecondListenerOnALiveNameFailsAndAStaleFileIsReplaced) {
   ASSERT_EQ(0, bind(stale.get(), reinterpret_cast<struct sockaddr*>(&sun), sizeof sun));
   stale.reset();
   EXPECT_FALSE(os::isNamedPipeBound(path.str()));
-  os::NamedPipeListener replacing(spec);
+  os::NamedPipeListener replacing(options);
   EXPECT_TRUE(os::isNamedPipeBound(path.str()));
 }
 
 TEST_F(NamedPipeTest, PathsTooLongFailWithENAMETOOLONG) {
   std::string path = dir + "/" + std::string(size_t(os::maxNamedPipePath()), 'x');
-  os::NamedPipeListener::Spec spec;
-  spec.path = path.c_str();
+  os::NamedPipeListener::Options options;
+  options.path = path.c_str();
   try {
-    os::NamedPipeListener listener(spec);
+    os::NamedPipeListener listener(options);
     ADD_FAILURE() << "listener made";
   } catch (const plat::SystemException& e) {
     EXPECT_EQ(ENAMETOOLONG, e.errorNumber());
@@ -170,9 +170,9 @@ TEST_F(NamedPipeTest, PathsTooLongFailWithENAMETOOLONG) {
 TEST_F(NamedPipeTest, ConnectionsCarryTheirPeerAndPassTheCredentialCheck) {
   io::FdSelectManager manager;
   plat::String path = os::getNamedPipePath("ep");
-  os::NamedPipeListener::Spec spec;
-  spec.path = path.str();
-  os::NamedPipeListener listener(spec);
+  os::NamedPipeListener::Options options;
+  options.path = path.str();
+  os::NamedPipeListener listener(options);
   Acceptor acceptor;
   listener.setAcceptor(&acceptor);
   os::UnixIo* client = new os::UnixIo(path.str());
@@ -202,11 +202,11 @@ TEST_F(NamedPipeTest, APeerOfAnotherUserIsRefusedByTheCredentialCheck) {
   std::string shared = "/tmp/." + comp + "-other";
   ASSERT_EQ(0, mkdir(shared.c_str(), 0755));
   std::string path = shared + "/npapp.ep";
-  os::NamedPipeListener::Spec spec;
-  spec.path = path.c_str();
-  spec.createDir = false;
-  spec.privateSocket = false;
-  os::NamedPipeListener listener(spec);
+  os::NamedPipeListener::Options options;
+  options.path = path.c_str();
+  options.createDir = false;
+  options.privateSocket = false;
+  os::NamedPipeListener listener(options);
   Acceptor acceptor;
   listener.setAcceptor(&acceptor);
   pid_t pid = fork();
@@ -239,9 +239,9 @@ TEST_F(NamedPipeTest, ARemovedSocketFileIsRecreatedByTheRefresh) {
   os::NamedPipeListener::refreshInterval().setInt(1, 10);
   io::FdSelectManager manager;
   plat::String path = os::getNamedPipePath("ep");
-  os::NamedPipeListener::Spec spec;
-  spec.path = path.str();
-  os::NamedPipeListener listener(spec);
+  os::NamedPipeListener::Options options;
+  options.path = path.str();
+  os::NamedPipeListener listener(options);
   Acceptor acceptor;
   listener.setAcceptor(&acceptor);
   ASSERT_EQ(0, unlink(path.str()));
@@ -265,9 +265,9 @@ TEST_F(NamedPipeTest, StaleSocketsAreSweptAndLiveOnesKept) {
   io::FdSelectManager manager;
   plat::String live = os::getNamedPipePath("live");
   plat::String stalePath = os::getNamedPipePath("gone");
-  os::NamedPipeListener::Spec spec;
-  spec.path = live.str();
-  os::NamedPipeListener listener(spec);
+  os::NamedPipeListener::Options options;
+  options.path = live.str();
+  os::NamedPipeListener listener(options);
   {
     plat::UniqueFd stale(os::socketCloexec(AF_UNIX, SOCK_STREAM, 0));
     struct sockaddr_un sun = {};
