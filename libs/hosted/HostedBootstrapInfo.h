@@ -43,6 +43,11 @@ public:
   void fetch(const HostedException* previousError, int delayMs);
   void cancel();
   uint32_t maxBackoffSecs() const { return maxBackoffSecs_; }
+  // The parameters of the last configuration received.
+  const std::map<std::string, std::string>& parameters() const { return parameters_; }
+  // Counts value as handed out, so that it is not handed out again (an
+  // address the user already tried without asking).
+  void markUsed(const char* value) { usedValues_.insert(value); }
 
   bool handleTimeout(plat::Timer* timer) override;
   void bootstrapDone(BootstrapRequest* request, const plat::LinkedPtr<BootstrapConfig>& config) override;
