@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tqcore/base/http/HttpConnectConnector.h"
 #include "tqcore/base/http/MacProxySettings.h"
 #include "tqcore/base/http/ProxyFetcherSync.h"
 #include "tqcore/base/io/EndpointName.h"
@@ -67,6 +68,8 @@ io::ProxyFetcher* makeProxyFetcherForUri(ProxySettingsSource*& holder, const cha
 
 io::ProxyFetcherConnector* makeProxyConnector(ProxySettingsSource*& holder, const char* host,
                                               int port, io::ProxyPasswdPrompt* prompt) {
+  // "http" proxies need the CONNECT connector of this layer.
+  registerHttpConnectConnector();
   io::ProxyFetcher* fetcher = makeProxyFetcher(holder, host, port, prompt);
   return new io::ProxyFetcherConnector(host, port, fetcher);
 }

@@ -51,7 +51,8 @@ io::ProxyFetcher* makeProxyFetcher(ProxySettingsSource*& holder, const char* hos
 // for "https", 1080 for "socks" and "socks5"; none for others).
 io::ProxyFetcher* makeProxyFetcherForUri(ProxySettingsSource*& holder, const char* uri);
 // A new io::ProxyFetcherConnector for host and port owning the fetcher of
-// makeProxyFetcher (made first, so a throw leaves nothing behind).
+// makeProxyFetcher (made first, so a throw leaves nothing behind). "http"
+// proxies are reached with http::HttpConnectConnector.
 io::ProxyFetcherConnector* makeProxyConnector(ProxySettingsSource*& holder, const char* host,
                                               int port, io::ProxyPasswdPrompt* prompt);
 

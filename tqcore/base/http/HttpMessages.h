@@ -1,0 +1,11 @@
+// The "http_" message catalogue: the connection type of the HTTP CONNECT
+// connector and the descriptions of the proxy settings, in the five
+// built-in languages.
+#pragma once
+
+namespace http {
+
+// Registers the "http_" rows with loc::Localize on the first call only.
+void registerMessages();
+
+}  // namespace http

@@ -1,0 +1,233 @@
+// HTTPS downloads from the file server of the CTest fixture "https_server"
+// through testsupport/connect_proxy.py, which the system proxy settings
+// name as the HTTPS proxy: the tunnel, Basic proxy authorisation with the
+// stored credentials, and the proxy's refusals.
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "CFNetwork/CFNetworkStandIn.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPki.h"
+#include "tqcore/base/crypto/Sha.h"
+#include "tqcore/base/http/HttpDate.h"
+#include "tqcore/base/http/ProxySettings.h"
+#include "tqcore/base/http/native/NativeHttpClient.h"
+#include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/plat/Hex.h"
+#include "tqcore/libs/ssl/http/SslFactories.h"
+
+namespace ssl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The User-Agent names the application.
+const bool appSet = (os::AppInfo::setApp("ploxaconnectsetup"), true);
+
+const char* const Password = "s3cret-pw";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// text with the values that change from run to run replaced: a Date that
+// is a valid HTTP date by "<date>", a User-Agent of this application by
+// "<agent>", the byte counts of a tunnel line by "N".
+std::string masked(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(start, end - start);
+    start = end;
+    size_t cr = line.find_first_of("\r\n");
+    std::string value = line.substr(0, cr), tail = line.substr(cr);
+    int64_t ticks = 0;
+    if (value.compare(0, 6, "Date: ") == 0 && http::tryParseHttpDate(value.c_str() + 6, ticks))
+      value = "Date: <date>";
+    else if (value.compare(0, 29, "User-Agent: ploxaconnectsetup") == 0)
+      value = "User-Agent: <agent>";
+    else if (value.compare(0, 7, "TUNNEL ") == 0)
+      for (size_t i = value.find(": "); i < value.size(); ++i)
+        if (isdigit(static_cast<unsigned char>(value[i]))) {
+          size_t j = value.find_first_not_of("0123456789", i);
+          value.replace(i, j - i, "N");
+        }
+    out += value + tail;
+  }
+  return out;
+}
+
+// testsupport/connect_proxy.py answering with answers; killed when the
+// object goes.
+class ConnectProxy {
+public:
+  explicit ConnectProxy(const std::string& answers) {
+    int out[2];
+    EXPECT_EQ(0, pipe(out));
+    std::vector<std::string> argv = {"python3", testsupport::sourceFile("testsupport/connect_proxy.py"),
+                                     "--answers", answers,
+                                     "--credentials", std::string("user:") + Password,
+                                     "--log", logPath(),
+                                     "--lifetime", "120"};
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(out[1], 1);
+      close(out[0]);
+      std::vector<char*> cargv;
+      for (std::string& a : argv) cargv.push_back(a.data());
+      cargv.push_back(nullptr);
+      execvp("python3", cargv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    if (line.compare(0, 5, "PORT ") == 0) port = atoi(line.c_str() + 5);
+    EXPECT_NE(0, port) << line;
+  }
+  ~ConnectProxy() {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::string logPath() const { return dir_.file("proxy.log"); }
+  std::string log() const { return readFile(logPath()); }
+  int port = 0;
+
+private:
+  testsupport::TempDir dir_;
+  pid_t pid_ = -1;
+};
+
+// "<system>" with stored proxy credentials.
+struct StoredCredentials : http::ProxySettingsSource {
+  bool useKeychain() override { return false; }
+  plat::String getProxyServer() override { return plat::String("<system>"); }
+  plat::String getUserName() override { return plat::String("user"); }
+  plat::SecureString getPassword() override { return plat::SecureString(Password); }
+};
+
+struct Callback : http::HttpCallback {
+  bool acceptStatus(http::HttpRequest*, int) override { return true; }
+  void requestDone(http::HttpRequest*) override { ++done; }
+  void requestFailed(http::HttpRequest*, const plat::Exception& e) override {
+    ++failed;
+    error = e.str();
+  }
+  int done = 0, failed = 0;
+  std::string error;
+};
+
+class HttpsViaProxyTest : public ::testing::Test {
+protected:
+  HttpsViaProxyTest() { http::proxySettingsSource() = &source; }
+  ~HttpsViaProxyTest() override {
+    http::proxySettingsSource() = nullptr;
+    CFNetworkStandInSetSystemProxySettings(nullptr);
+  }
+
+  // The system settings name 127.0.0.1:port as the HTTPS proxy.
+  void useProxy(int port) {
+    std::string text = "HTTPSEnable = true\nHTTPSProxy = 127.0.0.1\nHTTPSPort = " +
+                       std::to_string(port) + "\n";
+    CFDictionaryRef dict = CFNetworkStandInCopySettingsFromText(text.c_str());
+    CFNetworkStandInSetSystemProxySettings(dict);
+    CFRelease(dict);
+  }
+
+  // One GET with a new client (no pooled connection from an earlier case).
+  Callback get(const std::string& uri, std::string* body) {
+    CustomSslFactory* factory = new CustomSslFactory();
+    factory->addTrustedPem(readFile(testsupport::testPkiFile("root.crt")).c_str(), -1, true);
+    http::NativeHttpClient client(factory);
+    Callback cb;
+    std::unique_ptr<http::HttpRequest> request(client.createRequest("GET", uri.c_str()));
+    request->setMaxBodySize(8 << 20);
+    request->start(&cb);
+    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+    while (cb.done + cb.failed == 0 && Clock::now() < end) manager.processEvents(50);
+    EXPECT_EQ(1, cb.done + cb.failed) << uri;
+    if (cb.done) {
+      http::SharedBody b = request->getResponseBody();
+      body->assign(reinterpret_cast<const char*>(b->data()), size_t(b->length()));
+    }
+    request.reset();
+    for (int i = 0; i < 5; ++i) manager.processEvents(10);
+    return cb;
+  }
+
+  io::FdSelectManager manager;
+  StoredCredentials source;
+};
+
+TEST_F(HttpsViaProxyTest, DownloadsTunnelThroughTheProxyWithStoredCredentials) {
+  const char* state = getenv("TQ_HTTPS_SERVER_DIR");
+  ASSERT_NE(nullptr, state);
+  int port = atoi(readFile(std::string(state) + "/port").c_str());
+  ASSERT_NE(0, port);
+  std::string file = std::string(state) + "/files/random5m.bin";
+  std::string expected = testsupport::runCommand("sha256sum " + file).substr(0, 64);
+  std::string target = "127.0.0.1:" + std::to_string(port);
+  std::string uri = "https://" + target + "/files/random5m.bin";
+
+  std::string connect = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target +
+                        "\r\nDate: <date>\r\nProxy-Connection: keep-alive\r\n"
+                        "User-Agent: <agent>\r\nContent-Length: 0\r\n";
+  std::string plain = connect + "\r\n";
+  std::string authorised = connect + "Proxy-Authorization: (valid)\r\n\r\n";
+  std::string tunnel = "TUNNEL " + target + " closed: N bytes up, N bytes down\n";
+  struct Case {
+    const char* answers;
+    std::string log;    // the whole proxy log, masked
+    const char* error;  // null: the download succeeds
+  } cases[] = {
+      {"200", plain + tunnel, nullptr},
+      {"407,200", plain + authorised + tunnel, nullptr},
+      {"407,407", plain + authorised, "AuthenticationFailed"},
+      {"502", plain, "ConnectFailed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    ConnectProxy proxy(c.answers);
+    useProxy(proxy.port);
+    std::string body;
+    Callback cb = get(uri, &body);
+    if (!c.error) {
+      ASSERT_EQ(1, cb.done) << cb.error;
+      unsigned char digest[32];
+      crypto::Sha sha(256);
+      sha.update(int(body.size()), body.data());
+      sha.finish(digest, sizeof digest);
+      EXPECT_EQ(5242880u, body.size());
+      EXPECT_EQ(expected, plat::binToHex(digest, 32).str());
+    } else {
+      EXPECT_EQ(1, cb.failed);
+      EXPECT_NE(std::string::npos, cb.error.find(c.error)) << cb.error;
+    }
+    // The tunnel's line comes when the pooled connection has closed.
+    Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    while (masked(proxy.log()) != c.log && Clock::now() < end) usleep(50000);
+    EXPECT_EQ(c.log, masked(proxy.log()));
+  }
+}
+
+}  // namespace
+}  // namespace ssl
