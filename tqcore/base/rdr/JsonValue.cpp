@@ -210,6 +210,14 @@ void JsonObject::set(const char* name, const JsonPtr& value) {
   properties.push_back(Property{String(name), value});
 }
 
+void JsonObject::setString(const char* name, const char* text) {
+  set(name, new JsonString(text));
+}
+
+void JsonObject::setNumber(const char* name, int64_t value) {
+  set(name, new JsonNumber(value));
+}
+
 void JsonObject::remove(const char* name) {
   auto it = find(name);
   if (it != properties.end()) properties.erase(it);

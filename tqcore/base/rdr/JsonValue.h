@@ -180,6 +180,10 @@ public:
   void set(const char* name, const JsonPtr& value);
   // set with a newly created value, which the object takes over.
   void set(const char* name, JsonValue* value) { set(name, JsonPtr(value)); }
+  // set with a new JsonString holding a copy of text (null stores "").
+  void setString(const char* name, const char* text);
+  // set with a new JsonNumber.
+  void setNumber(const char* name, int64_t value);
   // Erases the first property of that name, if any; the rest keep their order.
   void remove(const char* name);
 

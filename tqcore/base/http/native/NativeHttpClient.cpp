@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "tqcore/base/http/HarDocument.h"
 #include "tqcore/base/http/ProxySettings.h"
 #include "tqcore/base/http/native/NativeHttpRequest.h"
 #include "tqcore/base/io/EndpointName.h"
@@ -10,6 +11,7 @@
 #include "tqcore/base/io/IpInfo.h"
 #include "tqcore/base/io/ProxyFetcherConnector.h"
 #include "tqcore/base/io/TcpConnector.h"
+#include "tqcore/base/os/PersistentStore.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Exception.h"
@@ -32,6 +34,8 @@ int defaultPort(const char* scheme) {
 }
 
 }  // namespace
+
+const char* const NativeHttpClient::HarFileName = "httpRequests.har";
 
 plat::BoolParameter& NativeHttpClient::harDump() {
   static plat::BoolParameter param("_HttpHarDump", "", false);
@@ -129,7 +133,17 @@ io::IoConnector* NativeHttpClient::makeTcpConnector(const char* host, int port) 
 void NativeHttpClient::logRequest(HttpRequest* request) {
   if (!harDump().getValue())
     return;
-  logSrc().debug("Not logging %s: no request log in this build", request->getUri());
+  // The log is for diagnosis: failing to write it must not fail the request.
+  try {
+    HarDocument& document = HarDocument::instance();
+    if (harPage_.isNull())
+      harPage_ = document.addPage(created_);
+    document.addEntry(harPage_.str(), request);
+    plat::String text = document.toString();
+    os::PersistentStoreFile::getDefault().write(HarFileName, text.str(), strlen(text.str()));
+  } catch (plat::Exception& e) {
+    logSrc().error("Unable to write %s: %s", HarFileName, e.str());
+  }
 }
 
 NativeHttpClient* createPlainHttpClient() {

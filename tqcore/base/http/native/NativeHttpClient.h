@@ -14,6 +14,7 @@
 #include "tqcore/base/http/HttpClient.h"
 #include "tqcore/base/http/native/NativeHttpSslFactory.h"
 #include "tqcore/base/io/IoPool.h"
+#include "tqcore/base/plat/String.h"
 
 namespace plat {
 class BoolParameter;
@@ -49,8 +50,13 @@ public:
   // other scheme gives null.
   io::IoConnector* makeConnector(const char* connectionKey) override;
 
-  // Called by a request when it has completed; the place of the request
-  // log ("_HttpHarDump").
+  // The request log in the default persistent store.
+  static const char* const HarFileName;  // "httpRequests.har"
+
+  // Called by a request when it has completed. While "_HttpHarDump" is on,
+  // adds the request to the process's HAR document (with a page for this
+  // client on its first request) and rewrites HarFileName from it. A
+  // failure to write is logged, never thrown.
   void logRequest(HttpRequest* request);
 
   io::IoPool& pool() { return pool_; }
@@ -70,6 +76,8 @@ private:
   bool httpsAllowed_ = true;
   io::IoPool pool_;
   int64_t created_;
+  // This client's page in the HAR document; null until the first entry.
+  plat::String harPage_;
 };
 
 // A client for "http" only.

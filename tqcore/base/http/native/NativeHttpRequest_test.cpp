@@ -14,19 +14,24 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testsupport/LoopTest.h"
+#include "testsupport/TempDir.h"
 #include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Time.h"
 
@@ -415,6 +420,72 @@ TEST_F(NativeHttpRequestTest, ConnectFailureIsReportedAtOnce) {
   rec.owned->start(&rec);
   ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
   EXPECT_EQ(rec.error.rfind("Error connecting: ", 0), 0u) << rec.error;
+  delete rec.owned;
+}
+
+// Checks the HAR file with an independent JSON reader: HAR 1.2, one page
+// for the client, the two entries under it with their MIME types.
+const char* const harCheck = R"(
+import json, sys
+log = json.load(open(sys.argv[1]))["log"]
+assert log["version"] == "1.2", log["version"]
+assert [p["id"] for p in log["pages"]] == ["client_0"], log["pages"]
+assert log["pages"][0]["pageTimings"] == {"onContentLoad": -1, "onLoad": -1}
+entries = log["entries"]
+assert len(entries) == 2, len(entries)
+assert [e["pageref"] for e in entries] == ["client_0", "client_0"]
+assert [e["response"]["status"] for e in entries] == [200, 404]
+assert [e["response"]["content"]["mimeType"] for e in entries] == ["text/plain", "application/json"]
+assert entries[0]["request"]["url"].endswith("/first")
+for e in entries:
+    t = e["timings"]
+    assert e["time"] == t["blocked"] + max(t["connect"], 0) + t["wait"], e
+)";
+
+TEST_F(NativeHttpRequestTest, HarLogRecordsFinishedRequestsWhileOn) {
+  testsupport::TempDir dir;
+  os::AppInfo::setUserConfigDir(dir.path().c_str());
+  std::string har = dir.path() + "/config.d/ploxaconnectsetup.d/httpRequests.har";
+  TestServer server({
+      "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi",
+      "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nSet-Cookie: sid=cookiesecret\r\n\r\nhi",
+      "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+  });
+
+  Recorder off;
+  get(server, off, "/off");
+  EXPECT_EQ(off.done, 1) << off.error;
+  EXPECT_FALSE(std::ifstream(har).good()) << "written while off";
+
+  NativeHttpClient::harDump().setParam("1", 10);
+  Recorder first, second;
+  get(server, first, "/first", [](HttpRequest* r) { r->setHeader("Cookie", "c=cookiesecret"); });
+  get(server, second, "/second", [](HttpRequest* r) { r->setCredentials("u", "pwsecret"); });
+  NativeHttpClient::harDump().unset(10, false);
+  EXPECT_EQ(first.done + second.done, 2) << first.error << second.error;
+
+  std::string script = dir.file("check.py");
+  testsupport::writeFile(script, harCheck);
+  std::string command = "python3 " + script + " " + har;
+  EXPECT_EQ(std::system(command.c_str()), 0) << testsupport::readFile(har);
+  std::string text = testsupport::readFile(har);
+  EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+  EXPECT_EQ(text.find("dTpwd3NlY3JldA"), std::string::npos) << text;  // base64 of u:pwsecret
+  delete off.owned;
+  delete first.owned;
+  delete second.owned;
+}
+
+TEST_F(NativeHttpRequestTest, HarLogThatCannotBeWrittenLeavesTheRequestDone) {
+  // No store root is set, so the file has nowhere to go.
+  NativeHttpClient::harDump().setParam("1", 10);
+  testsupport::LogCapture capture("HttpClient:testcap:10");
+  TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"});
+  Recorder rec;
+  get(server, rec);
+  NativeHttpClient::harDump().unset(10, false);
+  EXPECT_EQ(rec.done, 1) << rec.error;
+  EXPECT_TRUE(capture.contains("Unable to write httpRequests.har: Store root not set"));
   delete rec.owned;
 }
 
