@@ -1,0 +1,137 @@
+#include "libs/hosted/HostedBootstrap.h"
+
+#include <cstring>
+
+#include "libs/hosted/BootstrapCache.h"
+#include "libs/hosted/HostedBootstrapInfo.h"
+#include "libs/hosted/HostedConfig.h"
+#include "libs/hosted/VendorConfig.h"
+#include "tqcore/base/plat/LogSrc.h"
+
+namespace hosted {
+
+namespace {
+
+plat::LogSrc& logSrc() {
+  static plat::LogSrc src("HostedBootstrap");
+  return src;
+}
+plat::LogSrc& registeredSrc = logSrc();
+
+// A failure of this kind makes every other index of the server useless.
+bool serverIsDown(const HostedException& e) {
+  return strcmp(e.code(), "Network") == 0 || strcmp(e.code(), "HTTPInternalServerError") == 0;
+}
+
+}  // namespace
+
+HostedBootstrap::HostedBootstrap(HostedConfig* hostedConfig, BootstrapClient* client,
+                                 HostedBootstrapCallback* callback)
+    : hostedConfig_(hostedConfig),
+      config_(hostedConfig->vendorConfig().bootstrapConfig()),
+      client_(client),
+      callback_(callback),
+      progress_(hostedConfig->user()),
+      lastError_(HostedException::NoError, "GeneralError", ""),
+      discoveryTimer_(this),
+      failureTimer_(this),
+      attemptTimer_(this) {
+  progress_.addConfig(config_);
+}
+
+HostedBootstrap::~HostedBootstrap() {
+  discoveryTimer_.cancel();
+  failureTimer_.cancel();
+  attemptTimer_.cancel();
+  request_.reset();
+}
+
+void HostedBootstrap::start() {
+  attempts_ = 0;
+  proceed();
+}
+
+void HostedBootstrap::next() { proceed(); }
+
+void HostedBootstrap::clearCache() {
+  if (BootstrapCache* cache = hostedConfig_->bootstrapCache())
+    cache->clear();
+}
+
+void HostedBootstrap::proceed() {
+  if (progress_.hasDiscovery())
+    discoveryTimer_.start(0);
+  else
+    scheduleAttempt(0);
+}
+
+void HostedBootstrap::scheduleAttempt(int delayMs) {
+  if (request_)
+    return;
+  if (attempts_ < hostedBootstrapMaxAttempts()) {
+    attempts_++;
+    attemptTimer_.start(delayMs);
+    return;
+  }
+  lastError_ = HostedBootstrapException("BTPBootstrapLimit", nullptr);
+  failureTimer_.start(0);
+}
+
+bool HostedBootstrap::handleTimeout(plat::Timer* timer) {
+  if (timer == &discoveryTimer_) {
+    callback_->discovered(progress_.nextDiscovery());
+  } else if (timer == &failureTimer_) {
+    callback_->failed(HostedException(HostedException::Bootstrap, lastError_));
+  } else if (timer == &attemptTimer_) {
+    attempt();
+  }
+  return false;
+}
+
+void HostedBootstrap::attempt() {
+  BootstrapCache* cache = hostedConfig_->bootstrapCache();
+  const char* preferred = cache && cache->isPreferred() ? cache->sourceUrl() : nullptr;
+  if (!progress_.hasBootstrap()) {
+    logSrc().info("Bootstrap failed");
+    if (lastErrorIsEmpty())
+      lastError_ = HostedBootstrapException("BTPNoBootstrap", nullptr);
+    failureTimer_.start(0);
+    return;
+  }
+  const char* uri = progress_.nextBootstrap(preferred);
+  request_.reset(new BootstrapRequest(hostedConfig_, client_, this, uri));
+  logSrc().debug("Trying %s...", uri);
+}
+
+void HostedBootstrap::bootstrapDone(BootstrapRequest*,
+                                    const plat::LinkedPtr<BootstrapConfig>& config) {
+  progress_.discardSiblings();
+  request_.reset();
+  lastError_ = HostedException(HostedException::NoError, "GeneralError", "");
+  try {
+    progress_.addConfig(*config);
+    proceed();
+  } catch (const HostedException& e) {
+    lastError_ = e;
+    logSrc().debug("%s", lastError_.str());
+    clearCache();
+    scheduleAttempt(0);
+  } catch (const plat::Exception& e) {
+    lastError_ = HostedException(HostedException::Bootstrap, nullptr, e.str());
+    logSrc().debug("%s", lastError_.str());
+    clearCache();
+    scheduleAttempt(0);
+  }
+}
+
+void HostedBootstrap::bootstrapFailed(BootstrapRequest*, const HostedException& e) {
+  lastError_ = e;
+  logSrc().info("%s", lastError_.str());
+  request_.reset();
+  clearCache();
+  if (serverIsDown(lastError_))
+    progress_.blacklistCurrent();
+  scheduleAttempt(100);
+}
+
+}  // namespace hosted
