@@ -33,6 +33,13 @@ HostedBootstrapException::HostedBootstrapException(const char* code, const char*
 HostedBootstrapException::HostedBootstrapException(const HostedException& cause)
     : HostedException(Bootstrap, cause) {}
 
+HostedBootstrapException::HostedBootstrapException(const plat::Exception& cause)
+    : HostedException(Bootstrap, cause, nullptr) {}
+
+bool HostedBootstrapException::failsServer(const HostedException& e) {
+  return strcmp(e.code(), "Network") == 0 || strcmp(e.code(), "HTTPInternalServerError") == 0;
+}
+
 BootstrapRequest::BootstrapRequest(HostedConfig* hostedConfig, BootstrapClient* client,
                                    BootstrapRequestCallback* callback, const char* uri)
     : hostedConfig_(hostedConfig), client_(client), callback_(callback), uri_(uri ? uri : ""),
@@ -121,8 +128,10 @@ void BootstrapClient::requestDone(int id, const void* body, int length) {
     record.waiters[i]->callback()->bootstrapDone(record.waiters[i], config);
 }
 
-void BootstrapClient::requestFailed(int id, const HostedException& e) {
-  HostedBootstrapException failure(e);
+void BootstrapClient::requestFailed(int id, const plat::Exception& e) {
+  const HostedException* hosted = dynamic_cast<const HostedException*>(&e);
+  HostedBootstrapException failure = hosted ? HostedBootstrapException(*hosted)
+                                            : HostedBootstrapException(e);
   Record record = take(id);
   for (size_t i = record.waiters.size(); i-- > 0;)
     record.waiters[i]->callback()->bootstrapFailed(record.waiters[i], failure);

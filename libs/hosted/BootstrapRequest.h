@@ -27,6 +27,14 @@ public:
   HostedBootstrapException(const char* code, const char* message);
   // From a failure of one request (its kind becomes Bootstrap).
   explicit HostedBootstrapException(const HostedException& cause);
+  // From the HTTP layer's failure of one request: the code of an
+  // http::HttpError's status ("HTTPInternalServerError"), else "Network".
+  explicit HostedBootstrapException(const plat::Exception& cause);
+
+  // Whether a failed bootstrap request condemns its whole server, so that
+  // no other index of the same base is asked: a network failure or an HTTP
+  // 500 does, any other status (404) does not.
+  static bool failsServer(const HostedException& e);
 };
 
 class BootstrapRequestCallback {
@@ -80,7 +88,8 @@ public:
   // The body of request id's answer: verified, cached when signed, and
   // handed to every waiter, the last attached first.
   void requestDone(int id, const void* body, int length);
-  void requestFailed(int id, const HostedException& e);
+  // e becomes a HostedBootstrapException.
+  void requestFailed(int id, const plat::Exception& e);
   // Only 200 carries a configuration.
   static bool acceptStatus(int status) { return status == 200; }
 

@@ -1,7 +1,11 @@
 #include "libs/hosted/HostedException.h"
 
 #include <cstring>
+#include <string>
 
+#include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/io/ProxyError.h"
+#include "tqcore/base/plat/DString.h"
 
 namespace hosted {
 
@@ -25,6 +29,24 @@ const CodeDetail details[] = {
     {"PeerAppData", "Peer sent invalid handshake"},
 };
 
+struct StatusCode {
+  int status;
+  const char* code;
+};
+
+const StatusCode statusCodes[] = {
+    {201, "HTTPCreated"},          {202, "HTTPAccepted"},
+    {204, "HTTPNoContent"},        {307, "HTTPTemporaryRedirect"},
+    {308, "HTTPPermanentRedirect"}, {400, "HTTPBadRequest"},
+    {401, "HTTPUnauthorized"},     {402, "HTTPPaymentRequired"},
+    {403, "HTTPForbidden"},        {404, "HTTPNotFound"},
+    {405, "HTTPMethodNotAllowed"}, {409, "HTTPConflict"},
+    {410, "HTTPGone"},             {412, "HTTPPreconditionFailed"},
+    {413, "HTTPRequestTooLarge"},  {429, "HTTPTooManyRequests"},
+    {500, "HTTPInternalServerError"}, {501, "HTTPNotImplemented"},
+    {503, "HTTPServiceUnavailable"},
+};
+
 void copyField(char* field, size_t size, const char* text) {
   size_t n = strnlen(text, size - 1);
   memcpy(field, text, n);
@@ -45,6 +67,16 @@ const char* HostedException::standardDetail(const char* code) {
   return nullptr;
 }
 
+plat::String HostedException::codeForStatus(int status) {
+  if (status == -1) return plat::String("Network");
+  for (const StatusCode& s : statusCodes)
+    if (s.status == status) return plat::String(s.code);
+  std::string code = "HTTP";
+  for (const char* p = http::httpStatusText(status); *p; ++p)
+    if (*p != ' ') code += *p;
+  return plat::String(code.substr(0, 31).c_str());
+}
+
 void HostedException::init(int kind, const char* code) {
   setTypeName("Hosted");
   kind_ = kind;
@@ -61,6 +93,22 @@ HostedException::HostedException(int kind, const char* code, const char* detail)
   init(kind, code);
   if (!detail) detail = standardDetail(code_);
   if (detail) appendMessagef(": %s", detail);
+}
+
+HostedException::HostedException(int kind, const plat::Exception& cause, const char* detail) {
+  const http::HttpError* httpError = dynamic_cast<const http::HttpError*>(&cause);
+  if (const io::ProxyError* proxyError = dynamic_cast<const io::ProxyError*>(&cause)) {
+    init(kind, "Network");
+    setProxyCode(proxyError->code());
+  } else {
+    init(kind, httpError ? codeForStatus(httpError->status()).str() : "Network");
+  }
+  if (!detail) detail = standardDetail(code_);
+  if (detail)
+    appendMessagef(": %s", detail);
+  else
+    appendMessagef(": HTTP %s", http::httpStatusText(httpError->status()));
+  if (!httpError) appendMessagef(": %s", cause.str());
 }
 
 HostedException::HostedException(int kind, const HostedException& other) : plat::Exception(other) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/String.h"
 
 namespace hosted {
 
@@ -24,6 +25,12 @@ public:
 
   // code null: "GeneralError"; detail null: the code's standard detail, if any.
   HostedException(int kind, const char* code, const char* detail);
+  // From the failure of a request: an http::HttpError gives the code of its
+  // status (codeForStatus) and, without a standard detail, ": HTTP <reason>";
+  // anything else gives "Network" and ends with ": <cause's message>"; an
+  // io::ProxyError's code becomes the proxy error code. A refused 404 under
+  // kind Bootstrap reads "Hosted Bootstrap error: HTTP Not Found".
+  HostedException(int kind, const plat::Exception& cause, const char* detail);
   // Takes over another one; one of kind NoError becomes a general error of kind.
   HostedException(int kind, const HostedException& other);
 
@@ -35,6 +42,10 @@ public:
   static const char* kindName(int kind);
   // The standard detail of a code ("Network" -> "Network failure"), or null.
   static const char* standardDetail(const char* code);
+  // The code of an HTTP status: the fixed names (404 "HTTPNotFound"), -1
+  // "Network", else "HTTP" and the reason phrase without blanks, cut to 31
+  // characters (502 "HTTPBadGateway", 418 "HTTPUnknownError").
+  static plat::String codeForStatus(int status);
 
 protected:
   HostedException() : kind_(0) { code_[0] = proxyCode_[0] = 0; }

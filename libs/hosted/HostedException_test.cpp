@@ -3,6 +3,8 @@
 #include <string>
 
 #include "libs/hosted/HostedException.h"
+#include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/io/ProxyError.h"
 
 using hosted::HostedException;
 
@@ -48,4 +50,48 @@ TEST(HostedException, TakingOverAnother) {
   EXPECT_EQ(3, general.kind());
   EXPECT_STREQ("GeneralError", general.code());
   EXPECT_STREQ("Hosted Discovery error", general.str());
+}
+
+TEST(HostedException, FromTheFailureOfARequest) {
+  struct Case {
+    const plat::Exception* cause;
+    const char* detail;
+    const char* wantCode;
+    const char* wantMessage;
+  };
+  http::HttpError notFound(404), teapot(418), badGateway(502), serverError(500), none(-1);
+  plat::Exception refused("Connection refused");
+  const Case cases[] = {
+      {&notFound, nullptr, "HTTPNotFound", "Hosted Bootstrap error: HTTP Not Found"},
+      {&teapot, nullptr, "HTTPUnknownError", "Hosted Bootstrap error: HTTP Unknown Error"},
+      {&badGateway, nullptr, "HTTPBadGateway", "Hosted Bootstrap error: HTTP Bad Gateway"},
+      {&serverError, "try later", "HTTPInternalServerError", "Hosted Bootstrap error: try later"},
+      {&none, nullptr, "Network", "Hosted Bootstrap error: Network failure"},
+      {&refused, nullptr, "Network", "Hosted Bootstrap error: Network failure: Connection refused"},
+  };
+  for (const Case& c : cases) {
+    HostedException e(HostedException::Bootstrap, *c.cause, c.detail);
+    EXPECT_EQ(2, e.kind());
+    EXPECT_STREQ(c.wantCode, e.code());
+    EXPECT_STREQ(c.wantMessage, e.str());
+    EXPECT_STREQ("", e.proxyErrorCode());
+  }
+
+  io::ProxyError proxy(io::ProxyError::AuthenticationFailed, "proxy:8080");
+  HostedException viaProxy(HostedException::Application, proxy, nullptr);
+  EXPECT_STREQ("Network", viaProxy.code());
+  EXPECT_STREQ("AuthenticationFailed", viaProxy.proxyErrorCode());
+  EXPECT_EQ("Hosted Application error: Network failure: " + std::string(proxy.str()),
+            std::string(viaProxy.str()));
+}
+
+TEST(HostedException, CodesOfStatuses) {
+  struct Case {
+    int status;
+    const char* code;
+  } cases[] = {{201, "HTTPCreated"}, {308, "HTTPPermanentRedirect"}, {413, "HTTPRequestTooLarge"},
+               {429, "HTTPTooManyRequests"}, {503, "HTTPServiceUnavailable"}, {200, "HTTPOK"},
+               {505, "HTTPHTTPVersionNotSupported"}, {416, "HTTPRequestedRangeNotSatisfiabl"}, {-1, "Network"}};
+  for (const Case& c : cases)
+    EXPECT_STREQ(c.code, HostedException::codeForStatus(c.status).str()) << c.status;
 }
