@@ -283,6 +283,10 @@ TEST_F(HttpConnectTest, ProxyAnswersAndTheirOutcome) {
       EXPECT_NE(std::string::npos, requests[1].find("\r\n" + AuthLine + "\r\n")) << requests[1];
     }
     EXPECT_EQ(c.connections, proxy.accepted());
+    // A failure is logged; neither the password nor its encoding is.
+    if (*c.code) {
+      EXPECT_FALSE(log.texts().empty());
+    }
     for (const std::string& text : log.texts()) {
       EXPECT_EQ(std::string::npos, text.find("s3cret")) << text;
       EXPECT_EQ(std::string::npos, text.find("dXNlcjpzM2NyZXQtcHc=")) << text;
