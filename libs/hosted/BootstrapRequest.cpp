@@ -68,6 +68,8 @@ void BootstrapClient::request(const char* uri, BootstrapRequest* waiter, bool st
   if (!start) {
     for (Record& r : requests_)
       r.waiters.erase(std::remove(r.waiters.begin(), r.waiters.end(), waiter), r.waiters.end());
+    if (delivering_) std::replace(delivering_->begin(), delivering_->end(), waiter,
+                                  static_cast<BootstrapRequest*>(nullptr));
     return;
   }
   auto it = std::find_if(requests_.begin(), requests_.end(),
@@ -96,6 +98,18 @@ BootstrapClient::Record BootstrapClient::take(int id) {
   return record;
 }
 
+template <typename F>
+void BootstrapClient::deliver(Record& record, F deliver) {
+  std::vector<BootstrapRequest*>* outer = delivering_;
+  delivering_ = &record.waiters;
+  for (size_t i = record.waiters.size(); i-- > 0;) {
+    BootstrapRequest* waiter = record.waiters[i];
+    record.waiters[i] = nullptr;
+    if (waiter) deliver(waiter);
+  }
+  delivering_ = outer;
+}
+
 void BootstrapClient::requestDone(int id, const void* body, int length) {
   Record record = take(id);
   plat::LinkedPtr<BootstrapConfig> config;
@@ -115,17 +129,14 @@ void BootstrapClient::requestDone(int id, const void* body, int length) {
                     BootstrapCache::addSaturated(now, config->maxAge()), now + OneDay);
     }
   } catch (const HostedException& e) {
-    for (size_t i = record.waiters.size(); i-- > 0;)
-      record.waiters[i]->callback()->bootstrapFailed(record.waiters[i], e);
+    deliver(record, [&](BootstrapRequest* w) { w->callback()->bootstrapFailed(w, e); });
     return;
   } catch (const plat::Exception& e) {
     HostedException failure(HostedException::Bootstrap, nullptr, e.str());
-    for (size_t i = record.waiters.size(); i-- > 0;)
-      record.waiters[i]->callback()->bootstrapFailed(record.waiters[i], failure);
+    deliver(record, [&](BootstrapRequest* w) { w->callback()->bootstrapFailed(w, failure); });
     return;
   }
-  for (size_t i = record.waiters.size(); i-- > 0;)
-    record.waiters[i]->callback()->bootstrapDone(record.waiters[i], config);
+  deliver(record, [&](BootstrapRequest* w) { w->callback()->bootstrapDone(w, config); });
 }
 
 void BootstrapClient::requestFailed(int id, const plat::Exception& e) {
@@ -133,8 +144,7 @@ void BootstrapClient::requestFailed(int id, const plat::Exception& e) {
   HostedBootstrapException failure = hosted ? HostedBootstrapException(*hosted)
                                             : HostedBootstrapException(e);
   Record record = take(id);
-  for (size_t i = record.waiters.size(); i-- > 0;)
-    record.waiters[i]->callback()->bootstrapFailed(record.waiters[i], failure);
+  deliver(record, [&](BootstrapRequest* w) { w->callback()->bootstrapFailed(w, failure); });
 }
 
 }  // namespace hosted

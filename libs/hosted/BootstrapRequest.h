@@ -86,7 +86,8 @@ public:
   void request(const char* uri, BootstrapRequest* waiter, bool start);
 
   // The body of request id's answer: verified, cached when signed, and
-  // handed to every waiter, the last attached first.
+  // handed to every waiter, the last attached first. A callback may destroy
+  // any waiter; one destroyed before its turn is not called.
   void requestDone(int id, const void* body, int length);
   // e becomes a HostedBootstrapException.
   void requestFailed(int id, const plat::Exception& e);
@@ -105,10 +106,17 @@ private:
     std::vector<BootstrapRequest*> waiters;
   };
   Record take(int id);
+  // Calls deliver on each waiter of record, the last attached first,
+  // skipping any that a previous callback destroyed.
+  template <typename F>
+  void deliver(Record& record, F deliver);
 
   HostedConfig* hostedConfig_;
   std::vector<Record> requests_;
   int nextId_ = 1;
+  // The waiters being told of an answer; a waiter destroyed meanwhile is
+  // set to null here.
+  std::vector<BootstrapRequest*>* delivering_ = nullptr;
 };
 
 }  // namespace hosted

@@ -81,6 +81,30 @@ TEST_F(HostedBootstrapClientTest, WaitersOfOneUriShareOneGet) {
   EXPECT_EQ("op-1234", requests[0].header("Tessaly-Business-Operation-ID"));
 }
 
+TEST_F(HostedBootstrapClientTest, AWaiterMayDestroyAnotherWaiterOfTheSameAnswer) {
+  // Two users of one URI, where the first told tears down the other (as a
+  // failed package may end its sibling): the other is not called.
+  testsupport::HostedService service(R"({"default": {"status": 500, "delay": 0.3}})");
+  std::string uri = service.base() + "/btp/0";
+  struct Teardown : BootstrapRequestCallback {
+    void bootstrapDone(BootstrapRequest*, const plat::LinkedPtr<BootstrapConfig>&) override { ++calls; }
+    void bootstrapFailed(BootstrapRequest* request, const HostedException&) override {
+      ++calls;
+      if (request == second) victim.reset();
+    }
+    BootstrapRequest* second = nullptr;
+    std::unique_ptr<BootstrapRequest> victim;
+    int calls = 0;
+  } outcomes;
+  outcomes.victim.reset(new BootstrapRequest(config.get(), &client.bootstrapClient(), &outcomes, uri.c_str()));
+  BootstrapRequest second(config.get(), &client.bootstrapClient(), &outcomes, uri.c_str());
+  outcomes.second = &second;
+  ASSERT_TRUE(testsupport::runUntil(manager, [&] { return outcomes.calls > 0; }, 30));
+  testsupport::runFor(manager, 200);
+  EXPECT_EQ(1, outcomes.calls);
+  EXPECT_FALSE(outcomes.victim);
+}
+
 TEST_F(HostedBootstrapClientTest, AUriTheClientRefusesFailsOnALaterPass) {
   Outcomes outcomes;
   BootstrapRequest request(config.get(), &client.bootstrapClient(), &outcomes, "ftp://127.0.0.1/btp/0");
