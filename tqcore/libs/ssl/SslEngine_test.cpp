@@ -6,22 +6,15 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
+#include "testsupport/TlsTestServer.h"
 #include "tqcore/base/crypto/MbedTlsException.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -35,6 +28,7 @@
 #include "tqcore/libs/ssl/SslTrustManager.h"
 #include "testsupport/LogCapture.h"
 
+using testsupport::OpensslServer;
 using testsupport::testPkiFile;
 
 namespace {
@@ -45,67 +39,6 @@ const char kSslLogSources[] = "SslEngine,SslTrustManager,MacCertificateStore";
 // ECDHE with AES-GCM and AES-CBC, RSA and ECDSA certificates.
 const std::vector<int> kSuites = {0xC02F, 0xC030, 0xC02B, 0xC02C, 0xC027, 0xC028, 0x009E};
 const std::vector<int> kTls12 = {2};
-
-// `openssl s_server` on a free loopback port; killed when the object goes
-// (and by the kernel should the test process die first).
-class OpensslServer {
-public:
-  explicit OpensslServer(std::vector<std::string> args) {
-    std::string outFile = dir_.file("server.out");
-    int stdinPipe[2];
-    EXPECT_EQ(0, pipe(stdinPipe));
-    std::vector<std::string> argv = {"openssl", "s_server", "-accept", "127.0.0.1:0"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(stdinPipe[0], 0);
-      int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(out, 1);
-      dup2(out, 2);
-      std::vector<char*> cargv;
-      for (std::string& a : argv)
-        cargv.push_back(a.data());
-      cargv.push_back(nullptr);
-      execvp("openssl", cargv.data());
-      _exit(127);
-    }
-    close(stdinPipe[0]);
-    stdin_ = stdinPipe[1];
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
-      std::string text = readOutput();
-      size_t at = text.find("ACCEPT 127.0.0.1:");
-      if (at != std::string::npos && text.find('\n', at) != std::string::npos)
-        port_ = atoi(text.c_str() + at + 17);
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_NE(0, port_) << readOutput();
-  }
-  ~OpensslServer() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    close(stdin_);
-  }
-
-  int port() const { return port_; }
-  std::string endpoint(const char* host = "localhost") const {
-    return std::string(host) + ":" + std::to_string(port_);
-  }
-  // What the server printed so far ("" before it created the file).
-  std::string readOutput() {
-    std::ifstream in(dir_.file("server.out"));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-private:
-  testsupport::TempDir dir_;
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int port_ = 0;
-};
 
 // A non-blocking loopback connection with the two streams the engine uses.
 class Transport {
