@@ -1,5 +1,6 @@
 #include "testsupport/TempDir.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,6 +50,18 @@ std::string readFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+int openDescriptors() {
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  if (!d) {
+    ADD_FAILURE() << "cannot list /proc/self/fd";
+    return -1;
+  }
+  while (readdir(d)) ++n;
+  closedir(d);
+  return n;
 }
 
 }  // namespace testsupport

@@ -25,5 +25,7 @@ private:
 void writeFile(const std::string& path, const std::string& text);
 // The whole content of path, or "" with a test failure when it cannot be read.
 std::string readFile(const std::string& path);
+// How many descriptors the process has open now (with the one counting them).
+int openDescriptors();
 
 }  // namespace testsupport

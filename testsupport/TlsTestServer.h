@@ -154,6 +154,21 @@ private:
   int port_ = 0;
 };
 
+// Records what a connector reported: the connection or the failure's text.
+struct ConnectOutcome : io::IoConnected {
+  void ioConnected(io::IoConnector&, io::Io* io) override {
+    ++calls;
+    conn = io;
+  }
+  void ioConnectFailed(io::IoConnector&, const plat::Exception& e) override {
+    ++calls;
+    error = e.str();
+  }
+  int calls = 0;
+  io::Io* conn = nullptr;
+  std::string error;
+};
+
 // Connects to 127.0.0.1:port from the event loop and hands over the
 // descriptor connection, named peerEndpoint.
 class LoopbackConnector : public io::IoConnectorBase {

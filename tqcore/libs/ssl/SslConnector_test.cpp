@@ -3,7 +3,6 @@
 // data both ways, the ends of a stream, refusals and cancelling.
 #include "tqcore/libs/ssl/SslConnector.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
 #include "tqcore/base/io/FdSelectManager.h"
@@ -25,8 +25,11 @@
 namespace ssl {
 namespace {
 
+using testsupport::ConnectOutcome;
 using testsupport::LoopbackConnector;
 using testsupport::OpensslServer;
+using testsupport::openDescriptors;
+using testsupport::readFile;
 using testsupport::testPkiFile;
 using Clock = std::chrono::steady_clock;
 
@@ -38,29 +41,6 @@ std::vector<std::string> serverArgs(const std::string& name, const std::string& 
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
-
-int openDescriptors() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (readdir(d)) ++n;
-  closedir(d);
-  return n;
-}
-
-// Reports the connector's outcome.
-struct Outcome : io::IoConnected {
-  void ioConnected(io::IoConnector&, io::Io* io) override {
-    ++calls;
-    conn = io;
-  }
-  void ioConnectFailed(io::IoConnector&, const plat::Exception& e) override {
-    ++calls;
-    error = e.str();
-  }
-  int calls = 0;
-  io::Io* conn = nullptr;
-  std::string error;
-};
 
 // Collects what the connection delivers and how its stream ended.
 struct Reader : io::IoHandler {
@@ -101,13 +81,6 @@ protected:
     for (int i = 0; i < 5; ++i) manager.processEvents(10);
   }
 
-  static std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   bool runUntil(const std::function<bool()>& done, int seconds = 20) {
     Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
     while (!done() && Clock::now() < end) manager.processEvents(50);
@@ -128,7 +101,7 @@ protected:
   io::FdSelectManager manager;
   std::unique_ptr<SslTrustManager> trust;
   std::unique_ptr<SslConnector> connector;
-  Outcome outcome;
+  ConnectOutcome outcome;
 };
 
 TEST_F(SslConnectorTest, ConnectsAfterVerifyingAndCarriesDataBothWays) {
@@ -187,7 +160,7 @@ TEST_F(SslConnectorTest, LargeBodiesArriveWholeAndStreamsEndAsTheServerEndsThem)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    outcome = Outcome();
+    outcome = ConnectOutcome();
     connect(server.port(), server.endpoint(), server.endpoint().c_str());
     ASSERT_NE(nullptr, outcome.conn) << outcome.error;
     Reader reader;
@@ -243,7 +216,7 @@ TEST_F(SslConnectorTest, RefusedServersFailTheConnect) {
     SCOPED_TRACE(c.label);
     OpensslServer server(c.args);
     SslIo::tlsProfile().setParam(c.profile, 10);
-    outcome = Outcome();
+    outcome = ConnectOutcome();
     std::string peer = server.endpoint(c.byAddress ? "127.0.0.1" : "localhost");
     connect(server.port(), peer, c.byAddress ? nullptr : peer.c_str(),
             c.trustRoot ? trust.get() : empty.get());

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
@@ -16,12 +14,8 @@ namespace {
 
 using testsupport::testPkiFile;
 
-std::string readFile(const std::string& name) {
-  std::ifstream in(testPkiFile(name));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// A file of the test PKI.
+std::string readFile(const std::string& name) { return testsupport::readFile(testPkiFile(name)); }
 
 // Whether factory trusts the certificate: adding it again is refused as a
 // duplicate exactly when it is stored.
@@ -65,20 +59,6 @@ TEST(CustomSslFactory, AddTrustedPemSkipsDamagedBlocksAndDuplicatesOnRequest) {
   EXPECT_FALSE(trusts(strict, "self.crt"));
 }
 
-struct Outcome : io::IoConnected {
-  void ioConnected(io::IoConnector&, io::Io* io) override {
-    ++calls;
-    conn = io;
-  }
-  void ioConnectFailed(io::IoConnector&, const plat::Exception& e) override {
-    ++calls;
-    error = e.str();
-  }
-  int calls = 0;
-  io::Io* conn = nullptr;
-  std::string error;
-};
-
 TEST(CustomSslFactory, ConnectorsTrustOnlyTheAddedCertificates) {
   testsupport::OpensslServer server({"-cert", testPkiFile("leaf.crt"), "-key", testPkiFile("leaf.key"),
                                  "-cert_chain", testPkiFile("inter.crt")});
@@ -86,7 +66,7 @@ TEST(CustomSslFactory, ConnectorsTrustOnlyTheAddedCertificates) {
   CustomSslFactory trusting, empty;
   trusting.addTrustedPem(readFile("root.crt").c_str(), -1, true);
   for (CustomSslFactory* factory : {&trusting, &empty}) {
-    Outcome outcome;
+    testsupport::ConnectOutcome outcome;
     std::unique_ptr<io::IoConnector> connector(factory->makeConnector(
         new testsupport::LoopbackConnector(server.port(), server.endpoint()),
         server.endpoint().c_str()));

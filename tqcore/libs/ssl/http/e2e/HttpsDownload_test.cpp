@@ -2,16 +2,15 @@
 // trusts the test root. Downloads come from the file server of the CTest
 // fixture "https_server" (state directory in TQ_HTTPS_SERVER_DIR); refused
 // servers are started by the test itself.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
 #include "tqcore/base/crypto/Sha.h"
@@ -27,24 +26,11 @@ namespace ssl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testsupport::openDescriptors;
+using testsupport::readFile;
 
 // The User-Agent names the application.
 const bool appSet = (os::AppInfo::setApp("ploxaconnectsetup"), true);
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-int openDescriptors() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (readdir(d)) ++n;
-  closedir(d);
-  return n;
-}
 
 struct Callback : http::HttpCallback {
   bool acceptStatus(http::HttpRequest*, int) override { return true; }
