@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "tqcore/base/loc/LocaleSetter.h"
-#include "tqcore/base/loc/TestLog.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(loc_CLibLocale, PrefersUtf8Codesets) {
 
 TEST(loc_CLibLocale, UnsupportedNamesAreReportedAndSkipped) {
   REQUIRE_LOCALE("fr_FR.UTF-8");
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   loc::ResolvedLocale out;
   EXPECT_FALSE(loc::resolveLocale("xx_YY", out));
   EXPECT_TRUE(loc::resolveFirstSupported({"xx_YY", "fr_FR", "de_DE"}, out));

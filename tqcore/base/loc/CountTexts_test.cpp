@@ -8,7 +8,7 @@
 #include "tqcore/base/loc/Catalogue.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
-#include "tqcore/base/loc/TestLog.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST(CountTexts, TheRuleFollowsTheChainName) {
 }
 
 TEST(CountTexts, WithoutLanguagesTheKeyIsShownAndReported) {
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   EXPECT_STREQ(loc::periodText(300).str(), "loc_period_minute");
   std::vector<std::string> texts = log.texts();
   bool reported = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {

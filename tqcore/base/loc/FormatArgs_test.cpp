@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tqcore/base/loc/TestLog.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct Case {
 };
 
 void expectCase(const Case& c, const FormatArgs& args) {
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   plat::String out = loc::formatArgs(c.format, args);
   EXPECT_STREQ(out.str(), c.expected) << "format " << c.format;
   EXPECT_EQ(log.count("Bad loc string for args - "), c.bad ? 1 : 0) << "format " << c.format;
@@ -82,7 +82,7 @@ TEST(loc_FormatArgs, SingleArgumentDirectives) {
 }
 
 TEST(loc_FormatArgs, SeveralBadDirectivesLogOnce) {
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   plat::String out = loc::formatArgs("%D %S %", FormatArgs());
   EXPECT_STREQ(out.str(), "%%D %%S %%");
   EXPECT_EQ(log.count("Bad loc string for args"), 1);

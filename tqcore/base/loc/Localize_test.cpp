@@ -11,7 +11,7 @@
 #include "tqcore/base/loc/CLibLocale.h"
 #include "tqcore/base/loc/Catalogue.h"
 #include "tqcore/base/loc/LocaleSetter.h"
-#include "tqcore/base/loc/TestLog.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/plat/Configuration.h"
 
 namespace {
@@ -61,18 +61,18 @@ TEST(loc_Catalogue, BadUtf8IsFatal) {
 
 TEST(loc_Translate, FollowsTheChainAndFallsBackToEnglish) {
   selectLocale("fr");
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   EXPECT_STREQ(LOC_TR("loctest_greeting"), "Bonjour");
   EXPECT_STREQ(LOC_TR("loctest_english_only"), "Only English");
-  EXPECT_EQ(log.lines().size(), 0u);
+  EXPECT_EQ(log.records().size(), 0u);
 }
 
 TEST(loc_Translate, MissingKeyGivesTheKeyAndOneReport) {
   selectLocale("fr");
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   EXPECT_STREQ(loc::translate("loctest_nowhere", "a/b.cpp", 12, 0), "loctest_nowhere");
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0].level, 0);
+  ASSERT_EQ(log.records().size(), 1u);
+  EXPECT_EQ(log.records()[0].level, 0);
   EXPECT_EQ(log.texts()[0], "Missing translation for \"loctest_nowhere\" (a/b.cpp:12)");
 
   log.clear();
@@ -81,7 +81,7 @@ TEST(loc_Translate, MissingKeyGivesTheKeyAndOneReport) {
 
   log.clear();
   EXPECT_EQ(loc::tryTranslate("loctest_nowhere", 0), nullptr);
-  EXPECT_EQ(log.lines().size(), 0u);
+  EXPECT_EQ(log.records().size(), 0u);
 }
 
 TEST(loc_Translate, FormattedUseTurnsDoublePercentIntoOne) {
@@ -137,7 +137,7 @@ TEST(loc_Languages, EmptySettingFollowsTheSystemLanguages) {
 
 TEST(loc_Languages, SameSettingLogsLocalesOnce) {
   selectLocale("pt");
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   selectLocale("es");
   plat::Configuration::global().set("Locale", "es", plat::ConfigParameter::PriorityPolicy);
   EXPECT_EQ(log.count("Locales es_ES:en_US"), 1);

@@ -10,7 +10,7 @@
 
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/loc/LocaleSetter.h"
-#include "tqcore/base/loc/TestLog.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/Resource.h"
 #include "tqcore/base/rdr/MemInStream.h"
@@ -31,7 +31,7 @@ const char* row(const char* locale, const char* key) {
 }
 
 TEST(loc_PoFile, EntriesWithContinuationsCommentsAndEscapes) {
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   const std::string text =
       "# header\n"
       "msgid \"\"\n"
@@ -61,7 +61,7 @@ TEST(loc_PoFile, EntriesWithContinuationsCommentsAndEscapes) {
   EXPECT_STREQ(row("tt_AA", "empty"), "");
   EXPECT_STREQ(row("tt_AA", "last"), "no final empty line");
   EXPECT_EQ(row("tt_AA", ""), nullptr);
-  EXPECT_EQ(log.lines().size(), 0u);
+  EXPECT_EQ(log.records().size(), 0u);
 }
 
 TEST(loc_PoFile, ErrorsAreReportedWithTheirLine) {
@@ -86,7 +86,7 @@ TEST(loc_PoFile, ErrorsAreReportedWithTheirLine) {
       {"msgid \"a\"\nmsgstr \"x\"\n  \"y\"\n", "t.po:3 Bad command or string"},
   };
   for (const Case& c : cases) {
-    loc::testing::LocLog log;
+    testsupport::LogCapture log("loctest", "Localize", 110);
     EXPECT_EQ(parse(c.text, "tt_AB"), 0) << c.text;
     EXPECT_EQ(log.texts(), Names{c.report}) << c.text;
     EXPECT_EQ(row("tt_AB", "a"), nullptr) << c.text;
@@ -96,7 +96,7 @@ TEST(loc_PoFile, ErrorsAreReportedWithTheirLine) {
 // A broken entry never lends its pieces to a neighbour: each key gets its
 // own text or none.
 TEST(loc_PoFile, BrokenEntryCostsOnlyThatEntry) {
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   const std::string text =
       "msgid \"k1\"\n"
       "msgid \"k2\"\n"            // error: k1 and k2 dropped
@@ -130,7 +130,7 @@ TEST(loc_PoFile, BrokenEntryCostsOnlyThatEntry) {
 }
 
 TEST(loc_PoFile, BadUtf8IsRepairedAndReported) {
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   EXPECT_EQ(parse("msgid \"u\"\nmsgstr \"a\xff\"\n", "tt_AD"), 1);
   EXPECT_STREQ(row("tt_AD", "u"), "a\xef\xbf\xbd");
   EXPECT_EQ(log.texts(), Names{"t.po:2 Bad UTF-8 (u) for 'tt_AD' locale"});
@@ -140,10 +140,10 @@ TEST(loc_PoFile, OverlongLineEndsTheFile) {
   testsupport::TempDir dir;
   std::string text = "msgid \"k\"\nmsgstr \"v\"\n\nmsgid \"" + std::string(262145, 'x') + "\"\n";
   testsupport::writeFile(dir.file("strings.tt_AE.po"), text);
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   EXPECT_TRUE(loc::loadPoDirectory(dir.path(), "tt_AE", *loc::Localize::instance()));
   EXPECT_STREQ(row("tt_AE", "k"), "v");
-  ASSERT_EQ(log.lines().size(), 1u);
+  ASSERT_EQ(log.records().size(), 1u);
   EXPECT_EQ(log.texts()[0].rfind("Error loading strings from " + dir.file("strings.tt_AE.po") + ": ", 0), 0u)
       << log.texts()[0];
 }
@@ -175,7 +175,7 @@ TEST(loc_PoFile, LaterDirectoryOverridesEarlierAndBuiltIn) {
   testsupport::writeFile(second.file("strings.fr.po"), "msgid \"loctest_po_a\"\nmsgstr \"A second\"\n");
 
   plat::Configuration::global().set("Locale", "fr", plat::ConfigParameter::PriorityCommandLine);
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   l.init({first.path(), second.path()});
   EXPECT_STREQ(loc::tryTranslate("loctest_po_a", 0), "A second");
   EXPECT_STREQ(loc::tryTranslate("loctest_po_b", 0), "B intégré");
@@ -205,7 +205,7 @@ TEST(loc_PoFile, ResourceFileThenDirectories) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("strings.tt_RS.po"), "msgid \"k2\"\nmsgstr \"dir 2\"\n");
   loc::Localize& l = *loc::Localize::instance();
-  loc::testing::LocLog log;
+  testsupport::LogCapture log("loctest", "Localize", 110);
   l.setPoDirs({dir.path()});
   {
     loc::LocaleSetter setter("tt_RS");
