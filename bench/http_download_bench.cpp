@@ -3,8 +3,6 @@
 // in chunked encoding, against curl fetching the same URL to /dev/null in
 // the same run. Prints MB/s of each and the ratio (curl / client; the goal
 // is at most 1.2). Without curl only the client is measured.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/Loopback.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -31,35 +30,16 @@ const int BodySize = 100 * 1024 * 1024;
 const int ChunkSize = 1024 * 1024;
 const int Rounds = 3;
 
-bool writeAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t k = write(fd, p, n);
-    if (k <= 0) return false;
-    p += k;
-    n -= size_t(k);
-  }
-  return true;
-}
-
 // Answers "/length" with a Content-Length body and anything else in
 // chunked encoding, keeping connections open.
 class Server {
 public:
   Server() : block_(ChunkSize, 'x') {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listener_, 16) != 0) {
+    listener_ = testsupport::listenOnLoopback(16, &port_);
+    if (listener_ < 0) {
       perror("listen");
       exit(1);
     }
-    socklen_t len = sizeof addr;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { run(); });
   }
   ~Server() {
@@ -82,46 +62,27 @@ private:
   }
 
   void serve(int fd) {
-    std::string buffer;
-    for (;;) {
-      size_t end;
-      while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-        pollfd p = {fd, POLLIN, 0};
-        if (stop_) {
-          close(fd);
-          return;
-        }
-        if (poll(&p, 1, 50) <= 0) continue;
-        char chunk[4096];
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n <= 0) {
-          close(fd);
-          return;
-        }
-        buffer.append(chunk, size_t(n));
-      }
-      bool chunked = buffer.compare(0, 12, "GET /length ") != 0;
-      buffer.erase(0, end + 4);
-      if (!answer(fd, chunked)) {
-        close(fd);
-        return;
-      }
+    std::string buffer, request;
+    while (testsupport::readHeaderBlock(fd, buffer, request, stop_)) {
+      bool chunked = request.compare(0, 12, "GET /length ") != 0;
+      if (!answer(fd, chunked)) break;
     }
+    close(fd);
   }
 
   bool answer(int fd, bool chunked) {
     std::string head = "HTTP/1.1 200 OK\r\n";
     head += chunked ? "Transfer-Encoding: chunked\r\n\r\n"
                     : "Content-Length: " + std::to_string(BodySize) + "\r\n\r\n";
-    if (!writeAll(fd, head.data(), head.size())) return false;
+    if (!testsupport::writeAll(fd, head.data(), head.size())) return false;
     char size[32];
     snprintf(size, sizeof size, "%x\r\n", ChunkSize);
     for (int sent = 0; sent < BodySize; sent += ChunkSize) {
-      if (chunked && !writeAll(fd, size, strlen(size))) return false;
-      if (!writeAll(fd, block_.data(), block_.size())) return false;
-      if (chunked && !writeAll(fd, "\r\n", 2)) return false;
+      if (chunked && !testsupport::writeAll(fd, size, strlen(size))) return false;
+      if (!testsupport::writeAll(fd, block_.data(), block_.size())) return false;
+      if (chunked && !testsupport::writeAll(fd, "\r\n", 2)) return false;
     }
-    return !chunked || writeAll(fd, "0\r\n\r\n", 5);
+    return !chunked || testsupport::writeAll(fd, "0\r\n\r\n", 5);
   }
 
   std::string block_;

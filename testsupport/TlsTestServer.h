@@ -4,9 +4,7 @@
 // named after the endpoint it was given.
 #pragma once
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -22,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/io/FdIo.h"
@@ -176,13 +175,8 @@ public:
   LoopbackConnector(int port, const std::string& peerEndpoint)
       : port_(port), peerEndpoint_(peerEndpoint) {}
   void startConnect() override {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port_));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-      close(fd);
+    int fd = connectToLoopback(port_);
+    if (fd < 0) {
       notifyFailed(plat::Exception("connect failed"));
       return;
     }

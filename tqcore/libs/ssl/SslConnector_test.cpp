@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
@@ -240,15 +241,9 @@ TEST_F(SslConnectorTest, RefusedServersFailTheConnect) {
 
 TEST_F(SslConnectorTest, CancelDuringTheHandshakeReportsNothingAndClosesTheTransport) {
   // A server that accepts and never answers the ClientHello.
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-  ASSERT_EQ(0, listen(listener, 4));
-  socklen_t len = sizeof(addr);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  int port = ntohs(addr.sin_port);
+  int port = 0;
+  int listener = testsupport::listenOnLoopback(4, &port);
+  ASSERT_GE(listener, 0);
   std::string peer = "localhost:" + std::to_string(port);
 
   int before = openDescriptors();

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/Loopback.h"
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
 #include "tqcore/base/crypto/MbedTlsException.h"
@@ -44,11 +43,8 @@ const std::vector<int> kTls12 = {2};
 class Transport {
 public:
   explicit Transport(int port) : in(fd_), out(fd_) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+    fd_ = testsupport::connectToLoopback(port);
+    EXPECT_GE(fd_, 0);
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   }
   ~Transport() { close(fd_); }
@@ -132,7 +128,7 @@ public:
   };
 
 private:
-  int fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  int fd_ = -1;
 
 public:
   In in;
@@ -319,15 +315,10 @@ TEST(ssl_SslEngine, SystemManagerFetchesTheAnchorDuringTheHandshake) {
 
 TEST(ssl_SslEngine, TransportEndDuringTheHandshake) {
   std::unique_ptr<ssl::SslTrustManager> tm = trusting("root.crt");
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(addr);
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-  ASSERT_EQ(0, listen(listener, 1));
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  Transport t(ntohs(addr.sin_port));
+  int port = 0;
+  int listener = testsupport::listenOnLoopback(1, &port);
+  ASSERT_GE(listener, 0);
+  Transport t(port);
   close(accept(listener, nullptr, nullptr));
   close(listener);
   std::unique_ptr<ssl::SslEngine> engine =

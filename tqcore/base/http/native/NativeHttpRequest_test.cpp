@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "testsupport/LoopTest.h"
+#include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/http/HttpError.h"
@@ -51,15 +52,7 @@ class TestServer {
 public:
   explicit TestServer(std::vector<std::string> script, bool closeAfter = false)
       : script_(std::move(script)), closeAfter_(closeAfter) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(listener_, 8);
-    socklen_t len = sizeof addr;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listener_ = testsupport::listenOnLoopback(8, &port_);
     thread_ = std::thread([this] { run(); });
   }
   ~TestServer() {
@@ -84,6 +77,7 @@ private:
     return false;
   }
 
+  // Accepted connections stay open until the server stops.
   void run() {
     std::vector<int> open;
     while (waitReadable(listener_)) {
@@ -98,21 +92,8 @@ private:
 
   // Answers header blocks on fd until the peer closes or the script ends.
   void serve(int fd) {
-    std::string buffer;
-    for (;;) {
-      size_t end;
-      while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (!waitReadable(fd)) return;
-        char chunk[4096];
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n <= 0) {
-          close(fd);
-          return;
-        }
-        buffer.append(chunk, size_t(n));
-      }
-      std::string request = buffer.substr(0, end + 4);
-      buffer.erase(0, end + 4);
+    std::string buffer, request;
+    while (testsupport::readHeaderBlock(fd, buffer, request, stop_)) {
       std::string response;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -120,11 +101,7 @@ private:
         if (next_ < script_.size()) response = script_[next_++];
       }
       if (response.empty()) return;  // hold the connection, never answer
-      for (size_t sent = 0; sent < response.size();) {
-        ssize_t n = write(fd, response.data() + sent, response.size() - sent);
-        if (n <= 0) return;
-        sent += size_t(n);
-      }
+      if (!testsupport::writeAll(fd, response.data(), response.size())) return;
       if (closeAfter_) {
         shutdown(fd, SHUT_WR);
         return;
@@ -150,15 +127,9 @@ class LoopbackConnector : public io::IoConnectorBase {
 public:
   explicit LoopbackConnector(int port) : port_(port) {}
   void startConnect() override {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(uint16_t(port_));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      plat::SystemException error("connect", errno);
-      close(fd);
-      notifyFailed(error);
+    int fd = testsupport::connectToLoopback(port_);
+    if (fd < 0) {
+      notifyFailed(plat::SystemException("connect", errno));
       return;
     }
     notifyConnected(new io::FdIo(fd));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
@@ -153,15 +154,10 @@ TEST_F(HttpsTest, RefusedServersFailTheRequest) {
 }
 
 TEST_F(HttpsTest, DeletingARequestWhoseHandshakeNeverEndsLeavesNothingBehind) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-  ASSERT_EQ(0, listen(listener, 4));
-  socklen_t len = sizeof(addr);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::string uri = "https://localhost:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+  int port = 0;
+  int listener = testsupport::listenOnLoopback(4, &port);
+  ASSERT_GE(listener, 0);
+  std::string uri = "https://localhost:" + std::to_string(port) + "/x";
   // The first round also starts what the client keeps for the process
   // (name resolution); the second must give back every descriptor it took.
   for (int round = 0; round < 2; ++round) {
