@@ -13,10 +13,10 @@ namespace hostedremoteaccess {
 namespace {
 
 plat::LinkedPtr<hosted::HostedConfig> makeConfig(int64_t maxBackoffSecs) {
-  hosted::test::CloudConfigContents spec;
-  spec.certificates = {hosted::test::readPkiFile("root.crt")};
-  spec.bootstrap.maxBackoffSecs = maxBackoffSecs;
-  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(spec);
+  hosted::test::CloudConfigContents contents;
+  contents.certificates = {hosted::test::readPkiFile("root.crt")};
+  contents.bootstrap.maxBackoffSecs = maxBackoffSecs;
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
   return plat::LinkedPtr<hosted::HostedConfig>(
       new hosted::HostedConfig(nullptr, pkg, nullptr, nullptr, nullptr, "op"));
 }
