@@ -1,7 +1,5 @@
 #include "libs/hosted/HostedBootstrap.h"
 
-#include <cstring>
-
 #include "libs/hosted/BootstrapCache.h"
 #include "libs/hosted/HostedBootstrapInfo.h"
 #include "libs/hosted/HostedConfig.h"
@@ -17,11 +15,6 @@ plat::LogSrc& logSrc() {
   return src;
 }
 plat::LogSrc& registeredSrc = logSrc();
-
-// A failure of this kind makes every other index of the server useless.
-bool serverIsDown(const HostedException& e) {
-  return strcmp(e.code(), "Network") == 0 || strcmp(e.code(), "HTTPInternalServerError") == 0;
-}
 
 }  // namespace
 
@@ -129,7 +122,7 @@ void HostedBootstrap::bootstrapFailed(BootstrapRequest*, const HostedException& 
   logSrc().info("%s", lastError_.str());
   request_.reset();
   clearCache();
-  if (serverIsDown(lastError_))
+  if (HostedBootstrapException::failsServer(lastError_))
     progress_.blacklistCurrent();
   scheduleAttempt(100);
 }

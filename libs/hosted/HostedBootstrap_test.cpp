@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/testdata/BootstrapSign.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
+#include "libs/hosted/testdata/HostedFixture.h"
+#include "testsupport/HostedService.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/PersistentStore.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Configuration.h"
@@ -20,6 +24,8 @@ using namespace hosted;
 using hosted::test::BootstrapContents;
 
 namespace {
+
+const bool appSet = (os::AppInfo::setApp("ploxaconnectsetup"), true);
 
 // Records the network requests; the test answers them.
 class ScriptedClient : public BootstrapClient {
@@ -220,6 +226,26 @@ TEST(HostedBootstrap, DestroyedWalkReportsNothing) {
   f.client->requestFailed(f.client->sent[0].id, notFound());
   testsupport::runFor(f.manager, 150);
   EXPECT_EQ(f.reports.items, std::vector<std::string>{"discovered https://d0/"});
+}
+
+TEST(HostedBootstrap, GivesUpAgainstAServiceWithoutTheDocument) {
+  io::FdSelectManager manager;
+  testsupport::HostedService service(R"({"default": {"status": 404}})");
+  hosted::test::HostedConfigFields fields;
+  fields.bootstrap = configOf({service.base() + "/btp"}, 3, "");
+  plat::LinkedPtr<HostedConfig> config = hosted::test::makeHostedConfig(fields);
+  HostedClient hostedClient(config, nullptr);
+  maxAttempts().setParam("1", 50);
+  Reports reports;
+  HostedBootstrap walk(config.get(), &hostedClient.bootstrapClient(), &reports);
+  walk.start();
+  ASSERT_TRUE(testsupport::runUntil(manager, [&] { return !reports.items.empty(); }, 30));
+  maxAttempts().unset(50, false);
+  EXPECT_EQ(reports.items, std::vector<std::string>{LimitReached});
+  std::vector<testsupport::ServiceRequest> requests = service.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path.compare(0, 5, "/btp/"), 0) << requests[0].path;
 }
 
 }  // namespace
