@@ -3,13 +3,7 @@
 // URL to /dev/null in the same run. The server offers one cipher suite
 // (ECDHE-RSA-AES128-GCM-SHA256), so both clients use the same one.
 // Counters: MB/s of each; compare the two lines' bytes_per_second.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/ChildProcess.h"
+#include "testsupport/Loopback.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/rdr/InStream.h"
@@ -54,41 +50,26 @@ struct Fixture {
     dir = mkdtemp(tmpl);
     std::string src = TQ_SOURCE_DIR;
     run("sh " + src + "/testsupport/make_test_pki.sh " + dir + "/pki 2>&1");
-    int out[2];
-    if (pipe(out) != 0) abort();
-    pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(out[1], 1);
-      close(out[0]);
-      std::string script = src + "/testsupport/https_server.py";
-      std::string files = dir + "/files", pki = dir + "/pki/";
-      std::string make = "big.bin:" + std::to_string(kSize);
-      execlp("python3", "python3", script.c_str(), "--dir", files.c_str(), "--cert",
-             (pki + "leaf.crt").c_str(), "--key", (pki + "leaf.key").c_str(), "--chain",
-             (pki + "inter.crt").c_str(), "--ciphers", "ECDHE-RSA-AES128-GCM-SHA256", "--make",
-             make.c_str(), "--lifetime", "1800", nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
+    std::string script = src + "/testsupport/https_server.py";
+    std::string pki = dir + "/pki/";
+    std::string line = server.start({"python3", script, "--dir", dir + "/files", "--cert", pki + "leaf.crt",
+                                     "--key", pki + "leaf.key", "--chain", pki + "inter.crt", "--ciphers",
+                                     "ECDHE-RSA-AES128-GCM-SHA256", "--make", "big.bin:" + std::to_string(kSize),
+                                     "--lifetime", "1800"});
+    if (line.compare(0, 5, "PORT ") != 0) abort();
     port = atoi(line.c_str() + 5);
-    if (line.compare(0, 5, "PORT ") != 0 || port == 0) abort();
+    if (port == 0) abort();
     std::ifstream in(dir + "/pki/root.crt");
     std::ostringstream pem;
     pem << in.rdbuf();
     root = pem.str();
   }
   ~Fixture() {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    server.stop();
     run("rm -rf " + dir);
   }
   std::string dir, root;
-  pid_t pid = -1;
+  testsupport::ChildProcess server;
   int port = 0;
 };
 
@@ -101,12 +82,8 @@ class Connector : public io::IoConnectorBase {
 public:
   explicit Connector(int port) : port_(port) {}
   void startConnect() override {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port_));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) abort();
+    int fd = testsupport::connectToLoopback(port_);
+    if (fd < 0) abort();
     std::string name = "localhost:" + std::to_string(port_);
     notifyConnected(new io::NamedIo(new io::FdIo(fd), name.c_str(), "127.0.0.1", name.c_str(),
                                     nullptr));

@@ -15,10 +15,7 @@
 // only from tests that link rdr (the log is read with plat::JsonValue).
 #pragma once
 
-#include <signal.h>
 #include <strings.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/rdr/JsonValue.h"
@@ -88,33 +86,12 @@ public:
       argv.push_back("--client-ca");
       argv.push_back(testPkiFile(options.clientCa));
     }
-    int out[2];
-    EXPECT_EQ(0, pipe(out));
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<char*> cargv;
-      for (std::string& a : argv) cargv.push_back(&a[0]);
-      cargv.push_back(nullptr);
-      execvp("python3", cargv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
+    std::string line = process_.start(argv);
     if (line.compare(0, 6, "PORTS ") == 0) {
       std::istringstream ports(line.substr(6));
       for (int port; ports >> port;) ports_.push_back(port);
     }
     EXPECT_EQ(size_t(nodes), ports_.size()) << "hosted_service.py did not start: " << line;
-  }
-  ~HostedService() {
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
   }
   HostedService(const HostedService&) = delete;
   HostedService& operator=(const HostedService&) = delete;
@@ -167,7 +144,7 @@ public:
 
 private:
   TempDir dir_;
-  pid_t pid_ = -1;
+  ChildProcess process_;
   std::vector<int> ports_;
 };
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
@@ -105,8 +106,6 @@ class PythonHttpsServer {
 public:
   PythonHttpsServer(const std::string& cert, const std::string& chain,
                     std::vector<std::string> extra = {}) {
-    int out[2];
-    EXPECT_EQ(0, pipe(out));
     std::vector<std::string> argv = {"python3", sourceFile("testsupport/https_server.py"),
                                      "--dir", dir_.file("files"),
                                      "--cert", testPkiFile(cert + ".crt"),
@@ -117,28 +116,9 @@ public:
       argv.push_back(testPkiFile(chain));
     }
     argv.insert(argv.end(), extra.begin(), extra.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<char*> cargv;
-      for (std::string& a : argv) cargv.push_back(a.data());
-      cargv.push_back(nullptr);
-      execvp("python3", cargv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
+    std::string line = process_.start(argv);
     if (line.compare(0, 5, "PORT ") == 0) port_ = atoi(line.c_str() + 5);
     EXPECT_NE(0, port_) << line;
-  }
-  ~PythonHttpsServer() {
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
   std::string endpoint(const char* host = "localhost") const {
@@ -149,7 +129,7 @@ public:
 
 private:
   testsupport::TempDir dir_;
-  pid_t pid_ = -1;
+  ChildProcess process_;
   int port_ = 0;
 };
 

@@ -3,11 +3,8 @@
 // name as the HTTPS proxy: the tunnel, Basic proxy authorisation with the
 // stored credentials, and the proxy's refusals.
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -16,6 +13,7 @@
 #include <string>
 
 #include "CFNetwork/CFNetworkStandIn.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/crypto/Sha.h"
@@ -78,35 +76,14 @@ std::string masked(const std::string& text) {
 class ConnectProxy {
 public:
   explicit ConnectProxy(const std::string& answers) {
-    int out[2];
-    EXPECT_EQ(0, pipe(out));
     std::vector<std::string> argv = {"python3", testsupport::sourceFile("testsupport/connect_proxy.py"),
                                      "--answers", answers,
                                      "--credentials", std::string("user:") + Password,
                                      "--log", logPath(),
                                      "--lifetime", "120"};
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<char*> cargv;
-      for (std::string& a : argv) cargv.push_back(a.data());
-      cargv.push_back(nullptr);
-      execvp("python3", cargv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
+    std::string line = process_.start(argv);
     if (line.compare(0, 5, "PORT ") == 0) port = atoi(line.c_str() + 5);
     EXPECT_NE(0, port) << line;
-  }
-  ~ConnectProxy() {
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
   }
   std::string logPath() const { return dir_.file("proxy.log"); }
   std::string log() const { return readFile(logPath()); }
@@ -114,7 +91,7 @@ public:
 
 private:
   testsupport::TempDir dir_;
-  pid_t pid_ = -1;
+  testsupport::ChildProcess process_;
 };
 
 // "<system>" with stored proxy credentials.
