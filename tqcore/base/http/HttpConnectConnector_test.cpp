@@ -4,9 +4,7 @@
 // and how each failure is reported.
 #include "tqcore/base/http/HttpConnectConnector.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +16,8 @@
 #include <vector>
 
 #include "testsupport/LogCapture.h"
+#include "testsupport/Loopback.h"
+#include "testsupport/MaskedHttp.h"
 #include "tqcore/base/http/HttpDate.h"
 #include "tqcore/base/http/HttpMessages.h"
 #include "tqcore/base/http/ProxySettings.h"
@@ -33,34 +33,7 @@ namespace {
 // The User-Agent names the application.
 const bool appSet = (os::AppInfo::setApp("ploxaconnectsetup"), true);
 
-// text with the values that change from run to run replaced: a Date that
-// is a valid HTTP date by "<date>", a User-Agent of this application by
-// "<agent>", the byte counts of a tunnel line by "N".
-std::string masked(const std::string& text) {
-  std::string out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    std::string line = text.substr(start, end - start);
-    start = end;
-    size_t cr = line.find_first_of("\r\n");
-    std::string value = line.substr(0, cr), tail = line.substr(cr);
-    int64_t ticks = 0;
-    if (value.compare(0, 6, "Date: ") == 0 && http::tryParseHttpDate(value.c_str() + 6, ticks))
-      value = "Date: <date>";
-    else if (value.compare(0, 29, "User-Agent: ploxaconnectsetup") == 0)
-      value = "User-Agent: <agent>";
-    else if (value.compare(0, 7, "TUNNEL ") == 0)
-      for (size_t i = value.find(": "); i < value.size(); ++i)
-        if (isdigit(static_cast<unsigned char>(value[i]))) {
-          size_t j = value.find_first_not_of("0123456789", i);
-          value.replace(i, j - i, "N");
-        }
-    out += value + tail;
-  }
-  return out;
-}
+using testsupport::masked;
 
 // One answer of the proxy to one request header block; close ends the
 // connection after it.
@@ -75,15 +48,10 @@ struct Answer {
 class ScriptedProxy {
 public:
   explicit ScriptedProxy(std::vector<std::vector<Answer>> scripts) : scripts_(std::move(scripts)) {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin = {};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sin;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&sin), len) != 0 || listen(listenFd_, 4) != 0)
-      abort();
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sin), &len);
-    endpoint = "127.0.0.1:" + std::to_string(ntohs(sin.sin_port));
+    int port = 0;
+    listenFd_ = testsupport::listenOnLoopback(4, &port);
+    if (listenFd_ < 0) abort();
+    endpoint = "127.0.0.1:" + std::to_string(port);
     thread_ = std::thread([this] { serve(); });
   }
   ~ScriptedProxy() {
