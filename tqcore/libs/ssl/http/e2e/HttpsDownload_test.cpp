@@ -10,39 +10,28 @@
 #include <memory>
 #include <string>
 
+#include "testsupport/HttpsFileServer.h"
 #include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
-#include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/ConfigParameter.h"
-#include "tqcore/base/plat/Hex.h"
 #include "tqcore/libs/ssl/SslIo.h"
 #include "tqcore/libs/ssl/http/SslFactories.h"
 
 namespace ssl {
 namespace {
 
+using Callback = testsupport::RequestOutcome;
 using Clock = std::chrono::steady_clock;
 using testsupport::openDescriptors;
 using testsupport::readFile;
 
 // The User-Agent names the application.
 const bool appSet = (os::AppInfo::setApp("ploxaconnectsetup"), true);
-
-struct Callback : http::HttpCallback {
-  bool acceptStatus(http::HttpRequest*, int) override { return true; }
-  void requestDone(http::HttpRequest*) override { ++done; }
-  void requestFailed(http::HttpRequest*, const plat::Exception& e) override {
-    ++failed;
-    error = e.str();
-  }
-  int done = 0, failed = 0;
-  std::string error;
-};
 
 class HttpsTest : public ::testing::Test {
 protected:
@@ -83,12 +72,9 @@ protected:
 };
 
 TEST_F(HttpsTest, FiveMebibytesArriveWholeByAddressAndByName) {
-  const char* state = getenv("TQ_HTTPS_SERVER_DIR");
-  ASSERT_NE(nullptr, state);
-  int port = atoi(readFile(std::string(state) + "/port").c_str());
+  int port = testsupport::httpsFileServerPort();
   ASSERT_NE(0, port);
-  std::string file = std::string(state) + "/files/random5m.bin";
-  std::string expected = testsupport::runCommand("sha256sum " + file).substr(0, 64);
+  std::string expected = testsupport::httpsFileServerSha256("random5m.bin");
   for (const char* host : {"127.0.0.1", "localhost"}) {
     SCOPED_TRACE(host);
     std::string body;
@@ -96,12 +82,8 @@ TEST_F(HttpsTest, FiveMebibytesArriveWholeByAddressAndByName) {
                           "/files/random5m.bin", &body);
     EXPECT_EQ(1, cb.done) << cb.error;
     EXPECT_EQ(0, cb.failed);
-    unsigned char digest[32];
-    crypto::Sha sha(256);
-    sha.update(int(body.size()), body.data());
-    sha.finish(digest, sizeof digest);
     EXPECT_EQ(5242880u, body.size());
-    EXPECT_EQ(expected, plat::binToHex(digest, 32).str());
+    EXPECT_EQ(expected, testsupport::sha256Hex(body));
   }
   Callback truncated = get("https://localhost:" + std::to_string(port) + "/truncate/random5m.bin");
   EXPECT_EQ(0, truncated.done);

@@ -14,21 +14,21 @@
 
 #include "CFNetwork/CFNetworkStandIn.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/HttpsFileServer.h"
 #include "testsupport/MaskedHttp.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
-#include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/http/HttpDate.h"
 #include "tqcore/base/http/ProxySettings.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/os/AppInfo.h"
-#include "tqcore/base/plat/Hex.h"
 #include "tqcore/libs/ssl/http/SslFactories.h"
 
 namespace ssl {
 namespace {
 
+using Callback = testsupport::RequestOutcome;
 using Clock = std::chrono::steady_clock;
 using testsupport::masked;
 
@@ -75,17 +75,6 @@ struct StoredCredentials : http::ProxySettingsSource {
   plat::SecureString getPassword() override { return plat::SecureString(Password); }
 };
 
-struct Callback : http::HttpCallback {
-  bool acceptStatus(http::HttpRequest*, int) override { return true; }
-  void requestDone(http::HttpRequest*) override { ++done; }
-  void requestFailed(http::HttpRequest*, const plat::Exception& e) override {
-    ++failed;
-    error = e.str();
-  }
-  int done = 0, failed = 0;
-  std::string error;
-};
-
 class HttpsViaProxyTest : public ::testing::Test {
 protected:
   HttpsViaProxyTest() { http::proxySettingsSource() = &source; }
@@ -129,12 +118,9 @@ protected:
 };
 
 TEST_F(HttpsViaProxyTest, DownloadsTunnelThroughTheProxyWithStoredCredentials) {
-  const char* state = getenv("TQ_HTTPS_SERVER_DIR");
-  ASSERT_NE(nullptr, state);
-  int port = atoi(readFile(std::string(state) + "/port").c_str());
+  int port = testsupport::httpsFileServerPort();
   ASSERT_NE(0, port);
-  std::string file = std::string(state) + "/files/random5m.bin";
-  std::string expected = testsupport::runCommand("sha256sum " + file).substr(0, 64);
+  std::string expected = testsupport::httpsFileServerSha256("random5m.bin");
   std::string target = "127.0.0.1:" + std::to_string(port);
   std::string uri = "https://" + target + "/files/random5m.bin";
 
@@ -162,12 +148,8 @@ TEST_F(HttpsViaProxyTest, DownloadsTunnelThroughTheProxyWithStoredCredentials) {
     Callback cb = get(uri, &body);
     if (!c.error) {
       ASSERT_EQ(1, cb.done) << cb.error;
-      unsigned char digest[32];
-      crypto::Sha sha(256);
-      sha.update(int(body.size()), body.data());
-      sha.finish(digest, sizeof digest);
       EXPECT_EQ(5242880u, body.size());
-      EXPECT_EQ(expected, plat::binToHex(digest, 32).str());
+      EXPECT_EQ(expected, testsupport::sha256Hex(body));
     } else {
       EXPECT_EQ(1, cb.failed);
       EXPECT_NE(std::string::npos, cb.error.find(c.error)) << cb.error;
