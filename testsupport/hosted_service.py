@@ -50,11 +50,15 @@ import base64
 import http.server
 import json
 import os
-import socketserver
 import ssl
 import sys
 import threading
 import time
+
+# The shared module is imported from this folder; the source tree gets no
+# compiled copy of it.
+sys.dont_write_bytecode = True
+from tls_http_server import TlsHttpServer, server_context  # noqa: E402
 
 
 class Script:
@@ -226,28 +230,6 @@ class Log:
         self.file = open(path, "a")
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-    def finish_request(self, request, client_address):
-        # The handshake runs in the request's own thread, so that a client
-        # that never completes it blocks nobody else.
-        try:
-            conn = self.context.wrap_socket(request, server_side=True)
-        except (OSError, ssl.SSLError) as e:
-            if self.verbose:
-                sys.stderr.write("hosted_service: handshake failed: %s\n" % e)
-            return
-        try:
-            self.RequestHandlerClass(conn, client_address, self)
-        except (OSError, ssl.SSLError, ValueError):
-            pass
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--cert", required=True)
@@ -262,16 +244,7 @@ def main():
     p.add_argument("--verbose", action="store_true")
     a = p.parse_args()
 
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.minimum_version = ssl.TLSVersion.TLSv1_2
-    certfile = a.cert
-    if a.chain:
-        certfile = a.log + ".server-chain.pem"
-        with open(certfile, "w") as out:
-            for part in (a.cert, a.chain):
-                with open(part) as f:
-                    out.write(f.read())
-    ctx.load_cert_chain(certfile, a.key)
+    ctx = server_context(a.cert, a.key, a.chain, a.log + ".server-chain.pem")
     if a.client_ca:
         ctx.verify_mode = ssl.CERT_OPTIONAL
         ctx.load_verify_locations(a.client_ca)
@@ -280,8 +253,9 @@ def main():
     log = Log(a.log)
     servers = []
     for node in range(a.nodes):
-        server = Server(("127.0.0.1", 0), Handler)
+        server = TlsHttpServer(("127.0.0.1", 0), Handler)
         server.context = ctx
+        server.name = "hosted_service"
         server.node = node
         server.script = script
         server.log = log

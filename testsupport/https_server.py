@@ -18,11 +18,15 @@ seconds at the latest.
 import argparse
 import http.server
 import os
-import socketserver
 import ssl
 import sys
 import threading
 import time
+
+# The shared module is imported from this folder; the source tree gets no
+# compiled copy of it.
+sys.dont_write_bytecode = True
+from tls_http_server import TlsHttpServer, server_context  # noqa: E402
 
 CHUNK = 65536
 
@@ -99,28 +103,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-    def finish_request(self, request, client_address):
-        # The handshake runs in the request's own thread, so that a client
-        # that never completes it blocks nobody else.
-        try:
-            conn = self.context.wrap_socket(request, server_side=True)
-        except (OSError, ssl.SSLError) as e:
-            if self.verbose:
-                sys.stderr.write("https_server: handshake failed: %s\n" % e)
-            return
-        try:
-            self.RequestHandlerClass(conn, client_address, self)
-        except (OSError, ssl.SSLError):
-            pass
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def make_file(root, entry):
     name, size = entry.rsplit(":", 1)
     size = int(size)
@@ -162,23 +144,14 @@ def main():
     for entry in a.make:
         make_file(a.dir, entry)
 
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.minimum_version = ssl.TLSVersion.TLSv1_2
-    certfile = a.cert
-    if a.chain:
-        certfile = os.path.join(a.dir, ".server-chain.pem")
-        with open(certfile + ".tmp", "w") as out:
-            for part in (a.cert, a.chain):
-                with open(part) as f:
-                    out.write(f.read())
-        os.replace(certfile + ".tmp", certfile)
-    ctx.load_cert_chain(certfile, a.key)
+    ctx = server_context(a.cert, a.key, a.chain, os.path.join(a.dir, ".server-chain.pem"))
     if a.ciphers:
         ctx.maximum_version = ssl.TLSVersion.TLSv1_2
         ctx.set_ciphers(a.ciphers)
 
-    server = Server(("127.0.0.1", 0), Handler)
+    server = TlsHttpServer(("127.0.0.1", 0), Handler)
     server.context = ctx
+    server.name = "https_server"
     server.root = a.dir
     server.verbose = a.verbose
     port = server.server_address[1]
