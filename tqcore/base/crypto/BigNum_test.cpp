@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/Expect.h"
 #include "tqcore/base/rdr/ByteReader.h"
 #include "tqcore/base/rdr/MemInStream.h"
 #include "tqcore/base/rdr/MemIoStream.h"
 #include "tqcore/base/rdr/MemOutStream.h"
 
 namespace {
+
+using testsupport::thrownText;
 
 // An mbedtls_mpi that frees itself.
 struct Mpi {
@@ -39,16 +42,6 @@ std::string bytes(std::initializer_list<int> values) {
   for (int v : values)
     s += static_cast<char>(v);
   return s;
-}
-
-template <typename F>
-std::string thrownText(F f) {
-  try {
-    f();
-  } catch (const crypto::BigNumOverflow& e) {
-    return e.str();
-  }
-  return "(nothing thrown)";
 }
 
 }  // namespace
@@ -102,7 +95,8 @@ TEST(crypto_BigNum, VariableFormReadsAndRefusesBadCounts) {
     rdr::MemInStream in(c.data.data(), static_cast<int>(c.data.size()));
     rdr::ByteReader reader;
     Mpi num;
-    EXPECT_EQ(c.error, thrownText([&] { crypto::bigNumReadV(in, num.n, reader, c.maxLen); }));
+    EXPECT_EQ(c.error, thrownText<crypto::BigNumOverflow>(
+                           [&] { crypto::bigNumReadV(in, num.n, reader, c.maxLen); }));
     EXPECT_EQ(0, mbedtls_mpi_cmp_int(&num.n, 0));
     EXPECT_FALSE(reader.isBound());
     if (std::string(c.error) == "bigNumReadV overflow") {
@@ -132,9 +126,11 @@ TEST(crypto_BigNum, WriteFormsFollowTheirLengths) {
 
   Mpi big(0x10000);  // three bytes
   rdr::MemOutStream out;
-  EXPECT_EQ("bigNumWriteF overflow", thrownText([&] { crypto::bigNumWriteF(out, big.n, 2); }));
+  EXPECT_EQ("bigNumWriteF overflow",
+            thrownText<crypto::BigNumOverflow>([&] { crypto::bigNumWriteF(out, big.n, 2); }));
   EXPECT_EQ(0, out.length());
-  EXPECT_EQ("bigNumWriteF overflow", thrownText([&] { crypto::bigNumWriteV(out, big.n, 2, 0); }));
+  EXPECT_EQ("bigNumWriteF overflow",
+            thrownText<crypto::BigNumOverflow>([&] { crypto::bigNumWriteV(out, big.n, 2, 0); }));
   EXPECT_EQ(bytes({0, 2}),
             std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(out.length())));
 }

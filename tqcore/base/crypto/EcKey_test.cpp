@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "testsupport/Expect.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -15,6 +16,8 @@
 using crypto::EcKey;
 
 namespace {
+
+using testsupport::thrownText;
 
 std::string written(rdr::MemOutStream& out) {
   return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.length()));
@@ -37,16 +40,6 @@ std::string hex(const plat::MBuf<unsigned char>& b) {
 
 crypto::ByteView view(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), int(s.size())};
-}
-
-template <typename F>
-std::string thrownText(F f) {
-  try {
-    f();
-  } catch (const plat::Exception& e) {
-    return e.str();
-  }
-  return "(nothing thrown)";
 }
 
 // The private form of an RFC 7748 scalar (little-endian bytes), clamped as

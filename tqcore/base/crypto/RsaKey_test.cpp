@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "testsupport/Expect.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/crypto/BigNum.h"
@@ -21,6 +22,8 @@ using testsupport::runCommand;
 using testsupport::testPkiFile;
 
 namespace {
+
+using testsupport::thrownText;
 
 std::string written(rdr::MemOutStream& out) {
   return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.length()));
@@ -96,16 +99,6 @@ protected:
   crypto::RsaPublicKey pub;
   testsupport::TempDir tmp;
 };
-
-template <typename F>
-std::string thrownText(F f) {
-  try {
-    f();
-  } catch (const plat::Exception& e) {
-    return e.str();
-  }
-  return "(nothing thrown)";
-}
 
 }  // namespace
 

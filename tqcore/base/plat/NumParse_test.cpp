@@ -6,20 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "testsupport/Expect.h"
 #include "tqcore/base/plat/Exception.h"
 
 namespace {
-
-// The message of the plat::BadNum that f throws, or "no throw".
-template <typename F>
-std::string badNumText(F f) {
-  try {
-    f();
-  } catch (const plat::BadNum& e) {
-    return e.str();
-  }
-  return "no throw";
-}
 
 TEST(NumParse, CursorFormsCheckRangeAndSign) {
   struct Case {
@@ -106,7 +96,7 @@ TEST(NumParse, WholeTextFormsThrowBadNumWithTheirTexts) {
       {[] { const char* p = ""; plat::parseS64Prefix(p, 10); }, "Failed to parse S64 integer"},
       {[] { const char* p = "-"; plat::parseU64Prefix(p, 10); }, "Failed to parse U64 integer"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.message, badNumText(c.f));
+  for (const Case& c : cases) EXPECT_EQ(c.message, testsupport::thrownText<plat::BadNum>(c.f));
 
   const char* p = "12,34";
   EXPECT_EQ(12, plat::parseIntPrefix(p, 10));

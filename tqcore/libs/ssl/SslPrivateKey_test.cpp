@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "testsupport/Expect.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/crypto/EcKey.h"
@@ -18,17 +19,10 @@ using ssl::SslPrivateKey;
 
 namespace {
 
+using testsupport::thrownText;
+
 std::string pem(const char* name) {
   return testsupport::readFile(testsupport::testPkiFile(name));
-}
-
-std::string thrownText(void (*f)(const std::string&), const std::string& arg) {
-  try {
-    f(arg);
-  } catch (const plat::Exception& e) {
-    return e.str();
-  }
-  return "(nothing thrown)";
 }
 
 }  // namespace
@@ -75,9 +69,9 @@ TEST(ssl_SslPrivateKey, RsaKeysInEveryForm) {
     rdr::MemInStream in(sig.data(), sig.length());
     EXPECT_TRUE(pub.readAndVerifyPss(in, {data, 4}, 256, false)) << c.file;
     EXPECT_EQ("Private key is not an ECDSA key",
-              thrownText([](const std::string& f) {
-                SslPrivateKey::create(pem(f.c_str()).c_str(), nullptr)->getEcPrivateKey();
-              }, "rsa.pem"));
+              thrownText([] {
+                SslPrivateKey::create(pem("rsa.pem").c_str(), nullptr)->getEcPrivateKey();
+              }));
   }
 }
 
@@ -115,13 +109,13 @@ TEST(ssl_SslPrivateKey, EcKeys) {
     rdr::MemInStream in(sig.data(), sig.length());
     EXPECT_TRUE(ec->verify(in, {data, 4}, 256));
   }
-  EXPECT_EQ("Private key is not an RSA key", thrownText([](const std::string& f) {
-              SslPrivateKey::create(pem(f.c_str()).c_str(), nullptr)->getRsaPrivateKey();
-            }, "ec.pem"));
+  EXPECT_EQ("Private key is not an RSA key", thrownText([] {
+              SslPrivateKey::create(pem("ec.pem").c_str(), nullptr)->getRsaPrivateKey();
+            }));
   std::unique_ptr<SslPrivateKey> k1 = SslPrivateKey::create(pem("ec-k1.pem").c_str(), nullptr);
   ASSERT_TRUE(k1);
   EXPECT_EQ(SslPrivateKey::Ec, k1->kind());
-  EXPECT_EQ("Unsupported curve", thrownText([](const std::string& f) {
-              SslPrivateKey::create(pem(f.c_str()).c_str(), nullptr)->getEcPrivateKey();
-            }, "ec-k1.pem"));
+  EXPECT_EQ("Unsupported curve", thrownText([] {
+              SslPrivateKey::create(pem("ec-k1.pem").c_str(), nullptr)->getEcPrivateKey();
+            }));
 }
