@@ -1,8 +1,6 @@
 // Proxy connections against a scripted SOCKS5 server on 127.0.0.1 (a
 // thread of the test), and the proxy selection with a test fetcher.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "testsupport/LoopTest.h"
+#include "testsupport/Loopback.h"
 #include "tqcore/base/io/ProxyFetcherConnector.h"
 #include "tqcore/base/io/ProxyTcpConnector.h"
 #include "tqcore/base/io/TcpConnector.h"
@@ -57,15 +56,8 @@ struct Step {
 class ScriptedProxy {
 public:
   explicit ScriptedProxy(std::vector<std::vector<Step>> scripts) : scripts_(std::move(scripts)) {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin = {};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sin;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&sin), len) != 0 || listen(listenFd_, 4) != 0)
-      abort();
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sin), &len);
-    port = ntohs(sin.sin_port);
+    listenFd_ = testsupport::listenOnLoopback(4, &port);
+    if (listenFd_ < 0) abort();
     received_.resize(scripts_.size());
     thread_ = std::thread([this] { serve(); });
   }
