@@ -22,8 +22,7 @@ void expectThrowWith(Fn fn, const std::string& text) {
 }
 
 // The message (E::str()) of the E (by default plat::Exception) that fn
-// throws, or "(nothing thrown)";
-// another exception is not caught.
+// throws, or "(nothing thrown)"; another exception is not caught.
 //   EXPECT_EQ("Bad length", testsupport::thrownText([&] { key.read(in); }));
 template <typename E = plat::Exception, typename Fn>
 std::string thrownText(Fn fn) {
