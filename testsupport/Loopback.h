@@ -1,6 +1,7 @@
 // Loopback sockets for tests and benchmarks (no test framework needed): a
-// listener on a port the system picks, a connection to a loopback port, and
-// the blocking write and header-block read of small servers on a thread.
+// listener on a port the system picks, a port nobody listens on, blocking
+// and non-blocking connections to a loopback port, and the blocking write
+// and header-block read of small servers on a thread.
 #pragma once
 
 #include <arpa/inet.h>
@@ -45,6 +46,32 @@ inline int connectToLoopback(int port) {
   addr.sin_port = htons(uint16_t(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// A loopback port nobody listens on: a free one, taken and given back.
+inline int unusedLoopbackPort() {
+  int port = 0;
+  int fd = listenOnLoopback(1, &port);
+  if (fd >= 0) close(fd);
+  return port;
+}
+
+// A non-blocking connection to 127.0.0.1:port begun (close-on-exec); the
+// descriptor, or -1 with errno set when the system refused at once.
+inline int startConnectToLoopback(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(uint16_t(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
     int error = errno;
     close(fd);
     errno = error;

@@ -1,7 +1,6 @@
 #include "CoreFoundation/CFRunLoop.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFoundation/CFSocket.h"
+#include "testsupport/Loopback.h"
 
 namespace {
 
@@ -161,21 +161,11 @@ TEST(CFRunLoop, WriteCallBackIsOneShotAndDisabledTypesAreNotPolled) {
 }
 
 TEST(CFRunLoop, ConnectToClosedPortReportsTheError) {
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  close(probe);  // nobody listens on that port any more
-
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  if (r != 0 && errno != EINPROGRESS) {
-    close(fd);
+  int port = testsupport::unusedLoopbackPort();
+  ASSERT_NE(port, 0);
+  int fd = testsupport::startConnectToLoopback(port);
+  if (fd < 0)
     GTEST_SKIP() << "connect failed at once: " << errno;
-  }
   int error = -1;
   {
     Watched w(fd, kCFSocketConnectCallBack | kCFSocketWriteCallBack);
@@ -194,17 +184,11 @@ TEST(CFRunLoop, ConnectToClosedPortReportsTheError) {
 }
 
 TEST(CFRunLoop, ConnectSuccessCarriesNullThenWriteFollows) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ASSERT_TRUE(r == 0 || errno == EINPROGRESS);
+  int port = 0;
+  int listener = testsupport::listenOnLoopback(1, &port);
+  ASSERT_GE(listener, 0);
+  int fd = testsupport::startConnectToLoopback(port);
+  ASSERT_GE(fd, 0);
   {
     Watched w(fd, kCFSocketConnectCallBack | kCFSocketWriteCallBack);
     bool sawNull = false;

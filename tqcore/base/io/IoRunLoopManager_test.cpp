@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "CoreFoundation/CFDate.h"
+#include "testsupport/Loopback.h"
 #include "tqcore/base/plat/Time.h"
 
 namespace {
@@ -187,25 +187,6 @@ TEST(IoRunLoopManager, HandlerThatWantsNothingLosesItsSocketButKeepsItsDescripto
   mgr.registerHandler(&h, false);
 }
 
-// A non-blocking connect to a loopback port nobody listens on; -1 when the
-// system refused at once (the test is then skipped).
-int connectToClosedPort() {
-  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  EXPECT_EQ(0, bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-  EXPECT_EQ(0, getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len));
-  close(probe);
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 TEST(IoRunLoopManager, RefusedConnectGivesTheErrorThenWritable) {
   struct Case {
     bool leaveOnError;
@@ -218,7 +199,7 @@ TEST(IoRunLoopManager, RefusedConnectGivesTheErrorThenWritable) {
   Probe mgr;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leaveOnError);
-    int fd = connectToClosedPort();
+    int fd = testsupport::startConnectToLoopback(testsupport::unusedLoopbackPort());
     if (fd < 0)
       GTEST_SKIP() << "connect refused at once";
     Log log;

@@ -4,9 +4,7 @@
 // a select loop on the test's thread.
 #include "tqcore/base/http/native/NativeHttpRequest.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -377,15 +375,7 @@ TEST_F(NativeHttpRequestTest, MaximumBodySizeGuardsTheDownload) {
 }
 
 TEST_F(NativeHttpRequestTest, ConnectFailureIsReportedAtOnce) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr = {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::string uri = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
-  close(fd);  // nobody listens there now
+  std::string uri = "http://127.0.0.1:" + std::to_string(testsupport::unusedLoopbackPort()) + "/";
   Recorder rec;
   rec.owned = client_->createRequest("GET", uri.c_str());
   rec.owned->start(&rec);
