@@ -10,6 +10,7 @@
 
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/Io.h"
+#include "tqcore/base/os/LaunchWithPipe.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/InStream.h"
 
@@ -49,5 +50,15 @@ inline std::string reportField(const std::string& line, const char* name) {
   size_t start = at + strlen(name) + 1;
   return line.substr(start, line.find(' ', start) - start);
 }
+
+// Keeps the connection a pipe launch hands over and counts the hand-overs.
+struct PipeReceiver : os::LaunchWithPipeCallback {
+  void launched(io::IoPtr& holder) override {
+    calls++;
+    io = std::move(holder);
+  }
+  int calls = 0;
+  io::IoPtr io;
+};
 
 }  // namespace testsupport

@@ -31,6 +31,7 @@
 namespace {
 
 using testsupport::childLoop;
+using testsupport::PipeReceiver;
 using testsupport::runUntil;
 using testsupport::readLine;
 using testsupport::reportField;
@@ -83,17 +84,12 @@ os::LaunchProcess::Config childConfig(const char* prompt) {
   return cfg;
 }
 
-struct Receiver : os::LaunchWithPipeCallback {
-  void launched(io::IoPtr& holder) override { io = std::move(holder); }
-  io::IoPtr io;
-};
-
 // Launches the report child elevated through LaunchWithPipe and describes
 // what it reported and whether it was reaped once it ended.
 std::string launchAndDescribe() {
   childLoop();
   os::LaunchWithPipe launcher(childConfig("Install the helper"));
-  Receiver receiver;
+  PipeReceiver receiver;
   launcher.start(&receiver);
   if (!runUntil([&] { return bool(receiver.io); })) return "no connection";
   std::string line = readLine(*receiver.io.get());

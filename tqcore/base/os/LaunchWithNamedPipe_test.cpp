@@ -30,6 +30,7 @@
 namespace {
 
 using testsupport::childLoop;
+using testsupport::PipeReceiver;
 using testsupport::runUntil;
 using testsupport::readLine;
 using testsupport::reportField;
@@ -63,15 +64,6 @@ struct OwnTempDir {
   std::string dir;
 };
 
-struct Receiver : os::LaunchWithPipeCallback {
-  void launched(io::IoPtr& holder) override {
-    calls++;
-    io = std::move(holder);
-  }
-  int calls = 0;
-  io::IoPtr io;
-};
-
 os::LaunchProcess::Config reportChild() {
   os::LaunchProcess::Config cfg;
   cfg.args = {TQ_LAUNCH_CHILD, "report"};
@@ -83,7 +75,7 @@ TEST(LaunchWithNamedPipe, ChildConnectsBackAndGetsTheSecret) {
   OwnTempDir temp;
   childLoop();
   os::LaunchWithNamedPipe launcher(reportChild());
-  Receiver receiver;
+  PipeReceiver receiver;
   launcher.start(&receiver);
   ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }));
   ASSERT_TRUE(receiver.io);
@@ -107,7 +99,7 @@ TEST(LaunchWithNamedPipe, ChildThatNeverConnectsGivesAnEmptyHolder) {
     os::LaunchProcess::Config cfg;
     cfg.args = {"/bin/sh", "-c", c.script};
     os::LaunchWithNamedPipe launcher(cfg);
-    Receiver receiver;
+    PipeReceiver receiver;
     int64_t start = plat::monotonicNow();
     launcher.start(&receiver);
     ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }, 30)) << c.script;
@@ -126,7 +118,7 @@ TEST(LaunchWithNamedPipe, ImpostorOfTheSameUserIsRefused) {
   os::LaunchProcess::Config cfg;
   cfg.args = {"/bin/sh", "-c", "sleep 1; exec \"$0\" report \"$@\"", TQ_LAUNCH_CHILD};
   os::LaunchWithNamedPipe launcher(cfg);
-  Receiver receiver;
+  PipeReceiver receiver;
   launcher.start(&receiver);
   std::string path = temp.launchSocket();
   ASSERT_NE(path, "");

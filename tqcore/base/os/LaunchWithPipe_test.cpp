@@ -26,18 +26,10 @@
 namespace {
 
 using testsupport::childLoop;
+using testsupport::PipeReceiver;
 using testsupport::runUntil;
 using testsupport::readLine;
 using testsupport::reportField;
-
-struct Receiver : os::LaunchWithPipeCallback {
-  void launched(io::IoPtr& holder) override {
-    calls++;
-    io = std::move(holder);
-  }
-  int calls = 0;
-  io::IoPtr io;
-};
 
 TEST(LaunchWithPipe, ChildGetsTheSocketOnZeroAndOneAfterStartReturns) {
   childLoop();
@@ -45,7 +37,7 @@ TEST(LaunchWithPipe, ChildGetsTheSocketOnZeroAndOneAfterStartReturns) {
   cfg.args = {TQ_LAUNCH_CHILD, "report"};
   cfg.trailingArgs = {"t1", "t2"};
   os::LaunchWithPipe launcher(cfg);
-  Receiver receiver;
+  PipeReceiver receiver;
   launcher.start(&receiver);
   EXPECT_EQ(receiver.calls, 0);
   ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }));
@@ -77,7 +69,7 @@ TEST(LaunchWithPipe, NamedMessagePingGetsItsPong) {
   os::LaunchProcess::Config cfg;
   cfg.args = {TQ_LAUNCH_CHILD, "ping"};
   os::LaunchWithPipe launcher(cfg);
-  Receiver receiver;
+  PipeReceiver receiver;
   launcher.start(&receiver);
   ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }));
   ASSERT_TRUE(receiver.io);
@@ -125,7 +117,7 @@ TEST(LaunchWithPipe, FailuresAreThrownFromStart) {
   os::LaunchProcess::Config cfg;
   cfg.args = {"/nonexistent"};
   os::LaunchWithPipe launcher(cfg);
-  Receiver receiver;
+  PipeReceiver receiver;
   try {
     launcher.start(&receiver);
     FAIL();
