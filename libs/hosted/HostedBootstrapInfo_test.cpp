@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/testdata/BootstrapSign.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
+#include "libs/hosted/testdata/HostedTestLog.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/io/FdSelectManager.h"
@@ -232,6 +234,46 @@ TEST(BootstrapClient, OneNetworkRequestPerUriForEveryWaiter) {
   testsupport::runUntil(f.manager, [&] { return rd->sent(); });
   f.client->requestDone(f.client->sent.back().id, body.data(), body.length());
   EXPECT_EQ((std::vector<std::string>{"a failed GeneralError"}), log);
+}
+
+TEST(BootstrapClient, AConfigurationNotYetValidIsLoggedAndStillDelivered) {
+  const int64_t minute = 600000000LL;
+  struct Case {
+    int64_t ahead;
+    bool logged;
+  } cases[] = {{59 * minute, false}, {61 * minute, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ahead / minute);
+    Fixture f;
+    hosted::test::HostedTestLog log("BootstrapRequest");
+    std::vector<std::string> seen;
+    Waiter w{};
+    w.log = &seen;
+    w.name = "w";
+    BootstrapRequest request(f.config.get(), f.client.get(), &w, "https://s1/btp/0");
+    testsupport::runUntil(f.manager, [&] { return request.sent(); });
+    ASSERT_EQ(1u, f.client->sent.size());
+    BootstrapContents contents;
+    contents.parameters = {{Key, "v"}};
+    contents.validFrom = plat::timeNow() + c.ahead;
+    plat::MBuf<unsigned char> body = hosted::test::makeBootstrapBed(contents);
+    f.client->requestDone(f.client->sent[0].id, body.data(), body.length());
+    EXPECT_EQ(std::vector<std::string>{"w v"}, seen);
+
+    // The time in UTC, from Unix seconds (ticks count from 1601).
+    time_t unixSeconds = time_t(contents.validFrom / 10000000 - 11644473600LL);
+    struct tm t;
+    gmtime_r(&unixSeconds, &t);
+    char expected[128];
+    strftime(expected, sizeof expected,
+             "Bootstrap configuration is not yet valid (valid from %Y-%m-%dT%H:%M:%SZ)", &t);
+    auto errors = log.find("not yet valid");
+    ASSERT_EQ(c.logged ? 1u : 0u, errors.size()) << log.all();
+    if (c.logged) {
+      EXPECT_EQ(expected, errors[0].text);
+      EXPECT_EQ(0, errors[0].level);
+    }
+  }
 }
 
 }  // namespace

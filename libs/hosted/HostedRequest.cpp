@@ -221,7 +221,7 @@ bool HostedRequest::isSecure() const { return strncmp(url_.str(), "https://", 8)
 void HostedRequest::start() {
   int level = dumpParam().getInt();
   const plat::MBuf<unsigned char>& body = request_->getRequestBody();
-  if (level >= 2 || (level == 1 && body.length() > 0)) {
+  if (level == 2 || (level == 1 && body.length() > 0)) {
     const http::HeaderMap& headers = request_->getRequestHeaders();
     auto type = headers.find("Content-Type");
     plat::String title = plat::String::format("[%p] Request data for %s:",
@@ -235,7 +235,7 @@ void HostedRequest::dump(const char* title, const http::HeaderMap& headers,
                          const char* contentType, const plat::MBuf<unsigned char>& body) {
   int level = dumpParam().getInt();
   vlog.info("%s", title);
-  if (level >= 2) {
+  if (level == 2) {
     for (const auto& h : headers)
       vlog.info("%s: %s", h.first.c_str(), isSecretHeader(h.first.c_str()) ? Redacted : h.second.c_str());
   }
@@ -276,7 +276,7 @@ void HostedRequest::requestDone(http::HttpRequest* request) {
   plat::String contentType(type == headers.end() ? nullptr : type->second.c_str());
   int status = request->getStatus();
   int level = dumpParam().getInt();
-  if (level >= 2 || (level == 1 && body.length() > 0)) {
+  if (level == 2 || (level == 1 && body.length() > 0)) {
     plat::String title = plat::String::format("[%p] Response data for %s (%d):",
                                               static_cast<void*>(request), request->getUri(), status);
     dump(title.str(), headers, contentType.get(), body);

@@ -6,7 +6,8 @@
 // bootstrap client and the caps requests are its users.
 //
 // With "_HostedRequestDump" at 1 (requests or answers with a body) or 2
-// (every request and answer, with headers) the exchange is logged on
+// (every request and answer, with headers; other values dump nothing) the
+// exchange is logged on
 // "HostedRequest" at level 30; authorisation and cookie header values and
 // secret body members are written "<redacted>".
 #pragma once

@@ -270,16 +270,27 @@ TEST_F(HostedRequestTest, DumpShowsExchangesWithoutSecrets) {
                             "Response data for", "Tessaly-Business-Operation-ID: op-1234"})
     EXPECT_NE(std::string::npos, all.find(shown)) << shown << " not in\n" << all;
 
-  // Level 1 shows only exchanges with a body.
-  HostedRequest::dumpParam().setParam("1", 10);
+  // Level 1 shows only exchanges with a body; levels other than 1 and 2
+  // show nothing.
   auto dumped = [&] {
     int n = 0;
     for (const testsupport::LogRecord& r : log.records) n += r.level <= 30;
     return n;
   };
-  int before = dumped();
-  EXPECT_EQ(1, run(service.base() + "/empty")->done);
-  EXPECT_EQ(before, dumped());
+  struct Case {
+    const char* level;
+    const char* path;
+    bool shown;
+  } cases[] = {
+      {"1", "/empty", false}, {"1", "/bed", true}, {"3", "/empty", false}, {"3", "/bed", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("level ") + c.level + " " + c.path);
+    HostedRequest::dumpParam().setParam(c.level, 10);
+    int before = dumped();
+    EXPECT_EQ(1, run(service.base() + c.path)->done);
+    EXPECT_EQ(c.shown, dumped() > before);
+  }
 }
 
 TEST(HostedRequestSettings, TimeoutInMilliseconds) {
