@@ -58,6 +58,12 @@ public:
       if (r.source == source && r.text.find(part) != std::string::npos) out.push_back(r);
     return out;
   }
+  // Whether a record's text is exactly text.
+  bool contains(const std::string& text) const {
+    for (const LogRecord& r : records())
+      if (r.text == text) return true;
+    return false;
+  }
   // How many records hold part in their text.
   int count(const std::string& part) const {
     int n = 0;

@@ -1,6 +1,6 @@
 // Helpers for tests of event-loop objects: a select loop run until a
-// condition holds, the monotonic clock under the test's control, and a log
-// destination that records what chosen sources send.
+// condition holds and the monotonic clock under the test's control; the log
+// capture of LogCapture.h comes with them.
 #pragma once
 
 #include <chrono>
@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/LogRecord.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/io/FdSelectManager.h"
-#include "tqcore/base/plat/LogDest.h"
-#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Time.h"
 
 namespace testsupport {
@@ -49,32 +47,6 @@ struct FakeClock {
     return nowTicks();
   }
   plat::MonotonicClockFn previous;
-};
-
-// Records the messages of the sources named in setting (a "Log" text whose
-// destination is "testcap", e.g. "IoPool:testcap:110") for its lifetime.
-class LogCapture : public plat::LogDest {
-public:
-  explicit LogCapture(const char* setting) : plat::LogDest("testcap") {
-    plat::setLogOverride(setting);
-    plat::initLogging();
-  }
-  ~LogCapture() override { plat::setLogOverride(nullptr); }
-  void write(int level, const char* source, const char* text) override {
-    records.push_back({level, source, text});
-  }
-  bool contains(const std::string& text) const {
-    for (const LogRecord& r : records)
-      if (r.text == text) return true;
-    return false;
-  }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (const LogRecord& r : records)
-      if (r.text == text) ++n;
-    return n;
-  }
-  std::vector<LogRecord> records;
 };
 
 }  // namespace testsupport

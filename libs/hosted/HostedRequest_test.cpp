@@ -253,12 +253,12 @@ TEST_F(HostedRequestTest, DumpShowsExchangesWithoutSecrets) {
                                     "headers": {"Content-Type": "application/vnd.tessaly.bed"}}]},
       {"path": "/empty", "answers": [{}]}]})");
 
-  testsupport::LogCapture log("HostedRequest:testcap:100");
+  testsupport::LogCapture log("testcap", "HostedRequest", 100);
   HostedRequest::dumpParam().setParam("2", 10);
   EXPECT_EQ(1, run(service.base() + "/redeem", true, "POST", "{\"ticket\": \"TICKET-SECRET-7\"}")->done);
   EXPECT_EQ(1, run(service.base() + "/bed", true)->done);
   std::string all;
-  for (const testsupport::LogRecord& r : log.records) all += r.text + "\n";
+  for (const testsupport::LogRecord& r : log.records()) all += r.text + "\n";
   for (const char* secret : {"BEARER-SECRET-1", "UEFTU1dPUkQtU0VDUkVULTI=", "MY-SECRET-3",
                              "PRINCIPAL-SECRET-4", "TOKEN-SECRET-5", "COOKIE-SECRET-6",
                              "TICKET-SECRET-7"})
@@ -274,7 +274,7 @@ TEST_F(HostedRequestTest, DumpShowsExchangesWithoutSecrets) {
   // show nothing.
   auto dumped = [&] {
     int n = 0;
-    for (const testsupport::LogRecord& r : log.records) n += r.level <= 30;
+    for (const testsupport::LogRecord& r : log.records()) n += r.level <= 30;
     return n;
   };
   struct Case {

@@ -15,12 +15,6 @@ namespace {
 
 using test::CapsFixture;
 
-std::vector<std::string> texts(const testsupport::LogCapture& log) {
-  std::vector<std::string> out;
-  for (const testsupport::LogRecord& r : log.records) out.push_back(r.text);
-  return out;
-}
-
 struct Outcome : CapsRequestCallback {
   void requestDone(CapsRequest*, const plat::MBuf<unsigned char>& b, const char* type) override {
     ++calls;
@@ -47,7 +41,7 @@ TEST(CapsRequest, WaitsAsAskedUpToTheCapOnTheSameNode) {
   f.setRoutes(R"({"path": "/a", "answers": [{"status": 503, "headers": {"Retry-After": "120"}},
                                             {"status": 503, "headers": {"Retry-After": "1"}},
                                             {"json": {"ok": 1}}]})");
-  testsupport::LogCapture log("CapsRequest:testcap:100");
+  testsupport::LogCapture log("testcap", "CapsRequest", 100);
   Outcome outcome;
   CapsRequest request(f.caps.get(), CapsClient::Auth, "/a", &outcome);
   request.start();
@@ -56,8 +50,8 @@ TEST(CapsRequest, WaitsAsAskedUpToTheCapOnTheSameNode) {
   const int waits[] = {60000, 1000};
   for (size_t i = 0; i < 2; i++) {
     std::string asked = "Retrying request for /a in " + std::to_string(waits[i]) + "ms";
-    ASSERT_TRUE(f.run([&] { return texts(log).size() == i + 1; }));
-    EXPECT_EQ(asked, texts(log).back());
+    ASSERT_TRUE(f.run([&] { return log.texts().size() == i + 1; }));
+    EXPECT_EQ(asked, log.texts().back());
     clock.advanceMs(waits[i] - 1);
     testsupport::runFor(f.manager, 300);
     EXPECT_EQ(i + 1, f.serviceRequests().size());

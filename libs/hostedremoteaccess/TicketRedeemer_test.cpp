@@ -15,12 +15,6 @@ namespace {
 
 using test::CapsFixture;
 
-std::vector<std::string> texts(const testsupport::LogCapture& log) {
-  std::vector<std::string> out;
-  for (const testsupport::LogRecord& r : log.records) out.push_back(r.text);
-  return out;
-}
-
 const std::string Redeem = "/authentication/1.1/tickets/redeem";
 
 struct Outcome : TicketRedeemer::Callback {
@@ -82,7 +76,7 @@ TEST(TicketRedeemer, FailedNodeIsLeftForTheNextAndTheWorkingOneKept) {
   // Whichever node is asked first fails; the next one answers.
   f.setRoutes(R"({"path": "/authentication/1.1/tickets/redeem",
                   "answers": [{"status": 500}, {"json": {"type": "t", "value": "v"}}]})");
-  testsupport::LogCapture log("CapsRequest:testcap:100,CapsClient:testcap:100");
+  testsupport::LogCapture log("testcap", "CapsRequest,CapsClient", 100);
   Outcome first;
   TicketRedeemer redeemer(f.caps.get(), &first);
   redeemer.redeem("t1");
@@ -98,7 +92,7 @@ TEST(TicketRedeemer, FailedNodeIsLeftForTheNextAndTheWorkingOneKept) {
                 "Retrying request for " + Redeem +
                     " with a new node, request failed: Hosted Application error: HTTP Internal Server Error",
                 "Recording new URL for enterprise/auth-uris: " + worked}),
-            texts(log));
+            log.texts());
   EXPECT_STREQ(worked.c_str(), f.caps->recordedUrl(CapsClient::Auth));
 
   // The next redemption goes straight to the node that worked.

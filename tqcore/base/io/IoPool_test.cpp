@@ -88,7 +88,7 @@ struct PoolTest : ::testing::Test {
   }
 
   io::FdSelectManager manager;
-  LogCapture log{"IoPool:testcap:110"};
+  LogCapture log{"testcap", "IoPool", 110};
   Peers peers;
   Factory factory;
   std::unique_ptr<io::IoPool> pool{new io::IoPool(&factory, 2, 60000)};
@@ -171,7 +171,7 @@ TEST_F(PoolTest, AConnectionWhosePeerSpokeOrLeftIsNotKept) {
       {false, true, "Removing Io to a:80 from pool"},
   };
   for (const Case& c : cases) {
-    log.records.clear();
+    log.clear();
     io::Io* io = peers.make();
     int peer = peers.fds.back();
     auto poke = [&] {

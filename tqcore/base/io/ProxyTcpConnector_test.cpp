@@ -250,7 +250,7 @@ TEST_F(ProxyTest, BadAnswersFailWithTheirCodes) {
 }
 
 TEST_F(ProxyTest, ASilentProxyFailsAfterTenSeconds) {
-  LogCapture log("ProxyTcpConnector:testcap:100");
+  LogCapture log("testcap", "ProxyTcpConnector", 100);
   ScriptedProxy proxy({{{3, ""}}});
   FakeClock clock;
   io::Socks5Connector connector(Host12.c_str(), 443, proxy.endpoint().c_str(), nullptr, nullptr);
@@ -330,7 +330,7 @@ struct Fetcher : io::ProxyFetcher {
 };
 
 TEST_F(ProxyTest, TheFetchedProxyChoosesTheConnector) {
-  LogCapture log("ProxyFetcherConnector:testcap:100");
+  LogCapture log("testcap", "ProxyFetcherConnector", 100);
   ScriptedProxy proxy({{{3, bytes({5, 0})}, {int(ConnectHost12.size()), Success}}});
   struct Case {
     std::string proxy;

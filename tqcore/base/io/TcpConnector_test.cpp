@@ -108,7 +108,7 @@ TEST_F(TcpTest, AConnectionIsNamedAfterTheHostAskedFor) {
 }
 
 TEST_F(TcpTest, ARefusedConnectIsReportedOnceWithItsErrorAndLogged) {
-  LogCapture log("TcpAddrConnector:testcap:100");
+  LogCapture log("testcap", "TcpAddrConnector", 100);
   int port = closedPort();
   Result result;
   io::TcpConnector connector("127.0.0.1", port);

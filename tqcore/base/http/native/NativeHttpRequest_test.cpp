@@ -440,7 +440,7 @@ TEST_F(NativeHttpRequestTest, HarLogRecordsFinishedRequestsWhileOn) {
 TEST_F(NativeHttpRequestTest, HarLogThatCannotBeWrittenLeavesTheRequestDone) {
   // No store root is set, so the file has nowhere to go.
   NativeHttpClient::harDump().setParam("1", 10);
-  testsupport::LogCapture capture("HttpClient:testcap:10");
+  testsupport::LogCapture capture("testcap", "HttpClient", 10);
   TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"});
   Recorder rec;
   get(server, rec);
