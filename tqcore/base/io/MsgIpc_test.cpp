@@ -9,31 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/plat/Exception.h"
-#include "tqcore/base/plat/LogDest.h"
-#include "tqcore/base/plat/LogSrc.h"
-#include "tqcore/base/plat/Mutex.h"
 #include "tqcore/base/rdr/MemOutStream.h"
 
 namespace {
-
-// The lines of the "Ipc" source while it lives.
-struct IpcLog : plat::LogDest {
-  IpcLog() : plat::LogDest("ipctest") {
-    plat::setLogOverride("Ipc:ipctest:100");
-    plat::initLogging();
-  }
-  ~IpcLog() override { plat::setLogOverride(""); }
-  void write(int, const char* source, const char* text) override {
-    plat::MutexLock lock(mutex);
-    if (std::string(source) == "Ipc") lines.push_back(text);
-  }
-  plat::Mutex mutex;
-  std::vector<std::string> lines;
-};
 
 // Messages as the peer writes them: name, then body bytes.
 std::string message(const std::string& name, const std::string& body) {
@@ -108,14 +91,14 @@ TEST(MsgIpc, MessagesFedOneByteAtATimeReachTheirReadersOnceAndWhole) {
 }
 
 TEST(MsgIpc, UnknownNamesAreLoggedAndSkipped) {
-  IpcLog log;
+  testsupport::LogCapture log("ipctest", "Ipc", 100);
   Channel channel;
   Reader reader;
   channel.msgIpc.addReader("a", &reader);
   channel.send(message("zz", "ignored body") + message("a", "next"));
   channel.manager.processEvents(1000);
   EXPECT_EQ(std::vector<std::string>{"a:next"}, reader.got);
-  EXPECT_EQ(std::vector<std::string>{"Test: Bad msg name 'zz'"}, log.lines);
+  EXPECT_EQ(std::vector<std::string>{"Test: Bad msg name 'zz'"}, log.texts());
   EXPECT_TRUE(channel.msgIpc.isConnected());
 }
 
@@ -201,12 +184,12 @@ TEST(MsgIpc, SynchronousReadOfTheWrongNameThrowsAndTheNextReadWorks) {
 }
 
 TEST(MsgIpc, WritingUnconnectedIsLoggedAndDiscarded) {
-  IpcLog log;
+  testsupport::LogCapture log("ipctest", "Ipc", 100);
   io::MsgIpc msgIpc(nullptr, "Alone");
   rdr::OutStreamV4& out = msgIpc.writeMsg("hello");
   out.writeU32(7);
   out.endMsg(true);
-  EXPECT_EQ(std::vector<std::string>{"Alone: Discarding message 'hello'"}, log.lines);
+  EXPECT_EQ(std::vector<std::string>{"Alone: Discarding message 'hello'"}, log.texts());
 }
 
 TEST(MsgIpc, RefusedMessagesThrowWhenSentAndAreSkippedWhenReceived) {

@@ -5,27 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/LogRecord.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/crypto/PasswordHash.h"
-#include "tqcore/base/plat/LogDest.h"
-#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/rdr/ObfPasswd.h"
 
 namespace svr {
 namespace {
-
-// Records what "PloxaAuthUtil" logs while it lives.
-class Capture : public plat::LogDest {
-public:
-  Capture() : LogDest("capploxa") {
-    plat::setLogOverride("PloxaAuthUtil:capploxa:100");
-    plat::initLogging();
-  }
-  ~Capture() override { plat::setLogOverride(nullptr); }
-  void write(int level, const char* source, const char* text) override { records.push_back({level, source, text}); }
-  std::vector<testsupport::LogRecord> records;
-};
 
 TEST(PloxaAuthUtil, EncodedPasswordsCheck) {
   for (bool legacy : {false, true}) {
@@ -55,16 +41,16 @@ TEST(PloxaAuthUtil, EmptyOrBadStoredValues) {
   EXPECT_FALSE(hasPassword(empty.data(), empty.length()));
   const unsigned char bad[] = {1, 2, 3};
   EXPECT_FALSE(hasPassword(bad, 3));
-  Capture capture;
+  testsupport::LogCapture capture("capploxa", "PloxaAuthUtil", 100);
   EXPECT_FALSE(checkPassword("x", empty.data(), empty.length(), ""));
   EXPECT_FALSE(checkPassword("x", bad, 3, nullptr));
-  ASSERT_EQ(3u, capture.records.size());
+  ASSERT_EQ(3u, capture.records().size());
   EXPECT_EQ((testsupport::LogRecord{0, "PloxaAuthUtil", "No password configured for default user"}),
-            capture.records[0]);
-  EXPECT_EQ(100, capture.records[1].level);
-  EXPECT_EQ(0u, capture.records[1].text.find("Error getting password for default user: "));
+            capture.records()[0]);
+  EXPECT_EQ(100, capture.records()[1].level);
+  EXPECT_EQ(0u, capture.records()[1].text.find("Error getting password for default user: "));
   EXPECT_EQ((testsupport::LogRecord{0, "PloxaAuthUtil", "No password configured for default user"}),
-            capture.records[2]);
+            capture.records()[2]);
 }
 
 TEST(PloxaAuthUtil, PlainPasswordOnlyFromTheObfuscatedForm) {
@@ -74,13 +60,13 @@ TEST(PloxaAuthUtil, PlainPasswordOnlyFromTheObfuscatedForm) {
   EXPECT_STREQ("old", plain.str());
 
   plat::MBuf<unsigned char> record = encodePassword("new");
-  Capture capture;
+  testsupport::LogCapture capture("capploxa", "PloxaAuthUtil", 100);
   EXPECT_FALSE(getPlainPassword(plain, record.data(), record.length(), "view", false));
-  EXPECT_TRUE(capture.records.empty());
+  EXPECT_TRUE(capture.records().empty());
   EXPECT_FALSE(getPlainPassword(plain, record.data(), record.length(), "view", true));
-  ASSERT_EQ(1u, capture.records.size());
+  ASSERT_EQ(1u, capture.records().size());
   EXPECT_EQ("Error getting password for view user: PloxaAuth sectype not supported with salted hash",
-            capture.records[0].text);
+            capture.records()[0].text);
   EXPECT_EQ(nullptr, plain.get());
 }
 
