@@ -223,6 +223,34 @@ TEST_F(HostedRequestTest, ClientCertificateOfTheConfigurationIsPresented) {
   }
 }
 
+TEST_F(HostedRequestTest, OnlyTheVendorsCertificatesForTheRightHostAreTrusted) {
+  useConfig(test::HostedConfigFields());
+  struct Case {
+    const char* cert;
+    const char* chain;
+    bool done;
+  } cases[] = {
+      {"leaf", "inter.crt", true},
+      {"other", "inter.crt", false},    // another host name
+      {"expired", "inter.crt", false},  // outside its validity
+      {"self", "", false},              // not under the vendor's root
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cert);
+    testsupport::HostedService::Options options;
+    options.cert = c.cert;
+    options.chain = c.chain;
+    testsupport::HostedService service(R"({"default": {"json": {}}})", 1, options);
+    std::unique_ptr<Outcome> o = run(service.base() + "/t");
+    EXPECT_EQ(c.done ? 1 : 0, o->done);
+    if (!c.done) {
+      ASSERT_TRUE(o->error);
+      EXPECT_STREQ("Network", o->error->code()) << o->error->str();
+      EXPECT_TRUE(service.requests().empty());
+    }
+  }
+}
+
 TEST_F(HostedRequestTest, AuthenticatedRequestsMustUseHttps) {
   useConfig(test::HostedConfigFields());
   Outcome outcome;
