@@ -276,4 +276,52 @@ TEST(BootstrapClient, AConfigurationNotYetValidIsLoggedAndStillDelivered) {
   }
 }
 
+
+TEST(BootstrapClient, ASignedAnswerIsCachedForItsMaximumAgeAndPreferredForADay) {
+  const int64_t second = 10000000LL;
+  struct Case {
+    const char* uri;
+    bool sign;
+    bool cached;
+  } cases[] = {
+      {"http://localhost/btp/1", true, true},
+      {"https://localhost/btp/1", true, true},
+      {"https://localhost/btp/1", false, false},  // unsigned: delivered, never cached
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.uri) + (c.sign ? " signed" : " unsigned"));
+    Fixture f;
+    std::vector<std::string> seen;
+    Waiter w{};
+    w.log = &seen;
+    w.name = "w";
+    BootstrapRequest request(f.config.get(), f.client.get(), &w, c.uri);
+    testsupport::runUntil(f.manager, [&] { return request.sent(); });
+    ASSERT_EQ(1u, f.client->sent.size());
+    BootstrapContents contents;
+    contents.parameters = {{Key, "v"}};
+    contents.maxAgeSecs = 7200;
+    plat::MBuf<unsigned char> body =
+        c.sign ? hosted::test::makeSignedBootstrap(contents, "leaf.key", {"leaf.crt", "inter.crt"})
+               : hosted::test::makeBootstrapBed(contents);
+    int64_t before = plat::timeNow();
+    f.client->requestDone(f.client->sent[0].id, body.data(), body.length());
+    int64_t after = plat::timeNow();
+    EXPECT_EQ(std::vector<std::string>{"w v"}, seen);
+
+    BootstrapCache& cache = *f.config->bootstrapCache();
+    EXPECT_EQ(c.cached, cache.isValid());
+    if (!c.cached) continue;
+    EXPECT_STREQ(c.uri, cache.sourceUrl());
+    EXPECT_LE(before + 7200 * second, cache.expiryTime());
+    EXPECT_GE(after + 7200 * second, cache.expiryTime());
+    EXPECT_LE(before + 86400 * second, cache.preferUntil());
+    EXPECT_GE(after + 86400 * second, cache.preferUntil());
+    // The next run reads it back.
+    BootstrapCache next(&f.store, &f.config->vendorConfig());
+    EXPECT_TRUE(next.isValid());
+    EXPECT_TRUE(next.isPreferred());
+  }
+}
+
 }  // namespace
