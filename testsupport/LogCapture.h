@@ -51,6 +51,12 @@ public:
     for (const LogRecord& r : records()) out.push_back(r.text);
     return out;
   }
+  // "<level> <text>" of each record, in order.
+  std::vector<std::string> levelTexts() const {
+    std::vector<std::string> out;
+    for (const LogRecord& r : records()) out.push_back(std::to_string(r.level) + " " + r.text);
+    return out;
+  }
   // The records of source whose text holds part.
   std::vector<LogRecord> find(const std::string& source, const std::string& part) const {
     std::vector<LogRecord> out;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/cmdline/PlatTranslations.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
@@ -48,23 +49,6 @@ public:
     calls.push_back(std::string(parameter->getName()) + "@" + std::to_string(priority));
   }
   Strings calls;
-};
-
-// Records the texts one log source writes, at every level.
-class CaptureDest : public plat::LogDest {
-public:
-  explicit CaptureDest(const char* source) : LogDest("cfgcap"), source_(source) {
-    plat::setLogOverride((source_ + ":cfgcap:200").c_str());
-    plat::initLogging();
-  }
-  ~CaptureDest() override { plat::setLogOverride(nullptr); }
-  void write(int level, const char* source, const char* text) override {
-    if (source_ == source) lines.push_back(std::to_string(level) + " " + text);
-  }
-  Strings lines;
-
-private:
-  std::string source_;
 };
 
 // The help callback of the tests: records each call.
@@ -519,9 +503,9 @@ TEST(plat_Configuration, LogParametersByPriorityThenName) {
   odd.setInt(4, 20);
   internal.setParam("t", 50);
 
-  CaptureDest log("Configuration");
+  testsupport::LogCapture log("cfgcap", "Configuration", 200);
   plat::Configuration::logParameters(cfg);
-  EXPECT_EQ(log.lines, (Strings{"30 Both=1 (Policy overriding preference)", "30 Policy=1 (Policy)",
+  EXPECT_EQ(log.levelTexts(), (Strings{"30 Both=1 (Policy overriding preference)", "30 Policy=1 (Policy)",
                                 "30 Odd=4 (Priority 20)", "30 Pref=1 (Preference)",
                                 "100 Alpha=2 (Default)", "100 zeta=1 (Default)"}));
 }

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tqcore/base/plat/LogDest.h"
-#include "tqcore/base/plat/LogSrc.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -66,20 +65,6 @@ TEST(xml_Markup, ParagraphsRunsAndLinks) {
             Calls({"start 0 0 0", "text 0/180/700 c=#ff0000 a", "text 3/90/400 b", "end 1"}));
 }
 
-// Records the "MarkupParser" messages while it lives.
-class MarkupLog : public plat::LogDest {
-public:
-  MarkupLog() : plat::LogDest("markuptest") {
-    plat::setLogOverride("MarkupParser:markuptest:110");
-    plat::initLogging();
-  }
-  ~MarkupLog() override { plat::setLogOverride(""); }
-  void write(int level, const char* source, const char* text) override {
-    if (std::string(source) == "MarkupParser") lines.push_back(std::to_string(level) + " " + text);
-  }
-  std::vector<std::string> lines;
-};
-
 TEST(xml_Markup, InvalidMarkupIsLoggedAndReportsNothing) {
   const struct {
     const char* markup;
@@ -92,18 +77,18 @@ TEST(xml_Markup, InvalidMarkupIsLoggedAndReportsNothing) {
       {"<b>x", "XML error 2:30 Warning: Unmatched end tag"},
   };
   for (const auto& c : cases) {
-    MarkupLog log;
+    testsupport::LogCapture log("markuptest", "MarkupParser", 110);
     Recorder r;
     EXPECT_FALSE(Markup::ParserHtml::instance().parse(c.markup, &r)) << c.markup;
     EXPECT_TRUE(r.calls.empty()) << c.markup;
     std::string line = std::string("0 Invalid markup (") + c.message + "): ### " + c.markup + " ###";
-    EXPECT_EQ(log.lines, std::vector<std::string>({line})) << c.markup;
+    EXPECT_EQ(log.levelTexts(), std::vector<std::string>({line})) << c.markup;
   }
 }
 
 TEST(xml_Markup, StripperKeepsThePlainText) {
   EXPECT_STREQ(Markup::Stripper("a<b>b</b><a href=\"u\">t</a>&lt;").str(), "abt<");
-  MarkupLog quiet;
+  testsupport::LogCapture quiet("markuptest", "MarkupParser", 110);
   EXPECT_STREQ(Markup::Stripper("<x>").str(), "");
 }
 
