@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/LoopTest.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -21,7 +22,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testsupport::runUntil;
+
 
 struct Handler : io::IoHandler {
   void ioReadable(io::Io& io) override {
@@ -55,14 +57,6 @@ struct Pair {
   }
   int local, peer;
 };
-
-// Runs loop passes until done() or the bound (seconds) runs out.
-bool runUntil(io::FdSelectManager& manager, const std::function<bool()>& done, int seconds = 10) {
-  Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-  while (!done() && Clock::now() < end)
-    manager.processEvents(100);
-  return done();
-}
 
 // Sets "LazyFlushTimeout" for the test's lifetime.
 struct LazyFlush {

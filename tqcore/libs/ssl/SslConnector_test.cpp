@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "testsupport/LoopTest.h"
 #include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
@@ -32,7 +33,6 @@ using testsupport::OpensslServer;
 using testsupport::openDescriptors;
 using testsupport::readFile;
 using testsupport::testPkiFile;
-using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> serverArgs(const std::string& name, const std::string& chain,
                                     std::vector<std::string> extra = {}) {
@@ -83,9 +83,7 @@ protected:
   }
 
   bool runUntil(const std::function<bool()>& done, int seconds = 20) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-    while (!done() && Clock::now() < end) manager.processEvents(50);
-    return done();
+    return testsupport::runUntil(manager, done, seconds);
   }
 
   // Connects to the server at port; the transport is named peer and the

@@ -190,9 +190,7 @@ struct Recorder : HttpCallback {
 class NativeHttpRequestTest : public ::testing::Test {
 protected:
   bool runUntil(const std::function<bool()>& done, int seconds = 10) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-    while (!done() && Clock::now() < end) manager_.processEvents(50);
-    return done();
+    return testsupport::runUntil(manager_, done, seconds);
   }
   // Runs one GET to the server and waits for its outcome; the request is
   // left in rec.owned (deleted at the end of the test).

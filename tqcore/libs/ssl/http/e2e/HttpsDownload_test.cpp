@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testsupport/HttpsFileServer.h"
+#include "testsupport/LoopTest.h"
 #include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
@@ -26,7 +27,6 @@ namespace ssl {
 namespace {
 
 using Callback = testsupport::RequestOutcome;
-using Clock = std::chrono::steady_clock;
 using testsupport::openDescriptors;
 using testsupport::readFile;
 
@@ -46,9 +46,7 @@ protected:
   }
 
   bool runUntil(const std::function<bool()>& done, int seconds = 60) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-    while (!done() && Clock::now() < end) manager.processEvents(50);
-    return done();
+    return testsupport::runUntil(manager, done, seconds);
   }
 
   // Runs one GET to its end; the request is deleted afterwards.
