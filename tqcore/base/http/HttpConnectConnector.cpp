@@ -9,6 +9,7 @@
 #include "tqcore/base/http/HttpHeaderParser.h"
 #include "tqcore/base/http/HttpMessages.h"
 #include "tqcore/base/http/UserAgent.h"
+#include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/ProxyFetcherConnector.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
@@ -87,10 +88,12 @@ void HttpConnectConnector::resetHandshake() {
   plat::DString date;
   plat::formatTime(date, "%a, %d %b %Y %H:%M:%S GMT", tm);
   plat::String agent = userAgent();
+  // "host:port", an IPv6 address in brackets as the authority form needs.
+  plat::String target = io::formatEndpointName(targetHost_.str(), targetPort_);
   plat::String request = plat::String::format(
-      "CONNECT %s:%d HTTP/1.1\r\nHost: %s:%d\r\nDate: %s\r\nProxy-Connection: keep-alive\r\n"
+      "CONNECT %s HTTP/1.1\r\nHost: %s\r\nDate: %s\r\nProxy-Connection: keep-alive\r\n"
       "User-Agent: %s\r\nContent-Length: 0\r\n",
-      targetHost_.str(), targetPort_, targetHost_.str(), targetPort_, date.str(), agent.str());
+      target.str(), target.str(), date.str(), agent.str());
   out_->writeBytes(request.str(), int(request.length()));
   if (!authorization_.empty())
     out_->writeBytes(authorization_.str(), int(strlen(authorization_.str())));

@@ -173,25 +173,38 @@ struct HttpConnectTest : ::testing::Test {
 };
 
 TEST_F(HttpConnectTest, ConnectRequestAndBodySkippedBeforeTheTunnel) {
-  ScriptedProxy proxy({{{"HTTP/1.0 200 OK\r\nContent-Length: \t2 \r\n\r\nabtunnel"}}});
-  http::HttpConnectConnector connector("target.example", 443, proxy.endpoint.c_str(), nullptr,
-                                       nullptr);
-  Result result;
-  connector.start(&result);
-  ASSERT_TRUE(finished(result));
-  ASSERT_NE(nullptr, result.io) << result.error;
-  EXPECT_STREQ("target.example:443", result.io->displayName().str());
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (result.data.size() < 6 && std::chrono::steady_clock::now() < end)
-    manager.processEvents(50);
-  EXPECT_EQ("tunnel", result.data);
+  // An IPv6 target is written in brackets, as the request's authority form
+  // needs.
+  struct Case {
+    const char* host;
+    int port;
+    std::string authority;
+  } cases[] = {
+      {"target.example", 443, "target.example:443"},
+      {"fe80::1", 8443, "[fe80::1]:8443"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    ScriptedProxy proxy({{{"HTTP/1.0 200 OK\r\nContent-Length: \t2 \r\n\r\nabtunnel"}}});
+    http::HttpConnectConnector connector(c.host, c.port, proxy.endpoint.c_str(), nullptr,
+                                         nullptr);
+    Result result;
+    connector.start(&result);
+    ASSERT_TRUE(finished(result));
+    ASSERT_NE(nullptr, result.io) << result.error;
+    EXPECT_EQ(c.authority, result.io->displayName().str());
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (result.data.size() < 6 && std::chrono::steady_clock::now() < end)
+      manager.processEvents(50);
+    EXPECT_EQ("tunnel", result.data);
 
-  ASSERT_EQ(1u, proxy.requests().size());
-  EXPECT_EQ(
-      "CONNECT target.example:443 HTTP/1.1\r\nHost: target.example:443\r\nDate: <date>\r\n"
-      "Proxy-Connection: keep-alive\r\nUser-Agent: <agent>\r\nContent-Length: 0\r\n\r\n",
-      masked(proxy.requests()[0]));
-  EXPECT_EQ("Direct TCP via HTTP CONNECT proxy " + proxy.endpoint, connector.getMethod().str());
+    ASSERT_EQ(1u, proxy.requests().size());
+    EXPECT_EQ("CONNECT " + c.authority + " HTTP/1.1\r\nHost: " + c.authority +
+                  "\r\nDate: <date>\r\nProxy-Connection: keep-alive\r\nUser-Agent: <agent>\r\n"
+                  "Content-Length: 0\r\n\r\n",
+              masked(proxy.requests()[0]));
+    EXPECT_EQ("Direct TCP via HTTP CONNECT proxy " + proxy.endpoint, connector.getMethod().str());
+  }
 }
 
 TEST_F(HttpConnectTest, ProxyAnswersAndTheirOutcome) {
