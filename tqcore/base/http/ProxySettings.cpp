@@ -43,7 +43,7 @@ io::ProxyFetcher* makeProxyFetcher(ProxySettingsSource*& holder, const char* hos
     ProxyTarget target;
     target.host.assign(host);
     target.port = port;
-    target.useKeychain = source && source->useKeychain();
+    target.setUseKeychain(source && source->useKeychain());
     return MacProxySettings::makeSystemFetcher(target, credentials);
   }
   return io::ProxyFetcherSync::fromSettingsText(text.str(), credentials);

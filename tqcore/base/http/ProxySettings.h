@@ -38,7 +38,9 @@ plat::LogSrc& proxySettingsLog();
 struct ProxyTarget {
   plat::String host;  // a name or numeric address, no brackets
   int port = 0;
+  // Whether the system settings look proxy passwords up in the keychain.
   bool useKeychain = false;
+  void setUseKeychain(bool on) { useKeychain = on; }
 };
 
 // A new fetcher (owned by the caller) for host and port: the system
