@@ -1,6 +1,7 @@
 #include "tqcore/base/http/MacProxySettings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <fstream>
@@ -11,8 +12,10 @@
 #include "CFNetwork/CFNetworkStandIn.h"
 #include "CoreFoundation/CFRunLoop.h"
 #include "testsupport/LogRecord.h"
+#include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/io/IoRunLoopManager.h"
+#include "tqcore/base/io/ProxyFetcherConnector.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/Time.h"
 
@@ -363,6 +366,32 @@ TEST_F(PacScript, DeletingTheFetcherWhileItRunsStopsTheScript) {
   f.reset();
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
   EXPECT_FALSE(a.done);
+}
+
+
+// The connector deletes the PAC fetcher inside its answer, which arrives
+// from the script's run-loop source.
+TEST_F(PacScript, ConnectorFollowsThePacAnswer) {
+  int port = 0;
+  int listener = testsupport::listenOnLoopback(4, &port);
+  ASSERT_LE(0, listener);
+  usePac("function FindProxyForURL(u, h) { return 'DIRECT'; }");
+  struct Outcome : io::IoConnected {
+    void ioConnected(io::IoConnector&, io::Io* io) override {
+      connected = true;
+      delete io;
+    }
+    void ioConnectFailed(io::IoConnector&, const plat::Exception& e) override { error = e.str(); }
+    bool connected = false;
+    std::string error;
+  } outcome;
+  io::ProxyFetcherConnector connector("127.0.0.1", port,
+                                      systemFetcher("127.0.0.1", port).release());
+  connector.start(&outcome);
+  for (int i = 0; i < 600 && !outcome.connected && outcome.error.empty(); i++)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+  EXPECT_TRUE(outcome.connected) << outcome.error;
+  close(listener);
 }
 
 }  // namespace
