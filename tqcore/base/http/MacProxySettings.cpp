@@ -109,18 +109,32 @@ std::string withoutTrailingDot(const char* text) {
   return s;
 }
 
+// Whether text is an address or a network (as io::NetMask reads them).
+bool isAddress(const std::string& text) {
+  try {
+    io::NetMask mask(text.c_str());
+    return !text.empty();
+  } catch (plat::Exception&) {
+    return false;
+  }
+}
+
 // Whether one bypass token names the destination h (trailing dot removed),
 // port, numeric telling whether the destination is an address.
 bool tokenMatches(const std::string& token, const std::string& h, int port, bool numeric) {
-  std::string pattern;
-  try {
-    plat::String tokenHost;
-    int tokenPort = 0;
-    io::parseEndpointName(token.c_str(), tokenHost, &tokenPort, -1);
-    if (tokenPort != port) return false;
-    pattern = io::unbracketHost(tokenHost.str()).str();
-  } catch (plat::Exception&) {
-    pattern = token;
+  std::string pattern = token;
+  // A bare IPv6 address ("::1", "fe80::1") is an address as a whole, not a
+  // host followed by a port.
+  if (!isAddress(token)) {
+    try {
+      plat::String tokenHost;
+      int tokenPort = 0;
+      io::parseEndpointName(token.c_str(), tokenHost, &tokenPort, -1);
+      if (tokenPort != port) return false;
+      pattern = io::unbracketHost(tokenHost.str()).str();
+    } catch (plat::Exception&) {
+      pattern = token;
+    }
   }
   if (pattern == "*") return true;
   try {

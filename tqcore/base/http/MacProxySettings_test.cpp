@@ -115,6 +115,9 @@ TEST(MacProxySettings, BypassListTokens) {
       {"foo, bar\t*.d", "x.d", 443, true},
       {"foo,,bar", "baz", 443, false},
       {"[::1]:99", "::1", 99, true},
+      {"::1", "::1", 443, true},
+      {"fe80::1", "fe80::1", 8080, true},
+      {"fe80::1", "fe80::2", 8080, false},
   };
   for (const Case& c : cases) {
     std::map<ProxyKind, ProxyEntry> entries;
