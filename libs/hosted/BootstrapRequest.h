@@ -25,7 +25,9 @@ class HostedConfig;
 class HostedBootstrapException : public HostedException {
 public:
   HostedBootstrapException(const char* code, const char* message);
-  // From a failure of one request (its kind becomes Bootstrap).
+  // From a failure of one request that is already a HostedException: taken
+  // over whole (kind, code, message); one of kind NoError becomes a general
+  // Bootstrap error.
   explicit HostedBootstrapException(const HostedException& cause);
   // From the HTTP layer's failure of one request: the code of an
   // http::HttpError's status ("HTTPInternalServerError"), else "Network".
