@@ -9,6 +9,7 @@
 #include "libs/hostedremoteaccess/CapsException.h"
 #include "libs/hostedremoteaccess/testdata/CapsFixture.h"
 #include "testsupport/LoopTest.h"
+#include "tqcore/base/plat/ConfigParameter.h"
 
 namespace hostedremoteaccess {
 namespace {
@@ -78,6 +79,45 @@ TEST(CapsRequest, TheThirdTooManyRequestsReachesTheUser) {
   EXPECT_EQ("HTTPTooManyRequests", outcome.code);
   EXPECT_EQ(std::vector<int>{429}, outcome.statuses);
   EXPECT_EQ(3u, f.serviceRequests().size());
+}
+
+TEST(CapsRequest, NewNodesOnlyForServerAndNetworkFailuresUpToTheSetting) {
+  struct Case {
+    const char* answer;
+    size_t nodes;  // asked, each once
+    const char* code;
+  } cases[] = {
+      {R"({"status": 500})", 2, "HTTPInternalServerError"},
+      // An unusable "Retry-After": 503 moves on, 429 is reported.
+      {R"({"status": 503, "headers": {"Retry-After": "-5"}})", 2, "HTTPServiceUnavailable"},
+      {R"({"status": 429, "headers": {"Retry-After": "soon"}})", 1, "HTTPTooManyRequests"},
+      {R"({"status": 400})", 1, "HTTPBadRequest"},
+  };
+  struct TwoNodes {
+    TwoNodes() { CapsRequest::maxAttemptsParam().setParam("2", 10); }
+    ~TwoNodes() { CapsRequest::maxAttemptsParam().unset(10, false); }
+  } setting;
+  CapsFixture f(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    f.caps->forgetUrl(CapsClient::Auth);
+    f.setRoutes(std::string(R"({"path": "/a", "answers": [)") + c.answer + "]}");
+    size_t before = f.serviceRequests().size();
+    Outcome outcome;
+    CapsRequest request(f.caps.get(), CapsClient::Auth, "/a", &outcome);
+    request.start();
+    ASSERT_TRUE(f.run([&] { return outcome.calls > 0; }));
+    testsupport::runFor(f.manager, 300);
+    EXPECT_EQ(1, outcome.calls);
+    EXPECT_EQ(c.code, outcome.code);
+    std::vector<testsupport::ServiceRequest> sent = f.serviceRequests();
+    ASSERT_EQ(before + c.nodes, sent.size());
+    if (c.nodes == 2) {
+      EXPECT_NE(sent[before].node, sent[before + 1].node);
+    }
+    // The last answer reaches the user's acceptStatus.
+    EXPECT_EQ(1u, outcome.statuses.size());
+  }
 }
 
 TEST(CapsRequest, CredentialsOnTheWireAndMissingOnes) {
