@@ -7,6 +7,7 @@
 #include "tqcore/base/http/UserAgent.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/io/ProxyError.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Base64.h"
 #include "tqcore/base/plat/DString.h"
@@ -32,6 +33,16 @@ public:
   RequestError(const plat::Exception& cause, const char* format) {
     appendMessagef(format, cause.str());
     setTypeName("%s", cause.typeName());
+  }
+};
+
+// A proxy's failure keeps its type and code word under the new message, so
+// that callers can tell a proxy's refusal from other connect failures.
+class ProxyRequestError : public io::ProxyError {
+public:
+  ProxyRequestError(const io::ProxyError& cause, const char* format) : io::ProxyError(cause) {
+    msg_[0] = 0;
+    appendMessagef(format, cause.str());
   }
 };
 
@@ -302,17 +313,23 @@ bool NativeHttpRequest::handleTimeout(plat::Timer*) {
 }
 
 void NativeHttpRequest::ioConnectFailed(io::IoConnector&, const plat::Exception& error) {
-  RequestError wrapped(error, "Error connecting: %s");
+  const char* format = "Error connecting: %s";
+  const io::ProxyError* proxyError = dynamic_cast<const io::ProxyError*>(&error);
+  std::unique_ptr<plat::Exception> wrapped;
+  if (proxyError)
+    wrapped.reset(new ProxyRequestError(*proxyError, format));
+  else
+    wrapped.reset(new RequestError(error, format));
   state_ = Failed;
   // The connector is done with its call: it returns without touching itself.
   connector_.reset();
   timer_.cancel();
   endTime_ = plat::monotonicNow();
-  logSrc().debug("Request failed: %s [%p]", wrapped.str(), static_cast<void*>(this));
+  logSrc().debug("Request failed: %s [%p]", wrapped->str(), static_cast<void*>(this));
   HttpCallback* callback = callback_;
   callback_ = nullptr;
   if (callback)
-    callback->requestFailed(this, wrapped);
+    callback->requestFailed(this, *wrapped);
 }
 
 void NativeHttpRequest::ioShutdown(io::Io& io) {

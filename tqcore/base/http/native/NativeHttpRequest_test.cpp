@@ -29,6 +29,7 @@
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/ProxyError.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Exception.h"
@@ -169,6 +170,7 @@ struct Recorder : HttpCallback {
     failed++;
     error = e.str();
     errorType = e.typeName();
+    if (auto* proxyError = dynamic_cast<const io::ProxyError*>(&e)) proxyCode = proxyError->code();
     deleteOwned();
   }
   void deleteOwned() {
@@ -183,7 +185,7 @@ struct Recorder : HttpCallback {
   bool deleteInside = false;
   HttpRequest* owned = nullptr;
   int status = 0, done = 0, failed = 0;
-  std::string error, errorType;
+  std::string error, errorType, proxyCode;
   SharedBody body;
 };
 
@@ -379,6 +381,25 @@ TEST_F(NativeHttpRequestTest, ConnectFailureIsReportedAtOnce) {
   rec.owned->start(&rec);
   ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
   EXPECT_EQ(rec.error.rfind("Error connecting: ", 0), 0u) << rec.error;
+  delete rec.owned;
+}
+
+TEST_F(NativeHttpRequestTest, AProxyFailureKeepsItsCodeUnderTheConnectMessage) {
+  struct RefusingProxy : io::IoConnectorBase {
+    void startConnect() override {
+      notifyFailed(io::ProxyError(io::ProxyError::ConnectDenied, "proxy:3128"));
+    }
+    void cancel() override {}
+  };
+  struct ProxiedClient : LoopbackClient {
+    io::IoConnector* makeTcpConnector(const char*, int) override { return new RefusingProxy(); }
+  } client;
+  Recorder rec;
+  rec.owned = client.createRequest("GET", "http://127.0.0.1:1/");
+  rec.owned->start(&rec);
+  ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
+  EXPECT_EQ(rec.error, "Error connecting: Proxy error via proxy:3128: ConnectDenied (ConnectDenied)");
+  EXPECT_EQ(rec.proxyCode, "ConnectDenied");
   delete rec.owned;
 }
 
