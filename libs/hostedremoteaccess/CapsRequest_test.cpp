@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "libs/hostedremoteaccess/CapsException.h"
 #include "libs/hostedremoteaccess/testdata/CapsFixture.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/LoopTest.h"
+#include "testsupport/TempDir.h"
+#include "tqcore/base/http/ProxySettings.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 
 namespace hostedremoteaccess {
@@ -25,6 +30,7 @@ struct Outcome : CapsRequestCallback {
   void requestFailed(CapsRequest*, const hosted::HostedException& e) override {
     ++calls;
     code = e.code();
+    proxyCode = e.proxyErrorCode();
     message = e.str();
   }
   bool acceptStatus(CapsRequest*, int s) override {
@@ -32,7 +38,7 @@ struct Outcome : CapsRequestCallback {
     return s == 200;
   }
   int calls = 0;
-  std::string body, contentType, code, message;
+  std::string body, contentType, code, proxyCode, message;
   std::vector<int> statuses;
 };
 
@@ -117,6 +123,69 @@ TEST(CapsRequest, NewNodesOnlyForServerAndNetworkFailuresUpToTheSetting) {
     }
     // The last answer reaches the user's acceptStatus.
     EXPECT_EQ(1u, outcome.statuses.size());
+  }
+}
+
+// testsupport/connect_proxy.py answering its CONNECT requests with answers
+// (then 502), installed as the HTTP client's proxy while the object lives.
+class ConnectProxy : public http::ProxySettingsSource {
+public:
+  explicit ConnectProxy(const std::string& answers) {
+    std::string line = process_.start({"python3", testsupport::sourceFile("testsupport/connect_proxy.py"),
+                                       "--answers", answers, "--credentials", "user:pw", "--log",
+                                       dir_.file("proxy.log"), "--lifetime", "120"});
+    if (line.compare(0, 5, "PORT ") == 0) port_ = line.substr(5);
+    EXPECT_FALSE(port_.empty()) << line;
+    http::proxySettingsSource() = this;
+  }
+  ~ConnectProxy() override { http::proxySettingsSource() = nullptr; }
+  bool useKeychain() override { return false; }
+  plat::String getProxyServer() override { return plat::String(("http://127.0.0.1:" + port_).c_str()); }
+  plat::String getUserName() override { return plat::String(); }
+  plat::SecureString getPassword() override { return plat::SecureString(); }
+  int connects() const {
+    std::ifstream in(dir_.file("proxy.log"));
+    std::ostringstream text;
+    text << in.rdbuf();
+    int n = 0;
+    for (size_t at = 0; (at = text.str().find("CONNECT ", at)) != std::string::npos; at++) n++;
+    return n;
+  }
+
+private:
+  testsupport::TempDir dir_;
+  testsupport::ChildProcess process_;
+  std::string port_;
+};
+
+TEST(CapsRequest, ProxyRefusalsEndTheRequestAtOnce) {
+  struct Case {
+    const char* answers;
+    const char* proxyCode;  // null: the failure is left to other nodes
+  } cases[] = {
+      {"403", "ConnectDenied"},
+      {"407", "AuthenticationRequired"},
+      {"502", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    CapsFixture f(2);
+    f.caps->recordNewUrl(CapsClient::Auth, f.service.base(1).c_str(), 60,
+                         {{"enterprise/auth-uris", f.published}});
+    ConnectProxy proxy(c.answers);
+    Outcome outcome;
+    CapsRequest request(f.caps.get(), CapsClient::Auth, "/a", &outcome);
+    request.start();
+    ASSERT_TRUE(f.run([&] { return outcome.calls > 0; }));
+    EXPECT_EQ(1, outcome.calls);
+    if (c.proxyCode) {
+      EXPECT_EQ("Network", outcome.code);
+      EXPECT_EQ(c.proxyCode, outcome.proxyCode) << outcome.message;
+      EXPECT_EQ(1, proxy.connects());
+    } else {
+      EXPECT_GT(proxy.connects(), 1);
+    }
+    EXPECT_TRUE(f.serviceRequests().empty());
   }
 }
 
