@@ -58,8 +58,12 @@ TEST(TicketRedeemer, RedeemsAtTheAuthenticationService) {
   EXPECT_EQ("POST", sent[0].method);
   EXPECT_EQ(Redeem, sent[0].target);
   EXPECT_EQ("abc", ticketOf(sent[0].body));
+  // The JSON writer's own text, without a terminating NUL.
+  EXPECT_EQ("{\n  \"ticket\":\"abc\"\n}", sent[0].body);
   EXPECT_EQ("application/json", sent[0].header("Content-Type"));
   EXPECT_FALSE(sent[0].hasHeader("Authorization"));
+  // Of the configuration's credentials record only the operation goes out.
+  EXPECT_EQ("op-1234", sent[0].header("Tessaly-Business-Operation-ID"));
   EXPECT_EQ(1, outcome.calls);
 }
 
@@ -122,6 +126,9 @@ TEST(TicketRedeemer, AnswersOtherThanAJsonObjectFailCleanly) {
       {R"({"text": "{\"type\":", "headers": {"Content-Type": "application/json"}})", "JSON",
        "Hosted Application error: Invalid JSON: "},
       {R"({"status": 308})", "CAPSBadRedirect", "Hosted Application error: Bad redirect"},
+      // The only node fails: the node search ends with that failure.
+      {R"({"status": 500})", "HTTPInternalServerError",
+       "Hosted Application error: HTTP Internal Server Error"},
   };
   CapsFixture f(1);
   for (const Case& c : cases) {
@@ -141,26 +148,30 @@ TEST(TicketRedeemer, AnswersOtherThanAJsonObjectFailCleanly) {
 TEST(TicketRedeemer, RedirectsAreBoundedAndKeepTheTicketSafe) {
   struct Case {
     const char* label;
-    const char* location;
+    const char* location;  // null: no "Location"
     size_t requests;  // reaching the service
     const char* code;  // empty: redeemed
+    const char* error;  // logged at the error level, empty: nothing
   } cases[] = {
       {"five followed, the sixth refused", "{base1}/authentication/1.1/tickets/redeem", 6,
-       "CAPSBadRedirect"},
+       "CAPSBadRedirect", "Too many redirects"},
       {"not https", "http://127.0.0.1:{port2}/authentication/1.1/tickets/redeem", 1,
-       "CAPSBadRedirect"},
+       "CAPSBadRedirect", "Redirect not secure"},
       {"an origin the bootstrap did not publish", "https://localhost:{port1}/other", 1,
-       "CAPSBadRedirect"},
-      {"a published service node", "{base2}/other", 2, ""},
+       "CAPSBadRedirect", "Redirect would carry credentials to https://localhost:{port1}/other"},
+      {"a published service node", "{base2}/other", 2, "", ""},
+      {"no location", nullptr, 1, "CAPSBadRedirect", "Redirect missing Location header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     CapsFixture f(2);
-    f.setRoutes(std::string(R"({"node": 1, "answers": [{"status": 307, "headers": {"Location": ")") +
-                c.location + R"("}}]}, {"node": 2, "answers": [{"json": {"type": "t", "value": "v"}}]})");
+    std::string headers = c.location ? std::string(R"({"Location": ")") + c.location + R"("})" : "{}";
+    f.setRoutes(R"({"node": 1, "answers": [{"status": 307, "headers": )" + headers +
+                R"(}]}, {"node": 2, "answers": [{"json": {"type": "t", "value": "v"}}]})");
     // Start at node 1; both nodes are published.
     f.caps->recordNewUrl(CapsClient::Auth, f.service.base(1).c_str(), 60,
                          {{"enterprise/auth-uris", f.published}});
+    testsupport::LogCapture log("testcap", "CapsRequest", 0);
     Outcome outcome;
     TicketRedeemer redeemer(f.caps.get(), &outcome);
     redeemer.redeem("secret-ticket");
@@ -169,6 +180,11 @@ TEST(TicketRedeemer, RedirectsAreBoundedAndKeepTheTicketSafe) {
     std::vector<testsupport::ServiceRequest> sent = f.serviceRequests();
     EXPECT_EQ(c.requests, sent.size());
     for (const testsupport::ServiceRequest& r : sent) EXPECT_EQ("secret-ticket", ticketOf(r.body));
+    std::string error = c.error;
+    size_t port = error.find("{port1}");
+    if (port != std::string::npos) error.replace(port, 7, std::to_string(f.service.port(1)));
+    EXPECT_EQ(error.empty() ? std::vector<std::string>() : std::vector<std::string>{error},
+              log.texts());
   }
 }
 
