@@ -186,7 +186,10 @@ io::ProxyFetcher* MacProxySettings::makeSystemFetcher(const ProxyTarget& target,
     plat::String host = dictString(dict, (std::string(k.prefix) + "Proxy").c_str());
     if (host.isNull()) continue;
     ProxyEntry& entry = entries[k.kind];
-    entry.text = port >= 1 ? io::formatEndpointName(host.str(), port) : host;
+    // Without a port an IPv6 address still goes in brackets, so that it is
+    // not read as a host and port later.
+    entry.text =
+        port >= 1 ? io::formatEndpointName(host.str(), port) : io::bracketHost(host.str());
     if (target.useKeychain)
       entry.password = findKeychainPassword(host.str(), port, k.protocol, entry.user);
   }

@@ -141,6 +141,7 @@ TEST(MacProxySettings, ManualSettingsChooseSocksThenHttpsThenHttp) {
       {"SOCKSProxy = s", "t", "socks://s:1080"},
       {"HTTPEnable = 1\nHTTPProxy = hp\nHTTPPort = 3128", "t", "http://hp:3128"},
       {"HTTPProxy = ::1\nHTTPPort = 3128", "t", "http://[::1]:3128"},
+      {"HTTPProxy = fe80::1", "t", "http://[fe80::1]:80"},
       {"", "t", "direct://"},
       {"HTTPProxy = hp\nExceptionsList = *.local, 10.0.0.0/8", "a.local", "direct://"},
       {"HTTPProxy = hp\nExceptionsList = *.local, 10.0.0.0/8", "10.2.3.4", "direct://"},
