@@ -81,7 +81,12 @@ bool keyStep(mbedtls_rsa_context* ctx, uint32_t nbits, int64_t deadline) {
     check(mbedtls_mpi_sub_int(&q1, &ctx->Q, 1));
     check(mbedtls_mpi_mul_mpi(&h, &p1, &q1));
     check(mbedtls_mpi_gcd(&g, &ctx->E, &h));
-    if (mbedtls_mpi_cmp_int(&g, 1) != 0) continue;
+    if (mbedtls_mpi_cmp_int(&g, 1) != 0) {
+      // N must not keep its full size: a slice that ends in the next search
+      // would take it for a finished key.
+      check(mbedtls_mpi_lset(&ctx->N, 0));
+      continue;
+    }
     break;
   }
   check(mbedtls_mpi_inv_mod(&ctx->D, &ctx->E, &h));

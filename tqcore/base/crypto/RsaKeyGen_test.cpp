@@ -2,7 +2,10 @@
 
 #include <mbedtls/rsa.h>
 
+#include <vector>
+
 #include "testsupport/LoopTest.h"
+#include "tqcore/base/crypto/RandomStream.h"
 #include "tqcore/base/crypto/RsaKey.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Configuration.h"
@@ -60,6 +63,43 @@ TEST(RsaKeyGeneration, SynchronousOddSizeAndASecondRun) {
   key.generate(&rec, false);
   EXPECT_EQ(2, rec.calls);
   expectGoodKey(key, 512);
+  setBits(2048);
+}
+
+// A clock that moves 10 us at every reading, so that a slice ends after a
+// fixed number of prime candidates whatever the machine's speed.
+int64_t steppingClock(int64_t, bool* jumped) {
+  static int64_t now = 0;
+  if (jumped) *jumped = false;
+  return now += 100;
+}
+
+TEST(RsaKeyGeneration, ASliceEndingAfterARefusedPairDoesNotFinishTheKey) {
+  setBits(512);
+  io::FdSelectManager loop;
+  crypto::RsaPrivateKey key;
+  Recorder rec;
+  key.generate(&rec, true);
+  // P = 1 (mod 65537), just below 2^256: every Q gives a full-size N but
+  // gcd(E, (P-1)(Q-1)) = E, so every pair is refused.
+  // (Read from bytes, so that P has no unused high limb: mbedTLS's prime
+  // test refuses numbers that carry one.)
+  mbedtls_mpi* p = &key.impl().context()->P;
+  const std::vector<unsigned char> ones(32, 0xff);
+  mbedtls_mpi_uint rest = 0;
+  ASSERT_EQ(0, mbedtls_mpi_read_binary(p, ones.data(), ones.size()));
+  ASSERT_EQ(0, mbedtls_mpi_mod_int(&rest, p, 2 * 65537));
+  ASSERT_EQ(0, mbedtls_mpi_sub_int(p, p, mbedtls_mpi_sint(rest) - 1));
+  while (mbedtls_mpi_is_prime_ext(p, 40, crypto::mbedTlsRandom, nullptr) != 0)
+    ASSERT_EQ(0, mbedtls_mpi_sub_int(p, p, 2 * 65537));
+
+  plat::MonotonicClockFn previous = plat::setMonotonicClockOverride(&steppingClock);
+  bool first = key.generateStep();
+  bool second = key.generateStep();
+  plat::setMonotonicClockOverride(previous);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second) << "a refused pair was taken for the key";
+  EXPECT_EQ(0, rec.calls);
   setBits(2048);
 }
 
