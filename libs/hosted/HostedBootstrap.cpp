@@ -2,6 +2,7 @@
 
 #include "libs/hosted/BootstrapCache.h"
 #include "libs/hosted/HostedBootstrapInfo.h"
+#include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/VendorConfig.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -31,6 +32,10 @@ HostedBootstrap::HostedBootstrap(HostedConfig* hostedConfig, BootstrapClient* cl
       attemptTimer_(this) {
   progress_.addConfig(config_);
 }
+
+HostedBootstrap::HostedBootstrap(HostedConfig* hostedConfig, HostedClient* client,
+                                 HostedBootstrapCallback* callback)
+    : HostedBootstrap(hostedConfig, &client->bootstrapClient(), callback) {}
 
 HostedBootstrap::~HostedBootstrap() {
   discoveryTimer_.cancel();

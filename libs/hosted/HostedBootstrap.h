@@ -17,6 +17,7 @@
 
 namespace hosted {
 
+class HostedClient;
 class HostedConfig;
 
 // Implemented by the user of a walk.
@@ -38,6 +39,9 @@ public:
   // order of the URIs is seeded with the configuration's user text (the
   // empty text when it has none), so it repeats for the same installation.
   HostedBootstrap(HostedConfig* hostedConfig, BootstrapClient* client,
+                  HostedBootstrapCallback* callback);
+  // The same with the bootstrap client of client.
+  HostedBootstrap(HostedConfig* hostedConfig, HostedClient* client,
                   HostedBootstrapCallback* callback);
   // Cancels the timers and the request in flight; no callback follows.
   ~HostedBootstrap() override;

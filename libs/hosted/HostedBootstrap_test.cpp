@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/hosted/BootstrapCache.h"
 #include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/testdata/BootstrapSign.h"
@@ -19,6 +20,7 @@
 #include "tqcore/base/os/PersistentStore.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Configuration.h"
+#include "tqcore/base/plat/Time.h"
 
 using namespace hosted;
 using hosted::test::BootstrapContents;
@@ -209,6 +211,43 @@ TEST(HostedBootstrap, AnAnswerRetiresItsSlotOfTheSameConfiguration) {
   EXPECT_NE(uris[2].back(), slot);
 }
 
+TEST(HostedBootstrap, AFailedRequestToThePreferredServerClearsTheCache) {
+  BootstrapContents initial = configOf({"https://s1/btp", "https://s2/btp"}, 2, "");
+  std::vector<std::string> order;
+  {
+    Fixture plain(initial);
+    plain.walk->start();
+    plain.settle();
+    while (plain.reports.items.empty()) plain.fail(notFound());
+    order = plain.sentUris();
+  }
+  ASSERT_EQ(order.size(), 4u);
+
+  // The cache names the last server of the usual order; it is expired, so
+  // the request goes to the network, but still preferred.
+  Fixture f(initial);
+  BootstrapCache* cache = f.config->bootstrapCache();
+  ASSERT_NE(nullptr, cache);
+  BootstrapContents cached;
+  cached.maxAgeSecs = 3600;
+  plat::MBuf<unsigned char> doc =
+      hosted::test::makeSignedBootstrap(cached, "leaf.key", {"leaf.crt", "inter.crt"});
+  plat::LinkedPtr<BootstrapConfig> config(
+      new BootstrapConfig(doc.data(), doc.length(), &f.config->vendorConfig().trustManager(),
+                          "http://localhost/btp/1", false));
+  int64_t now = plat::timeNow();
+  cache->update(config, doc.data(), doc.length(), order.back().c_str(), now - 1,
+                now + 864000000000LL);
+  ASSERT_TRUE(cache->isPreferred());
+
+  f.walk->start();
+  f.settle();
+  ASSERT_EQ(f.sentUris(), std::vector<std::string>{order.back()});
+  f.fail(notFound());
+  EXPECT_FALSE(cache->isPreferred());
+  EXPECT_STREQ("", cache->sourceUrl());
+}
+
 TEST(HostedBootstrap, DestroyedWalkReportsNothing) {
   Fixture f(configOf({"https://s1/btp"}, 1, "https://d0/"));
   f.walk->start();
@@ -237,7 +276,7 @@ TEST(HostedBootstrap, GivesUpAgainstAServiceWithoutTheDocument) {
   HostedClient hostedClient(config, nullptr);
   maxAttempts().setParam("1", 50);
   Reports reports;
-  HostedBootstrap walk(config.get(), &hostedClient.bootstrapClient(), &reports);
+  HostedBootstrap walk(config.get(), &hostedClient, &reports);
   walk.start();
   ASSERT_TRUE(testsupport::runUntil(manager, [&] { return !reports.items.empty(); }, 30));
   maxAttempts().unset(50, false);
