@@ -51,6 +51,14 @@ public:
 
 std::string text(const plat::JsonPtr& value) { return value->toString().str(); }
 
+// The member names of an object in their order, separated by blanks.
+std::string names(plat::JsonObject* object) {
+  std::string out;
+  for (const auto& property : object->properties)
+    out += (out.empty() ? "" : " ") + std::string(property.name.str());
+  return out;
+}
+
 plat::JsonObject* log(HarDocument& document) { return document.get("log")->asObject(); }
 
 TEST(HarDocument, FreshDocumentHasTheLogMembersInOrder) {
@@ -143,6 +151,9 @@ TEST(HarDocument, EntryDescribesTheExchange) {
   plat::JsonArray* entries = log(document)->getArray("entries");
   ASSERT_EQ(entries->size(), 1);
   plat::JsonObject* entry = entries->get(0)->asObject();
+  EXPECT_EQ(names(entry), "startedDateTime pageref time request response timings cache");
+  EXPECT_EQ(names(entry->get("response")->asObject()),
+            "status statusText httpVersion cookies redirectURL headers content headersSize bodySize");
   std::string started = entry->get("startedDateTime")->asString()->str();
   EXPECT_GE(started, harTime(before - 1500 * Ms).str());
   EXPECT_LE(started, harTime(after - 1500 * Ms).str());
