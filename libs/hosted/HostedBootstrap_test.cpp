@@ -13,6 +13,7 @@
 #include "libs/hosted/testdata/CloudConfigGen.h"
 #include "libs/hosted/testdata/HostedFixture.h"
 #include "testsupport/HostedService.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/io/FdSelectManager.h"
@@ -144,17 +145,24 @@ TEST(HostedBootstrap, EndsInOneFailure) {
     int maxAttempts;
     size_t requests;
     std::string report;
+    // The walk's last log line, "<level> <text>".
+    std::string lastLog;
   } cases[] = {
-      {"one attempt allowed", {"https://s1/btp", "https://s2/btp"}, 1, 1, LimitReached},
+      {"one attempt allowed", {"https://s1/btp", "https://s2/btp"}, 1, 1, LimitReached,
+       "30 Hosted Bootstrap error: HTTP status 404 (Not Found)"},
       {"two attempts allowed", {"https://s1/btp", "https://s2/btp", "https://s3/btp"}, 2, 2,
-       LimitReached},
+       LimitReached, "30 Hosted Bootstrap error: HTTP status 404 (Not Found)"},
       {"every server failed", {"https://s1/btp", "https://s2/btp"}, 6, 2,
-       "failed HTTPNotFound: Hosted Bootstrap error: HTTP status 404 (Not Found)"},
+       "failed HTTPNotFound: Hosted Bootstrap error: HTTP status 404 (Not Found)",
+       "30 Bootstrap failed"},
       {"no server at all", {}, 6, 0,
-       "failed BTPNoBootstrap: Hosted Bootstrap error: No more Bootstrap servers"},
+       "failed BTPNoBootstrap: Hosted Bootstrap error: No more Bootstrap servers",
+       "30 Bootstrap failed"},
   };
+  testsupport::LogCapture log("walkcap", "HostedBootstrap", 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    log.clear();
     maxAttempts().setParam(std::to_string(c.maxAttempts).c_str(), 50);
     Fixture f(configOf(c.bases, 1, ""));
     f.walk->start();
@@ -162,6 +170,8 @@ TEST(HostedBootstrap, EndsInOneFailure) {
     while (f.reports.items.empty()) f.fail(notFound());
     EXPECT_EQ(f.client->sent.size(), c.requests);
     EXPECT_EQ(f.reports.items, std::vector<std::string>{c.report});
+    ASSERT_FALSE(log.levelTexts().empty());
+    EXPECT_EQ(log.levelTexts().back(), c.lastLog);
     maxAttempts().unset(50, false);
 
     // A new start counts the attempts afresh.
@@ -276,6 +286,7 @@ TEST(HostedBootstrap, GivesUpAgainstAServiceWithoutTheDocument) {
   HostedClient hostedClient(config, nullptr);
   maxAttempts().setParam("1", 50);
   Reports reports;
+  testsupport::LogCapture log("walkcap", "HostedBootstrap", 100);
   HostedBootstrap walk(config.get(), &hostedClient, &reports);
   walk.start();
   ASSERT_TRUE(testsupport::runUntil(manager, [&] { return !reports.items.empty(); }, 30));
@@ -285,6 +296,9 @@ TEST(HostedBootstrap, GivesUpAgainstAServiceWithoutTheDocument) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].path.compare(0, 5, "/btp/"), 0) << requests[0].path;
+  EXPECT_EQ(log.levelTexts(),
+            (std::vector<std::string>{"100 Trying " + service.base() + requests[0].path + "...",
+                                      "30 Hosted Bootstrap error: HTTP Not Found"}));
 }
 
 }  // namespace

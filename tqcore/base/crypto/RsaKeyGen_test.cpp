@@ -2,8 +2,10 @@
 
 #include <mbedtls/rsa.h>
 
+#include <string>
 #include <vector>
 
+#include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "tqcore/base/crypto/RandomStream.h"
 #include "tqcore/base/crypto/RsaKey.h"
@@ -37,6 +39,22 @@ void expectGoodKey(const crypto::RsaPrivateKey& key, size_t bits) {
   EXPECT_NO_THROW(key.checkPrivate());
 }
 
+TEST(RsaKeyGeneration, ModulusBitsSettingAndItsBounds) {
+  plat::ConfigParameter* param = plat::Configuration::global().findParam("RsaModulusBits", true);
+  ASSERT_NE(nullptr, param);
+  EXPECT_STREQ("Total number of bits to use when generating public and private keys",
+               param->getDescription());
+  EXPECT_EQ(2048, param->getInt());
+  struct Case {
+    const char* value;
+    bool taken;
+  } cases[] = {{"511", false}, {"512", true}, {"8192", true}, {"8193", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.taken, plat::Configuration::global().set("RsaModulusBits", c.value, 60)) << c.value;
+    param->unset(60, false);
+  }
+}
+
 TEST(RsaKeyGeneration, AsynchronousDefaultSizeCallsBackOnceFromTheLoop) {
   setBits(2048);
   io::FdSelectManager loop;
@@ -53,9 +71,11 @@ TEST(RsaKeyGeneration, AsynchronousDefaultSizeCallsBackOnceFromTheLoop) {
 
 TEST(RsaKeyGeneration, SynchronousOddSizeAndASecondRun) {
   setBits(1023);
+  testsupport::LogCapture log("rsacap", "RsaPrivateKey", 100);
   crypto::RsaPrivateKey key;
   Recorder rec;
   key.generate(&rec, false);
+  EXPECT_EQ(log.levelTexts(), std::vector<std::string>{"30 Generating RSA private key"});
   EXPECT_EQ(1, rec.calls);
   expectGoodKey(key, 1023);
   // The same object generates again once idle.
