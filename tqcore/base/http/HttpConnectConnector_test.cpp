@@ -5,18 +5,14 @@
 #include "tqcore/base/http/HttpConnectConnector.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/LogCapture.h"
-#include "testsupport/Loopback.h"
+#include "testsupport/ScriptedServer.h"
 #include "testsupport/MaskedHttp.h"
 #include "tqcore/base/http/HttpDate.h"
 #include "tqcore/base/http/HttpMessages.h"
@@ -48,49 +44,23 @@ struct Answer {
 class ScriptedProxy {
 public:
   explicit ScriptedProxy(std::vector<std::vector<Answer>> scripts) : scripts_(std::move(scripts)) {
-    int port = 0;
-    listenFd_ = testsupport::listenOnLoopback(4, &port);
-    if (listenFd_ < 0) abort();
-    endpoint = "127.0.0.1:" + std::to_string(port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~ScriptedProxy() {
-    stop_ = true;
-    thread_.join();
-    close(listenFd_);
+    endpoint = server_.endpoint();
   }
   // The request blocks received so far, over all connections.
   std::vector<std::string> requests() {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
   }
-  int accepted() const { return accepted_; }
+  int accepted() const { return server_.accepted(); }
   std::string endpoint;
 
 private:
-  bool wait(int fd) {
-    while (!stop_) {
-      pollfd p = {fd, POLLIN, 0};
-      if (poll(&p, 1, 50) > 0) return true;
-    }
-    return false;
-  }
-  void serve() {
-    for (const std::vector<Answer>& script : scripts_) {
-      if (!wait(listenFd_)) return;
-      int fd = accept(listenFd_, nullptr, nullptr);
-      if (fd < 0) return;
-      ++accepted_;
-      play(fd, script);
-      close(fd);
-    }
-  }
   void play(int fd, const std::vector<Answer>& script) {
     for (const Answer& answer : script) {
       std::string block;
       char c;
       while (block.size() < 4 || block.compare(block.size() - 4, 4, "\r\n\r\n") != 0) {
-        if (!wait(fd) || read(fd, &c, 1) != 1) return;
+        if (!server_.readByte(fd, c)) return;
         block += c;
       }
       {
@@ -99,18 +69,14 @@ private:
       }
       if (write(fd, answer.text.data(), answer.text.size()) < 0 || answer.close) return;
     }
-    char c;
-    while (wait(fd) && read(fd, &c, 1) > 0) {
-    }
+    server_.hold(fd);
   }
 
   std::vector<std::vector<Answer>> scripts_;
   std::vector<std::string> requests_;
   std::mutex mutex_;
-  int listenFd_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> accepted_{0};
+  testsupport::ScriptedServer server_{scripts_.size(),
+                                      [this](int fd, size_t i) { play(fd, scripts_[i]); }};
 };
 
 // Reads what arrives on a handed-over connection.

@@ -1,19 +1,15 @@
 // Proxy connections against a scripted SOCKS5 server on 127.0.0.1 (a
 // thread of the test), and the proxy selection with a test fetcher.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/LoopTest.h"
-#include "testsupport/Loopback.h"
+#include "testsupport/ScriptedServer.h"
 #include "tqcore/base/io/ProxyFetcherConnector.h"
 #include "tqcore/base/io/ProxyTcpConnector.h"
 #include "tqcore/base/io/TcpConnector.h"
@@ -55,67 +51,33 @@ struct Step {
 // the peer closes it.
 class ScriptedProxy {
 public:
-  explicit ScriptedProxy(std::vector<std::vector<Step>> scripts) : scripts_(std::move(scripts)) {
-    listenFd_ = testsupport::listenOnLoopback(4, &port);
-    if (listenFd_ < 0) abort();
-    received_.resize(scripts_.size());
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~ScriptedProxy() {
-    stop_ = true;
-    thread_.join();
-    close(listenFd_);
-  }
+  explicit ScriptedProxy(std::vector<std::vector<Step>> scripts)
+      : scripts_(std::move(scripts)), received_(scripts_.size()) {}
   std::string received(size_t conn) {
     std::lock_guard<std::mutex> lock(mutex_);
     return conn < received_.size() ? received_[conn] : std::string();
   }
-  int accepted() const { return accepted_; }
-  std::string endpoint() const { return "127.0.0.1:" + std::to_string(port); }
-  int port = 0;
+  int accepted() const { return server_.accepted(); }
+  std::string endpoint() const { return server_.endpoint(); }
 
 private:
-  // Waits for fd to be readable; false when stopping.
-  bool wait(int fd) {
-    while (!stop_) {
-      pollfd p = {fd, POLLIN, 0};
-      if (poll(&p, 1, 50) > 0) return true;
-    }
-    return false;
-  }
-  void serve() {
-    for (size_t i = 0; i < scripts_.size(); ++i) {
-      if (!wait(listenFd_)) return;
-      int fd = accept(listenFd_, nullptr, nullptr);
-      if (fd < 0) return;
-      ++accepted_;
-      play(fd, i);
-      close(fd);
-    }
-  }
   void play(int fd, size_t conn) {
     for (const Step& step : scripts_[conn]) {
-      for (int got = 0; got < step.readLen;) {
+      for (int got = 0; got < step.readLen; ++got) {
         char c;
-        if (!wait(fd) || read(fd, &c, 1) != 1) return;
+        if (!server_.readByte(fd, c)) return;
         std::lock_guard<std::mutex> lock(mutex_);
         received_[conn] += c;
-        ++got;
       }
       if (!step.reply.empty() && write(fd, step.reply.data(), step.reply.size()) < 0) return;
     }
-    char c;
-    while (wait(fd) && read(fd, &c, 1) > 0) {
-    }
+    server_.hold(fd);
   }
 
   std::vector<std::vector<Step>> scripts_;
   std::vector<std::string> received_;
   std::mutex mutex_;
-  int listenFd_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> accepted_{0};
+  testsupport::ScriptedServer server_{scripts_.size(), [this](int fd, size_t i) { play(fd, i); }};
 };
 
 struct Result : io::IoConnected {
@@ -271,11 +233,7 @@ TEST_F(ProxyTest, ASilentProxyFailsAfterTenSeconds) {
 }
 
 TEST_F(ProxyTest, AnUnreachableProxyIsABadConnection) {
-  int port;
-  {
-    ScriptedProxy closed({});
-    port = closed.port;
-  }
+  int port = testsupport::unusedLoopbackPort();
   io::Socks5Connector connector("target", 443, ("127.0.0.1:" + std::to_string(port)).c_str(),
                                 nullptr, nullptr);
   Result result;
