@@ -76,6 +76,12 @@ public:
     for (const LogRecord& r : records()) n += r.text.find(part) != std::string::npos;
     return n;
   }
+  // "<source>: <text>" of each record, a line each (for failure messages).
+  std::string all() const {
+    std::string out;
+    for (const LogRecord& r : records()) out += r.source + ": " + r.text + "\n";
+    return out;
+  }
   void clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();

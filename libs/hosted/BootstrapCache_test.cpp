@@ -10,7 +10,7 @@
 #include "libs/hosted/VendorConfig.h"
 #include "libs/hosted/testdata/BootstrapSign.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
-#include "libs/hosted/testdata/HostedTestLog.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/os/PersistentStore.h"
 #include "tqcore/base/plat/Time.h"
@@ -90,7 +90,7 @@ TEST(BootstrapCache, AnUpdateIsReadBackByTheNextRun) {
 }
 
 TEST(BootstrapCache, BadFilesAreDiscardedAndErased) {
-  hosted::test::HostedTestLog log("BootstrapCache");
+  testsupport::LogCapture log("hostedtest", "BootstrapCache", 100);
   plat::MBuf<unsigned char> doc = signedDoc();
   int64_t now = plat::timeNow();
   struct Case {
@@ -117,7 +117,7 @@ TEST(BootstrapCache, BadFilesAreDiscardedAndErased) {
     EXPECT_FALSE(next.isValid());
     EXPECT_FALSE(bool(next.config()));
     EXPECT_FALSE(f.fileExists());
-    EXPECT_EQ(1u, log.find(std::string("Unable to read cache: ") + c.message).size()) << log.all();
+    EXPECT_EQ(1, log.count(std::string("Unable to read cache: ") + c.message)) << log.all();
   }
 
   // Files that are no cache: a missing section, short times, an unsigned
@@ -150,12 +150,12 @@ TEST(BootstrapCache, BadFilesAreDiscardedAndErased) {
     BootstrapCache cache(&f.store, f.vendorConfig.get());
     EXPECT_FALSE(cache.isValid());
     EXPECT_FALSE(f.fileExists());
-    EXPECT_EQ(1u, log.find(b.message).size()) << log.all();
+    EXPECT_EQ(1, log.count(b.message)) << log.all();
   }
 }
 
 TEST(BootstrapCache, UnsignedUpdatesAreRefusedAndStorelessCachesStayInMemory) {
-  hosted::test::HostedTestLog log("BootstrapCache");
+  testsupport::LogCapture log("hostedtest", "BootstrapCache", 100);
   Fixture f;
   plat::MBuf<unsigned char> doc = signedDoc();
   int64_t now = plat::timeNow();
@@ -170,7 +170,7 @@ TEST(BootstrapCache, UnsignedUpdatesAreRefusedAndStorelessCachesStayInMemory) {
   EXPECT_STREQ(Url, cache.sourceUrl());
   EXPECT_TRUE(cache.config()->isSigned());
   EXPECT_EQ(before, testsupport::readFile(f.file));
-  EXPECT_EQ(1u, log.find("Unable to update cache: Bootstrap config is not signed").size());
+  EXPECT_EQ(1, log.count("Unable to update cache: Bootstrap config is not signed"));
 
   BootstrapCache memory(nullptr, f.vendorConfig.get());
   EXPECT_FALSE(memory.isValid());

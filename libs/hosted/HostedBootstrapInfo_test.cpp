@@ -12,7 +12,7 @@
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/testdata/BootstrapSign.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
-#include "libs/hosted/testdata/HostedTestLog.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/io/FdSelectManager.h"
@@ -245,7 +245,7 @@ TEST(BootstrapClient, AConfigurationNotYetValidIsLoggedAndStillDelivered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ahead / minute);
     Fixture f;
-    hosted::test::HostedTestLog log("BootstrapRequest");
+    testsupport::LogCapture log("hostedtest", "BootstrapRequest", 100);
     std::vector<std::string> seen;
     Waiter w{};
     w.log = &seen;
@@ -267,7 +267,7 @@ TEST(BootstrapClient, AConfigurationNotYetValidIsLoggedAndStillDelivered) {
     char expected[128];
     strftime(expected, sizeof expected,
              "Bootstrap configuration is not yet valid (valid from %Y-%m-%dT%H:%M:%SZ)", &t);
-    auto errors = log.find("not yet valid");
+    auto errors = log.find("BootstrapRequest", "not yet valid");
     ASSERT_EQ(c.logged ? 1u : 0u, errors.size()) << log.all();
     if (c.logged) {
       EXPECT_EQ(expected, errors[0].text);

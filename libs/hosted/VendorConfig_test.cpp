@@ -7,7 +7,7 @@
 #include "libs/hosted/HostedException.h"
 #include "libs/hosted/VendorConfig.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
-#include "libs/hosted/testdata/HostedTestLog.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -63,7 +63,7 @@ void expectConfigPkg(F f, const std::string& detail) {
 
 TEST(VendorConfig, LoadsCertificatesBootstrapLinksAndChecksum) {
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(goodContents());
-  hosted::test::HostedTestLog log("VendorConfig");
+  testsupport::LogCapture log("hostedtest", "VendorConfig", 100);
   productUriParam().setParam("", 0);
   VendorConfig config(pkg.data(), pkg.length());
 
@@ -75,7 +75,7 @@ TEST(VendorConfig, LoadsCertificatesBootstrapLinksAndChecksum) {
   plat::MBuf<unsigned char> sum = hosted::packageChecksum(reader.package());
   ASSERT_EQ(20, config.checksum().length());
   EXPECT_EQ(0, memcmp(sum.data(), config.checksum().data(), 20));
-  EXPECT_EQ(1u, log.find("Reading VendorConfig from configData").size());
+  EXPECT_EQ(1, log.count("Reading VendorConfig from configData"));
 
   // The trust manager holds the root: a chain through it verifies.
   std::string pems = readFile(testsupport::testPkiFile("leaf-chain.crt"));
@@ -107,9 +107,9 @@ TEST(VendorConfig, BadCertificateIsSkippedAndNamedByItsIndex) {
   CloudConfigContents contents = goodContents();
   contents.certificates.insert(contents.certificates.begin(), "-----BEGIN CERTIFICATE-----\nnot\n");
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
-  hosted::test::HostedTestLog log("VendorConfig");
+  testsupport::LogCapture log("hostedtest", "VendorConfig", 100);
   VendorConfig config(pkg.data(), pkg.length());
-  auto errors = log.find("Error in Certificate");
+  auto errors = log.find("VendorConfig", "Error in Certificate");
   ASSERT_EQ(1u, errors.size()) << log.all();
   EXPECT_EQ(0, errors[0].level);
   EXPECT_EQ(0u, errors[0].text.find("Error in Certificate \"0\": ")) << errors[0].text;
@@ -119,10 +119,10 @@ TEST(VendorConfig, FailuresBecomeConfigPkgErrors) {
   CloudConfigContents empty = goodContents();
   empty.certificates.clear();
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(empty);
-  hosted::test::HostedTestLog log("VendorConfig");
+  testsupport::LogCapture log("hostedtest", "VendorConfig", 100);
   expectConfigPkg([&] { VendorConfig c(pkg.data(), pkg.length()); },
                   "Could not load any certificates from VendorConfig");
-  EXPECT_EQ(1u, log.find("Unable to read VendorConfig: Could not load any certificates").size());
+  EXPECT_EQ(1, log.count("Unable to read VendorConfig: Could not load any certificates"));
 
   hosted::PackageWriter writer;
   writer.addSection("vendorCfg.BootstrapConfig", "x", 1);

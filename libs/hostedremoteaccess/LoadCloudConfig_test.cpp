@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "libs/hosted/testdata/CloudConfigGen.h"
-#include "libs/hosted/testdata/HostedTestLog.h"
 #include "libs/hostedremoteaccess/LoadCloudConfig.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -34,23 +34,23 @@ TEST(LoadCloudConfig, DataDirectoryFirstThenResourceBySize) {
   os::AppInfo::setSysConfigDir(data.path().c_str());
   plat::setResourceDir(res.path().c_str());
   writeBytes(res.file("CloudConfig.pkg"), package("https://resource.example"));
-  hosted::test::HostedTestLog log("LoadTest");
+  testsupport::LogCapture log("hostedtest", "LoadTest", 100);
 
   // The package reader finds a package behind padding: a file of exactly
   // the limit is read from the data directory.
   writeBytes(data.file("CloudConfig.pkg"), package("https://data.example"), 1048576);
   std::unique_ptr<hosted::HostedConfig> config = hostedremoteaccess::loadCloudConfig(tlog, nullptr);
   EXPECT_STREQ("https://data.example", hosted::portalUri.str());
-  EXPECT_EQ(1u, log.find("Using " + data.file("CloudConfig.pkg")).size()) << log.all();
-  EXPECT_EQ(1u, log.find(std::string("Using business identifier ") + config->operationId()).size());
+  EXPECT_EQ(1, log.count("Using " + data.file("CloudConfig.pkg"))) << log.all();
+  EXPECT_EQ(1, log.count(std::string("Using business identifier ") + config->operationId()));
 
   for (int size : {1048577, 0}) {
     writeBytes(data.file("CloudConfig.pkg"), plat::MBuf<unsigned char>(), size);
     config = hostedremoteaccess::loadCloudConfig(tlog, nullptr);
     EXPECT_STREQ("https://resource.example", hosted::portalUri.str()) << size;
   }
-  EXPECT_EQ(2u, log.find("Getting CloudConfig.pkg from built-in resource").size());
-  EXPECT_EQ(2u, log.find("has bad size").size());
+  EXPECT_EQ(2, log.count("Getting CloudConfig.pkg from built-in resource"));
+  EXPECT_EQ(2, log.count("has bad size"));
 
   os::AppInfo::setSysConfigDir(nullptr);
 }
