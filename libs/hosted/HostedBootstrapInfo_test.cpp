@@ -12,6 +12,7 @@
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/testdata/BootstrapSign.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
+#include "libs/hosted/testdata/ScriptedBootstrapClient.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
@@ -23,24 +24,11 @@
 
 using namespace hosted;
 using hosted::test::BootstrapContents;
+using ScriptedClient = hosted::test::ScriptedBootstrapClient;
 
 namespace {
 
 const char* const Key = "enterprise/auth-uris";
-
-// Records the network requests; the test answers them.
-class ScriptedClient : public BootstrapClient {
-public:
-  using BootstrapClient::BootstrapClient;
-  struct Sent {
-    int id;
-    std::string uri;
-  };
-  std::vector<Sent> sent;
-
-protected:
-  void startRequest(int id, const char* uri) override { sent.push_back({id, uri}); }
-};
 
 struct Answers : HostedBootstrapInfoCallback {
   std::vector<std::string> values;

@@ -11,6 +11,7 @@
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/testdata/BootstrapSign.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
+#include "libs/hosted/testdata/ScriptedBootstrapClient.h"
 #include "libs/hosted/testdata/HostedFixture.h"
 #include "testsupport/HostedService.h"
 #include "testsupport/LogCapture.h"
@@ -25,24 +26,11 @@
 
 using namespace hosted;
 using hosted::test::BootstrapContents;
+using ScriptedClient = hosted::test::ScriptedBootstrapClient;
 
 namespace {
 
 const bool appSet = (os::AppInfo::setApp("ploxaconnectsetup"), true);
-
-// Records the network requests; the test answers them.
-class ScriptedClient : public BootstrapClient {
-public:
-  using BootstrapClient::BootstrapClient;
-  struct Sent {
-    int id;
-    std::string uri;
-  };
-  std::vector<Sent> sent;
-
-protected:
-  void startRequest(int id, const char* uri) override { sent.push_back({id, uri}); }
-};
 
 // Every report as "discovered <uri>" or "failed <code>: <message>".
 struct Reports : HostedBootstrapCallback {
