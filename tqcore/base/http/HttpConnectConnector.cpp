@@ -167,6 +167,7 @@ bool HttpConnectConnector::authenticate() {
 
   setState([this] { return finish(); });
   if (HeaderTokenizer::hasToken(parser_->getHeader("Connection"), "close")) {
+    parser_.reset();
     dropConnection();
     setState(nullptr);
   } else {
@@ -180,16 +181,6 @@ bool HttpConnectConnector::authenticate() {
   handshakeTimer_.cancel();
   passwdPrompt_->askCredentials(proxyName_.str(), this);
   return false;
-}
-
-void HttpConnectConnector::dropConnection() {
-  io::Io* io = io_;
-  io_ = nullptr;
-  in_ = nullptr;
-  out_ = nullptr;
-  parser_.reset();
-  io->setHandler(nullptr);
-  io->shutdown(false, false);
 }
 
 void HttpConnectConnector::setCredentials(const char* user, const char* password) {

@@ -43,8 +43,6 @@ private:
   bool readStatus();
   bool finish();
   bool authenticate();
-  // Closes the connection to the proxy without telling anyone.
-  void dropConnection();
 
   rdr::ByteReader bodySkipper_;
   plat::SecureString authorization_;

@@ -93,27 +93,24 @@ void ProxyTcpConnector::startConnect() {
 void ProxyTcpConnector::cancel() {
   timer.cancel();
   tcpConnector_.reset();
-  if (io_) {
-    Io* io = io_;
-    io_ = nullptr;
-    io->setHandler(nullptr);
-    io->shutdown(false, false);
-  }
-  in_ = nullptr;
-  out_ = nullptr;
+  dropConnection();
   handshakeTimer_.cancel();
 }
 
-void ProxyTcpConnector::reconnect() {
+void ProxyTcpConnector::dropConnection() {
   Io* io = io_;
   io_ = nullptr;
   in_ = nullptr;
   out_ = nullptr;
-  handshakeTimer_.cancel();
   if (io) {
     io->setHandler(nullptr);
     io->shutdown(false, false);
   }
+}
+
+void ProxyTcpConnector::reconnect() {
+  dropConnection();
+  handshakeTimer_.cancel();
   connectToProxy();
 }
 

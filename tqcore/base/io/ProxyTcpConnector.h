@@ -72,6 +72,8 @@ protected:
   // The handshake succeeded: the connection goes to the caller, named
   // after the target. Nothing of this object may be touched afterwards.
   void proxyConnected();
+  // Closes the connection to the proxy (if any) without telling anyone.
+  void dropConnection();
   // Drops the connection to the proxy and connects to it again.
   void reconnect();
 
