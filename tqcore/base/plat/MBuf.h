@@ -59,6 +59,14 @@ public:
   void assign(const T* data, int length, int minSize = 0);
   // Empties the buffer, wiping and releasing the block.
   void clear() { freeBlock(); }
+  // Takes over block (from new T[n], n >= length) as the contents, without
+  // a copy; the old block goes as in clear.
+  void adopt(T* block, int length) {
+    freeBlock();
+    data_ = length > 0 ? block : nullptr;
+    length_ = length > 0 ? length : 0;
+    if (!data_) delete[] block;
+  }
   // Changes the length, keeping the leading elements; new elements are zero,
   // dropped ones are wiped when secure.
   void resize(int length);

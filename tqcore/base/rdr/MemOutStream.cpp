@@ -77,6 +77,13 @@ uint8_t* MemOutStream::release() {
 
 void MemOutStream::releaseInto(plat::MBuf<unsigned char>& buf) {
   int len = length();
+  // A block at least half full moves over as it is (a downloaded body is
+  // never copied); a mostly empty one is copied so that buf does not keep
+  // the spare room.
+  if (len > 0 && len >= size / 2) {
+    buf.adopt(release(), len);
+    return;
+  }
   plat::MBuf<unsigned char> taken(buf.isSecure());
   taken.assign(start, len);
   // Replacing buf's block through the move frees (and, when secure, wipes) the old one.

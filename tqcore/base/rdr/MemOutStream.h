@@ -39,7 +39,8 @@ public:
   // left empty.
   uint8_t* release();
   // The written bytes become buf's contents (its old contents are freed,
-  // wiped first when it is secure); the stream is left empty.
+  // wiped first when it is secure); the stream is left empty. A buffer at
+  // least half full is handed over without a copy.
   void releaseInto(plat::MBuf<unsigned char>& buf);
   // The written bytes, as text, replace out's text; the stream is left empty.
   void releaseIntoDString(plat::DString& out);

@@ -78,6 +78,19 @@ TEST(MemOutStream, ReleaseAndTermination) {
   EXPECT_EQ(0, memcmp("abc", secure.data(), 4));
   EXPECT_EQ(0, out.length());
 
+  // A full buffer moves into the MBuf as it is, which stays secure.
+  rdr::MemOutStream exact(6);
+  exact.writeBytes("sixsix", 6);
+  const uint8_t* block = exact.data();
+  exact.releaseInto(secure);
+  EXPECT_EQ(block, secure.data());
+  EXPECT_EQ(0, memcmp("sixsix", secure.data(), 6));
+  EXPECT_EQ(6, secure.length());
+  EXPECT_TRUE(secure.isSecure());
+  EXPECT_EQ(0, exact.length());
+  exact.writeBytes("more", 4);
+  EXPECT_EQ("more", bytesOf(exact));
+
   out.writeBytes("text", 4);
   plat::DString d("old");
   out.releaseIntoDString(d);
