@@ -2,8 +2,11 @@
 // server on 127.0.0.1 (on a thread of its own), with a Content-Length and
 // in chunked encoding, against curl fetching the same URL to /dev/null in
 // the same run. Prints MB/s of each and the ratio (curl / client; the goal
-// is at most 1.2). Without curl only the client is measured.
+// is at most 1.2), and the least CPU time of a download on each side (the
+// client's thread alone; steadier than the wall time on a busy machine).
+// Without curl only the client is measured.
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -124,6 +127,13 @@ double curlDownload(const std::string& uri) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double cpuSeconds(int who) {
+  rusage u;
+  getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double best(const std::vector<double>& times) {
   double b = -1;
   for (double t : times)
@@ -147,14 +157,21 @@ int main() {
   for (const char* path : {"/length", "/chunked"}) {
     std::string uri = "http://127.0.0.1:" + std::to_string(server.port()) + path;
     std::vector<double> ours, theirs;
+    std::vector<double> ourCpu, theirCpu;
     for (int i = 0; i < Rounds; i++) {
+      double cpu = cpuSeconds(RUSAGE_THREAD);
       ours.push_back(clientDownload(*client, manager, uri));
-      if (haveCurl) theirs.push_back(curlDownload(uri));
+      ourCpu.push_back(cpuSeconds(RUSAGE_THREAD) - cpu);
+      if (!haveCurl) continue;
+      cpu = cpuSeconds(RUSAGE_CHILDREN);
+      theirs.push_back(curlDownload(uri));
+      theirCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
     }
     double o = best(ours), t = best(theirs);
-    printf("%-9s client %8.1f MB/s", path + 1, mbPerSecond(o));
+    printf("%-9s client %8.1f MB/s (cpu %4.0f ms)", path + 1, mbPerSecond(o), best(ourCpu) * 1e3);
     if (haveCurl && o > 0 && t > 0)
-      printf("   curl %8.1f MB/s   ratio curl/client %.2f", mbPerSecond(t), o / t);
+      printf("   curl %8.1f MB/s (cpu %4.0f ms)   ratio curl/client %.2f", mbPerSecond(t),
+             best(theirCpu) * 1e3, o / t);
     printf("\n");
   }
   client.reset();
