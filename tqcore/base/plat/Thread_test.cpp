@@ -28,7 +28,13 @@ void captureTrace(const char* line) {
 // Captures the trace lines of one test.
 class ThreadTest : public testing::Test {
 protected:
-  void SetUp() override { plat::setThreadTraceHook(captureTrace); }
+  void SetUp() override {
+    {
+      std::lock_guard<std::mutex> lock(traceMutex);
+      traces.clear();
+    }
+    plat::setThreadTraceHook(captureTrace);
+  }
   void TearDown() override {
     plat::setThreadTraceHook(nullptr);
     plat::setThreadCreateFunction(nullptr);
@@ -128,6 +134,7 @@ int countingCreate(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(
 }
 
 TEST_F(ThreadTest, StartingTwiceCreatesOneThread) {
+  createCalls = 0;
   plat::setThreadCreateFunction(countingCreate);
   RecordingRunner runner;
   plat::Thread thread("twice", &runner);
@@ -205,8 +212,13 @@ TEST_F(ThreadTest, CurrentOnTheMainThreadIsOneAdoptedObject) {
   EXPECT_EQ(plat::Thread::Adopted, main->state());
   EXPECT_TRUE(pthread_equal(pthread_self(), main->nativeHandle()));
   main->join();  // an adopted thread is never joined
-  EXPECT_EQ((std::vector<std::string>{line("native", "Native", pthread_self())}),
-            linesFor({"native", "join", "joined"}));
+  EXPECT_TRUE(linesFor({"join", "joined"}).empty());
+  // The main thread is adopted once per process, so the "native" line is
+  // only seen when no earlier test in this program asked for it.
+  std::vector<std::string> adopted = linesFor({"native"});
+  EXPECT_LE(adopted.size(), 1u);
+  for (const std::string& text : adopted)
+    EXPECT_EQ(line("native", "Native", pthread_self()), text);
 }
 
 TEST_F(ThreadTest, TracesGoToTheThreadingLogSourceAtDebugLevel) {
