@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/FreshProcess.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -327,48 +328,51 @@ TEST(LogDestFile, ManagerJoinsAndExpandsLogDirAndLogFile) {
   EXPECT_EQ(messagesOf(dir.file("again.log"), "Mgr"), Lines{"again"});
 }
 
+// The death test runs in a new run of the program, where no earlier test
+// has made the file destination yet.
 TEST(LogDestFile, EnablingWithoutTheFileDestinationIsFatal) {
-  if (plat::getFileLogDest()) GTEST_SKIP() << "the file destination exists in this process already";
   EXPECT_DEATH(plat::setLogFileEnabled(true), "fileMgr");
 }
 
-// Needs a process of its own (as ctest runs each test): logging must not be
-// initialised yet, so that messages without a destination are stored.
+// Runs in a process of its own: logging must not be initialised yet, so
+// that messages without a destination are stored.
 TEST(LogDestFile, StoredMessagesAreReplayedIntoTheFile) {
-  TempDir dir;
-  plat::initLogDestFile(App, Host, true);
-  ParamScope logDir("LogDir", dir.path(), 10);
-  ParamScope logFile("LogFile", "replay.log", 10);
+  TQ_IN_FRESH_PROCESS({
+    TempDir dir;
+    plat::initLogDestFile(App, Host, true);
+    ParamScope logDir("LogDir", dir.path(), 10);
+    ParamScope logFile("LogFile", "replay.log", 10);
 
-  plat::LogSrc early("Early");
-  early.info("before any setting");
-  early.verbose("too detailed");
-  for (int i = 0; i < 600; ++i) early.debug("flood %d", i);
+    plat::LogSrc early("Early");
+    early.info("before any setting");
+    early.verbose("too detailed");
+    for (int i = 0; i < 600; ++i) early.debug("flood %d", i);
 
-  ParamScope log("Log", "*:file:100", 10);
+    ParamScope log("Log", "*:file:100", 10);
 
-  std::string path = dir.file("replay.log");
-  EXPECT_EQ(messagesOf(path, "LogDestMem"),
-            (Lines{"Start replaying stored messages", "Too many messages, discarding further ones",
-                   "Finished replaying stored messages"}));
-  Lines lines = fileLines(path);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(messageOf(lines.front(), "LogDestMem"), "Start replaying stored messages");
-  EXPECT_EQ(messageOf(lines[lines.size() - 2], "LogDestMem"),
-            "Too many messages, discarding further ones");
-  // 500 stored (one of them the verbose message), the notice, two frame lines.
-  EXPECT_EQ(lines.size(), 502u);
-  // The replay keeps the order; the verbose message is above the setting's level.
-  Lines got = messagesOf(path, "Early");
-  ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got[0], "before any setting");
-  for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], "flood " + std::to_string(i - 1));
+    std::string path = dir.file("replay.log");
+    EXPECT_EQ(messagesOf(path, "LogDestMem"),
+              (Lines{"Start replaying stored messages", "Too many messages, discarding further ones",
+                     "Finished replaying stored messages"}));
+    Lines lines = fileLines(path);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(messageOf(lines.front(), "LogDestMem"), "Start replaying stored messages");
+    EXPECT_EQ(messageOf(lines[lines.size() - 2], "LogDestMem"),
+              "Too many messages, discarding further ones");
+    // 500 stored (one of them the verbose message), the notice, two frame lines.
+    EXPECT_EQ(lines.size(), 502u);
+    // The replay keeps the order; the verbose message is above the setting's level.
+    Lines got = messagesOf(path, "Early");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], "before any setting");
+    for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], "flood " + std::to_string(i - 1));
 
-  // What was replayed is gone; the verbose message waited for a wider setting.
-  ParamScope wider("Log", "*:file:110", 30);
-  Lines after = messagesOf(path, "Early");
-  ASSERT_EQ(after.size(), got.size() + 1);
-  EXPECT_EQ(after.back(), "too detailed");
+    // What was replayed is gone; the verbose message waited for a wider setting.
+    ParamScope wider("Log", "*:file:110", 30);
+    Lines after = messagesOf(path, "Early");
+    ASSERT_EQ(after.size(), got.size() + 1);
+    EXPECT_EQ(after.back(), "too detailed");
+  });
 }
 
 TEST(LogDestFile, ColourTerminalLinesAreWrappedInColourCodes) {

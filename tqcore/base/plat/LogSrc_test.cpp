@@ -11,6 +11,7 @@
 #include "tqcore/base/plat/LogDestMem.h"
 #include "tqcore/base/plat/Utf8.h"
 #include "testsupport/LogRecord.h"
+#include "testsupport/FreshProcess.h"
 
 namespace {
 
@@ -169,65 +170,71 @@ TEST(LogSrc, ControlCharactersAreEscapedWithTilde) {
 }
 
 TEST(LogSrc, LevelTestAppliesOnlyOnceLoggingIsInitialised) {
-  plat::LogSrc src("Src");
-  CaptureDest cap("cap");
-  plat::setLogOverride("*:cap:30");
+  TQ_IN_FRESH_PROCESS({
+    plat::LogSrc src("Src");
+    CaptureDest cap("cap");
+    plat::setLogOverride("*:cap:30");
 
-  // Before initLogging every message passes the level test; one the
-  // destination does not take lands in the store.
-  src.debug("early debug");
-  src.info("early info");
-  EXPECT_EQ(cap.textsOf("Src"), Texts{"early info"});
+    // Before initLogging every message passes the level test; one the
+    // destination does not take lands in the store.
+    src.debug("early debug");
+    src.info("early info");
+    EXPECT_EQ(cap.textsOf("Src"), Texts{"early info"});
 
-  plat::initLogging();
-  src.debug("late debug");
-  src.info("late info");
-  EXPECT_EQ(cap.textsOf("Src"), (Texts{"early info", "late info"}));
+    plat::initLogging();
+    src.debug("late debug");
+    src.info("late info");
+    EXPECT_EQ(cap.textsOf("Src"), (Texts{"early info", "late info"}));
 
-  // initLogging emptied the store: a wider setting replays nothing of "Src".
-  CaptureDest wide("wide");
-  plat::setLogOverride("*:wide:200");
-  EXPECT_TRUE(wide.textsOf("Src").empty());
+    // initLogging emptied the store: a wider setting replays nothing of "Src".
+    CaptureDest wide("wide");
+    plat::setLogOverride("*:wide:200");
+    EXPECT_TRUE(wide.textsOf("Src").empty());
+  });
 }
 
 TEST(LogSrc, StoredMessagesAreReplayedFramedOnceASettingTakesThem) {
-  plat::LogSrc src("Early");
-  src.error("e0");
-  src.info("i30");
-  src.verbose("v110");
+  TQ_IN_FRESH_PROCESS({
+    plat::LogSrc src("Early");
+    src.error("e0");
+    src.info("i30");
+    src.verbose("v110");
 
-  CaptureDest cap("cap");
-  plat::setLogOverride("Early:cap:0,*:cap:100");
-  std::vector<Rec> expect = {
-      {100, "LogDestMem", "Start replaying stored messages"},
-      {0, "Early", "e0"},
-      {30, "Early", "i30"},
-      {100, "LogDestMem", "Finished replaying stored messages"},
-  };
-  std::vector<Rec> got;
-  for (const Rec& r : cap.recs)
-    if (r.source == "Early" || r.source == "LogDestMem") got.push_back(r);
-  EXPECT_EQ(got, expect);
+    CaptureDest cap("cap");
+    plat::setLogOverride("Early:cap:0,*:cap:100");
+    std::vector<Rec> expect = {
+        {100, "LogDestMem", "Start replaying stored messages"},
+        {0, "Early", "e0"},
+        {30, "Early", "i30"},
+        {100, "LogDestMem", "Finished replaying stored messages"},
+    };
+    std::vector<Rec> got;
+    for (const Rec& r : cap.recs)
+      if (r.source == "Early" || r.source == "LogDestMem") got.push_back(r);
+    EXPECT_EQ(got, expect);
 
-  // What was replayed is gone; the verbose message waits for a wider setting.
-  CaptureDest later("later");
-  plat::setLogOverride("*:later:110");
-  EXPECT_EQ(later.textsOf("Early"), Texts{"v110"});
+    // What was replayed is gone; the verbose message waits for a wider setting.
+    CaptureDest later("later");
+    plat::setLogOverride("*:later:110");
+    EXPECT_EQ(later.textsOf("Early"), Texts{"v110"});
+  });
 }
 
 TEST(LogSrc, ReplayGoesOnlyToStarElementsOfActiveDestinations) {
-  plat::LogSrc src("Early");
-  src.info("stored");
-  CaptureDest named("named");
-  CaptureDest off("off");
-  off.active = false;
-  plat::setLogOverride("Early:named:100,*:off:100");
-  EXPECT_TRUE(named.textsOf("Early").empty());
-  EXPECT_TRUE(off.recs.empty());
+  TQ_IN_FRESH_PROCESS({
+    plat::LogSrc src("Early");
+    src.info("stored");
+    CaptureDest named("named");
+    CaptureDest off("off");
+    off.active = false;
+    plat::setLogOverride("Early:named:100,*:off:100");
+    EXPECT_TRUE(named.textsOf("Early").empty());
+    EXPECT_TRUE(off.recs.empty());
 
-  CaptureDest star("star");
-  plat::setLogOverride("*:star:30");
-  EXPECT_EQ(star.textsOf("Early"), Texts{"stored"});
+    CaptureDest star("star");
+    plat::setLogOverride("*:star:30");
+    EXPECT_EQ(star.textsOf("Early"), Texts{"stored"});
+  });
 }
 
 TEST(LogSrc, WriteLinesSplitsAtNewlinesAndSkipsEmptyLines) {
