@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/FreshProcess.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
@@ -422,51 +423,58 @@ for e in entries:
     assert e["time"] == t["blocked"] + max(t["connect"], 0) + t["wait"], e
 )";
 
+// The HAR document, its page numbering and the default store are built once
+// per process and kept for the run, so each HAR test runs in a process of
+// its own.
 TEST_F(NativeHttpRequestTest, HarLogRecordsFinishedRequestsWhileOn) {
-  testsupport::TempDir dir;
-  os::AppInfo::setUserConfigDir(dir.path().c_str());
-  std::string har = dir.path() + "/config.d/ploxaconnectsetup.d/httpRequests.har";
-  TestServer server({
-      "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi",
-      "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nSet-Cookie: sid=cookiesecret\r\n\r\nhi",
-      "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+  TQ_IN_FRESH_PROCESS({
+    testsupport::TempDir dir;
+    os::AppInfo::setUserConfigDir(dir.path().c_str());
+    std::string har = dir.path() + "/config.d/ploxaconnectsetup.d/httpRequests.har";
+    TestServer server({
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi",
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nSet-Cookie: sid=cookiesecret\r\n\r\nhi",
+        "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+    });
+
+    Recorder off;
+    get(server, off, "/off");
+    EXPECT_EQ(off.done, 1) << off.error;
+    EXPECT_FALSE(std::ifstream(har).good()) << "written while off";
+
+    NativeHttpClient::harDump().setParam("1", 10);
+    Recorder first, second;
+    get(server, first, "/first", [](HttpRequest* r) { r->setHeader("Cookie", "c=cookiesecret"); });
+    get(server, second, "/second", [](HttpRequest* r) { r->setCredentials("u", "pwsecret"); });
+    NativeHttpClient::harDump().unset(10, false);
+    EXPECT_EQ(first.done + second.done, 2) << first.error << second.error;
+
+    std::string script = dir.file("check.py");
+    testsupport::writeFile(script, harCheck);
+    std::string command = "python3 " + script + " " + har;
+    EXPECT_EQ(std::system(command.c_str()), 0) << testsupport::readFile(har);
+    std::string text = testsupport::readFile(har);
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("dTpwd3NlY3JldA"), std::string::npos) << text;  // base64 of u:pwsecret
+    delete off.owned;
+    delete first.owned;
+    delete second.owned;
   });
-
-  Recorder off;
-  get(server, off, "/off");
-  EXPECT_EQ(off.done, 1) << off.error;
-  EXPECT_FALSE(std::ifstream(har).good()) << "written while off";
-
-  NativeHttpClient::harDump().setParam("1", 10);
-  Recorder first, second;
-  get(server, first, "/first", [](HttpRequest* r) { r->setHeader("Cookie", "c=cookiesecret"); });
-  get(server, second, "/second", [](HttpRequest* r) { r->setCredentials("u", "pwsecret"); });
-  NativeHttpClient::harDump().unset(10, false);
-  EXPECT_EQ(first.done + second.done, 2) << first.error << second.error;
-
-  std::string script = dir.file("check.py");
-  testsupport::writeFile(script, harCheck);
-  std::string command = "python3 " + script + " " + har;
-  EXPECT_EQ(std::system(command.c_str()), 0) << testsupport::readFile(har);
-  std::string text = testsupport::readFile(har);
-  EXPECT_EQ(text.find("secret"), std::string::npos) << text;
-  EXPECT_EQ(text.find("dTpwd3NlY3JldA"), std::string::npos) << text;  // base64 of u:pwsecret
-  delete off.owned;
-  delete first.owned;
-  delete second.owned;
 }
 
 TEST_F(NativeHttpRequestTest, HarLogThatCannotBeWrittenLeavesTheRequestDone) {
-  // No store root is set, so the file has nowhere to go.
-  NativeHttpClient::harDump().setParam("1", 10);
-  testsupport::LogCapture capture("testcap", "HttpClient", 10);
-  TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"});
-  Recorder rec;
-  get(server, rec);
-  NativeHttpClient::harDump().unset(10, false);
-  EXPECT_EQ(rec.done, 1) << rec.error;
-  EXPECT_TRUE(capture.contains("Unable to write httpRequests.har: Store root not set"));
-  delete rec.owned;
+  TQ_IN_FRESH_PROCESS({
+    // No store root is set, so the file has nowhere to go.
+    NativeHttpClient::harDump().setParam("1", 10);
+    testsupport::LogCapture capture("testcap", "HttpClient", 10);
+    TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"});
+    Recorder rec;
+    get(server, rec);
+    NativeHttpClient::harDump().unset(10, false);
+    EXPECT_EQ(rec.done, 1) << rec.error;
+    EXPECT_TRUE(capture.contains("Unable to write httpRequests.har: Store root not set"));
+    delete rec.owned;
+  });
 }
 
 }  // namespace
