@@ -4,6 +4,7 @@
 
 #include "libs/hosted/testdata/CloudConfigGen.h"
 #include "libs/hostedremoteaccess/LoadCloudConfig.h"
+#include "testsupport/FreshProcess.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
@@ -55,17 +56,21 @@ TEST(LoadCloudConfig, DataDirectoryFirstThenResourceBySize) {
   os::AppInfo::setSysConfigDir(nullptr);
 }
 
+// Resources once read stay cached for the process, whatever the resource
+// directory is later, so this runs where none has been read yet.
 TEST(LoadCloudConfig, NoFileAndNoResourceIsAnError) {
-  testsupport::TempDir data;
-  os::AppInfo::setSysConfigDir(data.path().c_str());
-  plat::setResourceDir(nullptr);
-  try {
-    hostedremoteaccess::loadCloudConfig(tlog, nullptr);
-    FAIL();
-  } catch (const plat::Exception& e) {
-    EXPECT_STREQ("CloudConfig.pkg not available", e.str());
-  }
-  os::AppInfo::setSysConfigDir(nullptr);
+  TQ_IN_FRESH_PROCESS({
+    testsupport::TempDir data;
+    os::AppInfo::setSysConfigDir(data.path().c_str());
+    plat::setResourceDir(nullptr);
+    try {
+      hostedremoteaccess::loadCloudConfig(tlog, nullptr);
+      FAIL();
+    } catch (const plat::Exception& e) {
+      EXPECT_STREQ("CloudConfig.pkg not available", e.str());
+    }
+    os::AppInfo::setSysConfigDir(nullptr);
+  });
 }
 
 }  // namespace
