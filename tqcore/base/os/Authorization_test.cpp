@@ -68,7 +68,14 @@ std::string asNobody(const std::function<std::string()>& body) {
   std::string out;
   char buf[512];
   ssize_t n;
-  while ((n = read(fds[0], buf, sizeof(buf))) > 0) out.append(buf, size_t(n));
+  // A child left by an earlier test may end meanwhile; its SIGCHLD must not
+  // cut the reading short (the child would then die writing its answer).
+  while ((n = read(fds[0], buf, sizeof(buf))) != 0) {
+    if (n > 0)
+      out.append(buf, size_t(n));
+    else if (errno != EINTR)
+      break;
+  }
   close(fds[0]);
   int ws;
   waitpid(pid, &ws, 0);
@@ -179,9 +186,18 @@ TEST(ElevatedLaunch, ToolEnvironmentErrorNeedsTheIdExchange) {
     EXPECT_NE(strstr(e.str(), "(-60032)"), nullptr) << e.str();
   }
 
+  childLoop();
   io::IoPtr io = os::launchViaAewp(childConfig(nullptr));
-  EXPECT_EQ(reportField(readLine(*io.get()), "euid"), "0");
+  std::string line = readLine(*io.get());
+  EXPECT_EQ(reportField(line, "euid"), "0");
   AuthorizationStandInSetConsent(kAuthorizationStandInSystem);
+  // Reaped here, so that no later test finds a child it did not start. The
+  // tool started without the id exchange has no known pid: only the last
+  // wait reaps it.
+  pid_t pid = std::stoi(reportField(line, "pid"));
+  io.reset();
+  EXPECT_TRUE(runUntil([&] { return kill(pid, 0) < 0 && errno == ESRCH; }));
+  EXPECT_TRUE(runUntil(noChildren));
 }
 
 TEST(ElevatedLaunch, NamedPipeLaunchThroughTheService) {
@@ -210,6 +226,7 @@ TEST(ElevatedLaunch, NamedPipeLaunchThroughTheService) {
     rmdir(os::getTempDir().str());
     return out;
   });
+  unsetenv("TQ_LAUNCH_CHILD_PATHCOMP");
   EXPECT_EQ(result, "euid=0 args=t prompt=Named cancelled");
 }
 
