@@ -307,38 +307,42 @@ TEST(CFRunLoop, RepeatingTimerSkipsMissedPeriodsAndKeepsDatesSetInItsCallOut) {
 }
 
 TEST(CFRunLoop, CommonModesServeTheDefaultAndAddedModes) {
-  SocketPair pair;
-  Watched common(pair.fd[0], kCFSocketReadCallBack, kCFRunLoopCommonModes);
-  Watched other(pair.fd[1], kCFSocketReadCallBack, CFSTR("other"));
-  pair.send(0);  // readable at fd[1]
-  pair.send(1);  // readable at fd[0]
-  common.onEvent = [&](CFSocketCallBackType, const void*) {
-    char c;
-    EXPECT_EQ(read(pair.fd[0], &c, 1), 1);
-  };
-  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
-  EXPECT_EQ(common.events.size(), 1u);
-  EXPECT_TRUE(other.events.empty());
+  // A mode once made common stays so for the thread's loop, so the test
+  // runs on a thread of its own, whose loop has no added common modes.
+  std::thread([] {
+    SocketPair pair;
+    Watched common(pair.fd[0], kCFSocketReadCallBack, kCFRunLoopCommonModes);
+    Watched other(pair.fd[1], kCFSocketReadCallBack, CFSTR("other"));
+    pair.send(0);  // readable at fd[1]
+    pair.send(1);  // readable at fd[0]
+    common.onEvent = [&](CFSocketCallBackType, const void*) {
+      char c;
+      EXPECT_EQ(read(pair.fd[0], &c, 1), 1);
+    };
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 5, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(common.events.size(), 1u);
+    EXPECT_TRUE(other.events.empty());
 
-  // "modal" is no common mode yet, so it is empty.
-  EXPECT_EQ(CFRunLoopRunInMode(CFSTR("modal"), 0.02, true), kCFRunLoopRunFinished);
-  CFRunLoopAddCommonMode(CFRunLoopGetCurrent(), CFSTR("modal"));
-  pair.send(1);
-  EXPECT_EQ(CFRunLoopRunInMode(CFSTR("modal"), 5, true), kCFRunLoopRunHandledSource);
-  EXPECT_EQ(common.events.size(), 2u);
-  EXPECT_TRUE(other.events.empty());
+    // "modal" is no common mode yet, so it is empty.
+    EXPECT_EQ(CFRunLoopRunInMode(CFSTR("modal"), 0.02, true), kCFRunLoopRunFinished);
+    CFRunLoopAddCommonMode(CFRunLoopGetCurrent(), CFSTR("modal"));
+    pair.send(1);
+    EXPECT_EQ(CFRunLoopRunInMode(CFSTR("modal"), 5, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(common.events.size(), 2u);
+    EXPECT_TRUE(other.events.empty());
 
-  other.onEvent = [&](CFSocketCallBackType, const void*) {
-    char c;
-    EXPECT_EQ(read(pair.fd[1], &c, 1), 1);
-  };
-  EXPECT_EQ(CFRunLoopRunInMode(CFSTR("other"), 5, true), kCFRunLoopRunHandledSource);
-  EXPECT_EQ(other.events.size(), 1u);
+    other.onEvent = [&](CFSocketCallBackType, const void*) {
+      char c;
+      EXPECT_EQ(read(pair.fd[1], &c, 1), 1);
+    };
+    EXPECT_EQ(CFRunLoopRunInMode(CFSTR("other"), 5, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(other.events.size(), 1u);
 
-  CFRunLoopRemoveSource(CFRunLoopGetCurrent(), common.source, kCFRunLoopCommonModes);
-  EXPECT_FALSE(CFRunLoopContainsSource(CFRunLoopGetCurrent(), common.source, CFSTR("modal")));
-  EXPECT_FALSE(CFRunLoopContainsSource(CFRunLoopGetCurrent(), common.source,
-                                       kCFRunLoopDefaultMode));
+    CFRunLoopRemoveSource(CFRunLoopGetCurrent(), common.source, kCFRunLoopCommonModes);
+    EXPECT_FALSE(CFRunLoopContainsSource(CFRunLoopGetCurrent(), common.source, CFSTR("modal")));
+    EXPECT_FALSE(CFRunLoopContainsSource(CFRunLoopGetCurrent(), common.source,
+                                         kCFRunLoopDefaultMode));
+  }).join();
 }
 
 TEST(CFRunLoop, StopEndsTheInnermostRunOnly) {
