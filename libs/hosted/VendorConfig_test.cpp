@@ -101,6 +101,7 @@ TEST(VendorConfig, ProductUriFromCommandLineWinsAndLinksFollowTheLastLoad) {
   { VendorConfig config(pkg.data(), pkg.length()); }
   EXPECT_STREQ("", hosted::portalUri.str());
   EXPECT_EQ("https://kept.example", std::string(product.getValueStrAt(0).str()));
+  product.unset(plat::ConfigParameter::PriorityCommandLine, false);  // left as found
 }
 
 TEST(VendorConfig, BadCertificateIsSkippedAndNamedByItsIndex) {

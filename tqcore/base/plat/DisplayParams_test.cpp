@@ -35,6 +35,7 @@ TEST(DisplayParams, RegisteredGloballyWithTheirRanges) {
     EXPECT_TRUE(global.set(c.name, c.lowest, 10)) << c.name;
     EXPECT_TRUE(global.set(c.name, c.highest, 10)) << c.name;
     EXPECT_EQ(c.highest, std::string(p->getValueStr().str())) << c.name;
+    p->unset(10, false);  // the next test finds the default again
   }
 }
 

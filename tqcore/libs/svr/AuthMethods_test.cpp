@@ -154,7 +154,9 @@ void countCall() { listenerCalls++; }
 
 TEST(AuthMethods, RegistryTellsItsListeners) {
   EXPECT_EQ(0u, lookupAuthMethod("Custom1"));
-  addAuthMethodListener(countCall);
+  // Listeners stay for the process: added once, however often this runs.
+  static bool added = (addAuthMethodListener(countCall), true);
+  (void)added;
   int before = listenerCalls;
   registerAuthMethod("Custom1", 12, true);
   EXPECT_EQ(12u, lookupAuthMethod("Custom1"));
