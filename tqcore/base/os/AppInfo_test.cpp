@@ -4,29 +4,38 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "testsupport/FreshProcess.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/OsTranslations.h"
 
+// The identity cannot be unset, so the unset values are read in a new run
+// of the program (as are the death tests).
 TEST(os_AppInfo, UnsetValuesReadEmptyOrAssert) {
-  EXPECT_STREQ("", os::AppInfo::getApp(true));
-  EXPECT_STREQ("", os::AppInfo::getCompany(true));
-  EXPECT_FALSE(os::AppInfo::isAppSet());
+  TQ_IN_FRESH_PROCESS({
+    EXPECT_STREQ("", os::AppInfo::getApp(true));
+    EXPECT_STREQ("", os::AppInfo::getCompany(true));
+    EXPECT_FALSE(os::AppInfo::isAppSet());
+  });
   EXPECT_DEATH(os::AppInfo::getApp(false), "Assertion 'emptyIfUnset \\|\\| app' failed");
   EXPECT_DEATH(os::AppInfo::getPathComp(), "emptyIfUnset \\|\\| pathComp");
   EXPECT_DEATH(os::AppInfo::setApp(nullptr), "Assertion 'a' failed");
   EXPECT_DEATH(os::AppInfo::setGroup(nullptr), "Assertion 'g' failed");
 }
 
+// Needs an identity without company and path component: a new run.
 TEST(os_AppInfo, DisplayNameFallsBackToAppNameWithMark) {
-  os::AppInfo::setApp("ploxaconnectsetup");
-  EXPECT_TRUE(os::AppInfo::isAppSet());
-  EXPECT_FALSE(os::AppInfo::isIdentitySet());
-  EXPECT_STREQ("ploxaconnectsetup", os::AppInfo::getDisplayName());
-  EXPECT_STREQ("ploxaconnectsetup\xC2\xAE", os::AppInfo::getDisplayNameWithMark());
+  TQ_IN_FRESH_PROCESS({
+    os::AppInfo::setApp("ploxaconnectsetup");
+    EXPECT_TRUE(os::AppInfo::isAppSet());
+    EXPECT_FALSE(os::AppInfo::isIdentitySet());
+    EXPECT_STREQ("ploxaconnectsetup", os::AppInfo::getDisplayName());
+    EXPECT_STREQ("ploxaconnectsetup\xC2\xAE", os::AppInfo::getDisplayNameWithMark());
 
-  os::AppInfo::setDisplayName("Setup");
-  EXPECT_STREQ("Setup\xC2\xAE", os::AppInfo::getDisplayNameWithMark());
+    os::AppInfo::setDisplayName("Setup");
+    EXPECT_STREQ("Setup\xC2\xAE", os::AppInfo::getDisplayNameWithMark());
+    os::AppInfo::setDisplayName(nullptr);
+  });
 }
 
 TEST(os_AppInfo, DisplayNameWithMarkStaysValidAcrossCalls) {
@@ -40,6 +49,7 @@ TEST(os_AppInfo, DisplayNameWithMarkStaysValidAcrossCalls) {
   EXPECT_STREQ("Second\xC2\xAE", second);
   os::AppInfo::setDisplayName("First");
   EXPECT_EQ(first, os::AppInfo::getDisplayNameWithMark());
+  os::AppInfo::setDisplayName(nullptr);
 }
 
 TEST(os_AppInfo, SetFillsTheIdentity) {

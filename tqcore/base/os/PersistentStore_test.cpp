@@ -34,6 +34,7 @@ TEST(os_PersistentStore, StoreDirIsTheAppsDirectoryUnderTheStoreRoot) {
                os::PersistentStoreFile::getStoreDir().str());
   EXPECT_STREQ("/home/u/.ploxa/config.d/ploxaconnectsetup.d",
                os::PersistentStoreFile::getDefault().dir());
+  os::AppInfo::setUserConfigDir(nullptr);
 }
 
 TEST(os_PersistentStore, WritesReadsAndReplacesWholeFiles) {
