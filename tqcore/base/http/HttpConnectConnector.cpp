@@ -15,6 +15,7 @@
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Base64.h"
 #include "tqcore/base/plat/DString.h"
+#include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/InStream.h"
 #include "tqcore/base/rdr/OutStream.h"
@@ -159,9 +160,7 @@ bool HttpConnectConnector::authenticate() {
   const char* offered = parser_->getHeader("Proxy-Authenticate");
   if (!offered)
     throw io::ProxyError(io::ProxyError::BadProtocol, proxyName_.str());
-  plat::String lowered(offered);
-  lowered.toLower();
-  if (!strstr(lowered.str(), "basic"))
+  if (!plat::strCaseStr(offered, "basic"))
     throw OfferedSchemeError(io::ProxyError::AuthenticationUnsupported, proxyName_.str(),
                              offered);
 
