@@ -36,36 +36,11 @@ inline int listenOnLoopback(int backlog, int* port) {
   return fd;
 }
 
-// A blocking connection to 127.0.0.1:port (close-on-exec), or -1 with errno
-// set.
-inline int connectToLoopback(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(uint16_t(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
-
-// A loopback port nobody listens on: a free one, taken and given back.
-inline int unusedLoopbackPort() {
-  int port = 0;
-  int fd = listenOnLoopback(1, &port);
-  if (fd >= 0) close(fd);
-  return port;
-}
-
-// A non-blocking connection to 127.0.0.1:port begun (close-on-exec); the
-// descriptor, or -1 with errno set when the system refused at once.
-inline int startConnectToLoopback(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+// A connection to 127.0.0.1:port (close-on-exec) of a socket made with
+// extra type flags; a connect still in progress is no failure. The
+// descriptor, or -1 with errno set.
+inline int dialLoopback(int port, int typeFlags) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | typeFlags, 0);
   if (fd < 0) return -1;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -79,6 +54,22 @@ inline int startConnectToLoopback(int port) {
   }
   return fd;
 }
+
+// A blocking connection to 127.0.0.1:port (close-on-exec), or -1 with errno
+// set.
+inline int connectToLoopback(int port) { return dialLoopback(port, 0); }
+
+// A loopback port nobody listens on: a free one, taken and given back.
+inline int unusedLoopbackPort() {
+  int port = 0;
+  int fd = listenOnLoopback(1, &port);
+  if (fd >= 0) close(fd);
+  return port;
+}
+
+// A non-blocking connection to 127.0.0.1:port begun (close-on-exec); the
+// descriptor, or -1 with errno set when the system refused at once.
+inline int startConnectToLoopback(int port) { return dialLoopback(port, SOCK_NONBLOCK); }
 
 // Writes all n bytes; false when the descriptor fails first.
 inline bool writeAll(int fd, const char* p, size_t n) {
