@@ -124,6 +124,9 @@ void HostedBootstrapInfo::fetchNext() {
     vlog.debug("Trying %s...", uri.c_str());
     return;
   }
+  handOutNext();
+}
+void HostedBootstrapInfo::handOutNext() {
   std::string value = valuesToTry_.back();
   valuesToTry_.pop_back();
   usedValues_.insert(value);
@@ -177,10 +180,7 @@ void HostedBootstrapInfo::bootstrapDone(BootstrapRequest* request,
     reportFailure("No more Bootstrap servers");
     return;
   }
-  std::string value = valuesToTry_.back();
-  valuesToTry_.pop_back();
-  usedValues_.insert(value);
-  callback_->bootstrapInfoReady(value.c_str());
+  handOutNext();
 }
 
 void HostedBootstrapInfo::bootstrapFailed(BootstrapRequest*, const HostedException& e) {

@@ -56,6 +56,8 @@ public:
 private:
   void buildList();
   void fetchNext();
+  // Hands the last value to try to the callback and counts it as used.
+  void handOutNext();
   void reportFailure(const char* message);
   bool lastErrorIsEmpty() const { return lastError_.kind() == HostedException::NoError; }
 
