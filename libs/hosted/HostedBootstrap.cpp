@@ -109,17 +109,15 @@ void HostedBootstrap::bootstrapDone(BootstrapRequest*,
   try {
     progress_.addConfig(*config);
     proceed();
+    return;
   } catch (const HostedException& e) {
     lastError_ = e;
-    logSrc().debug("%s", lastError_.str());
-    clearCache();
-    scheduleAttempt(0);
   } catch (const plat::Exception& e) {
     lastError_ = HostedException(HostedException::Bootstrap, nullptr, e.str());
-    logSrc().debug("%s", lastError_.str());
-    clearCache();
-    scheduleAttempt(0);
   }
+  logSrc().debug("%s", lastError_.str());
+  clearCache();
+  scheduleAttempt(0);
 }
 
 void HostedBootstrap::bootstrapFailed(BootstrapRequest*, const HostedException& e) {
