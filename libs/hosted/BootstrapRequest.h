@@ -97,6 +97,7 @@ public:
   static bool acceptStatus(int status) { return status == 200; }
 
 protected:
+  HostedConfig* hostedConfig() const { return hostedConfig_; }
   // Sends "GET uri" ("Connection: close"); the outcome goes to requestDone
   // or requestFailed with id, from a later pass of the event loop.
   virtual void startRequest(int id, const char* uri) = 0;

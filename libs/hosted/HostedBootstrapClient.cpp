@@ -5,15 +5,14 @@
 namespace hosted {
 
 HostedBootstrapClient::HostedBootstrapClient(HostedClient* client, HostedConfig* hostedConfig)
-    : BootstrapClient(hostedConfig), client_(client), hostedConfig_(hostedConfig),
-      refusedTimer_(this) {}
+    : BootstrapClient(hostedConfig), client_(client), refusedTimer_(this) {}
 
 HostedBootstrapClient::~HostedBootstrapClient() {}
 
 void HostedBootstrapClient::startRequest(int id, const char* uri) {
   std::unique_ptr<HostedRequest> request;
   try {
-    request.reset(new HostedRequest(client_, uri, this, HostedCredentials(*hostedConfig_), false,
+    request.reset(new HostedRequest(client_, uri, this, HostedCredentials(*hostedConfig()), false,
                                     "GET", plat::MBuf<unsigned char>(),
                                     HostedRequest::BedContentType));
     request->setHeader("Connection", "close");

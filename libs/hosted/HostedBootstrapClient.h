@@ -48,7 +48,6 @@ private:
   int take(HostedRequest* request, std::unique_ptr<HostedRequest>* owner);
 
   HostedClient* client_;
-  HostedConfig* hostedConfig_;
   std::vector<Running> running_;
   std::vector<Refused> refused_;
   plat::Timer refusedTimer_;
