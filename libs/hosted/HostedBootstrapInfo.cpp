@@ -82,7 +82,6 @@ void HostedBootstrapInfo::fetch(const HostedException* previousError, int delayM
 void HostedBootstrapInfo::buildList() {
   listBuilt_ = true;
   const BootstrapConfig& initial = hostedConfig_->vendorConfig().bootstrapConfig();
-  maxBackoffSecs_ = initial.maxBackoffSecs();
   BootstrapCache* cache = hostedConfig_->bootstrapCache();
   std::string cachedUrl;
   bool cached = cache && cache->isValid();
