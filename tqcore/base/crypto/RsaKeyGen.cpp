@@ -6,6 +6,7 @@
 #include <mbedtls/rsa.h>
 
 #include "tqcore/base/crypto/MbedTlsException.h"
+#include "tqcore/base/crypto/Mpi.h"
 #include "tqcore/base/crypto/RandomStream.h"
 #include "tqcore/base/crypto/RsaKey.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -60,17 +61,11 @@ bool findPrime(mbedtls_mpi* x, size_t bits, int64_t deadline) {
 bool keyStep(mbedtls_rsa_context* ctx, uint32_t nbits, int64_t deadline) {
   if (mbedtls_mpi_cmp_int(&ctx->P, 0) == 0 && !findPrime(&ctx->P, (nbits + 1) / 2, deadline))
     return false;
-  mbedtls_mpi h, g, p1, q1;
-  mbedtls_mpi_init(&h);
-  mbedtls_mpi_init(&g);
-  mbedtls_mpi_init(&p1);
-  mbedtls_mpi_init(&q1);
-  struct Free {
-    mbedtls_mpi* v[4];
-    ~Free() {
-      for (mbedtls_mpi* m : v) mbedtls_mpi_free(m);
-    }
-  } freeAll{{&h, &g, &p1, &q1}};
+  Mpi hMpi, gMpi, p1Mpi, q1Mpi;
+  mbedtls_mpi& h = hMpi.n;
+  mbedtls_mpi& g = gMpi.n;
+  mbedtls_mpi& p1 = p1Mpi.n;
+  mbedtls_mpi& q1 = q1Mpi.n;
   for (;;) {
     if (!findPrime(&ctx->Q, nbits / 2, deadline)) return false;
     if (mbedtls_mpi_cmp_mpi(&ctx->P, &ctx->Q) == 0) continue;
