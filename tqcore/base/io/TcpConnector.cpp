@@ -50,10 +50,7 @@ void TcpAddrConnector::startConnect() {
   const char* text = address_.endpointText();
   addrLog().debug("Trying TCP to %s", text);
   try {
-    int fd = os::connectSocket(address_.sockAddr(), address_.sockLen(), SOCK_STREAM, false);
-    io_ = new TcpIo(fd, true, true);
-    if (!hostName_.isNull() && strcmp(hostName_.str(), address_.getNumericHost()) != 0)
-      io_->setHostName(hostName_.str());
+    io_ = makeIo(false);
     io_->setHandler(this, false);
   } catch (plat::SystemException& e) {
     fail(e);
@@ -102,8 +99,12 @@ void TcpAddrConnector::ioShutdown(Io&) {
 
 Io* TcpAddrConnector::connect() {
   addrLog().debug("Trying TCP to %s", address_.endpointText());
-  int fd = os::connectSocket(address_.sockAddr(), address_.sockLen(), SOCK_STREAM, true);
-  TcpIo* io = new TcpIo(fd, true, false);
+  return makeIo(true);
+}
+
+TcpIo* TcpAddrConnector::makeIo(bool blocking) {
+  int fd = os::connectSocket(address_, SOCK_STREAM, blocking);
+  TcpIo* io = new TcpIo(fd, true, !blocking);
   if (!hostName_.isNull() && strcmp(hostName_.str(), address_.getNumericHost()) != 0)
     io->setHostName(hostName_.str());
   return io;

@@ -38,6 +38,9 @@ public:
 
 private:
   void fail(const plat::Exception& error);
+  // The socket connecting (or, blocking, connected) to the address, named
+  // after the host.
+  TcpIo* makeIo(bool blocking);
 
   IpInfo address_;
   TcpIo* io_ = nullptr;
