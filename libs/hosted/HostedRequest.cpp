@@ -20,6 +20,7 @@
 #include "tqcore/base/plat/Base64.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/JsonValue.h"
 
@@ -34,13 +35,6 @@ plat::IntParameter& registeredTimeout = HostedRequest::timeoutParam();
 plat::IntParameter& registeredDump = HostedRequest::dumpParam();
 
 const char* const Redacted = "<redacted>";
-
-bool containsNoCase(const char* text, const char* part) {
-  size_t n = strlen(part);
-  for (const char* p = text; *p; ++p)
-    if (strncasecmp(p, part, n) == 0) return true;
-  return false;
-}
 
 // Header values the dump never shows.
 bool isSecretHeader(const char* name) {
@@ -119,7 +113,7 @@ bool isSecretMember(const char* name, bool json) {
   if (!name) return false;
   if (json && strcmp(name, "value") == 0) return true;
   for (const char* part : {"ticket", "token", "secret", "password"})
-    if (containsNoCase(name, part)) return true;
+    if (plat::strCaseStr(name, part)) return true;
   return false;
 }
 
