@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tqcore/base/loc/CFStringText.h"
 #include "tqcore/base/loc/LocaleNames.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
@@ -31,15 +32,6 @@ CFDateFormatterStyle formatterStyle(int style) {
   static const CFDateFormatterStyle kStyles[] = {kCFDateFormatterShortStyle, kCFDateFormatterMediumStyle,
                                                  kCFDateFormatterLongStyle, kCFDateFormatterNoStyle};
   return kStyles[style];
-}
-
-// The UTF-8 text of s, or null.
-plat::String utf8Of(CFStringRef s) {
-  if (!s) return plat::String();
-  CFIndex size = 4 * CFStringGetLength(s) + 1;
-  plat::String text = plat::String::adopt(new char[size]);
-  if (!CFStringGetCString(s, text.get(), size, kCFStringEncodingUTF8)) return plat::String();
-  return text;
 }
 
 // Replaces *slot by obj, releasing the old object.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "tqcore/base/loc/CFStringText.h"
 #include "tqcore/base/loc/CLibLocale.h"
 #include "tqcore/base/loc/LocaleNames.h"
 
@@ -15,15 +16,6 @@ namespace loc {
 namespace {
 
 const CFIndex MaxPreferred = 5;
-
-// The text of a string value; "" for null.
-std::string textOf(CFStringRef s) {
-  if (!s) return std::string();
-  CFIndex size = CFStringGetLength(s) * 4 + 1;
-  std::vector<char> buf(size_t(size), 0);
-  if (!CFStringGetCString(s, buf.data(), size, kCFStringEncodingUTF8)) return std::string();
-  return buf.data();
-}
 
 // The language and country codes of an identifier; "" when absent.
 struct Components {
@@ -36,8 +28,8 @@ Components componentsOf(CFStringRef identifier) {
   if (!identifier) return out;
   CFDictionaryRef parts = CFLocaleCreateComponentsFromLocaleIdentifier(kCFAllocatorDefault, identifier);
   if (!parts) return out;
-  out.language = textOf(static_cast<CFStringRef>(CFDictionaryGetValue(parts, kCFLocaleLanguageCode)));
-  out.country = textOf(static_cast<CFStringRef>(CFDictionaryGetValue(parts, kCFLocaleCountryCode)));
+  out.language = utf8Of(static_cast<CFStringRef>(CFDictionaryGetValue(parts, kCFLocaleLanguageCode))).str();
+  out.country = utf8Of(static_cast<CFStringRef>(CFDictionaryGetValue(parts, kCFLocaleCountryCode))).str();
   CFRelease(parts);
   return out;
 }
