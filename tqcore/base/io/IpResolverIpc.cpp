@@ -30,6 +30,19 @@ const int ChannelTimeoutMs = 5000;
 
 enum Status { Success = 0, OtherFailure = 1, LookupFailure = 2 };
 
+// Empties queue from the front, telling the requester of each entry (unless
+// cancelled) that resolver is gone. Each entry leaves the queue before its
+// requester hears of it; whatever a requester queues meanwhile is told too.
+template <typename Queue, typename RequesterOf>
+void tellEachGone(IpResolver* resolver, Queue& queue, RequesterOf requesterOf) {
+  while (!queue.empty()) {
+    IpResolver::Callback* cb = requesterOf(queue.front());
+    queue.pop_front();
+    if (cb)
+      cb->resolverGone(resolver);
+  }
+}
+
 }  // namespace
 
 // Requester side ---------------------------------------------------------------
@@ -44,18 +57,8 @@ IpResolverIpc::~IpResolverIpc() {
 }
 
 void IpResolverIpc::shutdownResolver() {
-  while (!pending_.empty()) {
-    IpResolver::Callback* cb = pending_.front();
-    pending_.pop_front();
-    if (cb)
-      cb->resolverGone(this);
-  }
-  while (!immediate_.empty()) {
-    IpResolver::Callback* cb = immediate_.front().callback;
-    immediate_.pop_front();
-    if (cb)
-      cb->resolverGone(this);
-  }
+  tellEachGone(this, pending_, [](IpResolver::Callback* cb) { return cb; });
+  tellEachGone(this, immediate_, [](const Immediate& entry) { return entry.callback; });
   failTimer_.cancel();
   immediateTimer_.cancel();
   msgIpc_.removeReader(this);
