@@ -21,6 +21,12 @@ void start(plat::DString& out) {
   out.append(productUriParam().getValue().str());
 }
 
+// The base address followed by the expansion of fmt, into out.
+void productUriFormatV(plat::DString& out, const char* fmt, va_list args) {
+  start(out);
+  out.vappendf(fmt, args);
+}
+
 }  // namespace
 
 void productUri(plat::DString& out, const char* path) {
@@ -35,19 +41,17 @@ plat::DString productUri(const char* path) {
 }
 
 void productUriFormat(plat::DString& out, const char* fmt, ...) {
-  start(out);
   va_list args;
   va_start(args, fmt);
-  out.vappendf(fmt, args);
+  productUriFormatV(out, fmt, args);
   va_end(args);
 }
 
 plat::DString productUriFormat(const char* fmt, ...) {
   plat::DString out;
-  start(out);
   va_list args;
   va_start(args, fmt);
-  out.vappendf(fmt, args);
+  productUriFormatV(out, fmt, args);
   va_end(args);
   return out;
 }
