@@ -2,10 +2,7 @@
 // "127.0.0.1" (answered without the resolver thread) and "localhost"
 // (through it), against a plain non-blocking connect loop; and the time to
 // get a pooled connection back from io::IoPool.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "testsupport/Loopback.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/IoPool.h"
 #include "tqcore/base/io/TcpConnector.h"
@@ -22,18 +20,11 @@ namespace {
 
 struct Listener {
   Listener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin = {};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sin;
-    if (bind(fd, (sockaddr*)&sin, len) != 0 || listen(fd, 128) != 0) {
+    fd = testsupport::listenOnLoopback(128, &port);
+    if (fd < 0) {
       perror("listen");
       abort();
     }
-    getsockname(fd, (sockaddr*)&sin, &len);
-    addr = sin;
-    port = ntohs(sin.sin_port);
   }
   ~Listener() { close(fd); }
   // Takes the connection the client just made.
@@ -43,8 +34,7 @@ struct Listener {
     close(c);
   }
   int fd;
-  int port;
-  sockaddr_in addr;
+  int port = 0;
 };
 
 struct Result : io::IoConnected {
@@ -59,15 +49,15 @@ struct Result : io::IoConnected {
 void BM_PlainNonBlockingConnect(benchmark::State& state) {
   Listener listener;
   for (auto _ : state) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (connect(fd, (sockaddr*)&listener.addr, sizeof listener.addr) != 0) {
-      pollfd p = {fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-      int err = 0;
-      socklen_t len = sizeof err;
-      getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-      if (err) abort();
-    }
+    int fd = testsupport::startConnectToLoopback(listener.port);
+    if (fd < 0) abort();
+    // Writable once the connect is done, at once when it already is.
+    pollfd p = {fd, POLLOUT, 0};
+    poll(&p, 1, -1);
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err) abort();
     listener.acceptOne();
     close(fd);
   }
