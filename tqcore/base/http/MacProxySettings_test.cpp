@@ -4,9 +4,11 @@
 #include <unistd.h>
 #include <time.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CFNetwork/CFNetworkStandIn.h"
@@ -359,6 +361,49 @@ TEST_F(PacScript, MissingPacFileAndBadUrlFallBack) {
     EXPECT_EQ("direct://", run(f.get()).uri) << url;
   }
   EXPECT_TRUE(capture.has("PAC execution failed: Invalid ProxyAutoConfigURLString"));
+}
+
+// The script at an http: URL, fetched from a server on loopback that answers
+// each request with the next of its answers; a refused fetch goes direct.
+TEST_F(PacScript, ScriptFetchedOverHttp) {
+  int port = 0;
+  int listener = testsupport::listenOnLoopback(4, &port);
+  ASSERT_LE(0, listener);
+  const std::string script = "function FindProxyForURL(u, h) { return 'PROXY web:8080'; }";
+  const std::string answers[] = {
+      "HTTP/1.0 200 OK\r\nContent-Type: application/x-ns-proxy-autoconfig\r\n\r\n" + script,
+      "HTTP/1.0 404 Not Found\r\n\r\n" + script,
+  };
+  std::atomic<bool> stop{false};
+  std::vector<std::string> requests;
+  std::thread server([&] {
+    for (const std::string& answer : answers) {
+      int fd = -1;
+      while (fd < 0 && !stop) {
+        pollfd p = {listener, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) fd = accept(listener, nullptr, nullptr);
+      }
+      if (fd < 0) return;
+      std::string buffer, block;
+      if (testsupport::readHeaderBlock(fd, buffer, block, stop)) requests.push_back(block);
+      testsupport::writeAll(fd, answer.data(), answer.size());
+      close(fd);
+    }
+  });
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/proxy.pac";
+  for (const char* expected : {"http://web:8080", "direct://"}) {
+    ProxyTarget target;
+    target.host.assign("t");
+    target.port = 443;
+    std::unique_ptr<io::ProxyFetcher> f(
+        MacProxySettings::makePacFetcher(target, url.c_str(), io::ProxyCredentials()));
+    EXPECT_EQ(expected, run(f.get()).uri);
+  }
+  stop = true;
+  server.join();
+  close(listener);
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ(0u, requests[0].find("GET /proxy.pac HTTP/1.0\r\n")) << requests[0];
 }
 
 TEST_F(PacScript, DeletingTheFetcherWhileItRunsStopsTheScript) {
