@@ -161,6 +161,12 @@ TEST_F(HostedRequestTest, BodiesAndAnswersReachTheCallback) {
   EXPECT_EQ("POST", sent.method);
   EXPECT_EQ("{\"ticket\": \"x\"}", sent.body);
   EXPECT_EQ("application/json", sent.header("Content-Type"));
+  // Headers go out in the case-blind order of their names.
+  std::string names;
+  for (const auto& h : sent.headers) names += h.first + " ";
+  EXPECT_EQ("Accept Content-Length Content-Type Host Tessaly-API-Action-ID "
+            "Tessaly-Business-Operation-ID User-Agent ",
+            names);
 
   // The holder's acceptStatus decides; a refused status fails with its code.
   struct Case {
@@ -281,15 +287,22 @@ TEST_F(HostedRequestTest, DumpShowsExchangesWithoutSecrets) {
                                     "headers": {"Content-Type": "application/vnd.tessaly.bed"}}]},
       {"path": "/empty", "answers": [{}]}]})");
 
-  testsupport::LogCapture log("testcap", "HostedRequest", 100);
+  // Every source of the run, not only the dump's own.
+  testsupport::LogCapture log("testcap", "*", 110);
   HostedRequest::dumpParam().setParam("2", 10);
   EXPECT_EQ(1, run(service.base() + "/redeem", true, "POST", "{\"ticket\": \"TICKET-SECRET-7\"}")->done);
   EXPECT_EQ(1, run(service.base() + "/bed", true)->done);
+  // Basic authorisation from a user and password.
+  fields.bearerToken.clear();
+  fields.user = "alice";
+  useConfig(fields);
+  EXPECT_EQ(1, run(service.base() + "/empty", true)->done);
   std::string all;
   for (const testsupport::LogRecord& r : log.records()) all += r.text + "\n";
   for (const char* secret : {"BEARER-SECRET-1", "UEFTU1dPUkQtU0VDUkVULTI=", "MY-SECRET-3",
                              "PRINCIPAL-SECRET-4", "TOKEN-SECRET-5", "COOKIE-SECRET-6",
-                             "TICKET-SECRET-7"})
+                             "TICKET-SECRET-7", "PASSWORD-SECRET-2",
+                             "YWxpY2U6UEFTU1dPUkQtU0VDUkVULTI="})
     EXPECT_EQ(std::string::npos, all.find(secret)) << secret << " in\n" << all;
   for (const char* shown : {"Authorization: <redacted>", "Set-Cookie: <redacted>",
                             "\"ticket\":\"<redacted>\"", "\"value\":\"<redacted>\"",
@@ -302,7 +315,8 @@ TEST_F(HostedRequestTest, DumpShowsExchangesWithoutSecrets) {
   // show nothing.
   auto dumped = [&] {
     int n = 0;
-    for (const testsupport::LogRecord& r : log.records()) n += r.level <= 30;
+    for (const testsupport::LogRecord& r : log.records())
+      n += r.level <= 30 && r.source == "HostedRequest";
     return n;
   };
   struct Case {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "libs/hosted/testdata/CloudConfigGen.h"
@@ -43,11 +44,21 @@ TEST(LoadCloudConfig, DataDirectoryFirstThenResourceBySize) {
   std::unique_ptr<hosted::HostedConfig> config = hostedremoteaccess::loadCloudConfig(tlog, nullptr);
   EXPECT_STREQ("https://data.example", hosted::portalUri.str());
   EXPECT_EQ(1, log.count("Using " + data.file("CloudConfig.pkg"))) << log.all();
-  EXPECT_EQ(1, log.count(std::string("Using business identifier ") + config->operationId()));
+  // The business identifier is a new random version-4 UUID of each load.
+  std::string id = config->operationId();
+  ASSERT_EQ(36u, id.size()) << id;
+  for (size_t i = 0; i < id.size(); i++) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    EXPECT_TRUE(dash ? id[i] == '-' : strchr("0123456789abcdef", id[i]) != nullptr) << id;
+  }
+  EXPECT_EQ('4', id[14]) << id;
+  EXPECT_NE(nullptr, strchr("89ab", id[19])) << id;
+  EXPECT_EQ(1, log.count("Using business identifier " + id));
 
   for (int size : {1048577, 0}) {
     writeBytes(data.file("CloudConfig.pkg"), plat::MBuf<unsigned char>(), size);
     config = hostedremoteaccess::loadCloudConfig(tlog, nullptr);
+    EXPECT_NE(id, config->operationId());
     EXPECT_STREQ("https://resource.example", hosted::portalUri.str()) << size;
   }
   EXPECT_EQ(2, log.count("Getting CloudConfig.pkg from built-in resource"));
