@@ -55,20 +55,21 @@ void BootstrapCache::read() {
   plat::MBuf<unsigned char> bytes;
   if (!store_->read(FileName, bytes)) return;
   try {
+    // Each section is taken at the step that needs it, so that the first
+    // fault of a bad file is the one reported.
     PackageReader reader(bytes.length(), bytes.data());
-    const plat::MBuf<unsigned char>& body = reader.getSection("BootstrapCache");
-    const plat::MBuf<unsigned char>& times = reader.getSection("ExpiryTime");
-    const plat::MBuf<unsigned char>& checksum = reader.getSection("VendorConfigChecksum");
     const plat::MBuf<unsigned char>& url = reader.getSection("SourceUrl");
-
     sourceUrl_.assign(url.length() ? reinterpret_cast<const char*>(url.data()) : "", url.length());
+    const plat::MBuf<unsigned char>& times = reader.getSection("ExpiryTime");
     rdr::MemInStream in(times.data(), times.length());
     expiryTime_ = readS64(in);
     preferUntil_ = readS64(in);
+    const plat::MBuf<unsigned char>& body = reader.getSection("BootstrapCache");
     config_.reset(new BootstrapConfig(body.data(), body.length(), &vendorConfig_->trustManager(),
                                       sourceUrl_.str(), true));
     if (expiryTime_ > addSaturated(plat::timeNow(), config_->maxAge()))
       throw plat::Exception("expiryTime in cache exceeds age of the config");
+    const plat::MBuf<unsigned char>& checksum = reader.getSection("VendorConfigChecksum");
     const plat::MBuf<unsigned char>& expected = vendorConfig_->checksum();
     if (checksum.length() != expected.length() ||
         memcmp(checksum.data(), expected.data(), size_t(expected.length())) != 0)

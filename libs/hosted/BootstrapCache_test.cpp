@@ -121,28 +121,35 @@ TEST(BootstrapCache, BadFilesAreDiscardedAndErased) {
   }
 
   // Files that are no cache: a missing section, short times, an unsigned
-  // configuration.
+  // configuration. With several faults, the first in reading order (source
+  // URL, times, configuration, checksum) is the one reported.
   BootstrapContents unsignedContents;
   plat::MBuf<unsigned char> unsignedDoc = hosted::test::makeBootstrapBed(unsignedContents);
   struct Broken {
-    const char* expiry;
+    const char* expiry;  // null: no section
     int expiryLength;
     const plat::MBuf<unsigned char>* body;
     bool url;
     const char* message;
+    bool checksum;
   } broken[] = {
-      {"0123456789abcdef", 16, &doc, false, "SourceUrl package does not exist"},
-      {"01234567", 8, &doc, true, "End of in-memory input stream"},
+      {"0123456789abcdef", 16, &doc, false, "SourceUrl package does not exist", true},
+      {"01234567", 8, &doc, true, "End of in-memory input stream", true},
       {"\x7f\0\0\0\0\0\0\0\x7f\0\0\0\0\0\0\0", 16, &unsignedDoc, true,
-       "Unable to find signature for Bootstrap"},
+       "Unable to find signature for Bootstrap", true},
+      {nullptr, 0, &doc, false, "SourceUrl package does not exist", false},
+      {"01234567", 8, &doc, true, "End of in-memory input stream", false},
+      {"\x7f\0\0\0\0\0\0\0\x7f\0\0\0\0\0\0\0", 16, &unsignedDoc, true,
+       "Unable to find signature for Bootstrap", false},
   };
   for (const Broken& b : broken) {
     SCOPED_TRACE(b.message);
+    log.clear();
     Fixture f;
     hosted::PackageWriter writer;
     writer.addSection("BootstrapCache", *b.body);
-    writer.addSection("ExpiryTime", b.expiry, b.expiryLength);
-    writer.addSection("VendorConfigChecksum", f.vendorConfig->checksum());
+    if (b.expiry) writer.addSection("ExpiryTime", b.expiry, b.expiryLength);
+    if (b.checksum) writer.addSection("VendorConfigChecksum", f.vendorConfig->checksum());
     if (b.url) writer.addSection("SourceUrl", Url, int(strlen(Url)));
     rdr::MemOutStream out;
     writer.write(out);
