@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "libs/hosted/BootstrapCache.h"
+#include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/VendorConfig.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -46,6 +47,10 @@ BootstrapRequest::BootstrapRequest(HostedConfig* hostedConfig, BootstrapClient* 
       timer_(this) {
   timer_.start(0);
 }
+
+BootstrapRequest::BootstrapRequest(HostedConfig* hostedConfig, HostedClient* client,
+                                   BootstrapRequestCallback* callback, const char* uri)
+    : BootstrapRequest(hostedConfig, &client->bootstrapClient(), callback, uri) {}
 
 BootstrapRequest::~BootstrapRequest() {
   if (sent_) client_->request(uri_.c_str(), this, false);

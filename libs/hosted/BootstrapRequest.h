@@ -17,6 +17,7 @@ namespace hosted {
 
 class BootstrapClient;
 class BootstrapRequest;
+class HostedClient;
 class HostedConfig;
 
 // The error of the bootstrap walk: always of kind Bootstrap. A null message
@@ -51,6 +52,9 @@ class BootstrapRequest : public plat::Timer::Callback {
 public:
   // Starts at the next pass of the event loop. None of the pointers is owned.
   BootstrapRequest(HostedConfig* hostedConfig, BootstrapClient* client,
+                   BootstrapRequestCallback* callback, const char* uri);
+  // The same with the bootstrap client of client.
+  BootstrapRequest(HostedConfig* hostedConfig, HostedClient* client,
                    BootstrapRequestCallback* callback, const char* uri);
   // Cancels the request for this waiter only.
   ~BootstrapRequest() override;

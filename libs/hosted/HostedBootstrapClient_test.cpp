@@ -66,8 +66,8 @@ TEST_F(HostedBootstrapClientTest, WaitersOfOneUriShareOneGet) {
                     document(service, {{"marker", "m1"}}) + "]}]}");
   std::string uri = service.base() + "/btp/0";
   Outcomes outcomes;
-  BootstrapRequest first(config.get(), &client.bootstrapClient(), &outcomes, uri.c_str());
-  BootstrapRequest second(config.get(), &client.bootstrapClient(), &outcomes, uri.c_str());
+  BootstrapRequest first(config.get(), &client, &outcomes, uri.c_str());
+  BootstrapRequest second(config.get(), &client, &outcomes, uri.c_str());
   outcomes.first = &first;
   ASSERT_TRUE(testsupport::runUntil(manager, [&] { return outcomes.seen.size() == 2; }, 30));
   EXPECT_EQ((std::vector<std::string>{"second m1", "first m1"}), outcomes.seen);
@@ -171,8 +171,7 @@ TEST_F(HostedBootstrapClientTest, BootstrapInformationComesFromTheService) {
   config = test::makeHostedConfig(fields);
   HostedClient hostedClient(config, nullptr);
   InfoAnswers answers;
-  HostedBootstrapInfo info(config.get(), &hostedClient.bootstrapClient(), &answers,
-                           "enterprise/auth-uris");
+  HostedBootstrapInfo info(config.get(), &hostedClient, &answers, "enterprise/auth-uris");
   info.fetch(nullptr, 0);
   ASSERT_TRUE(testsupport::runUntil(manager, [&] { return !answers.values.empty(); }, 30));
   EXPECT_EQ((std::vector<std::string>{"https://auth.example"}), answers.values);

@@ -5,6 +5,7 @@
 
 #include "libs/hosted/BootstrapCache.h"
 #include "libs/hosted/BootstrapProgress.h"
+#include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/VendorConfig.h"
 #include "tqcore/base/os/SysInfo.h"
@@ -62,6 +63,10 @@ HostedBootstrapInfo::HostedBootstrapInfo(HostedConfig* hostedConfig, BootstrapCl
       maxBackoffSecs_(hostedConfig->vendorConfig().bootstrapConfig().maxBackoffSecs()),
       lastError_(HostedException::NoError, "GeneralError", ""),
       fetchTimer_(this) {}
+
+HostedBootstrapInfo::HostedBootstrapInfo(HostedConfig* hostedConfig, HostedClient* client,
+                                         HostedBootstrapInfoCallback* callback, const char* key)
+    : HostedBootstrapInfo(hostedConfig, &client->bootstrapClient(), callback, key) {}
 
 HostedBootstrapInfo::~HostedBootstrapInfo() { cancel(); }
 

@@ -18,6 +18,7 @@
 
 namespace hosted {
 
+class HostedClient;
 class HostedConfig;
 
 class HostedBootstrapInfoCallback {
@@ -32,6 +33,9 @@ class HostedBootstrapInfo : public plat::Timer::Callback, public BootstrapReques
 public:
   // None of the pointers is owned. client runs the network requests.
   HostedBootstrapInfo(HostedConfig* hostedConfig, BootstrapClient* client,
+                      HostedBootstrapInfoCallback* callback, const char* key);
+  // The same with the bootstrap client of client.
+  HostedBootstrapInfo(HostedConfig* hostedConfig, HostedClient* client,
                       HostedBootstrapInfoCallback* callback, const char* key);
   ~HostedBootstrapInfo() override;
   HostedBootstrapInfo(const HostedBootstrapInfo&) = delete;
