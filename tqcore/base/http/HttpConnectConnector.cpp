@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "tqcore/base/http/HeaderTokenizer.h"
 #include "tqcore/base/http/HttpError.h"
@@ -32,26 +31,6 @@ public:
     appendMessagef(" [Proxy-Authenticate:%s]", offered);
   }
 };
-
-// The value of "Content-Length" without surrounding blanks and line ends,
-// as a number of at most max; -1 when it is not one.
-long parseContentLength(const char* value, long max) {
-  const char* ws = " \t\r\n";
-  std::string text(value);
-  size_t first = text.find_first_not_of(ws);
-  if (first == std::string::npos)
-    return -1;
-  text = text.substr(first, text.find_last_not_of(ws) - first + 1);
-  long n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return -1;
-    n = n * 10 + (c - '0');
-    if (n > max)
-      return -1;
-  }
-  return n;
-}
 
 io::ProxyTcpConnector* makeConnector(const char* targetHost, int targetPort,
                                      const char* proxyName, io::ProxyPasswdPrompt* prompt) {

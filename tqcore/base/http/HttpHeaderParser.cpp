@@ -126,4 +126,39 @@ bool HttpRequestHeaderParser::parseFirstLine(const char* line) {
   return true;
 }
 
+std::string trimmedHeaderValue(const char* value) {
+  std::string s(value);
+  const char* blanks = " \t\r\n";
+  size_t b = s.find_first_not_of(blanks);
+  if (b == std::string::npos)
+    return "";
+  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+int64_t parseWholeNumber(const char* text, int base, int max) {
+  if (!*text)
+    return -1;
+  int64_t v = 0;
+  for (const char* p = text; *p; p++) {
+    int d;
+    if (*p >= '0' && *p <= '9')
+      d = *p - '0';
+    else if (base == 16 && *p >= 'a' && *p <= 'f')
+      d = *p - 'a' + 10;
+    else if (base == 16 && *p >= 'A' && *p <= 'F')
+      d = *p - 'A' + 10;
+    else
+      return -1;
+    // v is at most max (an int) here, so this cannot overflow.
+    v = v * base + d;
+    if (v > max)
+      return -1;
+  }
+  return v;
+}
+
+int64_t parseContentLength(const char* value, int max) {
+  return parseWholeNumber(trimmedHeaderValue(value).c_str(), 10, max);
+}
+
 }  // namespace http

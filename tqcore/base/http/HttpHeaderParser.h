@@ -4,8 +4,13 @@
 // a read that runs out of input (rdr::BlockException) is simply repeated
 // when more has come. The request engine reads responses with
 // http::HttpResponseHeaderParser; http::HttpRequestHeaderParser reads the
-// first line of a request.
+// first line of a request. The free functions at the end read the values
+// that both the request engine and the CONNECT proxy client take from a
+// header block (a trimmed value, "Content-Length", a chunk size).
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "tqcore/base/http/HttpHeaders.h"
 #include "tqcore/base/plat/DString.h"
@@ -101,5 +106,18 @@ private:
   char target_[512] = {0};
   char version_[10] = {0};
 };
+
+// value without the blanks, tabs and line ends around it.
+std::string trimmedHeaderValue(const char* value);
+
+// text as a whole number of base 10 or 16 (digits of either case), every
+// character a digit and the value at most max; -1 otherwise, "" included.
+//   parseWholeNumber("1aF", 16, 1000) gives 431; "+1" and "1 2" give -1.
+int64_t parseWholeNumber(const char* text, int base, int max);
+
+// A "Content-Length" value: a decimal number of at most max once the blanks
+// and line ends around it are dropped; -1 otherwise.
+//   parseContentLength(" 12\r\n", 100) gives 12; "-1", "4x" and "" give -1.
+int64_t parseContentLength(const char* value, int max);
 
 }  // namespace http

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "testsupport/PieceInStream.h"
@@ -148,6 +149,31 @@ TEST(HttpRequestHeaderParser, SplitsAndCutsTheRequestLine) {
   in2.add("GET /\r\n\r\n");
   HttpRequestHeaderParser parser2(&in2);
   EXPECT_THROW(parser2.readHeaders(), HttpParseException);
+}
+
+TEST(HttpHeaderParser, NumbersInHeaderValues) {
+  struct Case {
+    const char* text;
+    int base;
+    int max;
+    int64_t expected;
+  } cases[] = {
+      {"0", 10, 0, 0},          {"100", 10, 100, 100},      {"101", 10, 100, -1},
+      {"2147483647", 10, INT_MAX, INT_MAX}, {"2147483648", 10, INT_MAX, -1},
+      {"99999999999999999999", 10, INT_MAX, -1},
+      {"", 10, 5, -1},          {"+1", 10, 5, -1},          {"1 2", 10, 50, -1},
+      {"a", 10, 50, -1},        {"1aF", 16, 1000, 431},     {"7fffffff", 16, INT_MAX, INT_MAX},
+      {"80000000", 16, INT_MAX, -1}, {"g", 16, 50, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parseWholeNumber(c.text, c.base, c.max), c.expected) << c.text << " base " << c.base;
+
+  // Content-Length: decimal only, blanks and line ends around it dropped.
+  EXPECT_EQ(parseContentLength(" \t12\r\n", 100), 12);
+  EXPECT_EQ(parseContentLength(" \t ", 100), -1);
+  EXPECT_EQ(parseContentLength("1f", 100), -1);
+  EXPECT_EQ(parseContentLength("-1", 100), -1);
+  EXPECT_EQ(trimmedHeaderValue("\r\n chunked \t"), "chunked");
 }
 
 TEST(HttpError, MessageTypeAndReasonPhrases) {

@@ -15,38 +15,6 @@ namespace {
 
 const int MaxChunkSizeLine = 124;
 
-// Digits of base 10 or 16 making up all of text, not above INT_MAX; -1
-// otherwise.
-int64_t wholeNumber(const char* text, int base) {
-  if (!*text)
-    return -1;
-  int64_t v = 0;
-  for (const char* p = text; *p; p++) {
-    int d;
-    if (*p >= '0' && *p <= '9')
-      d = *p - '0';
-    else if (base == 16 && *p >= 'a' && *p <= 'f')
-      d = *p - 'a' + 10;
-    else if (base == 16 && *p >= 'A' && *p <= 'F')
-      d = *p - 'A' + 10;
-    else
-      return -1;
-    v = v * base + d;
-    if (v > INT_MAX)
-      return -1;
-  }
-  return v;
-}
-
-std::string trimmed(const char* text) {
-  std::string s(text);
-  const char* blanks = " \t\r\n";
-  size_t b = s.find_first_not_of(blanks);
-  if (b == std::string::npos)
-    return "";
-  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
-
 }  // namespace
 
 HttpResponseReader::HttpResponseReader() : body_(-1, DefaultMaxBodySize) {
@@ -95,14 +63,14 @@ void HttpResponseReader::startBody(bool headRequest) {
     return;
   }
   if (const char* coding = parser_.getHeader("Transfer-Encoding")) {
-    std::string value = trimmed(coding);
+    std::string value = trimmedHeaderValue(coding);
     if (strcasecmp(value.c_str(), "chunked") != 0)
       throw plat::ExceptionFmt("Unsupported Transfer-Encoding: %s", coding);
     step_ = &HttpResponseReader::stepChunkSize;
     return;
   }
   const char* length = parser_.getHeader("Content-Length");
-  int64_t declared = length ? wholeNumber(trimmed(length).c_str(), 10) : -1;
+  int64_t declared = length ? parseContentLength(length, INT_MAX) : -1;
   if (declared < 0)
     throw plat::Exception("Unsupported response: no length");
   declared_ = int(declared);
@@ -151,7 +119,7 @@ bool HttpResponseReader::stepChunkSize() {
   }
   if (sawNul)
     throw plat::Exception("Chunk size has embedded nul");
-  int64_t size = wholeNumber(line_.str(), 16);
+  int64_t size = parseWholeNumber(line_.str(), 16, INT_MAX);
   if (size < 0)
     throw plat::Exception("Unsupported chunk size");
   remaining_ = size;
