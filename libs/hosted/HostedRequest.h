@@ -136,6 +136,7 @@ public:
   static plat::IntParameter& timeoutParam();
   static plat::IntParameter& dumpParam();
   // The time-out in ms for a number of seconds: 2147483647 from 2147484 on.
+  // The caps client waits as long for a "Retry-After" in seconds.
   static int timeoutMs(int seconds);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "libs/hosted/HostedRequest.h"
 #include "tqcore/base/http/HttpDate.h"
 #include "tqcore/base/plat/NumParse.h"
 #include "tqcore/base/plat/Time.h"
@@ -25,7 +26,7 @@ int retryAfterMs(const char* header, int64_t skew, int64_t now) {
   const char* cursor = header;
   int seconds = 0;
   if (plat::strToInt(seconds, cursor, 10) && *cursor == 0 && seconds >= 0)
-    return seconds >= INT_MAX / 1000 + 1 ? INT_MAX : seconds * 1000;
+    return hosted::HostedRequest::timeoutMs(seconds);
   int64_t when = 0;
   if (!http::tryParseHttpDate(header, when)) return -1;
   when += skew;
