@@ -7,25 +7,25 @@ namespace hosted {
 HostedConfig::HostedConfig(const char* user, const char* vendorPath, os::PersistentStore* store,
                            const char* password, const char* bearerToken,
                            const char* operationId)
-    : store_(store), clientKey_(true), vendorConfig_(new VendorConfig(vendorPath)) {
-  PackageReader reader(vendorPath);
-  finish(reader.package(), user, password, bearerToken, operationId);
+    : store_(store) {
+  Package package;
+  vendorConfig_.reset(new VendorConfig(vendorPath, &package));
+  finish(package, user, password, bearerToken, operationId);
 }
 
 HostedConfig::HostedConfig(const char* user, const plat::MBuf<unsigned char>& vendorData,
                            os::PersistentStore* store, const char* password,
                            const char* bearerToken, const char* operationId)
-    : store_(store),
-      clientKey_(true),
-      vendorConfig_(new VendorConfig(vendorData.data(), vendorData.length())) {
-  PackageReader reader(vendorData.length(), vendorData.data());
-  finish(reader.package(), user, password, bearerToken, operationId);
+    : store_(store) {
+  Package package;
+  vendorConfig_.reset(new VendorConfig(vendorData.data(), vendorData.length(), &package));
+  finish(package, user, password, bearerToken, operationId);
 }
 
 HostedConfig::HostedConfig(const char* user, const Package& vendorPackage,
                            os::PersistentStore* store, const char* password,
                            const char* bearerToken, const char* operationId)
-    : store_(store), clientKey_(true), vendorConfig_(new VendorConfig(vendorPackage)) {
+    : store_(store), vendorConfig_(new VendorConfig(vendorPackage)) {
   finish(vendorPackage, user, password, bearerToken, operationId);
 }
 
@@ -60,11 +60,9 @@ void HostedConfig::finish(const Package& package, const char* user, const char* 
   Package::const_iterator key = package.find("client.key");
   if (cert != package.end() && key != package.end()) {
     clientCertificate_ = cert->second;
-    // The key stays marked secure whatever the package's buffer was, so that
-    // every copy is wiped when freed.
-    clientKey_.setSecure(true);
+    // Copied into the buffer that is secure from the start (the package's
+    // own key section was marked by the vendor configuration).
     clientKey_.assign(key->second, 0);
-    markSecure(package, "client.key");
   }
   bootstrapCache_.reset(new BootstrapCache(store_, vendorConfig_.get()));
 }

@@ -57,7 +57,9 @@ private:
   plat::String operationId_;
   os::PersistentStore* store_;
   plat::MBuf<unsigned char> clientCertificate_;
-  plat::MBuf<unsigned char> clientKey_;
+  // Secure whatever the package's buffer was, so that every copy is wiped
+  // when freed.
+  plat::MBuf<unsigned char> clientKey_{true};
   // Declared last so that it is released before the buffers are wiped.
   plat::LinkedPtr<VendorConfig> vendorConfig_;
   // Released before the vendor configuration it refers to.

@@ -25,11 +25,11 @@ HostedException configError(const plat::Exception& e) {
 
 }  // namespace
 
-VendorConfig::VendorConfig(const char* path) {
+VendorConfig::VendorConfig(const char* path, Package* sections) {
   vlog.debug("Reading VendorConfig from %s", path ? path : "(null)");
   try {
     PackageReader reader(path);
-    load(reader.package());
+    load(reader.package(), sections);
   } catch (const HostedException&) {
     throw;
   } catch (const plat::Exception& e) {
@@ -37,11 +37,11 @@ VendorConfig::VendorConfig(const char* path) {
   }
 }
 
-VendorConfig::VendorConfig(const void* data, int length) {
+VendorConfig::VendorConfig(const void* data, int length, Package* sections) {
   vlog.debug("Reading VendorConfig from configData");
   try {
     PackageReader reader(length, data);
-    load(reader.package());
+    load(reader.package(), sections);
   } catch (const HostedException&) {
     throw;
   } catch (const plat::Exception& e) {
@@ -51,7 +51,7 @@ VendorConfig::VendorConfig(const void* data, int length) {
 
 VendorConfig::VendorConfig(const Package& package) {
   try {
-    load(package);
+    load(package, nullptr);
   } catch (const plat::Exception& e) {
     throw configError(e);
   }
@@ -62,7 +62,9 @@ VendorConfig::~VendorConfig() {
   trustManager_.reset();
 }
 
-void VendorConfig::load(const Package& package) {
+// Reads the configuration from package, then copies package to sections
+// when given (the client key's copy stays marked secure).
+void VendorConfig::load(const Package& package, Package* sections) {
   markSecure(package, "client.key");
   trustManager_ = ssl::SslTrustManager::create();
 
@@ -104,6 +106,13 @@ void VendorConfig::load(const Package& package) {
   portalUri.assign(portal ? portal : "");
 
   checksum_ = packageChecksum(package);
+
+  if (sections) {
+    // Built as a copy, then swapped in: copying into sections' existing
+    // buffers would not carry their secure flag over.
+    Package copy(package);
+    sections->swap(copy);
+  }
 }
 
 }  // namespace hosted

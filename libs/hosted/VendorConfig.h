@@ -23,9 +23,11 @@ public:
   // From the package file at path, from package bytes, or from a package
   // already read. Failures are HostedException of kind Configuration with
   // code "ConfigPkg" (a HostedException of the file or bytes forms passes
-  // unchanged).
-  explicit VendorConfig(const char* path);
-  VendorConfig(const void* data, int length);
+  // unchanged). The file and bytes forms hand the package they read to
+  // sections when it is given, so that a caller needing other sections of
+  // it (the client certificate and key) need not read it again.
+  explicit VendorConfig(const char* path, Package* sections = nullptr);
+  VendorConfig(const void* data, int length, Package* sections = nullptr);
   explicit VendorConfig(const Package& package);
   ~VendorConfig();
   VendorConfig(const VendorConfig&) = delete;
@@ -36,7 +38,7 @@ public:
   const plat::MBuf<unsigned char>& checksum() const { return checksum_; }
 
 private:
-  void load(const Package& package);
+  void load(const Package& package, Package* sections);
 
   std::unique_ptr<ssl::SslTrustManager> trustManager_;
   std::unique_ptr<BootstrapConfig> bootstrapConfig_;

@@ -168,6 +168,24 @@ TEST(HostedConfig, ClientCertificateAndKeyOnlyTogether) {
   EXPECT_STREQ("pw", both.password());
   EXPECT_STREQ("tok", both.bearerToken());
   EXPECT_STREQ("op-1", both.operationId());
+
+  // From a file the package is read once, by the vendor configuration, which
+  // hands its sections on with the key still secure.
+  testsupport::TempDir dir;
+  std::string path = dir.path() + "/CloudConfig.pkg";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(pkg.data()), pkg.length());
+  HostedConfig fromFile(nullptr, path.c_str(), nullptr, nullptr, nullptr, "op-2");
+  EXPECT_EQ("CERT", std::string(reinterpret_cast<const char*>(fromFile.clientCertificate().data()),
+                                size_t(fromFile.clientCertificate().length())));
+  EXPECT_EQ("KEY", std::string(reinterpret_cast<const char*>(fromFile.clientKey().data()),
+                               size_t(fromFile.clientKey().length())));
+  EXPECT_TRUE(fromFile.clientKey().isSecure());
+  hosted::Package sections;
+  sections["client.key"] = plat::MBuf<unsigned char>();  // replaced, flag and all
+  VendorConfig vendor(path.c_str(), &sections);
+  ASSERT_EQ(1u, sections.count("client.key"));
+  EXPECT_TRUE(sections["client.key"].isSecure());
+  EXPECT_EQ(1u, sections.count("vendorCfg.BootstrapConfig"));
 }
 
 TEST(HostedConfig, RandomOperationIdAndSharedVendorConfig) {
