@@ -35,7 +35,9 @@ void writeParam(rdr::TextWriter& out, const ConfigParameter& p, bool useLocDesc,
   else
     out.format("\n        description=\"%s\"", enc.encode(p.getDescription()));
   out.format("\n        advanced=\"%s\"", p.getHiddenByte() ? "true" : "false");
-  if (!p.getFlags().empty()) out.format("\n        flags=\"%s\"", joinFlags(p).str());
+  // Flag words are entity-encoded like every other text, so that one
+  // holding a quote or "<" cannot break the document.
+  if (!p.getFlags().empty()) out.format("\n        flags=\"%s\"", enc.encode(joinFlags(p).str()));
   if (const IntParameter* ip = dynamic_cast<const IntParameter*>(&p))
     out.format("\n        min=\"%i\"\n        max=\"%i\"", ip->getMinimum(), ip->getMaximum());
   out.write(">\n");

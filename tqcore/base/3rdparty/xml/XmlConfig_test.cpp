@@ -77,6 +77,7 @@ TEST(xml_XmlConfig, ReadingBackGivesTheSameParameters) {
   i.setParam("200", 10);
   e.setParam("auto", 10);
   s.setParam("\xc3\xa9t\xc3\xa9", 10);
+  b.setFlags("x,say \"a<b&c\"");
 
   plat::String text = XmlConfig::toXml(source, 0, true);
   Configuration target("Target");
@@ -99,6 +100,7 @@ TEST(xml_XmlConfig, ReadingBackGivesTheSameParameters) {
   EXPECT_STREQ(target.getParam("Count")->getDescKey(), "some_key");
   EXPECT_EQ(target.getIntParam("Count")->getMaximum(), 300);
   EXPECT_STREQ(target.getParam("Flag")->getPlainDescription(), "a \"flag\" & more");
+  EXPECT_EQ(target.getParam("Flag")->getFlags(), b.getFlags());
 }
 
 TEST(xml_XmlConfig, ReaderRules) {
