@@ -128,11 +128,10 @@ bool HttpRequestHeaderParser::parseFirstLine(const char* line) {
 
 std::string trimmedHeaderValue(const char* value) {
   std::string s(value);
-  const char* blanks = " \t\r\n";
-  size_t b = s.find_first_not_of(blanks);
-  if (b == std::string::npos)
-    return "";
-  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+  plat::strTrimRight(&s[0]);
+  plat::strTrimLeft(&s[0]);
+  s.resize(strlen(s.c_str()));
+  return s;
 }
 
 int64_t parseWholeNumber(const char* text, int base, int max) {
