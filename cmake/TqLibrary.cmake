@@ -9,6 +9,9 @@
 # with CTest test by test.
 
 set(TQ_WARNINGS -Wall -Wextra -Werror)
+# Test programs are compiled without optimisation: they are most of the
+# compile time and gain little from it. Libraries keep the build type's level.
+set(TQ_TEST_COMPILE_OPTIONS -O0)
 set(TQ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
 
@@ -61,7 +64,7 @@ function(tq_library name)
       get_filename_component(base ${test} NAME_WE)
       set(exe ${name}_${base})
       add_executable(${exe} ${test})
-      target_compile_options(${exe} PRIVATE ${TQ_WARNINGS})
+      target_compile_options(${exe} PRIVATE ${TQ_WARNINGS} ${TQ_TEST_COMPILE_OPTIONS})
       target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_LIBS} testsupport)
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
