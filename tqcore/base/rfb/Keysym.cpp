@@ -226,15 +226,15 @@ plat::DString keyChordText(uint32_t chord) {
 }
 
 bool isCtrlDown(const std::set<uint32_t>& pressed) {
-  return pressed.count(XK_Control_L) || pressed.count(XK_Control_R);
+  return pressed.count(xk::Control_L) || pressed.count(xk::Control_R);
 }
 
 bool isShiftDown(const std::set<uint32_t>& pressed) {
-  return pressed.count(XK_Shift_L) || pressed.count(XK_Shift_R);
+  return pressed.count(xk::Shift_L) || pressed.count(xk::Shift_R);
 }
 
 bool isAltDown(const std::set<uint32_t>& pressed) {
-  return pressed.count(XK_Alt_L) || pressed.count(XK_Alt_R);
+  return pressed.count(xk::Alt_L) || pressed.count(xk::Alt_R);
 }
 
 }  // namespace rfb

@@ -17,18 +17,21 @@
 
 namespace rfb {
 
-// Named keysyms used by the code.
-const uint32_t XK_BackSpace = 0xFF08;
-const uint32_t XK_Tab = 0xFF09;
-const uint32_t XK_Return = 0xFF0D;
-const uint32_t XK_Escape = 0xFF1B;
-const uint32_t XK_Delete = 0xFFFF;
-const uint32_t XK_Shift_L = 0xFFE1;
-const uint32_t XK_Shift_R = 0xFFE2;
-const uint32_t XK_Control_L = 0xFFE3;
-const uint32_t XK_Control_R = 0xFFE4;
-const uint32_t XK_Alt_L = 0xFFE9;
-const uint32_t XK_Alt_R = 0xFFEA;
+// Named keysyms used by the code (rfb::xk::Return); a namespace rather than
+// the X11 macro names, which would clash with X11's own header.
+namespace xk {
+const uint32_t BackSpace = 0xFF08;
+const uint32_t Tab = 0xFF09;
+const uint32_t Return = 0xFF0D;
+const uint32_t Escape = 0xFF1B;
+const uint32_t Delete = 0xFFFF;
+const uint32_t Shift_L = 0xFFE1;
+const uint32_t Shift_R = 0xFFE2;
+const uint32_t Control_L = 0xFFE3;
+const uint32_t Control_R = 0xFFE4;
+const uint32_t Alt_L = 0xFFE9;
+const uint32_t Alt_R = 0xFFEA;
+}  // namespace xk
 
 // Key chord value: the keysym in bits 0-24 and three modifier bits.
 const uint32_t KeyChordKeysymMask = 0x01FFFFFF;
