@@ -65,7 +65,12 @@ struct KeysymMaps {
   std::map<uint32_t, uint32_t> equivalentToKeysym;
 };
 
-KeysymMaps maps;
+// Made on first use, so that a static initialiser elsewhere may already
+// call the conversions.
+KeysymMaps& mapsStorage() {
+  static KeysymMaps maps;
+  return maps;
+}
 std::once_flag mapsFilled;
 
 // Builds the maps aside and moves them in only when complete, so that a
@@ -80,12 +85,12 @@ void fillMaps() {
     built.keysymToEquivalent[keysymAliasTable[i][0]] = keysymAliasTable[i][1];
     built.equivalentToKeysym[keysymAliasTable[i][1]] = keysymAliasTable[i][0];
   }
-  maps = std::move(built);
+  mapsStorage() = std::move(built);
 }
 
 const KeysymMaps& keysymMaps() {
   std::call_once(mapsFilled, fillMaps);
-  return maps;
+  return mapsStorage();
 }
 
 uint32_t lookup(const std::map<uint32_t, uint32_t>& map, uint32_t key, uint32_t absent) {
