@@ -183,9 +183,15 @@ TEST_F(DownloadTest, DeletedDownloadsCallNothingMore) {
   EXPECT_EQ(0, owner_.done + owner_.failed);
 }
 
-TEST_F(DownloadTest, BadUriThrowsFromTheConstructor) {
-  EXPECT_THROW(Download(&owner_, *client_, "ftp://127.0.0.1/x.pkg"), plat::Exception);
-  EXPECT_THROW(Download(&owner_, *client_, "https://127.0.0.1/x.pkg#frag"), plat::Exception);
+TEST(Download, BadUriThrowsFromTheConstructor) {
+  io::FdSelectManager manager;
+  http::NativeHttpClient client(new ssl::CustomSslFactory());
+  Owner owner;
+  for (const char* uri : {"ftp://127.0.0.1/x.pkg", "https://127.0.0.1/x.pkg#frag"}) {
+    SCOPED_TRACE(uri);
+    EXPECT_THROW(Download(&owner, client, uri), plat::Exception);
+  }
+  EXPECT_EQ(0, owner.done + owner.failed);
 }
 
 }  // namespace
