@@ -1,6 +1,7 @@
 // The disk-image tool's "attach" output, read for its mount point: no
 // crash; a mount point found starts with "/Volumes/", has no blank at
-// either end and comes from one line of the input.
+// either end and comes from one line of the input (whose carriage returns
+// the line reader drops).
 // fuzz-link: tqSetup
 #include <cstdint>
 #include <cstring>
@@ -27,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(strncmp(text, "/Volumes/", 9) == 0);
   FUZZ_CHECK(!strchr(" \t\r\n", text[length - 1]));
   FUZZ_CHECK(!strchr(text, '\n'));
-  std::string input(reinterpret_cast<const char*>(data), size);
+  std::string input;
+  for (size_t i = 0; i < size; ++i)
+    if (data[i] != '\r') input += char(data[i]);
   FUZZ_CHECK(input.find(text) != std::string::npos);
   return 0;
 }

@@ -78,6 +78,8 @@ plat::String findSingleApp(const char* dir) {
 }
 
 DmgExtract::DmgExtract(const char* dmgPath) {
+  if (!dmgPath || !*dmgPath)
+    throw plat::Exception("Mounting DMG failed: no image given");
   const SystemNames& names = systemNames();
   os::LaunchProcess::Config config;
   config.args = {names.hdiutil, "attach", dmgPath};

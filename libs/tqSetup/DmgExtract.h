@@ -23,8 +23,9 @@ public:
   // timed out" when a read or the exit takes longer than TimeoutMs (the
   // tool is then stopped), plat::Exception "Mounting DMG failed: exit code
   // %d" for a failed tool and "Mounting DMG failed: cannot determine volume"
-  // when no line named a volume; failures to start the tool come from the
-  // process launcher.
+  // when no line named a volume ("Mounting DMG failed: no image given" for
+  // an empty path); failures to start the tool come from the process
+  // launcher.
   explicit DmgExtract(const char* dmgPath);
   // Runs "<hdiutil> detach <mount point>" and waits up to TimeoutMs; a tool
   // still running then is left to the process reaper. Nothing is thrown.

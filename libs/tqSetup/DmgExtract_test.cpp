@@ -113,6 +113,7 @@ TEST(DmgExtract, FailedMountsThrowTheirMessages) {
   missing.hdiutil = "/nonexistent/hdiutil";
   ScopedSystemNames names(missing);
   EXPECT_THROW(DmgExtract("x.dmg"), plat::Exception);
+  EXPECT_EQ("Mounting DMG failed: no image given", errorOf([] { DmgExtract dmg(""); }));
 }
 
 TEST(DmgExtract, SilentToolTimesOutAfterTenSeconds) {
