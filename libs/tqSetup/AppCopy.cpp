@@ -47,15 +47,21 @@ public:
       throw plat::SystemExceptionFmt("mkdtemp(%s)", errno, pattern.c_str());
     path_ = buffer.data();
   }
-  ~StagingDir() { plat::tryRmDir(path_.c_str(), true); }
+  ~StagingDir() {
+    if (!kept_)
+      plat::tryRmDir(path_.c_str(), true);
+  }
   StagingDir(const StagingDir&) = delete;
   StagingDir& operator=(const StagingDir&) = delete;
 
   const std::string& path() const { return path_; }
   std::string file(const char* name) const { return plat::pathJoin(path_.c_str(), name).str(); }
+  // Leaves the folder in place: it holds the only copy of the old bundle.
+  void keep() { kept_ = true; }
 
 private:
   std::string path_;
+  bool kept_ = false;
 };
 
 // What "cp -a" run as root keeps of the image: other owners and set-id
@@ -87,16 +93,17 @@ void makeOwnedByRoot(const std::string& path) {
 
 // Puts copy in place of target: the old target (if any) goes aside into
 // the staging folder, to be removed with it; when the new one cannot be
-// renamed in, the old one comes back.
-void swapIn(const std::string& copy, const std::string& target, const StagingDir& staging) {
+// renamed in, the old one comes back (or, should that fail too, stays in
+// the staging folder, which is then kept).
+void swapIn(const std::string& copy, const std::string& target, StagingDir& staging) {
   std::string aside = staging.file("previous");
   bool hadOld = rename(target.c_str(), aside.c_str()) == 0;
   if (!hadOld && errno != ENOENT)
     throw plat::SystemExceptionFmt("rename(%s)", errno, target.c_str());
   if (rename(copy.c_str(), target.c_str()) != 0) {
     int error = errno;
-    if (hadOld)
-      rename(aside.c_str(), target.c_str());
+    if (hadOld && rename(aside.c_str(), target.c_str()) != 0)
+      staging.keep();
     throw plat::SystemExceptionFmt("rename(%s)", error, target.c_str());
   }
 }
