@@ -8,6 +8,9 @@ Serves the files of --dir:
   /truncate/NAME    the headers, half the body, then the connection closes
                     without close_notify
   /closenotify/NAME the file, then close_notify and the connection closes
+  /hold/NAME        the file with Content-Length: the first half at once, the
+                    rest once the file NAME.release exists in --dir
+  /holdchunked/NAME the same in chunks (Transfer-Encoding: chunked)
 anything else answers 404. --make NAME:SIZE first writes SIZE random bytes
 into NAME (when it does not exist with that size).
 
@@ -44,11 +47,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = os.path.join(self.server.root, name)
         return path if os.path.isfile(path) else None
 
+    def _send_piece(self, data, chunked):
+        if chunked:
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
+        else:
+            self.wfile.write(data)
+        self.wfile.flush()
+
     def do_GET(self):
         parts = self.path.split("?", 1)[0].split("/")
         kind = parts[1] if len(parts) == 3 else ""
         path = self._file(parts[2]) if len(parts) == 3 else None
-        if kind not in ("files", "chunked", "slow", "truncate", "closenotify") or path is None:
+        kinds = ("files", "chunked", "slow", "truncate", "closenotify", "hold", "holdchunked")
+        if kind not in kinds or path is None:
             body = b"not found\n"
             self.send_response(404)
             self.send_header("Content-Type", "text/plain")
@@ -59,7 +70,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         size = os.path.getsize(path)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        if kind == "chunked":
+        if kind in ("chunked", "holdchunked"):
             self.send_header("Transfer-Encoding", "chunked")
         else:
             self.send_header("Content-Length", str(size))
@@ -74,6 +85,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         break
                     self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
                 self.wfile.write(b"0\r\n\r\n")
+            elif kind in ("hold", "holdchunked"):
+                data = f.read()
+                half = len(data) // 2
+                self._send_piece(data[:half], kind == "holdchunked")
+                release = path + ".release"
+                while not os.path.exists(release):
+                    time.sleep(0.02)
+                self._send_piece(data[half:], kind == "holdchunked")
+                if kind == "holdchunked":
+                    self.wfile.write(b"0\r\n\r\n")
             elif kind == "slow":
                 while True:
                     data = f.read(16384)
