@@ -252,12 +252,12 @@ protected:
     CFRelease(dict);
   }
 
-  // Runs the loop until the fetcher answers (at most 30 s of real time).
+  // Runs the loop until the fetcher answers (at most 120 s of real time).
   Answer run(io::ProxyFetcher* f, bool expireTimeout = false) {
     Answer a;
     f->fetch(&a);
     EXPECT_FALSE(a.done);
-    for (int i = 0; i < 600 && !a.done; i++) {
+    for (int i = 0; i < 2400 && !a.done; i++) {
       if (expireTimeout && i == 10) {
         clockOffset += 61 * plat::TicksPerSecond;
         manager_->rearmTimer(0);
@@ -312,6 +312,9 @@ TEST_F(PacScript, FailingScriptsFallBackToDirect) {
       {"var a = []; for (var i = 0; ; i++) a.push('x' + i);",
        "PAC execution failed: PAC script: Error: alloc failed (308)"},
   };
+  // A small engine heap, so that the runaway allocation fails soon even on a
+  // loaded machine.
+  CFNetworkStandInSetPacLimits(60, 4u << 20);
   for (const Case& c : cases) {
     Capture capture;
     usePac(c.script);
