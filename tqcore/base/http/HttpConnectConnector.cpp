@@ -7,6 +7,7 @@
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/http/HttpHeaderParser.h"
 #include "tqcore/base/http/HttpMessages.h"
+#include "tqcore/base/http/RequestHead.h"
 #include "tqcore/base/http/UserAgent.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/ProxyFetcherConnector.h"
@@ -70,6 +71,9 @@ void HttpConnectConnector::resetHandshake() {
   plat::String agent = userAgent();
   // "host:port", an IPv6 address in brackets as the authority form needs.
   plat::String target = io::formatEndpointName(targetHost_.str(), targetPort_);
+  // Nothing is written when a text handed in would break the request apart.
+  checkRequestTarget(target.str());
+  checkHeaderValue(agent.str());
   plat::String request = plat::String::format(
       "CONNECT %s HTTP/1.1\r\nHost: %s\r\nDate: %s\r\nProxy-Connection: keep-alive\r\n"
       "User-Agent: %s\r\nContent-Length: 0\r\n",

@@ -33,7 +33,9 @@ public:
   void setCredentials(const char* user, const char* password) override;
 
 protected:
-  // Sends CONNECT, with "Proxy-Authorization" once credentials are set.
+  // Sends CONNECT, with "Proxy-Authorization" once credentials are set. A
+  // target or User-Agent that http::formatRequestHead would refuse throws
+  // http::IllegalRequestText before anything is written.
   void resetHandshake() override;
   // Runs the steps; failures become io::ProxyErrors (see the .cpp).
   bool processHandshake() override;

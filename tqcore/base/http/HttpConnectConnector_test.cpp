@@ -241,6 +241,27 @@ TEST_F(HttpConnectTest, ProxyAnswersAndTheirOutcome) {
   }
 }
 
+TEST_F(HttpConnectTest, TargetThatWouldSplitTheRequestIsRefusedBeforeAnythingIsSent) {
+  loc::LocaleSetter english("en");
+  for (const char* host : {"target.example\r\nX-Injected: 1", "target.example\nX: 1",
+                           "a b.example", "tab\t.example"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(host)));
+    ScriptedProxy proxy({{{Ok200}}});
+    Result result;
+    {
+      http::HttpConnectConnector connector(host, 443, proxy.endpoint.c_str(), nullptr, nullptr);
+      connector.start(&result);
+      ASSERT_TRUE(finished(result));
+    }
+    EXPECT_EQ(nullptr, result.io);
+    EXPECT_EQ("ConnectionError", result.code);
+    EXPECT_NE(std::string::npos, result.error.find("Illegal character in request target"))
+        << result.error;
+    for (int i = 0; i < 5; ++i) manager.processEvents(10);
+    EXPECT_TRUE(proxy.requests().empty());
+  }
+}
+
 TEST_F(HttpConnectTest, PromptedCredentialsAreAskedOnceAndWithdrawnOnDeletion) {
   for (bool closeAfter407 : {false, true}) {
     SCOPED_TRACE(closeAfter407);
@@ -311,7 +332,11 @@ TEST_F(HttpConnectTest, ProxySettingsReachTheConnectorInEveryLanguage) {
   }
 
   // Every key in every language keeps the format directives of English.
-  const char* keys[] = {"http_httpconnect_connection_type",
+  const char* keys[] = {"http_error_illegal_header_name",
+                        "http_error_illegal_header_value",
+                        "http_error_illegal_method",
+                        "http_error_illegal_request_target",
+                        "http_httpconnect_connection_type",
                         "http_proxy_param_proxyautoconfig",
                         "http_proxyconfigparam_param_proxypassword",
                         "http_proxyconfigparam_param_proxyserver_mac",

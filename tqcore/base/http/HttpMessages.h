@@ -1,6 +1,6 @@
 // The "http_" message catalogue: the connection type of the HTTP CONNECT
-// connector and the descriptions of the proxy settings, in the five
-// built-in languages.
+// connector, the descriptions of the proxy settings and the refusals of
+// request text (http::IllegalRequestText), in the five built-in languages.
 #pragma once
 
 namespace http {

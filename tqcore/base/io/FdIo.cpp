@@ -52,8 +52,16 @@ FdIo::FdIo(int fd_, bool ownsFd_, bool connecting_, int inBufferSize, int maxOut
 }
 
 FdIo::~FdIo() {
-  if (fdManager_)
-    fdManager_->registerHandler(this, false);
+  // The out-stream's last try at pending output reports to nobody: a
+  // blocked write must not give the dying connection write interest or a
+  // flush timer again.
+  if (out_)
+    out_->setCallback(nullptr);
+  FdManager* manager = fdManager_;
+  fdManager_ = nullptr;
+  handler_ = nullptr;
+  if (manager)
+    manager->registerHandler(this, false);
   flushTimer_.cancel();
   shutdownTimer_.cancel();
   inStream = nullptr;

@@ -40,8 +40,10 @@ public:
   // sets O_NONBLOCK (plat::SystemException "setBlocking").
   FdIo(int fd, bool ownsFd = true, bool connecting = false, int inBufferSize = -1,
        int maxOutBufferSize = -1, bool nonBlocking = true);
-  // Unregisters, releases the streams, cancels the timers and closes an
-  // owned descriptor. Pending output gets one last non-blocking try.
+  // Detaches the out-stream, unregisters, cancels the timers, releases the
+  // streams and closes an owned descriptor. Pending output gets one last
+  // non-blocking try that nobody hears of, so nothing of the connection
+  // stays registered with the manager or its timers.
   ~FdIo() override;
 
   void setHandler(IoHandler* handler, bool wantRead = true) override;

@@ -9,12 +9,15 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "testsupport/LoopTest.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/IoRunLoopManager.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/rdr/MemInStream.h"
@@ -229,6 +232,70 @@ TEST(FdIo, ManagerGoingAwayCompletesAShutdownInProgress) {
     io->shutdown(true, true);
   }
   EXPECT_EQ(1, handler.shutdowns);
+}
+
+// The two fd managers behind one face: a loop pass, and how many handlers
+// the loop still watches a descriptor for.
+struct Loop {
+  virtual ~Loop() {}
+  virtual void pass() = 0;
+  virtual size_t watched() = 0;
+};
+
+struct SelectLoop : Loop {
+  struct Probe : io::FdSelectManager {
+    bool platformSetInterest(io::FdHandler* h, bool read, bool write, bool except, bool accept,
+                             bool notify) override {
+      if (read || write || except || accept)
+        interested.insert(h);
+      else
+        interested.erase(h);
+      return FdSelectManager::platformSetInterest(h, read, write, except, accept, notify);
+    }
+    std::set<io::FdHandler*> interested;
+  } manager;
+  void pass() override { manager.processEvents(10); }
+  size_t watched() override { return manager.interested.size(); }
+};
+
+struct RunLoop : Loop {
+  struct Probe : io::IoRunLoopManager {
+    size_t sockets() const { return socks.size(); }
+  } manager;
+  void pass() override { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true); }
+  size_t watched() override { return manager.sockets(); }
+};
+
+// A connection whose peer never reads, silently shut down while output is
+// still waiting: its last try at the output finds the pair full, and that
+// must not register the dying connection again, nor leave a timer behind.
+TEST(FdIo, ShutdownWithUnsentOutputLeavesNothingWithEitherManager) {
+  const std::string data = pattern(65536);
+  for (bool runLoop : {false, true}) {
+    SCOPED_TRACE(runLoop ? "run loop" : "select");
+    std::unique_ptr<Loop> loop(runLoop ? static_cast<Loop*>(new RunLoop())
+                                       : static_cast<Loop*>(new SelectLoop()));
+    Pair pair;
+    pair.shrinkSendBuffer();
+    io::FdIo* io = new io::FdIo(pair.local);
+    Handler handler;
+    io->setHandler(&handler, true);
+    io->getOutStream()->writeBytes(data.data(), int(data.size()));
+    io->getOutStream()->flush();
+    ASSERT_GT(io->getOutStream()->bufferedBytes(), 0);
+    loop->pass();
+    io->shutdown(false, false);
+    for (int i = 0; i < 5; ++i) loop->pass();
+    EXPECT_EQ(0u, loop->watched());
+    EXPECT_LT(plat::TimerManager::current()->msUntilNextTimer(), 0);
+    // The descriptor was closed: the peer reads what got through, then the end.
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pair.peer, buf, sizeof buf)) > 0) {
+    }
+    EXPECT_EQ(0, n);
+    EXPECT_EQ(0, handler.shutdowns);
+  }
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ IoWrapper::IoWrapper(Io* wrapped_, IoHandler* handler_) : wrapped(wrapped_) {
 
 void IoWrapper::setHandler(IoHandler* h, bool wantRead) {
   handler = h;
-  wrapped->setHandler(nullptr);
-  if (h)
-    wrapped->setHandler(this, wantRead);
+  // Replaced in one step: taking the handler away first would make a
+  // descriptor connection wait for its pending output on this thread.
+  wrapped->setHandler(h ? this : nullptr, wantRead);
 }
 
 void IoWrapper::shutdown(bool flush, bool tellHandler) {

@@ -166,8 +166,8 @@ public:
   // (with read interest); else the wrapped connection is left without one.
   IoWrapper(Io* wrapped, IoHandler* handler);
 
-  // Stores handler; the wrapped connection loses its handler and, for a
-  // non-null one, gets the wrapper with wantRead.
+  // Stores handler; the wrapped connection gets the wrapper with wantRead
+  // as its handler for a non-null one, else none.
   void setHandler(IoHandler* handler, bool wantRead = true) override;
   // Makes sure the wrapper hears of the shutdown, forgets its own handler
   // unless tellHandler, then shutdown(flush, true) on the wrapped

@@ -2,15 +2,17 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "tqcore/base/http/HeaderTokenizer.h"
 #include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/http/RequestHead.h"
 #include "tqcore/base/http/UserAgent.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/io/ProxyError.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Base64.h"
-#include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/String.h"
 #include "tqcore/base/plat/Time.h"
@@ -124,9 +126,17 @@ void NativeHttpRequest::start(HttpCallback* cb) {
   HttpCallback* callback = callback_;
   PLAT_ASSERT(!callback && cb);
   callback_ = cb;
+  startTime_ = plat::monotonicNow();
+  // A head that cannot be sent is refused before any connection is made.
+  try {
+    formatRequestHead(method_, requestTarget().str(), headers_);
+  } catch (plat::Exception& e) {
+    logSrc().debug("Request refused: %s [%p]", e.str(), static_cast<void*>(this));
+    fail(copyOf(e));
+    return;
+  }
   if (timeoutMs_ >= 0)
     timer_.start(timeoutMs_);
-  startTime_ = plat::monotonicNow();
   connector_.reset(client_->pool().makeConnector(key_.c_str(), PoolWaitMs));
   state_ = Connecting;
   connector_->start(this);
@@ -157,24 +167,28 @@ void NativeHttpRequest::ioConnected(io::IoConnector& connector, io::Io* io) {
   sendRequest();
 }
 
+plat::String NativeHttpRequest::requestTarget() const {
+  plat::String target = io::makeUriPathQuery(path_.c_str(), query_.c_str());
+  if (method_ == "OPTIONS" && strcmp(target.str(), "/*") == 0)
+    target.assign("*");
+  return target;
+}
+
 void NativeHttpRequest::sendRequest() {
   try {
-    plat::String target = io::makeUriPathQuery(path_.c_str(), query_.c_str());
-    if (method_ == "OPTIONS" && strcmp(target.str(), "/*") == 0)
-      target.assign("*");
+    plat::String target = requestTarget();
+    // Checked again: headers may have changed since start.
+    plat::String text = formatRequestHead(method_, target.str(), headers_);
     logSrc().debug("Issuing request \"%s %s HTTP/1.1\" to %s [%p]", method_.c_str(), target.str(),
                    key_.c_str(), static_cast<void*>(this));
     if (timeoutMs_ >= 0)
       timer_.start(timeoutMs_);
-    plat::DString text("%s %s HTTP/1.1\r\n", method_.c_str(), target.str());
-    for (const auto& header : headers_)
-      text.appendf("%s: %s\r\n", header.first.c_str(), header.second.c_str());
-    text.append("\r\n");
+    int length = int(strlen(text.str()));
     sendTime_ = plat::monotonicNow();
     rdr::OutStream& out = *io_->getOutStream();
-    if (text.length() > out.spaceAvailable())
+    if (length > out.spaceAvailable())
       throw plat::Exception("Headers too large");
-    out.writeBytes(text.str(), text.length());
+    out.writeBytes(text.str(), length);
     writeBody(out);
     out.flush();
   } catch (plat::Exception& e) {

@@ -73,6 +73,8 @@ public:
   void ioShutdown(io::Io& io) override;
 
 private:
+  // The path and query ("*" for "OPTIONS" of "/*").
+  plat::String requestTarget() const;
   void sendRequest();
   void writeBody(rdr::OutStream& out);
   void complete(bool closeRequested);

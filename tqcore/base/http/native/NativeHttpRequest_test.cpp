@@ -16,7 +16,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,10 +29,13 @@
 #include "testsupport/TempDir.h"
 #include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/http/UserAgent.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/IoRunLoopManager.h"
 #include "tqcore/base/io/ProxyError.h"
+#include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Exception.h"
@@ -273,6 +278,89 @@ TEST_F(NativeHttpRequestTest, WritesTheRequestLineAndHeadersInNameOrder) {
   delete rec.owned;
 }
 
+TEST_F(NativeHttpRequestTest, TextThatWouldSplitTheRequestIsRefusedBeforeAnyConnection) {
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* name;  // null: no header set
+    const char* value;
+    const char* error;
+  } cases[] = {
+      {"GET", "/x", "X-Test", "a\r\nX-Injected: 1", "Illegal character in header value"},
+      {"GET", "/x", "X-Test", "a\nX-Injected: 1", "Illegal character in header value"},
+      {"GET", "/x", "X-Test", "trailing\r", "Illegal character in header value"},
+      {"GET", "/x", "Host", "h\r\nX-Injected: 1", "Illegal character in header value"},
+      {"GET", "/x", "X-Test\r\nX-Injected", "1", "Illegal character in header name"},
+      {"GET", "/x", "X-Test\n", "1", "Illegal character in header name"},
+      {"GET", "/x", "X Test", "1", "Illegal character in header name"},
+      {"GET", "/x", "X-Test:", "1", "Illegal character in header name"},
+      {"GET", "/x", "", "1", "Illegal character in header name"},
+      {"GET", "/a HTTP/1.1\r\nX-Injected: 1\r\n\r\nGET /b", nullptr, nullptr,
+       "Illegal character in request target"},
+      {"GET", "/a b", nullptr, nullptr, "Illegal character in request target"},
+      {"GET", "/a\tb", nullptr, nullptr, "Illegal character in request target"},
+      {"GET", "/a?q=\x7f", nullptr, nullptr, "Illegal character in request target"},
+      {"GET / HTTP/1.1\r\nX-Injected: 1\r\n\r\nGET", "/x", nullptr, nullptr,
+       "Illegal character in request method"},
+      {"GET\n", "/x", nullptr, nullptr, "Illegal character in request method"},
+      {"G(T", "/x", nullptr, nullptr, "Illegal character in request method"},
+      {"", "/x", nullptr, nullptr, "Illegal character in request method"},
+  };
+  loc::LocaleSetter english("en");
+  TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.method) + " " + c.path + " " +
+                                        (c.name ? c.name : "") + ": " + (c.value ? c.value : "")));
+    std::string uri = "http://127.0.0.1:" + std::to_string(server.port()) + c.path;
+    Recorder rec;
+    std::unique_ptr<HttpRequest> request(client_->createRequest(c.method, uri.c_str()));
+    if (c.name) request->setHeader(c.name, c.value);
+    request->start(&rec);
+    // Never from inside start.
+    EXPECT_EQ(0, rec.failed);
+    ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
+    EXPECT_EQ(1, rec.failed);
+    EXPECT_EQ(c.error, rec.error);
+    EXPECT_EQ("IllegalRequestText", rec.errorType);
+    EXPECT_EQ(HttpRequest::Failed, request->getState());
+    EXPECT_GE(request->getEndTime(), request->getStartTime());
+  }
+  {
+    // The text is the user's language's.
+    loc::LocaleSetter german("de");
+    std::string uri = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
+    Recorder rec;
+    std::unique_ptr<HttpRequest> request(client_->createRequest("GET", uri.c_str()));
+    request->setHeader("X-Test", "a\r\nb");
+    request->start(&rec);
+    ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
+    EXPECT_EQ("Unzulässiges Zeichen im Header-Wert", rec.error);
+  }
+  EXPECT_EQ(0, client_->connectors);
+  EXPECT_EQ(0, server.accepts());
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(NativeHttpRequestTest, UnusualButWellFormedTextGoesOutUnchanged) {
+  TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
+  std::string port = std::to_string(server.port());
+  std::string uri = "http://127.0.0.1:" + port + "/d\xc3\xa9j\xc3\xa0%20vu/;p?a=b&c=%0D";
+  Recorder rec;
+  std::unique_ptr<HttpRequest> request(client_->createRequest("M-SEARCH", uri.c_str()));
+  request->setHeader("X-Odd!#$%&'*+.^_`|~", "\ttab, \"quoted\", caf\xc3\xa9 \x01\x7f ");
+  request->setHeader("X-Empty", "");
+  request->start(&rec);
+  ASSERT_TRUE(runUntil([&] { return rec.finished(); }));
+  EXPECT_EQ(1, rec.done) << rec.error;
+  ASSERT_EQ(1u, server.requests().size());
+  EXPECT_EQ("M-SEARCH /d\xc3\xa9j\xc3\xa0%20vu/;p?a=b&c=%0D HTTP/1.1\r\n"
+            "Host: 127.0.0.1:" + port + "\r\n"
+            "User-Agent: " + userAgent().str() + "\r\n"
+            "X-Empty: \r\n"
+            "X-Odd!#$%&'*+.^_`|~: \ttab, \"quoted\", caf\xc3\xa9 \x01\x7f \r\n\r\n",
+            server.requests()[0]);
+}
+
 TEST_F(NativeHttpRequestTest, OptionsStarAndHeadWithoutBody) {
   // Only the answer to HEAD goes without the body its length declares.
   struct Case {
@@ -475,6 +563,84 @@ TEST_F(NativeHttpRequestTest, HarLogThatCannotBeWrittenLeavesTheRequestDone) {
     EXPECT_TRUE(capture.contains("Unable to write httpRequests.har: Store root not set"));
     delete rec.owned;
   });
+}
+
+// The two fd managers behind one face: a loop pass, and how many handlers
+// the loop still watches a descriptor for.
+struct Loop {
+  virtual ~Loop() {}
+  virtual void pass() = 0;
+  virtual size_t watched() = 0;
+  bool runUntil(const std::function<bool()>& done) {
+    Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    while (!done() && Clock::now() < end) pass();
+    return done();
+  }
+};
+
+struct SelectLoop : Loop {
+  struct Probe : io::FdSelectManager {
+    bool platformSetInterest(io::FdHandler* h, bool read, bool write, bool except, bool accept,
+                             bool notify) override {
+      if (read || write || except || accept)
+        interested.insert(h);
+      else
+        interested.erase(h);
+      return FdSelectManager::platformSetInterest(h, read, write, except, accept, notify);
+    }
+    std::set<io::FdHandler*> interested;
+  } manager;
+  void pass() override { manager.processEvents(10); }
+  size_t watched() override { return manager.interested.size(); }
+};
+
+struct RunLoop : Loop {
+  struct Probe : io::IoRunLoopManager {
+    size_t sockets() const { return socks.size(); }
+  } manager;
+  void pass() override { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true); }
+  size_t watched() override { return manager.sockets(); }
+};
+
+// A POST whose body a server never reads times out with the body still
+// waiting to go; the pool then discards the connection. That must leave
+// nothing behind on either manager, and the client serves the next request.
+TEST(NativeHttpRequestPool, UnreadBodyEndsCleanlyAndTheClientKeepsServing) {
+  const std::string bytes(8 * 1024 * 1024, 'b');
+  plat::MBuf<unsigned char> body(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 int(bytes.size()));
+  for (bool runLoop : {false, true}) {
+    SCOPED_TRACE(runLoop ? "run loop" : "select");
+    std::unique_ptr<Loop> loop(runLoop ? static_cast<Loop*>(new RunLoop())
+                                       : static_cast<Loop*>(new SelectLoop()));
+    {
+      std::unique_ptr<LoopbackClient> client(new LoopbackClient());
+      TestServer silent({""});
+      std::string uri = "http://127.0.0.1:" + std::to_string(silent.port()) + "/upload";
+      Recorder rec;
+      std::unique_ptr<HttpRequest> request(client->createRequest("POST", uri.c_str()));
+      request->setBody("application/octet-stream", body);
+      request->setTimeout(1200);
+      request->start(&rec);
+      ASSERT_TRUE(loop->runUntil([&] { return rec.finished(); }));
+      EXPECT_EQ("Timed out fetching resource", rec.error);
+      request.reset();
+      for (int i = 0; i < 5; ++i) loop->pass();
+      EXPECT_EQ(0u, loop->watched());
+
+      TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+      uri = "http://127.0.0.1:" + std::to_string(server.port()) + "/after";
+      Recorder next;
+      request.reset(client->createRequest("GET", uri.c_str()));
+      request->start(&next);
+      ASSERT_TRUE(loop->runUntil([&] { return next.finished(); }));
+      EXPECT_EQ(1, next.done) << next.error;
+      request.reset();
+      for (int i = 0; i < 5; ++i) loop->pass();
+    }
+    EXPECT_EQ(0u, loop->watched());
+    EXPECT_LT(plat::TimerManager::current()->msUntilNextTimer(), 0);
+  }
 }
 
 }  // namespace
