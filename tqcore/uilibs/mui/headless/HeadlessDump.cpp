@@ -27,8 +27,8 @@ std::string valueOf(const MuElement& element) {
 }
 
 void dumpElement(const MuElement& element, int depth, plat::DString& out) {
-  out.appendf("%*s%s %s", depth * 2, "", element.getTypeName(),
-              element.getId() ? element.getPath().str() : "-");
+  plat::String path = element.getId() ? element.getPath() : plat::String();
+  out.appendf("%*s%s %s", depth * 2, "", element.getTypeName(), path.empty() ? "-" : path.str());
   Point position = element.getPosition();
   Size size = element.getSize();
   out.appendf(" pos %d,%d size %d,%d shown %d enabled %d", position.x, position.y, size.width,

@@ -9,7 +9,7 @@
 //
 // Each dialog starts with "#<number>"; each element line is indented by two
 // spaces per depth and holds the type name, the dotted path ("-" for an
-// element without id), position, size, whether it is shown and enabled
+// element without id and for the dialog itself), position, size, whether it is shown and enabled
 // (neither disabled nor locked), and the value its type's hook gives, with
 // line breaks escaped; a secret element (mui::MuCommonHeadless::setSecret)
 // shows "<hidden>" instead.
