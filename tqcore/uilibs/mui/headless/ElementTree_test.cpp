@@ -243,6 +243,16 @@ TEST_F(ElementTree, DeletingTheElementInANotificationEndsIt) {
   // Neither the next observer nor the parent hears of it.
   EXPECT_EQ(log, (Log{"killer notify 0 box.ok", "killer change box.ok"}));
   EXPECT_EQ(box->getChildCount(), 0);
+
+  // Deleting the whole dialog from a bubbled notification ends it too.
+  MuElement* leaf = addLeaf(box, "leaf");
+  log.clear();
+  parent.action = [&] { dialog.reset(); };
+  Recorder root("root", &log);
+  dialog->setObserver(&root, true);
+  leaf->notifyObservers(leaf, 4);
+  EXPECT_EQ(log, (Log{"parent notify 4 box.leaf"}));
+  EXPECT_EQ(dialog, nullptr);
 }
 
 TEST_F(ElementTree, AThrowingObserverLeavesTheElementUsable) {
