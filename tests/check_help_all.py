@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Runs the minimal program and checks that every setting of the base
-libraries reaches it: "-help all" lists them and "-ppmm=5" is taken."""
+libraries and the toolkit reaches it: "-help all" lists them and "-ppmm=5"
+and "-_DebugLayout=1" are taken."""
 import subprocess
 import sys
 
 SETTINGS = ["ppmm", "LogDir", "LogFile", "CompactLog", "MaxOutBufferSize"]
+# Taken on the command line; names starting with "_" are not listed.
+TAKEN = ["-ppmm=5", "-_DebugLayout=1"]
 
 
 def main():
@@ -18,9 +21,10 @@ def main():
     for name in SETTINGS:
         if name not in names:
             failures.append("-help all does not list %s" % name)
-    taken = subprocess.run([program, "-ppmm=5"], capture_output=True, text=True, timeout=60)
-    if taken.returncode != 0:
-        failures.append("-ppmm=5 refused: %s" % taken.stderr.strip())
+    for argument in TAKEN:
+        taken = subprocess.run([program, argument], capture_output=True, text=True, timeout=60)
+        if taken.returncode != 0:
+            failures.append("%s refused: %s" % (argument, taken.stderr.strip()))
     for f in failures:
         print(f, file=sys.stderr)
     if failures:

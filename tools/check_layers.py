@@ -34,11 +34,12 @@ LAYERS = [
     "libs/hosted",
     "libs/hostedremoteaccess",
     "tqcore/libs/product",
-    "tqcore/libs/muimisc",
     "libs/smisc",
     "libs/score",
     "tqcore/uilibs/mui",
     "tqcore/uilibs/ui",
+    "tqcore/libs/muimisc",
+    "tqcore/uilibs/mui/headless",
     "libs/tqSetup",
     "app",
 ]
