@@ -38,7 +38,10 @@ void drawWords(int count, WipedWords& out) {
   bytes.resize(count);
   {
     crypto::RandomStream random;
-    random.readBytes(bytes.data(), count);
+    // readBytes may answer from the stream's own window instead of filling
+    // the buffer; copy in either case.
+    const uint8_t* drawn = random.readBytes(bytes.data(), count);
+    if (drawn != bytes.data()) memcpy(bytes.data(), drawn, size_t(count));
   }
   plat::CStrVector words = plat::bytesToWords(bytes.data(), count);
   for (char* word : words) {
