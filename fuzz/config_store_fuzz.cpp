@@ -26,8 +26,9 @@ namespace {
 const char* const ModifierNames[] = {"Alt_L", "Alt_R", "Super_L", "Super_R", "ExtendedChars",
                                      nullptr};
 
-// The component's parameters, in a configuration of their own, each with
-// its type, default and range.
+// The component's parameters, each with its type, default and range, in a
+// configuration of their own: read into the global one, an input could
+// set "Log" or "LogDir" and have the target write files anywhere.
 struct UtilConfig {
   plat::Configuration cfg{"Fuzz"};
   UtilConfig() {
@@ -73,8 +74,11 @@ void readLevel(int priority, const std::string& file) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   plat::initLogging();
-  char tmpl[] = "/tmp/config_store_fuzz-XXXXXX";
-  FUZZ_CHECK(mkdtemp(tmpl));
+  // Memory-backed when there is such a directory: a file is rewritten for
+  // every input, which on a disk costs milliseconds.
+  std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                     "/config_store_fuzz-XXXXXX";
+  FUZZ_CHECK(mkdtemp(&tmpl[0]));
   tmpDir = tmpl;
   atexit([] { plat::tryRmDir(tmpDir.c_str(), true); });
   sysDir = tmpDir + "/etc";

@@ -25,8 +25,11 @@ std::string keyPath;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   plat::initLogging();
-  char tmpl[] = "/tmp/test_features_key_fuzz-XXXXXX";
-  int fd = mkstemp(tmpl);
+  // Memory-backed when there is such a directory: a file is rewritten for
+  // every input, which on a disk costs milliseconds.
+  std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                     "/test_features_key_fuzz-XXXXXX";
+  int fd = mkstemp(&tmpl[0]);
   FUZZ_CHECK(fd >= 0);
   close(fd);
   keyPath = tmpl;
