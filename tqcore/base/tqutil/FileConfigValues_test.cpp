@@ -1,0 +1,38 @@
+#include "tqcore/base/tqutil/FileConfigValues.h"
+
+#include <gtest/gtest.h>
+
+#include "testsupport/TempDir.h"
+#include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/plat/Dir.h"
+#include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/rdr/FileConfig.h"
+#include "tqcore/base/tqutil/StorePath.h"
+
+namespace {
+
+TEST(tqutil_FileConfigValues, EntriesAreWrittenBesideTheFilesOthers) {
+  testsupport::TempDir tmp;
+  os::AppInfo::setUserConfigDir(tmp.path().c_str());
+  plat::mkDir(os::AppInfo::getStoreRoot());
+  plat::String file = tqutil::pathInStoreRoot("zivuzuderiz");
+  testsupport::writeFile(file.str(), "Kept=yes\nPort=1\n");
+
+  tqutil::setFileConfigValues(file, {{"Port", "5901"}, {"Password", "a=b\nc"}});
+  tqutil::setFileConfigValue(file, "EnableAnalytics", "1");
+
+  plat::KeyValueMap entries;
+  ASSERT_TRUE(plat::FileConfig::readEntries(file.str(), entries));
+  EXPECT_EQ(4u, entries.size());
+  EXPECT_STREQ("yes", entries["Kept"].str());
+  EXPECT_STREQ("5901", entries["Port"].str());
+  EXPECT_STREQ("a=b\nc", entries["Password"].str());
+  EXPECT_STREQ("1", entries["EnableAnalytics"].str());
+
+  // A file in a directory that does not exist cannot be written.
+  EXPECT_THROW(tqutil::setFileConfigValue(plat::String(tmp.file("none/x").c_str()), "A", "1"),
+               plat::Exception);
+  os::AppInfo::setUserConfigDir(nullptr);
+}
+
+}  // namespace
