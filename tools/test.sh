@@ -39,7 +39,8 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 
 phase packages tq_install_packages
 phase layers python3 tools/check_layers.py
-phase debug-build bash -c 'cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON >/dev/null &&
+phase debug-build bash -c 'cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON \
+                           -DTQ_TEST_FEATURES_KEY=tests/TestFeaturesEnableKey >/dev/null &&
                            cmake --build build'
 phase tests bash -c "cd build && ctest --output-on-failure -j $test_jobs"
 phase release-build bash -c 'cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_BENCH=ON >/dev/null &&
