@@ -247,7 +247,7 @@ void WritablePixelBuffer::copyRegionFrom(const PixelBuffer& src, const Point& of
   const pixman_box16_t* boxes = pixman_region_rectangles(const_cast<Region*>(region), &n);
   int cw = chunk.x > 0 ? chunk.x : 1, ch = chunk.y > 0 ? chunk.y : 1;
   for (int i = 0; i < n; i++) {
-    Rect box(RgnRect(boxes[i]));
+    Rect box = Rect(RgnRect(boxes[i]));
     for (int y = box.tl.y; y < box.br.y; y += ch) {
       int y2 = y + ch < box.br.y ? y + ch : box.br.y;
       for (int x = box.tl.x; x < box.br.x; x += cw) {

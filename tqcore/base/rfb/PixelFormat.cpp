@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,16 @@ uint32_t shiftLeft(uint32_t v, int s) { return s < 32 ? v << s : 0; }
 uint32_t shiftRight(uint32_t v, int s) { return s < 32 ? v >> s : 0; }
 
 uint32_t scaleTo255(uint32_t c, uint32_t max) { return max ? (c * 255 + max / 2) / max : 0; }
+
+// Appends to a text of size bytes, cut at its end.
+void appendText(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void appendText(char* buf, size_t size, const char* fmt, ...) {
+  size_t n = strlen(buf);
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(buf + n, size - n, fmt, args);
+  va_end(args);
+}
 
 bool hostIsLittleEndian() {
   const uint16_t one = 1;
@@ -134,16 +145,11 @@ void PixelFormat::write(rdr::OutStream* os) const {
 
 PixelFormat::Text PixelFormat::print() const {
   Text t;
-  size_t n = 0;
-  auto add = [&](const char* fmt, auto... args) {
-    int w = snprintf(t.buf + n, sizeof(t.buf) - n, fmt, args...);
-    if (w > 0) n += size_t(w) < sizeof(t.buf) - n ? size_t(w) : sizeof(t.buf) - n - 1;
-  };
   t.buf[0] = 0;
-  add("depth %d (%d bpp)", int(depth), int(bpp));
-  if (bpp != 8) add(" %s-endian", bigEndian ? "big" : "little");
+  appendText(t.buf, sizeof(t.buf), "depth %d (%d bpp)", int(depth), int(bpp));
+  if (bpp != 8) appendText(t.buf, sizeof(t.buf), " %s-endian", bigEndian ? "big" : "little");
   if (!trueColour) {
-    add(" colour-map");
+    appendText(t.buf, sizeof(t.buf), " colour-map");
     return t;
   }
   const int rb = bitCount(redMax), gb = bitCount(greenMax), bb = bitCount(blueMax),
@@ -154,17 +160,17 @@ PixelFormat::Text PixelFormat::print() const {
   if (gs > bs && blueMax == mask(gs - bs) && rs > gs && greenMax == mask(rs - gs)) {
     if (d > rs && redMax == mask(d - rs)) {
       if (alphaMax == 0 && bs == 0) {
-        add(" rgb%d%d%d", rb, gb, bb);
+        appendText(t.buf, sizeof(t.buf), " rgb%d%d%d", rb, gb, bb);
         return t;
       }
       if (alphaMax != 0 && as == 0 && bs != 0 && alphaMax == mask(bs)) {
-        add(" rgba%d%d%d%d", rb, gb, bb, ab);
+        appendText(t.buf, sizeof(t.buf), " rgba%d%d%d%d", rb, gb, bb, ab);
         return t;
       }
     }
     if (bs == 0 && alphaMax != 0 && as > rs && redMax == mask(as - rs) && d > as &&
         alphaMax == mask(d - as)) {
-      add(" argb%d%d%d%d", ab, rb, gb, bb);
+      appendText(t.buf, sizeof(t.buf), " argb%d%d%d%d", ab, rb, gb, bb);
       return t;
     }
   }
@@ -172,22 +178,22 @@ PixelFormat::Text PixelFormat::print() const {
   if (gs > rs && redMax == mask(gs - rs) && bs > gs && greenMax == mask(bs - gs)) {
     if (d > bs && blueMax == mask(d - bs)) {
       if (alphaMax == 0 && rs == 0) {
-        add(" bgr%d%d%d", bb, gb, rb);
+        appendText(t.buf, sizeof(t.buf), " bgr%d%d%d", bb, gb, rb);
         return t;
       }
       if (alphaMax != 0 && as == 0 && rs != 0 && alphaMax == mask(rs)) {
-        add(" bgra%d%d%d%d", bb, gb, rb, ab);
+        appendText(t.buf, sizeof(t.buf), " bgra%d%d%d%d", bb, gb, rb, ab);
         return t;
       }
     }
     if (rs == 0 && alphaMax != 0 && as > bs && blueMax == mask(as - bs) && d > as &&
         alphaMax == mask(d - as)) {
-      add(" abgr%d%d%d%d", ab, bb, gb, rb);
+      appendText(t.buf, sizeof(t.buf), " abgr%d%d%d%d", ab, bb, gb, rb);
       return t;
     }
   }
-  add(" rgb max %d,%d,%d shift %d,%d,%d", int(redMax), int(greenMax), int(blueMax), rs, gs, bs);
-  if (alphaMax) add(" alpha max %d shift %d", int(alphaMax), as);
+  appendText(t.buf, sizeof(t.buf), " rgb max %d,%d,%d shift %d,%d,%d", int(redMax), int(greenMax), int(blueMax), rs, gs, bs);
+  if (alphaMax) appendText(t.buf, sizeof(t.buf), " alpha max %d shift %d", int(alphaMax), as);
   return t;
 }
 
