@@ -1,5 +1,6 @@
 // The drawing and copying operations of rfb::WritablePixelBuffer that work
 // in the buffer's own format, and rfb::copyPixelsOriented.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -214,30 +215,15 @@ void WritablePixelBuffer::copyRegion(const Region* dest, const Point& delta) {
   int n = 0;
   const pixman_box16_t* boxes = pixman_region_rectangles(const_cast<Region*>(dest), &n);
   if (n <= 0) return;
-  // Boxes are sorted top to bottom, left to right: a move down or right
-  // must take them from the other end so that sources are read before
-  // another box's copy overwrites them.
-  std::vector<const pixman_box16_t*> order;
-  for (int i = 0; i < n; i++) order.push_back(&boxes[i]);
-  std::vector<const pixman_box16_t*> sorted(order);
-  if (delta.y > 0 || (delta.y == 0 && delta.x > 0)) {
-    sorted.assign(order.rbegin(), order.rend());
-  }
-  // Within one band (same y) the horizontal direction decides the order.
-  if (delta.y != 0) {
-    for (size_t i = 0; i < sorted.size();) {
-      size_t j = i;
-      while (j < sorted.size() && sorted[j]->y1 == sorted[i]->y1) j++;
-      bool leftToRight = true;
-      for (size_t k = i; k + 1 < j; k++)
-        if (sorted[k]->x1 > sorted[k + 1]->x1) leftToRight = false;
-      bool wantLeftToRight = delta.x <= 0;
-      if (leftToRight != wantLeftToRight) {
-        for (size_t a = i, b = j - 1; a < b; a++, b--) std::swap(sorted[a], sorted[b]);
-      }
-      i = j;
-    }
-  }
+  // A move down copies the lowest boxes first, a move right the rightmost
+  // ones, so that no box overwrites pixels another still has to read.
+  std::vector<const pixman_box16_t*> sorted;
+  for (int i = 0; i < n; i++) sorted.push_back(&boxes[i]);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&delta](const pixman_box16_t* a, const pixman_box16_t* b) {
+                     if (a->y1 != b->y1) return delta.y > 0 ? a->y1 > b->y1 : a->y1 < b->y1;
+                     return delta.x > 0 ? a->x1 > b->x1 : a->x1 < b->x1;
+                   });
   for (const pixman_box16_t* b : sorted) copyRect(Rect(RgnRect(*b)), delta);
 }
 

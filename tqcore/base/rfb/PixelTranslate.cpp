@@ -126,6 +126,52 @@ Converter chooseConverter(const PixelFormat& dst, const PixelFormat& src) {
   return nullptr;
 }
 
+// Premultiplication between equal 32-bit formats of 8-bit channels with
+// alpha (decoded images): the same arithmetic as the converter, with the
+// channels taken straight from their bytes.
+bool isBytePremultiply(const PixelFormat& src, const PixelFormat& dst, PixelOp op) {
+  return op == pixelPremultiply && src.equal(dst) && dst.bpp == 32 && dst.trueColour &&
+         !dst.bigEndian && dst.colours8() && dst.alphaMax == 255 && dst.isByteAligned();
+}
+
+template <int RS, int GS, int BS, int AS>
+void premultiplyRow(const uint8_t* src, uint8_t* dst, int w) {
+  for (int x = 0; x < w; x++) {
+    uint32_t p = loadPixel<4>(src + size_t(x) * 4);
+    uint32_t al = p >> AS & 255;
+    uint32_t r = div255((p >> RS & 255) * al), g = div255((p >> GS & 255) * al),
+             b = div255((p >> BS & 255) * al);
+    storePixel<4>(dst + size_t(x) * 4, r << RS | g << GS | b << BS | al << AS);
+  }
+}
+
+void premultiplyBytes(const ConvertArgs& a) {
+  const PixelFormat& pf = *a.dstPf;
+  const int rs = pf.redShift, gs = pf.greenShift, bs = pf.blueShift, as = pf.alphaShift;
+  // The layouts of decoded images get fixed shifts, which the compiler
+  // turns into vector code.
+  void (*row)(const uint8_t*, uint8_t*, int) = nullptr;
+  if (rs == 16 && gs == 8 && bs == 0 && as == 24) row = premultiplyRow<16, 8, 0, 24>;
+  else if (rs == 0 && gs == 8 && bs == 16 && as == 24) row = premultiplyRow<0, 8, 16, 24>;
+  const uint8_t* srow = a.src;
+  uint8_t* drow = a.dst;
+  for (int y = 0; y < a.h; y++) {
+    if (row) {
+      row(srow, drow, a.w);
+    } else {
+      for (int x = 0; x < a.w; x++) {
+        uint32_t p = loadPixel<4>(srow + size_t(x) * 4);
+        uint32_t al = p >> as & 255;
+        uint32_t r = div255((p >> rs & 255) * al), g = div255((p >> gs & 255) * al),
+                 b = div255((p >> bs & 255) * al);
+        storePixel<4>(drow + size_t(x) * 4, r << rs | g << gs | b << bs | al << as);
+      }
+    }
+    srow += size_t(a.srcStride) * 4;
+    drow += size_t(a.dstStride) * 4;
+  }
+}
+
 }  // namespace
 
 void WritablePixelBuffer::copyRectFrom(const PixelBuffer& src, const Point& srcPos,
@@ -143,7 +189,8 @@ void WritablePixelBuffer::copyRectFrom(const PixelBuffer& src, const Point& srcP
     writeRect(r, pixels, srcStride);
     return;
   }
-  Converter convert = chooseConverter(pf, src.getPf());
+  Converter convert = isBytePremultiply(src.getPf(), pf, op) ? premultiplyBytes
+                                                             : chooseConverter(pf, src.getPf());
   if (!convert) return;
   ConvertArgs a;
   a.src = src.getPixelsR(srcRect, &a.srcStride);
