@@ -77,7 +77,7 @@ TEST(PixelBuffer, EmptyBuffersHoldNoMemory) {
 TEST(PixelBuffer, GetPixelsOutsideTheBufferIsFatal) {
   ManagedPixelBuffer pb(pf8(), Rect(0, 0, 4, 4));
   EXPECT_DEATH(pb.getPixelsRW(Rect(1, 0, 5, 1), nullptr),
-               "Assertion 'rect.encloses\\(r\\)' failed at [./]*tqcore/base/rfb/PixelBuffer:[0-9]+: "
+               "Assertion 'rect.encloses\\(r\\)' failed at tqcore/base/rfb/PixelBuffer:[0-9]+: "
                "getPixelsRW out of bounds: 1,0 to 5,1 outside 0,0 to 4,4");
   rfb::SubPixelBuffer sub(pb, Rect(1, 1, 3, 3));
   EXPECT_DEATH(sub.getPixelsR(Rect(0, 0, 3, 1), nullptr),

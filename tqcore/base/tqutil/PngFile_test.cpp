@@ -109,7 +109,7 @@ TEST(PngFile, ABufferOfAnotherFormatIsFatal) {
   PngFile file(data.data(), data.size(), false, "grey");
   ManagedPixelBuffer pb(rfb::PixelFormat::rgb565(), Rect(0, 0, 2, 1));
   EXPECT_DEATH(file.getImage(&pb, Point(0, 0)),
-               "Assertion 'pb->getPf\\(\\).equal\\(pf\\)' failed at [./]*tqcore/base/tqutil/PngFile:58");
+               "Assertion 'pb->getPf\\(\\).equal\\(pf\\)' failed at tqcore/base/tqutil/PngFile:58");
 }
 
 }  // namespace

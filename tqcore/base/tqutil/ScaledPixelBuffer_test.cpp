@@ -73,7 +73,7 @@ TEST(ScaledPixelBuffer, RegionChangesUpdateTheSourceAreaFirstThenTheCopy) {
 
   ScaledPixelBuffer none(nullptr, Point(2, 2), false);
   EXPECT_DEATH(none.getPixelsR(Rect(0, 0, 1, 1), nullptr),
-               "Assertion 'pb' failed at [./]*tqcore/base/tqutil/ScaledPixelBuffer:55");
+               "Assertion 'pb' failed at tqcore/base/tqutil/ScaledPixelBuffer:55");
 }
 
 TEST(ScaledPixelBuffer, NinePatchKeepsCornersAndStretchesTheRest) {
