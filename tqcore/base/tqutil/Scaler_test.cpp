@@ -189,7 +189,7 @@ TEST(ScaledImageLoader, ScalesAnotherLoadersImage) {
   ManagedPixelBuffer wrong(PixelFormat::rgb888(), Rect(0, 0, 5, 5));
   EXPECT_DEATH(mismatched.getImage(&wrong, Point(0, 0)),
                "Assertion 'pb->getPf\\(\\).equal\\(il->getPf\\(\\)\\)' failed at "
-               "[./]*tqcore/base/tqutil/ScaledImageLoader:17");
+               "tqcore/base/tqutil/ScaledImageLoader:17");
 }
 
 }  // namespace
