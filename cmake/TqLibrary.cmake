@@ -18,6 +18,13 @@ set(TQ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefin
 # Source paths in __FILE__ are relative to the tree root
 # ("tqcore/base/plat/Exception.cpp"), as the assertion texts expect.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# Through ccache the compiler sees source paths relative to the build folder
+# ("../tqcore/..."), where the build commands run; those lose the prefix too.
+file(RELATIVE_PATH tq_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" tq_source_from_build "${tq_source_from_build}")
+if(tq_source_from_build)
+  add_compile_options(-ffile-prefix-map=${tq_source_from_build}/=)
+endif()
 add_link_options(-rdynamic)
 if(TQ_SANITIZE)
   add_compile_options(${TQ_SANITIZE_FLAGS})

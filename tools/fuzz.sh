@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target in fuzz/ with clang (in build-fuzz/, apart
 # from the g++ test build) and runs each for the given number of seconds,
-# half the cores at a time. Any crash, leak, sanitizer report or time-out
+# as many at a time as there are cores. Any crash, leak, sanitizer report or time-out
 # fails the run and prints the reproducer's path.
 #
 #   tools/fuzz.sh [seconds] [target...]      e.g. tools/fuzz.sh 600 base64
@@ -40,8 +40,7 @@ else
   done
 fi
 
-jobs=$(( $(nproc) / 2 ))
-[ "$jobs" -ge 1 ] || jobs=1
+jobs=$(nproc)
 if [ "$seconds" = auto ]; then
   budget=${TQ_FUZZ_BUDGET:-240}
   seconds=$(( budget * jobs / ${#targets[@]} ))

@@ -1,6 +1,6 @@
 # The Debian packages the build and the tests need; sourced by the scripts.
 TQ_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libmbedtls-dev libpng-dev zlib1g-dev libpixman-1-dev
   locales-all openssl ca-certificates python3

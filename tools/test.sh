@@ -1,19 +1,47 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing),
-# configures, builds and runs every test under the sanitizers, then runs
-# every fuzz target for a short while (TQ_FUZZ_SECONDS each; by default up
-# to 20 s each within a few minutes in all, see tools/fuzz.sh). The release
-# build of the benchmarks is compiled too (not run), so that it cannot rot.
+# configures, builds and runs every test under the sanitizers, builds the
+# release tree with its tests and benchmarks (compiled, not run, so that
+# every build type stays green), then runs every fuzz target for a short
+# while (see tools/fuzz.sh). Each phase prints its time.
+#
+# Every build goes through ccache (see CMakeLists.txt); the cache lives in
+# ccache's own directory, outside the clone, so later clones on the same
+# machine start warm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
-tq_install_packages
 
-python3 tools/check_layers.py
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON
-cmake --build build
-(cd build && ctest --output-on-failure -j "$(nproc)")
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_SANITIZE=OFF \
-      -DTQ_TESTS=OFF -DTQ_BENCH=ON
-cmake --build build-bench
-bash tools/fuzz.sh "${TQ_FUZZ_SECONDS:-auto}"
+declare -a tq_phase_lines=()
+tq_t0=$SECONDS
+# phase NAME COMMAND...: runs the command and records its time.
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  local took=$(( SECONDS - start ))
+  tq_phase_lines+=("$(printf '%-14s %5d s' "$name" "$took")")
+  echo "== $name took ${took} s"
+}
+summary() {
+  echo "== phase times"
+  local line
+  for line in "${tq_phase_lines[@]}"; do echo "   $line"; done
+  echo "   $(printf '%-14s %5d s' total $(( SECONDS - tq_t0 )))"
+}
+trap summary EXIT
+
+jobs=$(nproc)
+# Most tests wait on sockets, children and timers: run more than one per core.
+test_jobs=$(( jobs * 2 ))
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+
+phase packages tq_install_packages
+phase layers python3 tools/check_layers.py
+phase debug-build bash -c 'cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON >/dev/null &&
+                           cmake --build build'
+phase tests bash -c "cd build && ctest --output-on-failure -j $test_jobs"
+phase release-build bash -c 'cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_BENCH=ON >/dev/null &&
+                             cmake --build build-release'
+phase fuzz bash tools/fuzz.sh "${TQ_FUZZ_SECONDS:-auto}"
