@@ -140,8 +140,8 @@ void MBuf<T>::resize(int length) {
   T* block = newBlock(length);
   // Only the old contents move; stated as a minimum so that the optimiser
   // sees the copy cannot exceed the new block.
-  size_t keep = size_t(length_ < length ? length_ : length);
-  if (keep > 0) memcpy(static_cast<void*>(block), data_, sizeof(T) * keep);
+  int keep = length_ < length ? length_ : length;
+  if (keep > 0) memcpy(static_cast<void*>(block), data_, sizeof(T) * size_t(keep));
   freeBlock();
   data_ = block;
   length_ = length;

@@ -1,6 +1,10 @@
 #include "tqcore/base/rdr/MemOutStream.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <malloc.h>
+#endif
 
 #include <climits>
 #include <cstdint>
@@ -15,18 +19,19 @@ namespace rdr {
 
 namespace {
 
-const uintptr_t HugePage = uintptr_t(2) << 20;
-
-// Asks for transparent huge pages over the whole 2 MiB pages inside a large
-// block. Touching 100 MiB in 4 KiB pages costs tens of thousands of page
-// faults (several hundred ms on a virtual machine); in 2 MiB pages, fifty.
-// Only advice: where the system has no such pages nothing changes.
+// Asks for transparent huge pages for a large block. Touching 100 MiB in
+// 4 KiB pages costs tens of thousands of page faults (several hundred ms on
+// a virtual machine); in 2 MiB pages, fifty. The advice covers every page
+// of the block's own mapping, never only part of it: a mapping split in two
+// could no longer be moved by realloc's mremap. Only advice: where the
+// system has no such pages nothing changes.
 void adviseHugePages(uint8_t* block, size_t size) {
-#ifdef MADV_HUGEPAGE
-  if (size < 2 * HugePage) return;
-  uintptr_t from = (uintptr_t(block) + HugePage - 1) & ~(HugePage - 1);
-  uintptr_t to = (uintptr_t(block) + size) & ~(HugePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  if (size < (size_t(4) << 20)) return;
+  uintptr_t from = uintptr_t(block) & ~(page - 1);
+  uintptr_t to = (uintptr_t(block) + malloc_usable_size(block) + page - 1) & ~(page - 1);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #else
   (void)block;
   (void)size;
