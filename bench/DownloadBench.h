@@ -238,9 +238,11 @@ inline std::string machineLoad() {
   return text;
 }
 
+// A figure that failed or could not be told from the noise (a warm curl
+// figure is a difference of two runs) shows as "-".
 inline void printUsage(const char* who, const Usage& u) {
-  if (u.wall < 0) {
-    printf("  %-6s   failed                  ", who);
+  if (u.wall <= 0 || u.cpu < 0) {
+    printf("  %-6s %6s %6s %6s", who, "-", "-", "-");
     return;
   }
   printf("  %-6s %6.0f %6.0f", who, u.wall * 1e3, u.cpu * 1e3);
@@ -255,7 +257,7 @@ inline void printLine(const char* label, const Usage& ours, const Usage& curl) {
   printf("  %-5s", label);
   printUsage("client", ours);
   printUsage("curl", curl);
-  if (ours.wall > 0 && curl.wall > 0)
+  if (ours.wall > 0 && curl.wall > 0 && ours.cpu >= 0 && curl.cpu > 0)
     printf("   client/curl wall %.2f cpu %.2f", ours.wall / curl.wall, ours.cpu / curl.cpu);
   printf("\n");
 }
