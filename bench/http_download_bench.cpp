@@ -1,24 +1,35 @@
-// Download speed of the HTTP client: a 100 MiB body from a plain-HTTP
-// server on 127.0.0.1 (on a thread of its own), with a Content-Length and
-// in chunked encoding, against curl fetching the same URL to /dev/null in
-// the same run. Prints MB/s of each and the ratio (curl / client; the goal
-// is at most 1.2), and the least CPU time of a download on each side (the
-// client's thread alone; steadier than the wall time on a busy machine).
+// Download of a 100 MiB body by the HTTP client from a plain-HTTP server on
+// 127.0.0.1 (on a thread of this process), against curl fetching the same
+// URL, as the setup assistant downloads an installer: once, in a process
+// that has downloaded nothing before, then writing the body to a file.
+// Each round runs in a fresh process for each side (this program started
+// again with --fetch, and curl writing its file with -o); wall time, CPU
+// time and peak RSS come from wait4. The warm line is a later download in
+// a process that has downloaded before (best of rounds 2 and 3 inside the
+// process for the client; for curl, the difference between one transfer
+// and three in one invocation, per transfer).
+//
+// Cases: a Content-Length body, a chunked one, and the Content-Length body
+// through a relay paced at 125 MB/s (1 Gbit/s). Then the goals: fresh with
+// the file write within 1.5x of curl's wall time, peak RSS at most the body
+// plus 16 MiB, and the paced rate at least 95% of curl's. Also printed: the
+// CPU time of one write pass over a fresh buffer of the body's size.
 // Without curl only the client is measured.
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/DownloadBench.h"
 #include "testsupport/Loopback.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdSelectManager.h"
@@ -27,11 +38,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Usage;
 
 const int BodySize = 100 * 1024 * 1024;
 const int ChunkSize = 1024 * 1024;
 const int Rounds = 3;
+const int WarmRounds = 3;
+// The setup assistant's limit for an installer.
+const int MaxBodySize = 1 << 30;
+const double PacedRate = 125e6;
 
 // Answers "/length" with a Content-Length body and anything else in
 // chunked encoding, keeping connections open.
@@ -58,7 +73,7 @@ private:
     pollfd p = {listener_, POLLIN, 0};
     while (!stop_) {
       if (poll(&p, 1, 50) <= 0) continue;
-      int fd = accept(listener_, nullptr, nullptr);
+      int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) connections.emplace_back([this, fd] { serve(fd); });
     }
     for (std::thread& t : connections) t.join();
@@ -105,75 +120,154 @@ struct Waiter : http::HttpCallback {
   bool done = false, failed = false;
 };
 
-// Seconds for one download by the client; negative on failure.
-double clientDownload(http::HttpClient& client, io::FdSelectManager& manager,
-                      const std::string& uri) {
-  Clock::time_point start = Clock::now();
+// One download by the client, the body then written to file; false on
+// failure.
+bool download(http::HttpClient& client, io::FdSelectManager& manager, const std::string& uri,
+              const std::string& file) {
   std::unique_ptr<http::HttpRequest> request(client.createRequest("GET", uri.c_str()));
-  request->setMaxBodySize(BodySize);
+  request->setMaxBodySize(MaxBodySize);
   request->setTimeout(120000);
   Waiter waiter;
   request->start(&waiter);
   while (!waiter.done) manager.processEvents(100);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (waiter.failed || request->getResponseBody()->length() != BodySize) return -1;
-  return seconds;
+  http::SharedBody body = request->getResponseBody();
+  if (waiter.failed || !body.get() || body->length() != BodySize) return false;
+  return bench::writeFile(file, body->data(), size_t(body->length()));
 }
 
-double curlDownload(const std::string& uri) {
-  std::string command = "curl -s -f -o /dev/null '" + uri + "'";
-  Clock::time_point start = Clock::now();
-  if (system(command.c_str()) != 0) return -1;
-  return std::chrono::duration<double>(Clock::now() - start).count();
+// The child: rounds downloads in this process, each line "wall cpu" in
+// seconds on standard output.
+int fetch(const std::string& uri, const std::string& file, int rounds) {
+  os::AppInfo::setApp("ploxaconnectsetup");
+  io::FdSelectManager manager;
+  std::unique_ptr<http::NativeHttpClient> client(http::createPlainHttpClient());
+  for (int i = 0; i < rounds; i++) {
+    bench::Clock::time_point start = bench::Clock::now();
+    double cpu = bench::cpuSeconds(RUSAGE_SELF);
+    if (!download(*client, manager, uri, file)) return 1;
+    printf("%.6f %.6f\n", bench::secondsSince(start), bench::cpuSeconds(RUSAGE_SELF) - cpu);
+  }
+  return 0;
 }
 
-double cpuSeconds(int who) {
-  rusage u;
-  getrusage(who, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+struct Case {
+  const char* name;
+  std::string uri;
+};
+
+struct Figures {
+  Usage fresh, warm, curlFresh, curlWarm;
+};
+
+std::string selfPath() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  path[n] = 0;
+  return path;
 }
 
-double best(const std::vector<double>& times) {
-  double b = -1;
-  for (double t : times)
-    if (t > 0 && (b < 0 || t < b)) b = t;
-  return b;
+bool bodyFileRight(const std::string& file) {
+  static const std::string expected(BodySize, 'x');
+  if (bench::fileEquals(file, expected.data(), expected.size())) return true;
+  fprintf(stderr, "the downloaded file is wrong\n");
+  return false;
 }
 
-double mbPerSecond(double seconds) {
-  return seconds > 0 ? BodySize / seconds / 1e6 : 0;
+Figures measure(const Case& c, const std::string& dir, bool haveCurl, bool warm) {
+  std::string self = selfPath();
+  std::string file = dir + "/body";
+  Figures f;
+  std::vector<Usage> ours, theirs;
+  for (int i = 0; i < Rounds; i++) {
+    std::string output;
+    Usage u = bench::runProcess({self, "--fetch", c.uri, file, "1"}, &output);
+    if (!bodyFileRight(file)) u = Usage();
+    ours.push_back(u);
+    if (!haveCurl) continue;
+    u = bench::runProcess({"curl", "-sS", "-f", "-o", file, c.uri});
+    if (!bodyFileRight(file)) u = Usage();
+    theirs.push_back(u);
+  }
+  f.fresh = bench::median(ours);
+  f.curlFresh = bench::median(theirs);
+  if (!warm) return f;
+
+  std::string output;
+  Usage process = bench::runProcess(
+      {self, "--fetch", c.uri, file, std::to_string(WarmRounds)}, &output);
+  if (process.wall > 0) {
+    std::istringstream lines(output);
+    double wall, cpu;
+    for (int i = 0; lines >> wall >> cpu; i++)
+      if (i > 0 && (f.warm.wall < 0 || wall < f.warm.wall)) f.warm = Usage{wall, cpu, process.rssMiB};
+  }
+  if (haveCurl && f.curlFresh.wall > 0) {
+    std::vector<std::string> argv = {"curl", "-sS", "-f"};
+    for (int i = 0; i < WarmRounds; i++) argv.insert(argv.end(), {"-o", file, c.uri});
+    Usage all = bench::runProcess(argv);
+    if (all.wall > 0)
+      f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (WarmRounds - 1),
+                         (all.cpu - f.curlFresh.cpu) / (WarmRounds - 1), all.rssMiB};
+  }
+  return f;
+}
+
+double rate(const Usage& u) { return u.wall > 0 ? BodySize / u.wall / 1e6 : -1; }
+
+int run(const std::string& dir) {
+  bool haveCurl = system("curl --version >/dev/null 2>&1") == 0;
+  if (!haveCurl) printf("curl not found: measuring the client only\n");
+  printf("100 MiB over plain HTTP from 127.0.0.1, median of %d rounds, each in a fresh process "
+         "that writes the body to a file (%s)\n",
+         Rounds, bench::machineLoad().c_str());
+  Server server;
+  std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  bench::printHeader();
+  Figures length;
+  for (const Case& c : {Case{"Content-Length", base + "/length"}, Case{"chunked", base + "/chunked"}}) {
+    printf(" %s\n", c.name);
+    Figures f = measure(c, dir, haveCurl, true);
+    bench::printLine("fresh", f.fresh, f.curlFresh);
+    bench::printLine("warm", f.warm, f.curlWarm);
+    if (c.uri == base + "/length") length = f;
+  }
+
+  bench::PacedRelay relay(server.port(), PacedRate);
+  Case paced{"Content-Length, server paced at 125 MB/s",
+             "http://127.0.0.1:" + std::to_string(relay.port()) + "/length"};
+  printf(" %s\n", paced.name);
+  Figures p = measure(paced, dir, haveCurl, false);
+  bench::printLine("fresh", p.fresh, p.curlFresh);
+  printf("  rates: client %.1f MB/s, curl %.1f MB/s\n", rate(p.fresh), rate(p.curlFresh));
+
+  double touch = bench::firstTouchSeconds(size_t(BodySize), false);
+  double touchHuge = bench::firstTouchSeconds(size_t(BodySize), true);
+  printf(" one write pass over a fresh 100 MiB buffer: %.0f ms cpu in 4 KiB pages, %.0f ms with "
+         "huge pages advised\n",
+         touch * 1e3, touchHuge * 1e3);
+  if (haveCurl && length.fresh.wall > 0 && length.curlFresh.wall > 0)
+    bench::printGoal("fresh Content-Length download with file write, client/curl wall",
+                     length.fresh.wall / length.curlFresh.wall, "<=", 1.5, "");
+  if (length.fresh.wall > 0)
+    bench::printGoal("fresh peak RSS above the body", length.fresh.rssMiB - BodySize / 1048576.0,
+                     "<=", 16, " MiB");
+  if (haveCurl && p.fresh.wall > 0 && p.curlFresh.wall > 0)
+    bench::printGoal("paced 125 MB/s, client rate / curl rate", rate(p.fresh) / rate(p.curlFresh),
+                     ">=", 0.95, "");
+  printf("(finished with %s)\n", bench::machineLoad().c_str());
+  return 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 5 && strcmp(argv[1], "--fetch") == 0) return fetch(argv[2], argv[3], atoi(argv[4]));
   os::AppInfo::setApp("ploxaconnectsetup");
-  bool haveCurl = system("curl --version >/dev/null 2>&1") == 0;
-  if (!haveCurl) printf("curl not found: measuring the client only\n");
-  Server server;
-  io::FdSelectManager manager;
-  std::unique_ptr<http::NativeHttpClient> client(http::createPlainHttpClient());
-  for (const char* path : {"/length", "/chunked"}) {
-    std::string uri = "http://127.0.0.1:" + std::to_string(server.port()) + path;
-    std::vector<double> ours, theirs;
-    std::vector<double> ourCpu, theirCpu;
-    for (int i = 0; i < Rounds; i++) {
-      double cpu = cpuSeconds(RUSAGE_THREAD);
-      ours.push_back(clientDownload(*client, manager, uri));
-      ourCpu.push_back(cpuSeconds(RUSAGE_THREAD) - cpu);
-      if (!haveCurl) continue;
-      cpu = cpuSeconds(RUSAGE_CHILDREN);
-      theirs.push_back(curlDownload(uri));
-      theirCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
-    }
-    double o = best(ours), t = best(theirs);
-    printf("%-9s client %8.1f MB/s (cpu %4.0f ms)", path + 1, mbPerSecond(o), best(ourCpu) * 1e3);
-    if (haveCurl && o > 0 && t > 0)
-      printf("   curl %8.1f MB/s (cpu %4.0f ms)   ratio curl/client %.2f", mbPerSecond(t),
-             best(theirCpu) * 1e3, o / t);
-    printf("\n");
-  }
-  client.reset();
-  return 0;
+  char tmpl[] = "/tmp/http_download_bench.XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  std::string dir = tmpl;
+  int rc = run(dir);
+  if (system(("rm -rf '" + dir + "'").c_str()) != 0) return 1;
+  return rc;
 }

@@ -4,22 +4,32 @@
 // suite, ECDHE-RSA-AES128-GCM-SHA256 over TLS 1.2, in the same run. Two
 // servers: the test fixture testsupport/https_server.py and
 // `openssl s_server -HTTP` (C, single-threaded, so the server is not the
-// limit for either client). Each round makes a new client, so both sides
-// pay one handshake per download. The client keeps the body in memory (as
-// the request is designed to); curl writes to /dev/null.
+// limit for either client); then s_server behind a relay paced at 125 MB/s.
 //
-// Prints, per server, the best of a few rounds: MB/s of each, the ratio
-// client time / curl time (the goal is at most 1.2) and the CPU time of
-// each (steadier than the wall time on a busy machine, where either side
-// may wait for a core). Then what AES-128-GCM alone costs for 100 MiB in 16 KiB records,
-// once through mbedTLS in this process and once as `openssl speed` reports
-// for OpenSSL, which bounds the ratio the client can reach.
+// As the setup assistant downloads an installer, each round runs in a
+// fresh process on each side (this program started again with --fetch,
+// which keeps the body in memory as the request is designed to and then
+// writes it to a file; curl writing its file with -o); wall time, CPU time
+// and peak RSS come from wait4, medians of a few rounds. The warm line is a
+// later download in a process that has downloaded before (best of rounds 2
+// and 3 inside the process for the client, each with a new client and so a
+// new handshake; for curl, the difference between one transfer and three
+// in one invocation, per transfer).
+//
+// Then what AES-128-GCM alone costs for 100 MiB in 16 KiB records (the
+// engine's floor), once through mbedTLS in this process and once as
+// `openssl speed` reports for OpenSSL, one write pass over a fresh buffer
+// of the body's size, and the goals: the fresh download's CPU time (inside
+// the process, without its start and the file write) at most the floor
+// plus that pass, peak RSS at most the body plus 16 MiB, and the paced rate
+// at least 95% of curl's.
 #include <mbedtls/aesni.h>
 #include <mbedtls/gcm.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DownloadBench.h"
 #include "testsupport/ChildProcess.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdSelectManager.h"
@@ -42,6 +53,10 @@ using Clock = std::chrono::steady_clock;
 
 const int kSize = 100 << 20;
 const int kRounds = 3;
+const int kWarmRounds = 3;
+// The setup assistant's limit for an installer.
+const int kMaxBodySize = 1 << 30;
+const double kPacedRate = 125e6;
 const char* const kCipher = "ECDHE-RSA-AES128-GCM-SHA256";
 
 std::string readFile(const std::string& path) {
@@ -49,13 +64,6 @@ std::string readFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-double cpuSeconds(int who) {
-  rusage u;
-  getrusage(who, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // The port a server announced on its first line after prefix; 0 if none.
@@ -77,60 +85,124 @@ struct Waiter : http::HttpCallback {
   bool done = false, failed = false;
 };
 
-struct Times {
-  double wall = -1, cpu = -1;
-};
+using bench::Usage;
 
-// One download by a new client; the body must equal expected.
-Times clientDownload(const std::string& rootPem, const std::string& uri,
-                     const std::string& expected) {
+// One download by a new client, the body then written to file. Adds the
+// download's and the write's wall and CPU seconds to times; false on
+// failure.
+bool download(const std::string& rootPem, const std::string& uri, const std::string& file,
+              std::string& times) {
   io::FdSelectManager manager;
-  Times t;
-  double cpu = cpuSeconds(RUSAGE_SELF);
-  Clock::time_point start = Clock::now();
+  bench::Clock::time_point start = bench::Clock::now();
+  double cpu = bench::cpuSeconds(RUSAGE_SELF);
   ssl::CustomSslFactory* factory = new ssl::CustomSslFactory();
   factory->addTrustedPem(rootPem.c_str(), -1, true);
   std::unique_ptr<http::NativeHttpClient> client(new http::NativeHttpClient(factory));
   std::unique_ptr<http::HttpRequest> request(client->createRequest("GET", uri.c_str()));
-  request->setMaxBodySize(kSize);
+  request->setMaxBodySize(kMaxBodySize);
   request->setTimeout(120000);
   Waiter waiter;
   request->start(&waiter);
   while (!waiter.done) manager.processEvents(100);
-  t.wall = std::chrono::duration<double>(Clock::now() - start).count();
-  t.cpu = cpuSeconds(RUSAGE_SELF) - cpu;
+  double wall = bench::secondsSince(start);
+  double used = bench::cpuSeconds(RUSAGE_SELF) - cpu;
   http::SharedBody body = request->getResponseBody();
-  if (waiter.failed || !body.get() || body->length() != kSize ||
-      memcmp(body->data(), expected.data(), size_t(kSize)) != 0) {
-    fprintf(stderr, "client download of %s wrong\n", uri.c_str());
-    exit(1);
+  if (waiter.failed || !body.get() || body->length() != kSize) return false;
+  start = bench::Clock::now();
+  cpu = bench::cpuSeconds(RUSAGE_SELF);
+  if (!bench::writeFile(file, body->data(), size_t(body->length()))) return false;
+  char line[128];
+  snprintf(line, sizeof line, "%.6f %.6f %.6f %.6f\n", wall, used, bench::secondsSince(start),
+           bench::cpuSeconds(RUSAGE_SELF) - cpu);
+  times += line;
+  return true;
+}
+
+// The child: rounds downloads in this process; per round a line "wall cpu
+// writeWall writeCpu" in seconds on standard output.
+int fetch(const std::string& rootFile, const std::string& uri, const std::string& file,
+          int rounds) {
+  os::AppInfo::setApp("ploxaconnectsetup");
+  std::string rootPem = readFile(rootFile);
+  std::string times;
+  for (int i = 0; i < rounds; i++)
+    if (!download(rootPem, uri, file, times)) return 1;
+  fputs(times.c_str(), stdout);
+  return 0;
+}
+
+std::string selfPath() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  path[n] = 0;
+  return path;
+}
+
+struct Figures {
+  Usage fresh, warm, curlFresh, curlWarm;
+  // The download alone inside the fresh process (median round): without
+  // the process start and the file write.
+  Usage freshDownload;
+};
+
+std::vector<std::string> curlCommand(const std::string& rootFile) {
+  return {"curl", "-sS", "-f", "--tls-max", "1.2", "--ciphers", kCipher, "--cacert", rootFile};
+}
+
+Figures measure(const std::string& rootFile, const std::string& uri, const std::string& dir,
+                const std::string& expected, bool warm) {
+  std::string self = selfPath();
+  std::string file = dir + "/body";
+  auto fileRight = [&] {
+    if (bench::fileEquals(file, expected.data(), expected.size())) return true;
+    fprintf(stderr, "the file downloaded from %s is wrong\n", uri.c_str());
+    return false;
+  };
+  Figures f;
+  std::vector<Usage> ours, theirs;
+  std::vector<std::pair<double, Usage>> inside;
+  for (int i = 0; i < kRounds; i++) {
+    std::string output;
+    Usage u = bench::runProcess({self, "--fetch", rootFile, uri, file, "1"}, &output);
+    double wall = -1, cpu = -1;
+    if (!fileRight() || sscanf(output.c_str(), "%lf %lf", &wall, &cpu) != 2) u = Usage();
+    ours.push_back(u);
+    if (u.wall > 0) inside.push_back({u.wall, Usage{wall, cpu, u.rssMiB}});
+    std::vector<std::string> curl = curlCommand(rootFile);
+    curl.insert(curl.end(), {"-o", file, uri});
+    u = bench::runProcess(curl);
+    if (!fileRight()) u = Usage();
+    theirs.push_back(u);
   }
-  return t;
-}
+  f.fresh = bench::median(ours);
+  f.curlFresh = bench::median(theirs);
+  for (const auto& round : inside)
+    if (round.first == f.fresh.wall) f.freshDownload = round.second;
+  if (!warm) return f;
 
-Times curlDownload(const std::string& rootFile, const std::string& uri) {
-  std::string command = std::string("curl -sS -f -o /dev/null --tls-max 1.2 --ciphers ") +
-                        kCipher + " --cacert '" + rootFile + "' '" + uri + "'";
-  Times t;
-  double cpu = cpuSeconds(RUSAGE_CHILDREN);
-  Clock::time_point start = Clock::now();
-  if (system(command.c_str()) != 0) {
-    fprintf(stderr, "failed: %s\n", command.c_str());
-    exit(1);
+  std::string output;
+  Usage process =
+      bench::runProcess({self, "--fetch", rootFile, uri, file, std::to_string(kWarmRounds)}, &output);
+  if (process.wall > 0) {
+    std::istringstream lines(output);
+    double wall, cpu, writeWall, writeCpu;
+    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu; i++)
+      if (i > 0 && (f.warm.wall < 0 || wall + writeWall < f.warm.wall))
+        f.warm = Usage{wall + writeWall, cpu + writeCpu, process.rssMiB};
   }
-  t.wall = std::chrono::duration<double>(Clock::now() - start).count();
-  t.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
-  return t;
+  if (f.curlFresh.wall > 0) {
+    std::vector<std::string> curl = curlCommand(rootFile);
+    for (int i = 0; i < kWarmRounds; i++) curl.insert(curl.end(), {"-o", file, uri});
+    Usage all = bench::runProcess(curl);
+    if (all.wall > 0)
+      f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (kWarmRounds - 1),
+                         (all.cpu - f.curlFresh.cpu) / (kWarmRounds - 1), all.rssMiB};
+  }
+  return f;
 }
 
-Times best(const std::vector<Times>& all) {
-  Times b;
-  for (const Times& t : all)
-    if (b.wall < 0 || t.wall < b.wall) b = t;
-  return b;
-}
-
-double mbPerSecond(double seconds) { return kSize / seconds / 1e6; }
+double mbPerSecond(double seconds) { return seconds > 0 ? kSize / seconds / 1e6 : -1; }
 
 // CPU seconds mbedTLS spends decrypting and checking kSize bytes of
 // AES-128-GCM in 16 KiB records.
@@ -141,13 +213,13 @@ double mbedTlsGcmSeconds() {
   mbedtls_gcm_context gcm;
   mbedtls_gcm_init(&gcm);
   mbedtls_gcm_setkey(&gcm, MBEDTLS_CIPHER_ID_AES, key, 128);
-  double cpu = cpuSeconds(RUSAGE_SELF);
+  double cpu = bench::cpuSeconds(RUSAGE_SELF);
   for (int done = 0; done < kSize; done += int(record)) {
     iv[11]++;
     mbedtls_gcm_crypt_and_tag(&gcm, MBEDTLS_GCM_DECRYPT, record, iv, sizeof iv, nullptr, 0,
                               in.data(), out.data(), sizeof tag, tag);
   }
-  double seconds = cpuSeconds(RUSAGE_SELF) - cpu;
+  double seconds = bench::cpuSeconds(RUSAGE_SELF) - cpu;
   mbedtls_gcm_free(&gcm);
   return seconds;
 }
@@ -208,30 +280,34 @@ int run(const std::string& dir) {
       "ACCEPT 127.0.0.1:");
   if (sPort == 0) return 1;
 
-  printf("100 MiB over HTTPS, %s, TLS 1.2, best of %d (client = HTTP client + TLS factory)\n",
-         kCipher, kRounds);
-  struct Server {
-    const char* name;
-    std::string uri;
-  };
-  for (const Server& s :
-       {Server{"https_server.py", "https://localhost:" + std::to_string(pyPort) + "/files/big.bin"},
-        Server{"s_server -HTTP", "https://localhost:" + std::to_string(sPort) + "/big.http"}}) {
-    std::vector<Times> ours, theirs;
-    for (int i = 0; i < kRounds; i++) {
-      ours.push_back(clientDownload(rootPem, s.uri, expected));
-      theirs.push_back(curlDownload(rootFile, s.uri));
-    }
-    Times o = best(ours), t = best(theirs);
-    printf("%-16s client %7.1f MB/s (cpu %4.0f ms)   curl %7.1f MB/s (cpu %4.0f ms)   "
-           "ratio client/curl %.2f\n",
-           s.name, mbPerSecond(o.wall), o.cpu * 1e3, mbPerSecond(t.wall), t.cpu * 1e3,
-           o.wall / t.wall);
+  printf("100 MiB over HTTPS, %s, TLS 1.2, median of %d rounds, each in a fresh process that "
+         "writes the body to a file (client = HTTP client + TLS factory; %s)\n",
+         kCipher, kRounds, bench::machineLoad().c_str());
+  bench::printHeader();
+  Figures sServer;
+  for (const auto& s :
+       {std::make_pair("https_server.py", "https://localhost:" + std::to_string(pyPort) + "/files/big.bin"),
+        std::make_pair("s_server -HTTP", "https://localhost:" + std::to_string(sPort) + "/big.http")}) {
+    printf(" %s\n", s.first);
+    Figures f = measure(rootFile, s.second, dir, expected, true);
+    bench::printLine("fresh", f.fresh, f.curlFresh);
+    bench::printLine("warm", f.warm, f.curlWarm);
+    printf("  the fresh client's download alone (no process start, no file write): %.0f ms wall, "
+           "%.0f ms cpu\n",
+           f.freshDownload.wall * 1e3, f.freshDownload.cpu * 1e3);
+    sServer = f;
   }
+  bench::PacedRelay relay(sPort, kPacedRate);
+  printf(" s_server -HTTP, paced at 125 MB/s\n");
+  Figures p = measure(rootFile, "https://localhost:" + std::to_string(relay.port()) + "/big.http",
+                      dir, expected, false);
+  bench::printLine("fresh", p.fresh, p.curlFresh);
+  printf("  rates: client %.1f MB/s, curl %.1f MB/s\n", mbPerSecond(p.fresh.wall),
+         mbPerSecond(p.curlFresh.wall));
 
   double gcm = mbedTlsGcmSeconds();
   double openssl = opensslGcmRate();
-  printf("AES-128-GCM alone, 100 MiB in 16 KiB records: mbedTLS %.0f ms cpu (%.0f MB/s, AES-NI %s)",
+  printf(" AES-128-GCM alone, 100 MiB in 16 KiB records: mbedTLS %.0f ms cpu (%.0f MB/s, AES-NI %s)",
          gcm * 1e3, mbPerSecond(gcm),
          mbedtls_aesni_has_support(MBEDTLS_AESNI_AES) && mbedtls_aesni_has_support(MBEDTLS_AESNI_CLMUL)
              ? "and PCLMULQDQ in use"
@@ -239,12 +315,32 @@ int run(const std::string& dir) {
   if (openssl > 0)
     printf(", OpenSSL %.0f ms (%.0f MB/s, openssl speed)", kSize / openssl * 1e3, openssl / 1e6);
   printf("\n");
+  double touch = bench::firstTouchSeconds(size_t(kSize), false);
+  double touchHuge = bench::firstTouchSeconds(size_t(kSize), true);
+  printf(" one write pass over a fresh 100 MiB buffer: %.0f ms cpu in 4 KiB pages, %.0f ms with "
+         "huge pages advised\n",
+         touch * 1e3, touchHuge * 1e3);
+  if (sServer.freshDownload.wall > 0) {
+    printf("  fresh download cpu (s_server) %.0f ms, floor %.0f ms + first touch %.0f ms = %.0f ms\n",
+           sServer.freshDownload.cpu * 1e3, gcm * 1e3, touch * 1e3, (gcm + touch) * 1e3);
+    bench::printGoal("fresh download cpu / (GCM floor + first touch)",
+                     sServer.freshDownload.cpu / (gcm + touch), "<=", 1, "");
+  }
+  if (sServer.fresh.wall > 0)
+    bench::printGoal("fresh peak RSS above the body", sServer.fresh.rssMiB - kSize / 1048576.0,
+                     "<=", 16, " MiB");
+  if (p.fresh.wall > 0 && p.curlFresh.wall > 0)
+    bench::printGoal("paced 125 MB/s, client rate / curl rate",
+                     mbPerSecond(p.fresh.wall) / mbPerSecond(p.curlFresh.wall), ">=", 0.95, "");
+  printf("(finished with %s)\n", bench::machineLoad().c_str());
   return 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 6 && strcmp(argv[1], "--fetch") == 0)
+    return fetch(argv[2], argv[3], argv[4], atoi(argv[5]));
   os::AppInfo::setApp("ploxaconnectsetup");
   if (system("curl --version >/dev/null 2>&1") != 0) {
     printf("curl not found: nothing to compare with\n");

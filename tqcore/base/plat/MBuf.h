@@ -14,6 +14,8 @@ namespace plat {
 
 template <typename T>
 class MBuf {
+  static_assert(std::is_trivially_copyable<T>::value, "MBuf holds plain values in malloc blocks");
+
 public:
   explicit MBuf(bool secure = false) : length_(0), data_(nullptr), secure_(secure) {}
   // A copy of length elements of data.
@@ -59,13 +61,13 @@ public:
   void assign(const T* data, int length, int minSize = 0);
   // Empties the buffer, wiping and releasing the block.
   void clear() { freeBlock(); }
-  // Takes over block (from new T[n], n >= length) as the contents, without
-  // a copy; the old block goes as in clear.
+  // Takes over block (from malloc, room for n >= length elements) as the
+  // contents, without a copy; the old block goes as in clear.
   void adopt(T* block, int length) {
     freeBlock();
     data_ = length > 0 ? block : nullptr;
     length_ = length > 0 ? length : 0;
-    if (!data_) delete[] block;
+    if (!data_) free(block);
   }
   // Changes the length, keeping the leading elements; new elements are zero,
   // dropped ones are wiped when secure.
@@ -80,9 +82,15 @@ private:
     std::swap(data_, other.data_);
   }
   void wipe(T* p, int n) { if (secure_ && p && n > 0) secureZero(p, sizeof(T) * size_t(n)); }
+  // A zero-filled block of n elements; throws std::bad_alloc.
+  static T* newBlock(int n) {
+    void* p = calloc(size_t(n), sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
   void freeBlock() {
     wipe(data_, length_);
-    delete[] data_;
+    free(data_);
     data_ = nullptr;
     length_ = 0;
   }
@@ -112,7 +120,7 @@ void MBuf<T>::assign(const T* data, int length, int minSize) {
     freeBlock();
     return;
   }
-  T* block = new T[size_t(newLength)]();
+  T* block = newBlock(newLength);
   if (length > 0) memcpy(static_cast<void*>(block), data, sizeof(T) * size_t(length));
   freeBlock();
   data_ = block;
@@ -129,11 +137,11 @@ void MBuf<T>::resize(int length) {
     if (length_ == 0) freeBlock();
     return;
   }
-  T* block = new T[size_t(length)]();
+  T* block = newBlock(length);
   // Only the old contents move; stated as a minimum so that the optimiser
   // sees the copy cannot exceed the new block.
-  size_t keep = size_t(length_ < length ? length_ : length);
-  if (keep > 0) memcpy(static_cast<void*>(block), data_, sizeof(T) * keep);
+  int keep = length_ < length ? length_ : length;
+  if (keep > 0) memcpy(static_cast<void*>(block), data_, sizeof(T) * size_t(keep));
   freeBlock();
   data_ = block;
   length_ = length;

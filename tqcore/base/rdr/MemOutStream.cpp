@@ -1,22 +1,70 @@
 #include "tqcore/base/rdr/MemOutStream.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <malloc.h>
+#endif
+
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "tqcore/base/plat/StrUtil.h"
 
 namespace rdr {
 
+namespace {
+
+// Asks for transparent huge pages for a large block. Touching 100 MiB in
+// 4 KiB pages costs tens of thousands of page faults (several hundred ms on
+// a virtual machine); in 2 MiB pages, fifty. The advice covers every page
+// of the block's own mapping, never only part of it: a mapping split in two
+// could no longer be moved by realloc's mremap. Only advice: where the
+// system has no such pages nothing changes.
+void adviseHugePages(uint8_t* block, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  if (size < (size_t(4) << 20)) return;
+  uintptr_t from = uintptr_t(block) & ~(page - 1);
+  uintptr_t to = (uintptr_t(block) + malloc_usable_size(block) + page - 1) & ~(page - 1);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
+}  // namespace
+
 MemOutStream::MemOutStream(int initialSize, int maxSize_)
-    : size(initialSize < 0 ? 256 : initialSize), maxSize(maxSize_ > 0 ? maxSize_ : 0) {
-  start = new uint8_t[size_t(size)];
-  ptr = start;
+    : start(nullptr), size(0), maxSize(maxSize_ > 0 ? maxSize_ : 0) {
+  ptr = end = nullptr;
+  resizeBlock(initialSize < 0 ? 256 : initialSize);
   setWindowEnd();
 }
 
-MemOutStream::~MemOutStream() { delete[] start; }
+MemOutStream::~MemOutStream() { freeBlock(); }
+
+void MemOutStream::resizeBlock(int64_t newSize) {
+  int64_t len = length();
+  // realloc(p, 0) may free p: every block holds at least one byte.
+  void* block = realloc(start, size_t(newSize > 0 ? newSize : 1));
+  if (!block) throw std::bad_alloc();
+  start = static_cast<uint8_t*>(block);
+  ptr = start + len;
+  size = int(newSize);
+  adviseHugePages(start, size_t(size));
+}
+
+void MemOutStream::freeBlock() {
+  free(start);
+  start = ptr = end = nullptr;
+  size = 0;
+}
 
 void MemOutStream::setWindowEnd() {
   int limit = size;
@@ -46,14 +94,8 @@ int MemOutStream::overrun(int itemSize, int nItems) {
   if (newSize < 2 * int64_t(size)) newSize = 2 * int64_t(size);
   if (maxSize > 0 && newSize > maxSize) newSize = maxSize;
   if (newSize > INT_MAX) newSize = INT_MAX;
-  if (newSize > size) {
-    uint8_t* block = new uint8_t[size_t(newSize)];
-    if (len > 0) memcpy(block, start, size_t(len));
-    delete[] start;
-    start = block;
-    ptr = start + len;
-    size = int(newSize);
-  }
+  // realloc moves a large block by remapping its pages, not by copying.
+  if (newSize > size) resizeBlock(newSize);
   setWindowEnd();
   // Only the items that fit now: a bounded buffer may have been cut short.
   // At the 2 GiB ceiling not even one may fit: the stream is full, and the
@@ -68,34 +110,43 @@ void MemOutStream::setMaxSize(int max) {
   setWindowEnd();
 }
 
+void MemOutStream::reserve(int total) {
+  int64_t newSize = total;
+  if (maxSize > 0 && newSize > maxSize) newSize = maxSize;
+  if (newSize > size) resizeBlock(newSize);
+  setWindowEnd();
+}
+
 uint8_t* MemOutStream::release() {
-  uint8_t* p = start;
-  start = ptr = end = nullptr;
-  size = 0;
-  return p;
+  size_t len = size_t(length());
+  uint8_t* copy = new uint8_t[len > 0 ? len : 1];
+  if (len > 0) memcpy(copy, start, len);
+  freeBlock();
+  return copy;
 }
 
 void MemOutStream::releaseInto(plat::MBuf<unsigned char>& buf) {
   int len = length();
-  // A block at least half full moves over as it is (a downloaded body is
-  // never copied); a mostly empty one is copied so that buf does not keep
-  // the spare room.
-  if (len > 0 && len >= size / 2) {
-    buf.adopt(release(), len);
+  if (len == 0) {
+    buf.clear();
+    freeBlock();
     return;
   }
-  plat::MBuf<unsigned char> taken(buf.isSecure());
-  taken.assign(start, len);
-  // Replacing buf's block through the move frees (and, when secure, wipes) the old one.
-  buf = std::move(taken);
-  if (buf.isSecure() && len > 0) plat::secureZero(start, size_t(len));
-  delete[] release();
+  // Trimming a block in place leaves nothing behind, but realloc may move a
+  // small one; a secure buffer's bytes must not stay in a freed block, so
+  // its block keeps the spare room.
+  if (len < size && !buf.isSecure()) resizeBlock(len);
+  uint8_t* block = start;
+  start = ptr = end = nullptr;
+  size = 0;
+  // buf frees (and, when secure, wipes) its old block.
+  buf.adopt(block, len);
 }
 
 void MemOutStream::releaseIntoDString(plat::DString& out) {
   out.clear();
   out.append(reinterpret_cast<const char*>(start), length());
-  delete[] release();
+  freeBlock();
 }
 
 void MemOutStream::ensureNulTerminated() {

@@ -1,5 +1,9 @@
 // rdr::MemOutStream: builds a block of bytes in memory (message bodies, file
 // contents, formatted text), growing by doubling, optionally up to a maximum.
+// The block comes from malloc and grows with realloc, so that glibc moves a
+// large one by remapping its pages instead of copying them; a large block is
+// also offered transparent huge pages, which makes its first touch (a
+// downloaded body's) much cheaper than page by page.
 #pragma once
 
 #include "tqcore/base/plat/DString.h"
@@ -35,12 +39,17 @@ public:
   int bufferSize() const { return size; }
   // Sets the maximum (0: unbounded).
   void setMaxSize(int maxSize);
-  // Hands the buffer (new[], length() bytes) to the caller; the stream is
-  // left empty.
+  // Grows the buffer in one step to hold at least total bytes (no doubling,
+  // cut to the maximum); a buffer that is large enough is kept. For a body
+  // of known size: reserve(declared) makes it the one block it is read into.
+  void reserve(int total);
+  // Hands the written bytes to the caller as a new[] block of length() bytes
+  // (a copy: text results, which are small); the stream is left empty.
   uint8_t* release();
-  // The written bytes become buf's contents (its old contents are freed,
-  // wiped first when it is secure); the stream is left empty. A buffer at
-  // least half full is handed over without a copy.
+  // The written bytes become buf's contents without a copy: the block itself
+  // moves over, its spare room trimmed first unless buf is secure (its old
+  // contents are freed, wiped first when it is secure); the stream is left
+  // empty.
   void releaseInto(plat::MBuf<unsigned char>& buf);
   // The written bytes, as text, replace out's text; the stream is left empty.
   void releaseIntoDString(plat::DString& out);
@@ -50,6 +59,9 @@ public:
 
 private:
   void setWindowEnd();
+  // Moves the block to newSize bytes with realloc, keeping the written bytes.
+  void resizeBlock(int64_t newSize);
+  void freeBlock();
 
   uint8_t* start;
   int size;

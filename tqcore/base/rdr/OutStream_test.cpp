@@ -56,6 +56,19 @@ TEST(MemOutStream, GrowthAndBounds) {
   rdr::MemOutStream small(8, 20);
   small.writeBytes("0123456789", 10);
   EXPECT_EQ(2, small.overrun(4, 10)) << "the buffer is cut at the maximum: 10 bytes left";
+
+  // reserve grows to exactly the size asked (no doubling), keeps the bytes,
+  // never shrinks and stops at the maximum.
+  rdr::MemOutStream reserved(-1, 5000);
+  reserved.writeBytes("kept", 4);
+  reserved.reserve(3000);
+  EXPECT_EQ(3000, reserved.bufferSize());
+  EXPECT_EQ(2996, int(reserved.getEnd() - reserved.getPtr()));
+  reserved.reserve(100);
+  EXPECT_EQ(3000, reserved.bufferSize());
+  reserved.reserve(9000);
+  EXPECT_EQ(5000, reserved.bufferSize());
+  EXPECT_EQ("kept", bytesOf(reserved));
 }
 
 TEST(MemOutStream, ReleaseAndTermination) {
@@ -78,7 +91,14 @@ TEST(MemOutStream, ReleaseAndTermination) {
   EXPECT_EQ(0, memcmp("abc", secure.data(), 4));
   EXPECT_EQ(0, out.length());
 
-  // A full buffer moves into the MBuf as it is, which stays secure.
+  // The block moves into the MBuf as it is, which stays secure; a secure
+  // MBuf takes it with its spare room, so that no copy is left behind.
+  rdr::MemOutStream roomy(64);
+  roomy.writeBytes("two", 3);
+  const uint8_t* roomyBlock = roomy.data();
+  roomy.releaseInto(secure);
+  EXPECT_EQ(roomyBlock, secure.data());
+  EXPECT_EQ(3, secure.length());
   rdr::MemOutStream exact(6);
   exact.writeBytes("sixsix", 6);
   const uint8_t* block = exact.data();

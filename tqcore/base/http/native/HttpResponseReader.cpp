@@ -80,11 +80,18 @@ void HttpResponseReader::startBody(bool headRequest) {
 }
 
 // Before any body byte of a unit is stored: the unit must fit, and the body
-// stream grows for it at once.
+// stream grows for it at once. A declared body is reserved exactly, so that
+// it is read into one block of its size; a chunk that does not fit grows the
+// stream by doubling (realloc, which moves a large block without copying).
 void HttpResponseReader::checkSize() {
-  if (remaining_ + int64_t(received()) > int64_t(maxBodySize_))
+  int64_t total = remaining_ + int64_t(received());
+  if (total > int64_t(maxBodySize_))
     throw plat::ExceptionFmt("Maximum body size of %d bytes exceeded", maxBodySize_);
-  if (remaining_ > 0)
+  if (remaining_ <= 0 || remaining_ <= body_.getEnd() - body_.getPtr())
+    return;
+  if (declared_ >= 0)
+    body_.reserve(int(total));
+  else
     body_.overrun(1, int(remaining_));
 }
 

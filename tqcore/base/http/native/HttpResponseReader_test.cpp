@@ -124,6 +124,68 @@ TEST(HttpResponseReader, ChunksCountTowardsTheMaximumTogether) {
   EXPECT_EQ(readResponse(text, 3, false, 10).error, "Maximum body size of 10 bytes exceeded");
 }
 
+TEST(HttpResponseReader, BodyAtTheMaximumIsReadAndOneBytePastIsRefused) {
+  std::string body(4096, 'b');
+  std::string fixed = "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + body;
+  std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                        "800\r\n" + body.substr(0, 2048) + "\r\n800\r\n" +
+                        body.substr(2048) + "\r\n0\r\n\r\n";
+  for (const std::string& text : {fixed, chunked}) {
+    SCOPED_TRACE(text.substr(0, 60));
+    Outcome atMax = readResponse(text, 1000, false, 4096);
+    EXPECT_EQ(atMax.error, "");
+    EXPECT_EQ(atMax.body, body);
+    EXPECT_EQ(readResponse(text, 1000, false, 4095).error,
+              "Maximum body size of 4095 bytes exceeded");
+  }
+}
+
+// A declared body is read into one block of exactly its size, reserved
+// before its first byte; chunks grow the block by doubling, so that many
+// small chunks cost few moves and the block stays within twice the body.
+TEST(HttpResponseReader, DeclaredBodyIsReservedOnceAndChunksGrowByDoubling) {
+  const int size = 3 << 20;
+  testsupport::PieceInStream in;
+  HttpResponseReader reader;
+  reader.setInStream(&in);
+  reader.setMaxBodySize(8 << 20);
+  in.add("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
+  ASSERT_EQ(reader.run(), HttpResponseReader::HeadersRead);
+  reader.startBody(false);
+  EXPECT_EQ(reader.body().bufferSize(), size);
+  const uint8_t* block = reader.body().data();
+  std::string piece(64 * 1024, 'p');
+  for (int sent = 0; sent < size; sent += int(piece.size())) {
+    EXPECT_EQ(reader.run(), HttpResponseReader::Wait);
+    in.add(piece);
+  }
+  EXPECT_EQ(reader.run(), HttpResponseReader::Complete);
+  EXPECT_EQ(reader.body().data(), block) << "the body moved after its reservation";
+  EXPECT_EQ(reader.body().bufferSize(), size);
+
+  testsupport::PieceInStream chunkIn;
+  HttpResponseReader chunks;
+  chunks.setInStream(&chunkIn);
+  chunks.setMaxBodySize(8 << 20);
+  chunkIn.add("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+  ASSERT_EQ(chunks.run(), HttpResponseReader::HeadersRead);
+  chunks.startBody(false);
+  int moves = 0;
+  const uint8_t* last = chunks.body().data();
+  for (int i = 0; i < 1000; i++) {
+    chunkIn.add("400\r\n" + std::string(1024, char('a' + i % 26)) + "\r\n");
+    EXPECT_EQ(chunks.run(), HttpResponseReader::Wait);
+    if (chunks.body().data() != last) moves++;
+    last = chunks.body().data();
+  }
+  chunkIn.add("0\r\n\r\n");
+  EXPECT_EQ(chunks.run(), HttpResponseReader::Complete);
+  EXPECT_EQ(chunks.received(), 1000 * 1024);
+  EXPECT_LE(chunks.body().bufferSize(), 2 * 1000 * 1024);
+  EXPECT_LE(moves, 12);
+  EXPECT_EQ(chunks.body().data()[999 * 1024], uint8_t('a' + 999 % 26));
+}
+
 TEST(HttpResponseReader, HttpOneZeroAsksToClose) {
   testsupport::PieceInStream in;
   in.add("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");

@@ -441,16 +441,24 @@ TEST_F(NativeHttpRequestTest, MaximumBodySizeGuardsTheDownload) {
   for (size_t i = 0; i < file.size(); i++) file[i] = char(i * 7 + i / 4096);
   std::string answer =
       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(file.size()) + "\r\n\r\n" + file;
+  // A body of exactly the maximum is read whole; one byte less fails below.
   {
     TestServer server({answer});
     Recorder rec;
-    get(server, rec, "/big", [](HttpRequest* r) { r->setMaxBodySize(4 * 1024 * 1024); });
+    get(server, rec, "/big", [](HttpRequest* r) { r->setMaxBodySize(3 * 1024 * 1024); });
     ASSERT_EQ(rec.done, 1) << rec.error;
     ASSERT_TRUE(rec.body);
     plat::MBuf<unsigned char> got, want;
     crypto::shaDigest(256, rec.body->length(), rec.body->data(), got);
     crypto::shaDigest(256, int(file.size()), file.data(), want);
     EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end()));
+    delete rec.owned;
+  }
+  {
+    TestServer server({answer});
+    Recorder rec;
+    get(server, rec, "/big", [](HttpRequest* r) { r->setMaxBodySize(3 * 1024 * 1024 - 1); });
+    EXPECT_EQ(rec.error, "Error reading response: Maximum body size of 3145727 bytes exceeded");
     delete rec.owned;
   }
   TestServer server({answer});
