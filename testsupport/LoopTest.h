@@ -6,11 +6,16 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CoreFoundation/CFRunLoop.h"
+
 #include "testsupport/LogCapture.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/IoRunLoopManager.h"
 #include "tqcore/base/plat/Time.h"
 
 namespace testsupport {
@@ -48,5 +53,52 @@ struct FakeClock {
   }
   plat::MonotonicClockFn previous;
 };
+
+// The two fd managers behind one face, for tests that must hold on both: a
+// loop pass, and how many handlers the loop still watches a descriptor for.
+//   std::unique_ptr<WatchedLoop> loop = makeWatchedLoop(runLoop);
+struct WatchedLoop {
+  virtual ~WatchedLoop() {}
+  virtual void pass() = 0;
+  virtual size_t watched() = 0;
+  // Runs passes until done() or 20 s of real time; answers done().
+  bool runUntil(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < end) pass();
+    return done();
+  }
+};
+
+// The select manager, which records the handlers it is told to watch.
+struct WatchedSelectLoop : WatchedLoop {
+  struct Probe : io::FdSelectManager {
+    bool platformSetInterest(io::FdHandler* h, bool read, bool write, bool except, bool accept,
+                             bool notify) override {
+      if (read || write || except || accept)
+        interested.insert(h);
+      else
+        interested.erase(h);
+      return FdSelectManager::platformSetInterest(h, read, write, except, accept, notify);
+    }
+    std::set<io::FdHandler*> interested;
+  } manager;
+  void pass() override { manager.processEvents(10); }
+  size_t watched() override { return manager.interested.size(); }
+};
+
+// The run-loop manager, whose sockets are the watched descriptors.
+struct WatchedRunLoop : WatchedLoop {
+  struct Probe : io::IoRunLoopManager {
+    size_t sockets() const { return socks.size(); }
+  } manager;
+  void pass() override { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true); }
+  size_t watched() override { return manager.sockets(); }
+};
+
+inline std::unique_ptr<WatchedLoop> makeWatchedLoop(bool runLoop) {
+  if (runLoop)
+    return std::unique_ptr<WatchedLoop>(new WatchedRunLoop());
+  return std::unique_ptr<WatchedLoop>(new WatchedSelectLoop());
+}
 
 }  // namespace testsupport

@@ -234,38 +234,6 @@ TEST(FdIo, ManagerGoingAwayCompletesAShutdownInProgress) {
   EXPECT_EQ(1, handler.shutdowns);
 }
 
-// The two fd managers behind one face: a loop pass, and how many handlers
-// the loop still watches a descriptor for.
-struct Loop {
-  virtual ~Loop() {}
-  virtual void pass() = 0;
-  virtual size_t watched() = 0;
-};
-
-struct SelectLoop : Loop {
-  struct Probe : io::FdSelectManager {
-    bool platformSetInterest(io::FdHandler* h, bool read, bool write, bool except, bool accept,
-                             bool notify) override {
-      if (read || write || except || accept)
-        interested.insert(h);
-      else
-        interested.erase(h);
-      return FdSelectManager::platformSetInterest(h, read, write, except, accept, notify);
-    }
-    std::set<io::FdHandler*> interested;
-  } manager;
-  void pass() override { manager.processEvents(10); }
-  size_t watched() override { return manager.interested.size(); }
-};
-
-struct RunLoop : Loop {
-  struct Probe : io::IoRunLoopManager {
-    size_t sockets() const { return socks.size(); }
-  } manager;
-  void pass() override { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true); }
-  size_t watched() override { return manager.sockets(); }
-};
-
 // A connection whose peer never reads, silently shut down while output is
 // still waiting: its last try at the output finds the pair full, and that
 // must not register the dying connection again, nor leave a timer behind.
@@ -273,8 +241,7 @@ TEST(FdIo, ShutdownWithUnsentOutputLeavesNothingWithEitherManager) {
   const std::string data = pattern(65536);
   for (bool runLoop : {false, true}) {
     SCOPED_TRACE(runLoop ? "run loop" : "select");
-    std::unique_ptr<Loop> loop(runLoop ? static_cast<Loop*>(new RunLoop())
-                                       : static_cast<Loop*>(new SelectLoop()));
+    std::unique_ptr<testsupport::WatchedLoop> loop = testsupport::makeWatchedLoop(runLoop);
     Pair pair;
     pair.shrinkSendBuffer();
     io::FdIo* io = new io::FdIo(pair.local);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "testsupport/TlsTestServer.h"
@@ -67,43 +68,6 @@ while True:
     except (OSError, ssl.SSLError):
         c.close()
 )";
-
-// The two fd managers behind one face: a loop pass, and how many handlers
-// the loop still watches a descriptor for.
-struct Loop {
-  virtual ~Loop() {}
-  virtual void pass() = 0;
-  virtual size_t watched() = 0;
-  bool runUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) pass();
-    return done();
-  }
-};
-
-struct SelectLoop : Loop {
-  struct Probe : io::FdSelectManager {
-    bool platformSetInterest(io::FdHandler* h, bool read, bool write, bool except, bool accept,
-                             bool notify) override {
-      if (read || write || except || accept)
-        interested.insert(h);
-      else
-        interested.erase(h);
-      return FdSelectManager::platformSetInterest(h, read, write, except, accept, notify);
-    }
-    std::set<io::FdHandler*> interested;
-  } manager;
-  void pass() override { manager.processEvents(10); }
-  size_t watched() override { return manager.interested.size(); }
-};
-
-struct RunLoop : Loop {
-  struct Probe : io::IoRunLoopManager {
-    size_t sockets() const { return socks.size(); }
-  } manager;
-  void pass() override { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true); }
-  size_t watched() override { return manager.sockets(); }
-};
 
 // Writes plaintext whenever there is room, until the connection takes no
 // more.
@@ -179,8 +143,7 @@ TEST(SslIo, DestroyedWithOutputPendingLeavesNothingWithEitherManager) {
   LazyFlush zero(0);
   for (bool runLoop : {false, true}) {
     SCOPED_TRACE(runLoop ? "run loop" : "select");
-    std::unique_ptr<Loop> loop(runLoop ? static_cast<Loop*>(new RunLoop())
-                                       : static_cast<Loop*>(new SelectLoop()));
+    std::unique_ptr<testsupport::WatchedLoop> loop = testsupport::makeWatchedLoop(runLoop);
     {
       testsupport::ConnectOutcome outcome;
       SslConnector connector(new SmallBufferConnector(port, peer),

@@ -573,43 +573,6 @@ TEST_F(NativeHttpRequestTest, HarLogThatCannotBeWrittenLeavesTheRequestDone) {
   });
 }
 
-// The two fd managers behind one face: a loop pass, and how many handlers
-// the loop still watches a descriptor for.
-struct Loop {
-  virtual ~Loop() {}
-  virtual void pass() = 0;
-  virtual size_t watched() = 0;
-  bool runUntil(const std::function<bool()>& done) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(20);
-    while (!done() && Clock::now() < end) pass();
-    return done();
-  }
-};
-
-struct SelectLoop : Loop {
-  struct Probe : io::FdSelectManager {
-    bool platformSetInterest(io::FdHandler* h, bool read, bool write, bool except, bool accept,
-                             bool notify) override {
-      if (read || write || except || accept)
-        interested.insert(h);
-      else
-        interested.erase(h);
-      return FdSelectManager::platformSetInterest(h, read, write, except, accept, notify);
-    }
-    std::set<io::FdHandler*> interested;
-  } manager;
-  void pass() override { manager.processEvents(10); }
-  size_t watched() override { return manager.interested.size(); }
-};
-
-struct RunLoop : Loop {
-  struct Probe : io::IoRunLoopManager {
-    size_t sockets() const { return socks.size(); }
-  } manager;
-  void pass() override { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true); }
-  size_t watched() override { return manager.sockets(); }
-};
-
 // A POST whose body a server never reads times out with the body still
 // waiting to go; the pool then discards the connection. That must leave
 // nothing behind on either manager, and the client serves the next request.
@@ -619,8 +582,7 @@ TEST(NativeHttpRequestPool, UnreadBodyEndsCleanlyAndTheClientKeepsServing) {
                                  int(bytes.size()));
   for (bool runLoop : {false, true}) {
     SCOPED_TRACE(runLoop ? "run loop" : "select");
-    std::unique_ptr<Loop> loop(runLoop ? static_cast<Loop*>(new RunLoop())
-                                       : static_cast<Loop*>(new SelectLoop()));
+    std::unique_ptr<testsupport::WatchedLoop> loop = testsupport::makeWatchedLoop(runLoop);
     {
       std::unique_ptr<LoopbackClient> client(new LoopbackClient());
       TestServer silent({""});
