@@ -269,3 +269,25 @@ TEST(HelperProtocol, ABrokenReplyEndsTheChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HelperProtocol, OneRequestOfEachKindAtATime) {
+  struct Case {
+    const char* assertion;
+    std::function<void(AdminHelperClient&, Recorder&)> send;
+  };
+  const Case cases[] = {
+      {"Assertion '!runCmdCb'", [](AdminHelperClient& c, Recorder& r) { c.runCmd({"/bin/true"}, &r); }},
+      {"Assertion '!getCapsFeaturesCb'", [](AdminHelperClient& c, Recorder& r) { c.getCapsFeatures(&r); }},
+      {"Assertion '!svrSettingsCb'", [](AdminHelperClient& c, Recorder& r) { c.svrSettings({}, &r); }},
+  };
+  for (const Case& c : cases) {
+    ClientOnPair pair;
+    Recorder rec;
+    c.send(pair.client, rec);
+    EXPECT_DEATH(c.send(pair.client, rec), c.assertion);
+  }
+}
+
+}  // namespace
