@@ -1,7 +1,7 @@
 // The privileged helper's replies as the wizard's helper client reads them
 // from its channel: the first byte picks the reply ("RunCmdOutput",
 // "RunCmdResult", "GetCapsFeaturesResult", "SvrSettingsResult",
-// "HaveCloudCredsSvr") and the piece size, the rest is its body, framed
+// "HaveCloudCredsSvr") and the piece size (1 to 256 bytes), the rest is its body, framed
 // and written to the client's socket in pieces. No crash; the client
 // delivers exactly what the body decodes to in one go, at most once, and
 // ends the channel exactly when the body does not decode.
@@ -99,9 +99,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > 8192) return 0;
+  if (size < 1 || size > 4200) return 0;
   const char* name = Names[data[0] % 5];
-  size_t pieceSize = (data[0] >> 3) % 16 + 1;
+  size_t pieceSize = size_t(1) << ((data[0] >> 3) % 9);
   std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
 
   Recorder want;
