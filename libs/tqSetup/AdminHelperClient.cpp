@@ -1,0 +1,194 @@
+#include "libs/tqSetup/AdminHelperClient.h"
+
+#include "libs/tqSetup/HelperProtocol.h"
+#include "tqcore/base/io/LogSrcViaIpc.h"
+#include "tqcore/base/os/Programs.h"
+#include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/base/plat/CmdLineSplit.h"
+#include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Configuration.h"
+#include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/rdr/OutStreamV4.h"
+#include "tqcore/base/tqutil/TestFeatures.h"
+
+namespace tqSetup {
+
+namespace {
+
+plat::LogSrc vlog("AdminHelperClient");
+
+// The helper's log records, written into this process's log.
+plat::LogSrcViaIpc& adminLog() {
+  static plat::LogSrcViaIpc src("Admin");
+  return src;
+}
+plat::LogSrcViaIpc& registeredAdminLog = adminLog();
+
+plat::StringParameter& adminArgsParam() {
+  static plat::StringParameter param("_AdminArgs", "", "");
+  return param;
+}
+// Registered before main, so that the setting is known to the command line.
+plat::StringParameter& registeredAdminArgs = adminArgsParam();
+
+namespace proto = helperProtocol;
+
+}  // namespace
+
+AdminHelperClient::AdminHelperClient(Callback* owner) : owner_(owner), ipc_(this, "AdminHelperClient") {
+  for (const char* name : {proto::RunCmdResult, proto::RunCmdOutput, proto::GetCapsFeaturesResult,
+                           proto::SvrSettingsResult, proto::HaveCloudCredsSvr})
+    ipc_.addReader(name, this);
+}
+
+AdminHelperClient::~AdminHelperClient() {
+  launch_.reset();
+  adminLog().setIpc(&ipc_, false);
+}
+
+std::vector<std::string> AdminHelperClient::helperArgs() {
+  std::vector<std::string> args;
+  args.push_back(os::getProgramPath().str());
+  args.push_back("-helper");
+  plat::String extra = adminArgsParam().getValueStr();
+  if (extra.str()[0]) {
+    // Any preference file of the user can set this, and its words reach a
+    // root process: only a test build with the test features on honours it.
+    if (tqutil::testFeaturesEnabled()) {
+      plat::CStrVector words;
+      plat::splitCommandLine(extra.str(), words);
+      for (const char* word : words)
+        args.push_back(word ? word : "");
+    } else {
+      vlog.info("Ignoring _AdminArgs: test features are off");
+    }
+  }
+  plat::StringParameter* locale = plat::Configuration::global().getStringParam("Locale");
+  args.push_back(std::string("-Locale=") + (locale ? locale->getValueStr().str() : ""));
+  return args;
+}
+
+void AdminHelperClient::launchHelper() {
+  if (launch_) {
+    vlog.info("already %s", "launching");
+    return;
+  }
+  if (ipc_.isConnected()) {
+    vlog.info("already %s", "launched");
+    owner_->helperReady();
+    return;
+  }
+  vlog.info("Starting helper");
+  try {
+    os::LaunchProcess::Config cfg;
+    cfg.args = helperArgs();
+    cfg.elevate = true;
+    launch_.reset(new os::LaunchWithPipe(cfg));
+    launch_->start(this);
+  } catch (const plat::Exception& e) {
+    launch_.reset();
+    vlog.error("launch error: %s", e.displayText().str());
+    owner_->elevationFailed(e);
+  }
+}
+
+void AdminHelperClient::launched(io::IoPtr& io) {
+  // Called from the launch's own timer, which touches nothing of it after
+  // this call.
+  launch_.reset();
+  if (!io) {
+    vlog.debug("NOT launched");
+    owner_->elevationFailed(HelperError());
+    return;
+  }
+  vlog.debug("launched");
+  ipc_.accept(io.release());
+  adminLog().setIpc(&ipc_, true);
+  owner_->helperReady();
+}
+
+void AdminHelperClient::closed(io::MsgIpc&) {
+  vlog.error("Helper process died");
+  // Requests still outstanding are never answered now.
+  runCmdCb_ = nullptr;
+  getCapsFeaturesCb_ = nullptr;
+  svrSettingsCb_ = nullptr;
+  owner_->elevationFailed(HelperError());
+}
+
+bool AdminHelperClient::isMsgAllowed(io::MsgIpc&, const char*, bool) {
+  return true;
+}
+
+void AdminHelperClient::runCmd(const std::vector<std::string>& args, RunCmdCallback* cb) {
+  if (runCmdCb_)
+    plat::assertionFailed(PLAT_ASSERTION("!runCmdCb"));
+  proto::checkRunCmd(args);
+  runCmdCb_ = cb;
+  rdr::OutStreamV4& out = ipc_.writeMsg(proto::RunCmd);
+  proto::writeRunCmd(out, args);
+  out.endMsg(true);
+}
+
+void AdminHelperClient::getCapsFeatures(GetCapsFeaturesCallback* cb) {
+  if (getCapsFeaturesCb_)
+    plat::assertionFailed(PLAT_ASSERTION("!getCapsFeaturesCb"));
+  getCapsFeaturesCb_ = cb;
+  ipc_.writeMsg(proto::GetCapsFeatures).endMsg(true);
+}
+
+void AdminHelperClient::svrSettings(const std::map<std::string, std::string>& settings,
+                                    SvrSettingsCallback* cb) {
+  if (svrSettingsCb_)
+    plat::assertionFailed(PLAT_ASSERTION("!svrSettingsCb"));
+  proto::checkSvrSettings(settings);
+  svrSettingsCb_ = cb;
+  rdr::OutStreamV4& out = ipc_.writeMsg(proto::SvrSettings);
+  proto::writeSvrSettings(out, settings);
+  out.endMsg(true);
+}
+
+void AdminHelperClient::cancel() {
+  launch_.reset();
+  runCmdCb_ = nullptr;
+  getCapsFeaturesCb_ = nullptr;
+  svrSettingsCb_ = nullptr;
+  if (ipc_.isConnected())
+    ipc_.writeMsg(proto::RunCmdCancel).endMsg(true);
+}
+
+bool AdminHelperClient::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc&) {
+  // Each body is decoded whole before anything changes: a read that runs
+  // short is repeated with the whole body later. A callee may delete this
+  // object, so nothing of it is touched after a call.
+  std::string msg = name;
+  if (msg == proto::RunCmdResult) {
+    proto::CmdResult result = proto::readRunCmdResult(body);
+    RunCmdCallback* cb = runCmdCb_;
+    runCmdCb_ = nullptr;
+    if (cb)
+      cb->runCmdDone(result.status, result.error);
+  } else if (msg == proto::RunCmdOutput) {
+    std::string output = proto::readRunCmdOutput(body);
+    if (runCmdCb_)
+      runCmdCb_->runCmdOutput(output.size(), output.data());
+  } else if (msg == proto::GetCapsFeaturesResult) {
+    std::set<std::string> features;
+    HelperError error = proto::readGetCapsFeaturesResult(body, features);
+    GetCapsFeaturesCallback* cb = getCapsFeaturesCb_;
+    getCapsFeaturesCb_ = nullptr;
+    if (cb)
+      cb->capsFeaturesResult(error, features);
+  } else if (msg == proto::SvrSettingsResult) {
+    HelperError error = proto::readSvrSettingsResult(body);
+    SvrSettingsCallback* cb = svrSettingsCb_;
+    svrSettingsCb_ = nullptr;
+    if (cb)
+      cb->svrSettingsDone(error);
+  } else if (msg == proto::HaveCloudCredsSvr) {
+    haveCloudCredsSvr_ = proto::readHaveCloudCredsSvr(body);
+  }
+  return true;
+}
+
+}  // namespace tqSetup

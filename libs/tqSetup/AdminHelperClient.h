@@ -1,0 +1,111 @@
+// The wizard's side of its privileged helper: starts the helper (this
+// executable with "-helper", elevated through the authorization service
+// unless the wizard is root already) with a private pipe, sends it
+// requests and delivers its replies. Everything runs on the wizard's main
+// thread; replies arrive as loop events on the pipe. The helper's log
+// records arrive on the same pipe and go into this process's log under the
+// source "Admin".
+//
+// One request of each kind may be outstanding. A callback is cleared
+// before it is called, so it may send the next request of its kind. When
+// the helper goes away, outstanding requests are forgotten without a call;
+// elevationFailed is the one signal.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tqcore/base/io/MsgIpc.h"
+#include "tqcore/base/os/LaunchWithPipe.h"
+#include "tqcore/base/plat/Exception.h"
+
+namespace tqSetup {
+
+class AdminHelperClient : public os::LaunchWithPipeCallback,
+                          public io::MsgIpc::Callback,
+                          public io::MsgIpc::Reader {
+public:
+  class Callback {
+  public:
+    // The helper is running and connected.
+    virtual void helperReady() = 0;
+    // The helper could not be started or has gone; error is empty (no
+    // message, no type name) when there is nothing more to say.
+    virtual void elevationFailed(const plat::Exception& error) = 0;
+    virtual ~Callback() {}
+  };
+  class RunCmdCallback {
+  public:
+    // The command ended with status (exit code, minus the signal number,
+    // or -1), or could not be started (status 0 and the error).
+    virtual void runCmdDone(int status, const plat::Exception& error) = 0;
+    // Output of the running command, standard output and error mixed.
+    virtual void runCmdOutput(size_t length, const char* bytes) = 0;
+    virtual ~RunCmdCallback() {}
+  };
+  class GetCapsFeaturesCallback {
+  public:
+    virtual void capsFeaturesResult(const plat::Exception& error,
+                                    const std::set<std::string>& features) = 0;
+    virtual ~GetCapsFeaturesCallback() {}
+  };
+  class SvrSettingsCallback {
+  public:
+    virtual void svrSettingsDone(const plat::Exception& error) = 0;
+    virtual ~SvrSettingsCallback() {}
+  };
+
+  // owner is not owned and must outlive this object.
+  explicit AdminHelperClient(Callback* owner);
+  ~AdminHelperClient() override;
+
+  // Starts the helper; when it is starting already only logs; when it is
+  // connected calls helperReady at once. A failure to start is reported
+  // through elevationFailed, never thrown.
+  void launchHelper();
+
+  // Runs args (the program's path first) as root. At most 255 arguments
+  // of at most 1024 bytes each; otherwise plat::Exception is thrown and
+  // nothing is written. A second call while one is outstanding is a fatal
+  // assertion "!runCmdCb".
+  void runCmd(const std::vector<std::string>& args, RunCmdCallback* cb);
+  // Fatal assertion "!getCapsFeaturesCb" while one is outstanding.
+  void getCapsFeatures(GetCapsFeaturesCallback* cb);
+  // Fewer than 65536 pairs, names and values of at most 8192 bytes each;
+  // otherwise plat::Exception is thrown and nothing is written. Fatal
+  // assertion "!svrSettingsCb" while one is outstanding.
+  void svrSettings(const std::map<std::string, std::string>& settings, SvrSettingsCallback* cb);
+  // Abandons a launch in progress, forgets every outstanding request and
+  // stops a running command (no callback follows).
+  void cancel();
+
+  // The last value the helper reported; false until it does.
+  bool haveCloudCredsSvr() const { return haveCloudCredsSvr_; }
+  // The channel to the helper, on which other parts register their own
+  // replies ("CopyAppResponse").
+  io::MsgIpc& ipc() { return ipc_; }
+
+  // The helper's command line: this executable, "-helper", the words of
+  // "_AdminArgs" (only with the test features on) and "-Locale=<locale>".
+  std::vector<std::string> helperArgs();
+
+  void launched(io::IoPtr& io) override;
+  void closed(io::MsgIpc& msgIpc) override;
+  bool isMsgAllowed(io::MsgIpc& msgIpc, const char* name, bool sending) override;
+  bool handleMessage(const char* name, rdr::InStream& body, io::MsgIpc& from) override;
+
+private:
+  Callback* owner_;
+  io::MsgIpc ipc_;
+  std::unique_ptr<os::LaunchWithPipe> launch_;
+  RunCmdCallback* runCmdCb_ = nullptr;
+  GetCapsFeaturesCallback* getCapsFeaturesCb_ = nullptr;
+  SvrSettingsCallback* svrSettingsCb_ = nullptr;
+  bool haveCloudCredsSvr_ = false;
+};
+
+}  // namespace tqSetup
