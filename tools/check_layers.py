@@ -355,20 +355,19 @@ def main():
                 text = f.read()
             if not is_test and src not in TOP and src != TESTSUPPORT:
                 problems.extend(cloexec_problems(rel, text))
-            if True:
-                for number, line in enumerate(text.split("\n"), 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    dst = target_of(m.group(2), root, platform_names)
-                    if dst is None:
-                        if m.group(2).startswith(("tqcore/", "libs/", "app/")):
-                            problems.append("%s:%d: includes %s, which is in no listed component"
-                                            % (rel, number, m.group(2)))
-                        continue
-                    if not allowed(src, dst, is_test):
-                        problems.append("%s:%d: %s includes %s (%s), which is not below it"
-                                        % (rel, number, src, m.group(2), dst))
+            for number, line in enumerate(text.split("\n"), 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                dst = target_of(m.group(2), root, platform_names)
+                if dst is None:
+                    if m.group(2).startswith(("tqcore/", "libs/", "app/")):
+                        problems.append("%s:%d: includes %s, which is in no listed component"
+                                        % (rel, number, m.group(2)))
+                    continue
+                if not allowed(src, dst, is_test):
+                    problems.append("%s:%d: %s includes %s (%s), which is not below it"
+                                    % (rel, number, src, m.group(2), dst))
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
