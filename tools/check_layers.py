@@ -187,7 +187,8 @@ def blank_comments_and_strings(text):
             end = n if end < 0 else end + 2
             blank(i, end, True)
             i = end
-        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+        elif (text.startswith('R"', i)
+              and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_"))):
             open_paren = text.find("(", i + 2)
             delim = text[i + 2:open_paren]
             end = text.find(")" + delim + '"', open_paren)
@@ -292,7 +293,8 @@ def cloexec_problems(rel, text):
     for m in STREAMS.finditer(code):
         if lines[code.count("\n", 0, m.start())].lstrip().startswith("#"):
             continue  # the #include alone opens nothing
-        report(m.start(), "fstream", "C++ file streams open without it; read through a close-on-exec descriptor")
+        report(m.start(), "fstream",
+               "C++ file streams open without it; read through a close-on-exec descriptor")
     return problems
 
 

@@ -43,8 +43,10 @@ void splitPath(const char* path, std::string& dir, std::string& name) {
 // owner when root listens for one (an existing one must be a real
 // directory of that owner), else only opened.
 plat::UniqueFd openSocketDir(const NamedPipeListener::Options& options, const char* dir) {
-  if (options.createDir)
-    return openPrivateDir(dir, options.owner >= 0 && geteuid() == 0 ? uid_t(options.owner) : geteuid());
+  if (options.createDir) {
+    bool forOwner = options.owner >= 0 && geteuid() == 0;
+    return openPrivateDir(dir, forOwner ? uid_t(options.owner) : geteuid());
+  }
   plat::UniqueFd fd(open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd)
     throw plat::SystemExceptionFmt("open(%s)", errno, dir);
@@ -77,7 +79,8 @@ NamedPipeListener::Socket NamedPipeListener::createSocket(const Options& options
     throw plat::SystemExceptionFmt("fstat(%s)", errno, dirPath.c_str());
   // In a directory someone else owns the path could be redirected between
   // the steps; through the opened directory it cannot.
-  std::string address = st.st_uid == geteuid() ? std::string(path) : fdPath(s.dir.get()) + "/" + name;
+  std::string address =
+      st.st_uid == geteuid() ? std::string(path) : fdPath(s.dir.get()) + "/" + name;
   if (int(address.size()) > maxNamedPipePath())
     throw plat::SystemException("NamedPipeListener", ENAMETOOLONG);
   if (checkBound && !options.allowRebind && isNamedPipeBound(address.c_str(), options.datagram))
@@ -104,7 +107,8 @@ NamedPipeListener::Socket NamedPipeListener::createSocket(const Options& options
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   plat::UniqueFd file(openat(s.dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (!file || fstat(file.get(), &st) < 0 || st.st_dev != s.dev || st.st_ino != s.ino)
+  if (!file || fstat(file.get(), &st) < 0 || st.st_dev != s.dev || st.st_ino != s.ino ||
+      !S_ISSOCK(st.st_mode) || st.st_nlink != 1)
     throw plat::ExceptionFmt("Refusing socket file %s", path);
   if (options.owner >= 0 && geteuid() == 0 &&
       fchownat(file.get(), "", uid_t(options.owner), gid_t(-1), AT_EMPTY_PATH) < 0)
