@@ -2,7 +2,6 @@
 // parsed time written back in UTC parses to the same instant (to the
 // millisecond the writer keeps), and a parsed date is a real one.
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
@@ -23,19 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!parsed);
   }
   if (parsed) {
-    plat::DString written;
+    plat::DString formatted;
+    bool wrote = plat::formatIsoTimeUtc(formatted, ticks, true);
+    // A copy whose length the indexing below is checked against.
+    const std::string written = wrote ? formatted.str() : "";
     // An offset can carry a time past 9999 or before 0001 in UTC, which
     // four year digits cannot write.
-    bool fourDigitYear = plat::formatIsoTimeUtc(written, ticks, true) && written.length() > 4 &&
-                         written.str()[4] == '-' && written.str()[0] != '-' &&
-                         strncmp(written.str(), "0000", 4) != 0;
+    bool fourDigitYear = written.size() > 4 && written[4] == '-' && written[0] != '-' &&
+                         written.compare(0, 4, "0000") != 0;
     if (fourDigitYear) {
       int64_t back = 0;
-      FUZZ_CHECK(plat::parseIsoTime(back, written.str()));
+      FUZZ_CHECK(plat::parseIsoTime(back, written.c_str()));
       // The writer keeps milliseconds; ticks are finer.
       plat::DString rewritten;
       FUZZ_CHECK(plat::formatIsoTimeUtc(rewritten, back, true));
-      FUZZ_CHECK(std::string(written.str()) == rewritten.str());
+      FUZZ_CHECK(written == rewritten.str());
     }
   }
 

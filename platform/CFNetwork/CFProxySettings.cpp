@@ -1,9 +1,9 @@
 // The system proxy settings of this platform: an injected dictionary, a
 // settings file, or the proxy environment variables.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -16,6 +16,21 @@
 #include "CoreFoundation/CFString.h"
 
 namespace {
+
+// The whole file at path ("" when it cannot be read), read through a
+// close-on-exec descriptor: a C++ file stream would leave its descriptor
+// to any child forked meanwhile.
+std::string readWholeFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "re")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+      text.append(buf, n);
+    fclose(f);
+  }
+  return text;
+}
 
 std::mutex settingsMutex;
 CFDictionaryRef injected = nullptr;
@@ -228,10 +243,7 @@ CFDictionaryRef CFNetworkCopySystemProxySettings() {
     file = settingsFile;
   }
   if (!file.empty()) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    return CFNetworkStandInCopySettingsFromText(text.str().c_str());
+    return CFNetworkStandInCopySettingsFromText(readWholeFile(file).c_str());
   }
   return CFNetworkStandInCopySettingsFromEnvironment([](const char* name) { return getenv(name); });
 }

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +86,24 @@ std::string mimeAppsPath() {
   return std::string(home ? home : "") + "/.config/mimeapps.list";
 }
 
+// The whole file at path ("" when it cannot be read), read through a
+// close-on-exec descriptor: a C++ file stream would leave its descriptor
+// to any child forked meanwhile.
+std::string readWholeFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "re")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+      text.append(buf, n);
+    fclose(f);
+  }
+  return text;
+}
+
 std::vector<std::string> readLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path);
+  std::istringstream in(readWholeFile(path));
   std::string line;
   while (std::getline(in, line))
     lines.push_back(line);

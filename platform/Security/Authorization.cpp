@@ -202,12 +202,14 @@ OSStatus AuthorizationExecuteWithPrivileges(AuthorizationRef authorization, cons
     return errAuthorizationInternal;
   }
 
+  // Through the system's means the tool is not our child: a first child
+  // starts it and ends at once, and is reaped here. So is a tool without a
+  // channel: its caller learns no pid to reap it by.
+  bool viaFirstChild = !direct || !communicationsPipe;
   pid_t pid = fork();
   if (pid == 0) {
-    // Through the system's means the tool is not our child: a first child
-    // starts it and ends at once.
-    if (!direct) {
-      setsid();
+    if (viaFirstChild) {
+      if (!direct) setsid();
       pid_t tool = fork();
       if (tool < 0) childFailed(errorPipe[1]);
       if (tool > 0) _exit(0);
@@ -227,8 +229,8 @@ OSStatus AuthorizationExecuteWithPrivileges(AuthorizationRef authorization, cons
     } while (n < 0 && errno == EINTR);
   }
   close(errorPipe[0]);
-  if (pid > 0 && (n != 0 || !direct)) {
-    // A failed start or the first child of the system path: reap it now.
+  if (pid > 0 && (n != 0 || viaFirstChild)) {
+    // A failed start or the first child: reap it now.
     int ws;
     while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }

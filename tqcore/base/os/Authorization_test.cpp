@@ -5,6 +5,7 @@
 // effective user root) and what "-nozombie" mends.
 #include "tqcore/base/os/Authorization.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -228,6 +230,55 @@ TEST(ElevatedLaunch, NamedPipeLaunchThroughTheService) {
   });
   unsetenv("TQ_LAUNCH_CHILD_PATHCOMP");
   EXPECT_EQ(result, "euid=0 args=t prompt=Named cancelled");
+}
+
+// This process's children that have ended and wait to be reaped.
+int zombieChildren() {
+  int zombies = 0;
+  if (DIR* d = opendir("/proc")) {
+    while (dirent* e = readdir(d)) {
+      std::string stat = "/proc/" + std::string(e->d_name) + "/stat";
+      FILE* f = fopen(stat.c_str(), "re");
+      if (!f) continue;
+      char line[512] = {};
+      size_t n = fread(line, 1, sizeof(line) - 1, f);
+      fclose(f);
+      // "pid (name) state ppid ...": the name may hold anything but ')'.
+      const char* close = strrchr(line, ')');
+      char state = 0;
+      int ppid = 0;
+      if (n > 0 && close && sscanf(close + 1, " %c %d", &state, &ppid) == 2 && state == 'Z' &&
+          ppid == getpid())
+        zombies++;
+    }
+    closedir(d);
+  }
+  return zombies;
+}
+
+TEST(ElevatedLaunch, NamedPipeLaunchesThroughTheServiceLeaveNoZombie) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play a user with a saved root id";
+  std::string comp = "tqelevatez" + std::to_string(getpid());
+  setenv("TQ_LAUNCH_CHILD_PATHCOMP", comp.c_str(), 1);
+  std::string result = asNobody([&] {
+    childLoop();
+    os::AppInfo::set("app", "co", comp.c_str(), nullptr, nullptr);
+    AuthorizationStandInSetConsent(kAuthorizationStandInGrant);
+    for (int i = 0; i < 25; i++) {
+      os::LaunchWithNamedPipe launcher(childConfig("Named"));
+      io::IoPtr io = launcher.launchSync();
+      readLine(*io.get());
+    }
+    rmdir(os::getTempDir().str());
+    // The tools have detached and their first processes ended by now, or
+    // soon: none of them may stay behind unreaped.
+    int64_t end = plat::monotonicNow() + 10000 * plat::TicksPerMs;
+    int zombies;
+    while ((zombies = zombieChildren()) > 0 && plat::monotonicNow() < end) usleep(50000);
+    return std::to_string(zombies) + " zombies";
+  });
+  unsetenv("TQ_LAUNCH_CHILD_PATHCOMP");
+  EXPECT_EQ(result, "0 zombies");
 }
 
 TEST(Authorization, ExecuteNeedsAuthorizeFirst) {

@@ -186,8 +186,8 @@ LaunchProcess::~LaunchProcess() {
 }
 
 void LaunchProcess::redirectFile(bool input, int childFd, const char* path, bool append) {
-  int flags = O_CLOEXEC | (input ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
-  plat::UniqueFd fd(open(path, flags, 0600));
+  int flags = input ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+  plat::UniqueFd fd(open(path, flags | O_CLOEXEC, 0600));
   if (!fd) throw plat::SystemExceptionFmt("open(%s)", errno, path);
   childDup_[childFd] = std::move(fd);
 }

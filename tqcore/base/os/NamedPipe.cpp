@@ -42,21 +42,28 @@ int connectToPath(int fd, const char* path) {
 
 }  // namespace
 
-void makePrivateDir(const char* dir, uid_t owner) {
-  if (mkdir(dir, 0700) == 0) {
-    if (owner != geteuid() && chown(dir, owner, gid_t(-1)) < 0)
-      throw plat::SystemExceptionFmt("chown(%s,%d,%d)", errno, dir, int(owner), -1);
-    return;
-  }
-  if (errno != EEXIST)
+plat::UniqueFd openPrivateDir(const char* dir, uid_t owner) {
+  bool made = mkdir(dir, 0700) == 0;
+  if (!made && errno != EEXIST)
     throw plat::SystemExceptionFmt("mkdir(%s)", errno, dir);
   plat::UniqueFd fd(open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
-  if (!fd || fstat(fd.get(), &st) < 0 || !S_ISDIR(st.st_mode) || st.st_uid != owner)
+  if (!fd || fstat(fd.get(), &st) < 0 || !S_ISDIR(st.st_mode))
+    throw plat::ExceptionFmt("Refusing temporary directory %s", dir);
+  // Only the directory just made, and still this user's, is handed over.
+  if (made && st.st_uid == geteuid() && owner != geteuid()) {
+    if (fchown(fd.get(), owner, gid_t(-1)) < 0)
+      throw plat::SystemExceptionFmt("chown(%s,%d,%d)", errno, dir, int(owner), -1);
+    st.st_uid = owner;
+  }
+  if (st.st_uid != owner)
     throw plat::ExceptionFmt("Refusing temporary directory %s", dir);
   if ((st.st_mode & 077) && fchmod(fd.get(), st.st_mode & 07700) < 0)
     throw plat::SystemExceptionFmt("chmod(%s)", errno, dir);
+  return fd;
 }
+
+void makePrivateDir(const char* dir, uid_t owner) { openPrivateDir(dir, owner); }
 
 int maxNamedPipePath() {
   return int(sizeof(((struct sockaddr_un*) nullptr)->sun_path)) - 1;
@@ -105,7 +112,7 @@ namespace {
 
 // The stale sockets of one opened directory, removed relative to it.
 void sweepDir(int dirFd, const char* name, const char* app) {
-  plat::UniqueFd own(dup(dirFd));
+  plat::UniqueFd own(fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
   DIR* d = own ? fdopendir(own.get()) : nullptr;
   if (!d)
     return;
@@ -161,7 +168,7 @@ void removeStaleNamedPipes(const char* name, const char* app) {
   if (!root)
     return;
   std::string prefix = std::string(".") + AppInfo::getPathComp() + "-";
-  plat::UniqueFd listing(dup(root.get()));
+  plat::UniqueFd listing(fcntl(root.get(), F_DUPFD_CLOEXEC, 0));
   DIR* d = listing ? fdopendir(listing.get()) : nullptr;
   if (!d)
     return;

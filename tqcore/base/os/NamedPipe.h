@@ -10,6 +10,7 @@
 
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/plat/String.h"
+#include "tqcore/base/plat/UniqueFd.h"
 
 namespace plat {
 class IntParameter;
@@ -32,6 +33,10 @@ plat::String getTempDir(const char* user = nullptr);
 // through the opened descriptor. Anything else throws plat::Exception
 // "Refusing temporary directory %s".
 void makePrivateDir(const char* dir, uid_t owner);
+// The same, keeping the opened directory (close-on-exec): every later step
+// inside it goes through this descriptor, so that renaming the directory
+// or putting a link in its place cannot redirect it.
+plat::UniqueFd openPrivateDir(const char* dir, uid_t owner);
 
 // The path of endpoint name: the temporary directory of user, "/", app (or
 // the application name), ".", name; then ".<pid>" when index > 0 or pid is

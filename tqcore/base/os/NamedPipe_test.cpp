@@ -2,16 +2,23 @@
 // path component is unique), served by a select loop on the test's thread.
 #include "tqcore/base/os/NamedPipe.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tqcore/base/io/FdSelectManager.h"
@@ -19,6 +26,7 @@
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/io/TcpIo.h"
 #include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/os/NamedPipeListener.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Exception.h"
@@ -278,6 +286,198 @@ TEST_F(NamedPipeTest, StaleSocketsAreSweptAndLiveOnesKept) {
   os::removeStaleNamedPipes(nullptr, "npapp");
   EXPECT_EQ(0, access(live.str(), F_OK));
   EXPECT_NE(0, access(stalePath.str(), F_OK));
+}
+
+// A uid no account uses, for a throw-away user played by forked children.
+uid_t unusedUid() {
+  uid_t uid = 61000 + uid_t(getpid() % 3000);
+  while (getpwuid(uid)) uid++;
+  return uid;
+}
+
+// A child process killed and reaped when the holder goes.
+struct Child {
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid = -1;
+};
+
+// Owner, mode and existence of every entry of dir.
+std::map<std::string, std::string> describeDir(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      struct stat st;
+      if (strcmp(e->d_name, "..") != 0 && lstat((dir + "/" + e->d_name).c_str(), &st) == 0)
+        entries[e->d_name] = std::to_string(st.st_uid) + " " + std::to_string(st.st_mode);
+    }
+    closedir(d);
+  }
+  return entries;
+}
+
+TEST_F(NamedPipeTest, ARootListenerForAUserNeverActsOutsideTheUsersDirectory) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to listen for another user";
+  io::FdSelectManager manager;
+  const uid_t user = unusedUid();
+  const std::string userDir = "/tmp/." + comp + "-" + std::to_string(user);
+  const std::string moved = userDir + ".moved";
+  const std::string path = userDir + "/npapp.ep";
+  // Root's own files, one named like the socket, in a directory the user
+  // can reach.
+  const std::string bait = "/tmp/." + comp + "-bait";
+  ASSERT_EQ(0, mkdir(bait.c_str(), 0755));
+  for (const char* name : {"npapp.ep", "target"}) {
+    plat::UniqueFd fd(open((bait + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(fd);
+  }
+  const std::map<std::string, std::string> before = describeDir(bait);
+  struct Cleanup {
+    ~Cleanup() {
+      std::string cmd = "rm -rf '" + a + "' '" + b + "' '" + c + "'";
+      EXPECT_EQ(0, system(cmd.c_str()));
+    }
+    std::string a, b, c;
+  } cleanup{userDir, moved, bait};
+
+  // The user swaps the socket's name for a link to a root file and the
+  // directory for a link to a root directory, over and over.
+  Child attacker;
+  attacker.pid = fork();
+  ASSERT_GE(attacker.pid, 0);
+  if (attacker.pid == 0) {
+    if (setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0) _exit(2);
+    const std::string target = bait + "/target";
+    for (;;) {
+      unlink(path.c_str());
+      symlink(target.c_str(), path.c_str());
+      if (rename(userDir.c_str(), moved.c_str()) == 0) {
+        symlink(bait.c_str(), userDir.c_str());
+        unlink(userDir.c_str());
+        rename(moved.c_str(), userDir.c_str());
+      }
+    }
+  }
+
+  os::NamedPipeListener::Options options;
+  options.path = path.c_str();
+  options.owner = int(user);
+  int made = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int i = 0; i < 5000 && std::chrono::steady_clock::now() < end; i++) {
+    try {
+      os::NamedPipeListener listener(options);
+      made++;
+    } catch (const plat::Exception&) {
+      // The user's games may well refuse a listener; only harm counts.
+    }
+  }
+  kill(attacker.pid, SIGKILL);
+  waitpid(attacker.pid, nullptr, 0);
+  attacker.pid = -1;
+  EXPECT_EQ(before, describeDir(bait)) << made << " listeners made";
+
+  // Left alone, the listener gives the user the socket in a directory of
+  // the user's own.
+  EXPECT_EQ(0, system(("rm -rf '" + userDir + "' '" + moved + "'").c_str()));
+  {
+    os::NamedPipeListener listener(options);
+    struct stat st;
+    ASSERT_EQ(0, lstat(userDir.c_str(), &st));
+    EXPECT_EQ(user, st.st_uid);
+    EXPECT_EQ(040700u, st.st_mode);
+    ASSERT_EQ(0, lstat(path.c_str(), &st));
+    EXPECT_EQ(user, st.st_uid);
+    EXPECT_EQ(unsigned(S_IFSOCK | S_ISVTX | 0600), st.st_mode);
+    EXPECT_TRUE(os::isNamedPipeBound(path.c_str()));
+  }
+  EXPECT_NE(0, access(path.c_str(), F_OK));
+}
+
+// In a child about to exec: ends it with the number of the first
+// descriptor that would survive exec although it was not expected to (255
+// for any above 254), else lets it end with 0.
+struct InheritanceCheck : os::LaunchProcess::PreExec {
+  void preExec(os::LaunchProcess&, int) override {
+    for (int fd = 3; fd < kMax; fd++) {
+      int flags = fcntl(fd, F_GETFD);
+      if (flags >= 0 && !(flags & FD_CLOEXEC) && !expected[fd]) _exit(fd < 255 ? fd : 255);
+    }
+  }
+  static const int kMax = 1024;
+  bool expected[kMax] = {};
+};
+
+TEST_F(NamedPipeTest, ChildrenStartedWhileOtherThreadsSweepConnectAndAcceptInheritNothing) {
+  io::FdSelectManager manager;
+  // What a child inherits anyway: whatever this test program was given open
+  // across exec.
+  InheritanceCheck check;
+  for (int fd = 3; fd < InheritanceCheck::kMax; fd++) {
+    int flags = fcntl(fd, F_GETFD);
+    check.expected[fd] = flags >= 0 && !(flags & FD_CLOEXEC);
+  }
+  plat::String live = os::getNamedPipePath("live");
+  os::NamedPipeListener::Options options;
+  options.path = live.str();
+  os::NamedPipeListener listener(options);
+  os::setBlocking(listener.fd, false);
+  // Live sockets give the sweep something to probe while it reads the
+  // directory.
+  std::vector<plat::UniqueFd> others;
+  for (int i = 0; i < 20; i++) {
+    plat::String otherPath = os::getNamedPipePath("other", nullptr, nullptr, i + 1);
+    others.emplace_back(os::socketCloexec(AF_UNIX, SOCK_STREAM, 0));
+    struct sockaddr_un sun = {};
+    sun.sun_family = AF_UNIX;
+    strcpy(sun.sun_path, otherPath.str());
+    ASSERT_EQ(0, bind(others.back().get(), reinterpret_cast<struct sockaddr*>(&sun), sizeof sun));
+    ASSERT_EQ(0, listen(others.back().get(), 1));
+  }
+
+  // The accepting thread stops last: a connect waits while the backlog is
+  // full.
+  std::atomic<bool> stop(false), stopAccepting(false);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; i++) {
+    threads.emplace_back([&] {
+      while (!stop) os::removeStaleNamedPipes("other", "npapp");
+    });
+  }
+  threads.emplace_back([&] {
+    while (!stop) {
+      try {
+        (new os::UnixIo(live.str()))->shutdown(false, false);
+      } catch (const plat::Exception&) {
+      }
+    }
+  });
+  std::thread acceptor([&] {
+    while (!stopAccepting) {
+      if (io::Io* io = listener.acceptIo()) io->shutdown(false, false);
+    }
+  });
+  std::vector<int> leaks;
+  for (int i = 0; i < 80 && leaks.size() < 3; i++) {
+    os::LaunchProcess::Config cfg;  // no program: the child only runs the check
+    os::LaunchProcess child(cfg);
+    child.setPreExec(&check);
+    child.start();
+    int status = -1;
+    child.wait(-1, &status);
+    if (status != 0) leaks.push_back(status);
+  }
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  stopAccepting = true;
+  acceptor.join();
+  EXPECT_TRUE(leaks.empty()) << leaks.size() << " children held more, the first descriptor "
+                             << leaks[0];
 }
 
 TEST_F(NamedPipeTest, InheritedDescriptorsBecomeTheRightConnection) {

@@ -53,7 +53,7 @@ void openArguments(int mode, int flags, int& openFlags, const char*& stdioMode) 
 
 FilePtr::FilePtr(const char* path, int mode, int flags)
     : owned_(false), logCloseErrors_(true), stream_(nullptr) {
-  open(path, mode, flags);
+  this->open(path, mode, flags);
 }
 
 FilePtr::~FilePtr() {

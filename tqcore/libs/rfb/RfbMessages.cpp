@@ -23,17 +23,19 @@ const loc::CatalogueEntry kRows[] = {
      "Timed out waiting for response to \"keep alive\" message",
      "Tempo esgotado à espera da resposta à mensagem \"keep alive\""},
     {"rfb_cprotov4down_ard_incompatible_version",
-     "Dieser Computer verwendet die integrierte Bildschirmfreigabe des Betriebssystems. Aktivieren Sie "
-     "in den Einstellungen der Bildschirmfreigabe den Zugriff für VNC-Viewer mit einem Passwort und "
+     "Dieser Computer verwendet die integrierte Bildschirmfreigabe des Betriebssystems. Erlauben Sie "
+     "in deren Einstellungen entfernten Viewern, den Bildschirm mit einem Passwort zu steuern, und "
      "versuchen Sie es erneut.",
-     "Este equipo usa la función de compartir pantalla integrada del sistema operativo. Active en su "
-     "configuración el acceso para visores VNC con una contraseña y vuelva a intentarlo.",
+     "Este equipo usa la función de compartir pantalla integrada del sistema operativo. En su "
+     "configuración, permita que los visores remotos controlen la pantalla con una contraseña y "
+     "vuelva a intentarlo.",
      "Cet ordinateur utilise le partage d'écran intégré du système d'exploitation. Dans ses réglages, "
-     "autorisez l'accès des visualiseurs VNC avec un mot de passe, puis réessayez.",
-     "This computer uses the operating system's built-in screen sharing. In its settings, allow VNC "
-     "viewers to control the screen with a password, then try again.",
+     "autorisez les visualiseurs distants à contrôler l'écran avec un mot de passe, puis réessayez.",
+     "This computer uses the operating system's built-in screen sharing. In its settings, allow "
+     "remote viewers to control the screen with a password, then try again.",
      "Este computador utiliza a partilha de ecrã integrada do sistema operativo. Nas respetivas "
-     "definições, permita o acesso de visualizadores VNC com uma palavra-passe e tente novamente."},
+     "definições, permita que visualizadores remotos controlem o ecrã com uma palavra-passe e tente "
+     "novamente."},
     {"rfb_cprotov4down_nomatchingsectypes",
      "Keine übereinstimmenden Sicherheitstypen",
      "No hay tipos de seguridad coincidentes",

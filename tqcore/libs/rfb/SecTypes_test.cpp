@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,19 @@ TEST(SecTypes, CatalogueHasEveryKeyInEveryLanguage) {
     for (const char* key : keys) EXPECT_NE(nullptr, loc::Localize::instance()->findRow(language, key)) << language << " " << key;
   EXPECT_STREQ("Reading version failed: not an RFB server?",
                loc::Localize::instance()->findRow("en", "rfb_cconnection_reading_ver_failed"));
+}
+
+TEST(SecTypes, BuiltInScreenSharingAdviceNamesNoProtocol) {
+  registerMessages();
+  const char* key = "rfb_cprotov4down_ard_incompatible_version";
+  EXPECT_STREQ("This computer uses the operating system's built-in screen sharing. In its settings, "
+               "allow remote viewers to control the screen with a password, then try again.",
+               loc::Localize::instance()->findRow("en", key));
+  for (const char* language : {"de", "es", "fr", "en", "pt"}) {
+    const char* text = loc::Localize::instance()->findRow(language, key);
+    ASSERT_NE(nullptr, text) << language;
+    EXPECT_EQ(nullptr, strstr(text, "VNC")) << language << ": " << text;
+  }
 }
 
 }  // namespace
