@@ -20,6 +20,7 @@ using test::TestBox;
 
 class ElementTree : public ::testing::Test {
 protected:
+  test::PpmmSetting ppmm{8};
   test::HeadlessToolkit toolkit;
   std::unique_ptr<MuDialog> dialog = toolkit.dialog();
 };

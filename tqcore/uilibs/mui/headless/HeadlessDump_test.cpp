@@ -14,6 +14,7 @@ std::string labelValue(const MuElement& element) {
 }
 
 TEST(HeadlessDump, SmallTreeGivesItsGoldenText) {
+  test::PpmmSetting ppmm(8);
   test::HeadlessToolkit toolkit;
   EXPECT_EQ(headlessDump(), "");
   setHeadlessDumpValue("element", &labelValue);
@@ -52,7 +53,7 @@ TEST(HeadlessDump, SmallTreeGivesItsGoldenText) {
       "    element note pos 0,0 size 0,0 shown 1 enabled 1 two\\nlines\n"
       "    element password pos 0,0 size 0,0 shown 1 enabled 1 <hidden>\n"
       "    element - pos 0,0 size 0,0 shown 1 enabled 1\n"
-      "  container hidden pos 0,0 size 0,0 shown 0 enabled 1\n"
+      "  container hidden pos 16,16 size 368,268 shown 0 enabled 1\n"
       "    element hidden.inside pos 0,0 size 0,0 shown 0 enabled 0\n"
       "#" + std::to_string(first + 1) + "\n"
       "dialog - pos 0,0 size 10,20 shown 0 enabled 1 Title\n";
