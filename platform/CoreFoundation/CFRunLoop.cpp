@@ -314,6 +314,10 @@ __CFRunLoop::__CFRunLoop()
   wakeWrite = fds[1];
   commonModes.insert(textOf(kCFRunLoopDefaultMode));
   modes[textOf(kCFRunLoopDefaultMode)];
+  // AppKit's modal panel mode is common too, so that modal runs serve what
+  // was scheduled in the common modes.
+  commonModes.insert("NSModalPanelRunLoopMode");
+  modes["NSModalPanelRunLoopMode"];
 }
 
 __CFRunLoop::~__CFRunLoop() {

@@ -15,7 +15,8 @@ typedef CFStringRef CFRunLoopMode;
 // The mode loops run in by default.
 extern const CFRunLoopMode kCFRunLoopDefaultMode;
 // Pseudo-mode: what is added to it is served in every common mode (at
-// first only the default mode; CFRunLoopAddCommonMode adds more).
+// first the default mode and AppKit's "NSModalPanelRunLoopMode", in which
+// modal dialogs run; CFRunLoopAddCommonMode adds more).
 extern const CFRunLoopMode kCFRunLoopCommonModes;
 
 typedef SInt32 CFRunLoopRunResult;

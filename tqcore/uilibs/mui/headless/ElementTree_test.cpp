@@ -20,6 +20,7 @@ using test::TestBox;
 
 class ElementTree : public ::testing::Test {
 protected:
+  test::PpmmSetting ppmm{8};
   test::HeadlessToolkit toolkit;
   std::unique_ptr<MuDialog> dialog = toolkit.dialog();
 };
@@ -297,9 +298,10 @@ TEST_F(ElementTree, StateTexts) {
   EXPECT_STREQ(ok->getStateText().str(),
                "shown 0\nenabled 1\nlocked 0\npos 3,4\nsize 10,20\nlabel O&K\n");
 
+  // A panel of the dialog is laid out when added.
   MuElement* multi = addLeaf(dialog.get(), "multi", "two\nlines\\");
   EXPECT_STREQ(multi->getStateText().str(),
-               "shown 1\nenabled 1\nlocked 0\npos 0,0\nsize 0,0\nlabel two\\nlines\\\\\n");
+               "shown 1\nenabled 1\nlocked 0\npos 16,16\nsize 368,268\nlabel two\\nlines\\\\\n");
   // No label, no platform object: no label line, zero geometry, not shown.
   MuElement bare(dialog.get(), "bare", nullptr);
   EXPECT_STREQ(bare.getStateText().str(), "shown 0\nenabled 1\nlocked 0\npos 0,0\nsize 0,0\n");

@@ -32,8 +32,8 @@ TEST(Mui, MissingSingletonAndCreatorsAreFatal) {
     // Installing the headless creators leaves the hooks of types without
     // one empty.
     test::HeadlessToolkit toolkit;
-    EXPECT_DEATH(MUI_FACTORY_CALL(muLayoutFactory, nullptr, "main", 0),
-                 "Assertion 'muLayoutFactory' failed");
+    EXPECT_DEATH(MUI_FACTORY_CALL(muSplitterFactory, nullptr, "split", true, 0, 0u),
+                 "Assertion 'muSplitterFactory' failed");
   }
   // The singleton stops being the instance when it goes.
   EXPECT_FALSE(Mui::hasInstance());
@@ -99,9 +99,12 @@ TEST(Mui, DialogNumbersRiseAndAreNeverReused) {
   EXPECT_EQ(Mui::instance().getDialogs().size(), 1u);
 }
 
+// Counts every notification but the dialog's layouts.
 class Counter : public MuObserver {
 public:
-  void notify(MuElement*, uint32_t) override { count++; }
+  void notify(MuElement*, uint32_t code) override {
+    if (code != NotifyDialogLayout) count++;
+  }
   int count = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/uilibs/mui/MuContainer.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
@@ -63,6 +64,16 @@ inline MuElement* addLeaf(MuContainer* parent, const char* id, const char* label
 inline TestBox* addBox(MuContainer* parent, const char* id) {
   return adopt(parent, new TestBox(parent, id));
 }
+
+// Sets "ppmm" at the command-line priority while it lives; build it before
+// the toolkit, whose metrics it scales (8 gives the design values).
+class PpmmSetting {
+public:
+  explicit PpmmSetting(int value) {
+    plat::ppmm.setInt(value, plat::ConfigParameter::PriorityCommandLine);
+  }
+  ~PpmmSetting() { plat::ppmm.unset(plat::ConfigParameter::PriorityCommandLine, true); }
+};
 
 // The headless singleton with every creator installed, for one test.
 class HeadlessToolkit {
