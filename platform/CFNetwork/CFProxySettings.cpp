@@ -13,24 +13,10 @@
 #include "CFNetwork/CFNetworkStandIn.h"
 #include "CFNetwork/CFProxySupport.h"
 #include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFStandInFile.h"
 #include "CoreFoundation/CFString.h"
 
 namespace {
-
-// The whole file at path ("" when it cannot be read), read through a
-// close-on-exec descriptor: a C++ file stream would leave its descriptor
-// to any child forked meanwhile.
-std::string readWholeFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "re")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-      text.append(buf, n);
-    fclose(f);
-  }
-  return text;
-}
 
 std::mutex settingsMutex;
 CFDictionaryRef injected = nullptr;
@@ -243,7 +229,7 @@ CFDictionaryRef CFNetworkCopySystemProxySettings() {
     file = settingsFile;
   }
   if (!file.empty()) {
-    return CFNetworkStandInCopySettingsFromText(readWholeFile(file).c_str());
+    return CFNetworkStandInCopySettingsFromText(CFStandInReadWholeFile(file).c_str());
   }
   return CFNetworkStandInCopySettingsFromEnvironment([](const char* name) { return getenv(name); });
 }

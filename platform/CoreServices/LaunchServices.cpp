@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <string>
 #include <vector>
+#include "CoreFoundation/CFStandInFile.h"
 
 extern char** environ;
 
@@ -86,24 +87,9 @@ std::string mimeAppsPath() {
   return std::string(home ? home : "") + "/.config/mimeapps.list";
 }
 
-// The whole file at path ("" when it cannot be read), read through a
-// close-on-exec descriptor: a C++ file stream would leave its descriptor
-// to any child forked meanwhile.
-std::string readWholeFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "re")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-      text.append(buf, n);
-    fclose(f);
-  }
-  return text;
-}
-
 std::vector<std::string> readLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::istringstream in(readWholeFile(path));
+  std::istringstream in(CFStandInReadWholeFile(path));
   std::string line;
   while (std::getline(in, line))
     lines.push_back(line);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "CoreFoundation/CFStandInFile.h"
 
 #ifndef TQ_BUNDLE_IDENTIFIER
 #define TQ_BUNDLE_IDENTIFIER "com.ploxa.ploxaconnectsetup"
@@ -35,23 +36,8 @@ std::string selfExecutable() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-// The whole file at path ("" when it cannot be read), read through a
-// close-on-exec descriptor: a C++ file stream would leave its descriptor
-// to any child forked meanwhile.
-std::string readWholeFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "re")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-      text.append(buf, n);
-    fclose(f);
-  }
-  return text;
-}
-
 void readInfoFile(const std::string& path, std::map<std::string, std::string>& info) {
-  std::istringstream in(readWholeFile(path));
+  std::istringstream in(CFStandInReadWholeFile(path));
   std::string line;
   while (std::getline(in, line)) {
     std::string::size_type eq = line.find('=');

@@ -172,6 +172,18 @@ std::vector<MuLayout::Child>::iterator MuLayout::find(const MuElement* element) 
                       [element](const Child& child) { return child.element.get() == element; });
 }
 
+std::vector<MuLayout::Child>::iterator MuLayout::findChild(MuElement* element) {
+  auto i = find(element);
+  if (i == children.end()) {
+    plat::String childPath = element ? element->getPath() : plat::String();
+    plat::String ownPath = getPath();
+    plat::assertionFailed(PLAT_ASSERTION("i != children.end()")
+                              .appendf("Element '%s' is not a child of '%s'", childPath.str(),
+                                       ownPath.str()));
+  }
+  return i;
+}
+
 void MuLayout::removeChild(MuElement* element) {
   auto i = find(element);
   if (i == children.end()) return;
@@ -242,14 +254,7 @@ void MuLayout::deleteChildren() {
 }
 
 void MuLayout::setChildSpec(MuElement* element, uint32_t flags, int size) {
-  auto i = find(element);
-  if (i == children.end()) {
-    plat::String childPath = element ? element->getPath() : plat::String();
-    plat::String ownPath = getPath();
-    plat::assertionFailed(PLAT_ASSERTION("i != children.end()")
-                              .appendf("Element '%s' is not a child of '%s'", childPath.str(),
-                                       ownPath.str()));
-  }
+  auto i = findChild(element);
   i->spec.flags = flags;
   i->spec.size = size;
 }
@@ -257,14 +262,7 @@ void MuLayout::setChildSpec(MuElement* element, uint32_t flags, int size) {
 void MuLayout::orderChanged() {}
 
 void MuLayout::moveChild(MuElement* element, int where, MuElement* reference) {
-  auto i = find(element);
-  if (i == children.end()) {
-    plat::String childPath = element ? element->getPath() : plat::String();
-    plat::String ownPath = getPath();
-    plat::assertionFailed(PLAT_ASSERTION("i != children.end()")
-                              .appendf("Element '%s' is not a child of '%s'", childPath.str(),
-                                       ownPath.str()));
-  }
+  auto i = findChild(element);
   Child moving = std::move(*i);
   children.erase(i);
   auto at = children.end();

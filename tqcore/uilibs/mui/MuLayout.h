@@ -104,6 +104,9 @@ private:
   int childAcross(const MuElement* child, int along) const;
   int visibleCount() const;
   std::vector<Child>::iterator find(const MuElement* element);
+  // find() of a child that must be there: anything else is the fatal
+  // assertion "Element '%s' is not a child of '%s'".
+  std::vector<Child>::iterator findChild(MuElement* element);
 
   uint32_t orientation;
   int spacing;
