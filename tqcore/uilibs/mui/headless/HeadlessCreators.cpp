@@ -5,6 +5,8 @@
 
 #include "tqcore/base/plat/String.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/ui/UiStrings.h"
+#include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
@@ -15,6 +17,29 @@
 namespace mui {
 
 namespace {
+
+MuButton* createButton(MuContainer* parent, const char* id, const char* label, int style,
+                       uint32_t flags) {
+  return new MuButtonHeadless(parent, id, label, style, flags);
+}
+
+MuCheck* createCheck(MuContainer* parent, const char* id, const char* label, int style,
+                     MuCheck* radioSibling, const char*) {
+  return new MuCheckHeadless(parent, id, label, style, radioSibling);
+}
+
+MuChoice* createChoice(MuContainer* parent, const char* id, const char* label, uint32_t flags) {
+  return new MuChoiceHeadless(parent, id, label, flags);
+}
+
+MuEdit* createEdit(MuContainer* parent, const char* id, const char* label, int style,
+                   uint32_t flags) {
+  return new MuEditHeadless(parent, id, label, style, flags);
+}
+
+MuFrame* createFrame(MuContainer* parent, const char* id, const char* label, int style) {
+  return new MuFrameHeadless(parent, id, label, style);
+}
 
 MuDialog* createDialog(const char* id, const char* title, Size size, uint32_t flags,
                        MuDialog* owner, NativeWindow) {
@@ -58,13 +83,40 @@ std::string sliderValue(const MuElement& element) {
   return slider ? plat::String::format("%d", slider->getValue()).str() : std::string();
 }
 
+std::string buttonValue(const MuElement& element) {
+  const char* label = element.getLabel();
+  return label ? label : "";
+}
+
+std::string checkValue(const MuElement& element) {
+  const MuCheck* check = dynamic_cast<const MuCheck*>(&element);
+  return check ? (check->getState() ? "1" : "0") : std::string();
+}
+
+// The dump shows "<hidden>" for a password edit (its platform object is
+// secret).
+std::string editValue(const MuElement& element) {
+  const MuEdit* edit = dynamic_cast<const MuEdit*>(&element);
+  return edit ? std::string(edit->getText().str()) : std::string();
+}
+
 }  // namespace
 
 void installHeadlessCreators() {
+  // The button bar's labels.
+  ui::addBuiltInUiStrings();
+  muButtonFactory = &createButton;
+  muCheckFactory = &createCheck;
+  muChoiceFactory = &createChoice;
+  muEditFactory = &createEdit;
+  muFrameFactory = &createFrame;
   muDialogFactory = &createDialog;
   muLayoutFactory = &createLayout;
   muScrollFactory = &createScroll;
   muSliderFactory = &createSlider;
+  setHeadlessDumpValue("button", &buttonValue);
+  setHeadlessDumpValue("check", &checkValue);
+  setHeadlessDumpValue("edit", &editValue);
   setHeadlessDumpValue("dialog", &dialogValue);
   setHeadlessDumpValue("scroll", &scrollValue);
   setHeadlessDumpValue("slider", &sliderValue);
