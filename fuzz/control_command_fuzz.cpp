@@ -72,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int answer = control->performCommand(command.c_str(), argument);
   FUZZ_CHECK(answer == 0 || answer == 1);
-  if ((data[0] & 0x18) != 0) FUZZ_CHECK(answer == 0);
+  // Nothing on a disabled control; nothing on a hidden one either, except a
+  // choice's "select" and "settext", which ask only for enabling.
+  bool isChoice = dynamic_cast<mui::MuChoice*>(control) != nullptr;
+  if (data[0] & 0x08) FUZZ_CHECK(answer == 0);
+  if ((data[0] & 0x10) && !isChoice) FUZZ_CHECK(answer == 0);
   // The state text stays readable and never shows a password.
   std::string state = control->getStateText().str();
   if (control->getId() && strcmp(control->getId(), "pw") == 0) {
