@@ -5,6 +5,7 @@
 #include "libs/tqSetup/Pkg.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -392,6 +393,92 @@ TEST_F(PkgTest, LaunchServerStatusAndViewerWithToken) {
       << lines;
   EXPECT_EQ("vtok", readAll(tmp_.file("open.token")));
   unlink((std::string(downloadDir().str()) + "/vwrToken").c_str());
+}
+
+}  // namespace
+}  // namespace tqSetup
+
+namespace tqSetup {
+namespace {
+
+// The viewer from a downloaded image: a stand-in disk-image tool "mounts"
+// a directory of the test's own holding the application.
+class VwrTest : public PkgTest {
+protected:
+  VwrTest() {
+    volumes_ = tmp_.file("vol") + "/";
+    mount_ = volumes_ + "Ploxa Viewer";
+    plat::mkDirRecursive(mount_.c_str());
+    writeScript(tmp_.file("hdiutil"),
+                "[ \"$1\" = attach ] && printf '/dev/disk4s1\\tApple_HFS\\t%s\\n' '" + mount_ +
+                    "'\nexit 0\n");
+    hdiutil_ = tmp_.file("hdiutil");
+    names_.hdiutil = hdiutil_.c_str();
+    names_.volumes = volumes_.c_str();
+  }
+  // The package detaches its image with the names above.
+  ~VwrTest() override { page_.pkg.reset(); }
+  void useApp(const char* name) {
+    plat::tryRmDir((mount_ + "/Ploxa Viewer.app").c_str(), true);
+    plat::tryRmDir((mount_ + "/Other.app").c_str(), true);
+    plat::mkDir((mount_ + "/" + name).c_str());
+    std::ofstream(mount_ + "/" + name + "/Info.plist") << "plist";
+  }
+  // Downloads name into a new viewer package; answers the error text.
+  std::string download(const char* name) {
+    std::ofstream(server_.file(name)) << "image";
+    setUri("_VwrUri", uri(std::string("/files/") + name));
+    page_.pkg.reset(new PkgVwr(&client_, http_.get()));
+    page_.done = 0;
+    page_.deleteInCallback = false;
+    page_.pkg->startDownload(&page_);
+    EXPECT_TRUE(runUntil([&] { return page_.done > 0; }));
+    return page_.error;
+  }
+  std::string volumes_, mount_, hdiutil_;
+};
+
+TEST_F(VwrTest, WrongFilesFailTheDownload) {
+  useApp("Ploxa Viewer.app");
+  EXPECT_EQ("Expected DMG for viewer package", download("V.zip"));
+  useApp("Other.app");
+  EXPECT_EQ("Bad name for viewer app", download("V.dmg"));
+}
+
+TEST_F(VwrTest, MemberWithWritableFolderCopiesDirectlyOthersThroughTheHelper) {
+  useApp("Ploxa Viewer.app");
+  struct group* own = getgrgid(getegid());
+  ASSERT_NE(nullptr, own);
+  std::string ownGroup = own->gr_name;
+  struct Case {
+    const char* group;
+    const char* answer;  // of the helper to "CopyApp"; null: none expected
+    const char* result;
+  };
+  for (const Case& c : {Case{ownGroup.c_str(), nullptr, ""},
+                        Case{"no-such-group-xyz", "", ""},
+                        Case{"no-such-group-xyz", "disk full", "disk full"}}) {
+    SCOPED_TRACE(std::string(c.group) + " / " + (c.answer ? c.answer : "direct"));
+    names_.adminGroup = c.group;
+    plat::tryRmDir((apps_ + "/Ploxa Viewer.app").c_str(), true);
+    helper_.names.clear();
+    helper_.copyAnswer = c.answer ? c.answer : "";
+    ASSERT_EQ("", download("V.dmg"));
+    EXPECT_EQ(c.answer != nullptr, page_.pkg->needsHelper());
+    page_.done = 0;
+    page_.deleteInCallback = true;
+    page_.pkg->install(&page_);
+    ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+    EXPECT_EQ(c.result, page_.error);
+    if (c.answer) {
+      EXPECT_EQ(std::vector<std::string>{"CopyApp"}, helper_.names);
+      EXPECT_EQ(mount_, helper_.copySource);
+      EXPECT_EQ("Ploxa Viewer.app", helper_.copyApp);
+    } else {
+      EXPECT_TRUE(helper_.names.empty());
+      EXPECT_EQ("plist", readAll(apps_ + "/Ploxa Viewer.app/Info.plist"));
+    }
+  }
 }
 
 }  // namespace
