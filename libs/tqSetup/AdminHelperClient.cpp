@@ -157,6 +157,26 @@ void AdminHelperClient::cancel() {
     ipc_.writeMsg(proto::RunCmdCancel).endMsg(true);
 }
 
+namespace {
+
+// Takes the replies of requesters that went away.
+struct Discard : AdminHelperClient::RunCmdCallback, AdminHelperClient::GetCapsFeaturesCallback {
+  void runCmdDone(int, const plat::Exception&) override {}
+  void runCmdOutput(size_t, const char*) override {}
+  void capsFeaturesResult(const plat::Exception&, const std::set<std::string>&) override {}
+};
+Discard discard;
+
+}  // namespace
+
+void AdminHelperClient::forget(RunCmdCallback* cb) {
+  if (cb && runCmdCb_ == cb) runCmdCb_ = &discard;
+}
+
+void AdminHelperClient::forget(GetCapsFeaturesCallback* cb) {
+  if (cb && getCapsFeaturesCb_ == cb) getCapsFeaturesCb_ = &discard;
+}
+
 bool AdminHelperClient::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc&) {
   // Each body is decoded whole before anything changes: a read that runs
   // short is repeated with the whole body later. A callee may delete this

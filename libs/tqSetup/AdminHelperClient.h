@@ -79,6 +79,10 @@ public:
   // otherwise plat::Exception is thrown and nothing is written. Fatal
   // assertion "!svrSettingsCb" while one is outstanding.
   void svrSettings(const std::map<std::string, std::string>& settings, SvrSettingsCallback* cb);
+  // For a requester that goes before its reply: cb's outstanding request
+  // (if any) stays outstanding, but its output and reply are discarded.
+  void forget(RunCmdCallback* cb);
+  void forget(GetCapsFeaturesCallback* cb);
   // Abandons a launch in progress, forgets every outstanding request and
   // stops a running command (no callback follows).
   void cancel();

@@ -1,0 +1,165 @@
+// An installable component of the suite: the server (PkgSvr) or the viewer
+// (PkgVwr). The wizard's pages drive each package through four steps, each
+// asynchronous and reported on the main thread through a callback: download
+// the installer file, install it (through the privileged helper, or the
+// viewer directly when the user may write the applications folder), redeem
+// the sign-in ticket for the component's token and apply it, and launch.
+//
+// A callback may delete the package that calls it: a package touches none
+// of its members after calling one.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "libs/hostedremoteaccess/TicketRedeemer.h"
+#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/tqSetup/DmgExtract.h"
+#include "libs/tqSetup/Download.h"
+
+namespace tqSetup {
+
+class Pkg : public Download::Callback,
+            public AdminHelperClient::RunCmdCallback,
+            public hostedremoteaccess::TicketRedeemer::Callback {
+public:
+  class DownloadCallback {
+  public:
+    virtual void downloadProgress(Pkg* pkg, int64_t received, int64_t total) = 0;
+    // error is empty (no message, no type name) on success.
+    virtual void downloadDone(Pkg* pkg, const plat::Exception& error) = 0;
+    virtual ~DownloadCallback() {}
+  };
+  class InstallCallback {
+  public:
+    // errorText null: success.
+    virtual void installDone(Pkg* pkg, const char* errorText) = 0;
+    virtual void installOutput(Pkg* pkg, size_t length, const char* bytes) = 0;
+    virtual ~InstallCallback() {}
+  };
+  class ApplyTokenCallback {
+  public:
+    virtual void applyTokenDone(Pkg* pkg, const plat::Exception& error) = 0;
+    virtual ~ApplyTokenCallback() {}
+  };
+
+  // Neither client is owned; both must outlive the package.
+  Pkg(AdminHelperClient* helperClient, http::HttpClient* httpClient, const char* uri,
+      const char* name);
+  ~Pkg() override;
+  Pkg(const Pkg&) = delete;
+  Pkg& operator=(const Pkg&) = delete;
+
+  void startDownload(DownloadCallback* cb);
+  void install(InstallCallback* cb);
+  // tickets: the sign-in result, ticket name to ticket text.
+  void getToken(ApplyTokenCallback* cb, hostedremoteaccess::CapsClient* capsClient,
+                const std::map<std::string, std::string>& tickets);
+  virtual void launch() = 0;
+
+  bool needsHelper() const { return needsHelper_; }
+  // The downloaded file; empty until written.
+  const std::string& file() const { return file_; }
+  const std::string& name() const { return name_; }
+
+  bool acceptStatus(http::HttpRequest* request, int status) override;
+  void requestDone(http::HttpRequest* request) override;
+  void requestFailed(http::HttpRequest* request, const plat::Exception& error) override;
+  void requestProgress(http::HttpRequest* request, int64_t received, int64_t total) override;
+
+  void runCmdDone(int status, const plat::Exception& error) override;
+  void runCmdOutput(size_t length, const char* bytes) override;
+  void ticketRedeemed(plat::JsonObject& result) override;
+  void ticketRedeemFailed(const plat::Exception& error) override;
+
+protected:
+  virtual void checkFile();
+  // The first of searchDirs_ holding exeName; empty when none.
+  std::string findExecutable(const char* displayName, const char* exeName);
+  virtual void runInstall();
+  // True when the package calls installDone itself later.
+  virtual bool postInstall();
+  virtual void applyToken() = 0;
+
+  // Ends the install: with a text, installDone with it; without, postInstall.
+  void finishInstall(const char* text);
+  void applyTokenDone(const plat::Exception& error);
+
+  bool needsHelper_ = true;
+  AdminHelperClient* helperClient_;
+  http::HttpClient* httpClient_;
+  std::string name_;
+  std::string file_;
+  std::string uri_;
+  DownloadCallback* downloadCb_ = nullptr;
+  InstallCallback* installCb_ = nullptr;
+  ApplyTokenCallback* applyTokenCb_ = nullptr;
+  std::unique_ptr<Download> download_;
+  std::unique_ptr<hostedremoteaccess::TicketRedeemer> redeemer_;
+  std::vector<std::string> searchDirs_;
+  std::string ticketName_;
+  std::string tokenType_;
+  // Wiped when the package goes.
+  plat::SecureString token_;
+  size_t tokenLength_ = 0;
+};
+
+// "[type] message", or the message alone, cut to 256 characters.
+std::string errorText(const plat::Exception& error);
+
+class PkgSvr : public Pkg, public AdminHelperClient::GetCapsFeaturesCallback {
+public:
+  PkgSvr(AdminHelperClient* helperClient, http::HttpClient* httpClient);
+  ~PkgSvr() override;
+
+  void launch() override;
+  void capsFeaturesResult(const plat::Exception& error,
+                          const std::set<std::string>& features) override;
+
+  // The caps features of the joined server, process-wide.
+  static std::set<std::string> capsFeatures;
+
+protected:
+  void applyToken() override;
+
+private:
+  class RunCmdHelper : public AdminHelperClient::RunCmdCallback {
+  public:
+    RunCmdHelper(PkgSvr* pkg, bool join) : pkg_(pkg), join_(join) {}
+    void runCmdDone(int status, const plat::Exception& error) override;
+    void runCmdOutput(size_t length, const char* bytes) override;
+
+  private:
+    PkgSvr* pkg_;
+    bool join_;
+  };
+
+  void removeTokenFile();
+
+  RunCmdHelper joinHelper_;
+  RunCmdHelper statusHelper_;
+  std::string tokenFile_;
+};
+
+class PkgVwr : public Pkg, public io::MsgIpc::Reader {
+public:
+  PkgVwr(AdminHelperClient* helperClient, http::HttpClient* httpClient);
+  ~PkgVwr() override;
+
+  void launch() override;
+  // "CopyAppResponse": one string, empty on success.
+  bool handleMessage(const char* name, rdr::InStream& body, io::MsgIpc& from) override;
+
+protected:
+  void checkFile() override;
+  void runInstall() override;
+  void applyToken() override;
+
+private:
+  std::unique_ptr<DmgExtract> dmg_;
+};
+
+}  // namespace tqSetup

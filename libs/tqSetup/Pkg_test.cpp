@@ -1,0 +1,485 @@
+// The packages against real peers: a Python HTTPS server for the download,
+// a helper of the test's own at the other end of a socket pair for the
+// install and the join, stand-in scripts in the fixed names table for the
+// installer, the server and the opener.
+#include "libs/tqSetup/Pkg.h"
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/tqSetup/SystemNames.h"
+#include "libs/tqSetup/WorkDirs.h"
+#include "testsupport/LoopTest.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPki.h"
+#include "testsupport/TlsTestServer.h"
+#include "tqcore/base/http/native/NativeHttpClient.h"
+#include "tqcore/base/io/FdIo.h"
+#include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/os/NamedPipe.h"
+#include "tqcore/base/plat/Configuration.h"
+#include "tqcore/base/plat/Dir.h"
+#include "tqcore/base/rdr/JsonValue.h"
+#include "tqcore/libs/ssl/http/SslFactories.h"
+
+namespace tqSetup {
+namespace {
+
+namespace proto = helperProtocol;
+
+// A temporary directory of this test program's own, removed at its end.
+const bool appSet = (os::AppInfo::set("ploxaconnectsetup", "Tessaly",
+                                      ("tqsetup-pkg-" + std::to_string(getpid())).c_str(),
+                                      nullptr, nullptr),
+                     true);
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+int modeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+void writeScript(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  chmod(path.c_str(), 0755);
+}
+
+// The program's temporary directory goes with it.
+struct RemoveDownloadDir : ::testing::Environment {
+  void TearDown() override { plat::tryRmDir(os::getTempDir().str(), true); }
+};
+const auto* env = ::testing::AddGlobalTestEnvironment(new RemoveDownloadDir);
+
+TEST(WorkDirs, OnePrivateDirectoryPerRunAndPrivateUniqueFiles) {
+  std::string inst = installerDir().str();
+  std::string dir = downloadDir().str();
+  EXPECT_EQ(dir, std::string(downloadDir().str()));
+  ASSERT_EQ(inst.size() + 17, dir.size()) << dir;
+  EXPECT_EQ(inst + "/", dir.substr(0, inst.size() + 1));
+  std::string hex = dir.substr(inst.size() + 1);
+  EXPECT_EQ(std::string::npos, hex.find_first_not_of("0123456789abcdef")) << hex;
+  EXPECT_EQ(0700, modeOf(dir));
+  EXPECT_EQ("installer", inst.substr(inst.rfind('/') + 1));
+
+  std::string a = writeWorkFile("W.txt", 3, "abc");
+  std::string b = writeWorkFile("W.txt", 2, "de");
+  EXPECT_EQ(dir + "/W.txt", a);
+  EXPECT_EQ(dir + "/W(1).txt", b);
+  EXPECT_EQ("abc", readAll(a));
+  EXPECT_EQ("de", readAll(b));
+  EXPECT_EQ(0600, modeOf(a));
+  EXPECT_EQ(0600, modeOf(b));
+
+  // A link planted under the next name is not followed: the name is taken.
+  std::string target = dir + "/target";
+  ASSERT_EQ(0, symlink(target.c_str(), (dir + "/L.txt").c_str()));
+  std::string c = writeWorkFile("L.txt", 1, "x");
+  EXPECT_EQ(dir + "/L(1).txt", c);
+  EXPECT_NE(0, access(target.c_str(), F_OK));
+  for (const std::string& p : {a, b, c, dir + "/L.txt"}) unlink(p.c_str());
+}
+
+// Records what a package told its page; may delete the package.
+struct Page : Pkg::DownloadCallback, Pkg::InstallCallback, Pkg::ApplyTokenCallback {
+  void downloadProgress(Pkg*, int64_t, int64_t) override { ++progress; }
+  void downloadDone(Pkg*, const plat::Exception& e) override {
+    ++done;
+    error = errorText(e);
+    if (deleteInCallback) pkg.reset();
+  }
+  void installDone(Pkg*, const char* text) override {
+    ++done;
+    error = text ? text : "";
+    nullText = !text;
+    if (deleteInCallback) pkg.reset();
+  }
+  void installOutput(Pkg*, size_t length, const char* bytes) override {
+    output.append(bytes, length);
+  }
+  void applyTokenDone(Pkg*, const plat::Exception& e) override {
+    ++done;
+    error = errorText(e);
+    if (deleteInCallback) pkg.reset();
+  }
+  std::unique_ptr<Pkg> pkg;
+  bool deleteInCallback = false;
+  bool nullText = false;
+  int progress = 0, done = 0;
+  std::string error, output;
+};
+
+// The helper's end of the pipe: records requests, answers "RunCmd" with a
+// given status and "GetCapsFeatures" with a given set.
+struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
+  void closed(io::MsgIpc&) override {}
+  bool handleMessage(const char* name, rdr::InStream& body, io::MsgIpc& ipc) override {
+    names.push_back(name);
+    std::string msg = name;
+    if (msg == proto::RunCmd) {
+      commands.push_back(proto::readRunCmd(body));
+      if (onRunCmd) onRunCmd(commands.back());
+      rdr::OutStreamV4& o = ipc.writeMsg(proto::RunCmdOutput);
+      proto::writeRunCmdOutput(o, "out\n", 4);
+      o.endMsg(true);
+      rdr::OutStreamV4& out = ipc.writeMsg(proto::RunCmdResult);
+      proto::writeRunCmdResult(out, status);
+      out.endMsg(true);
+    } else if (msg == proto::GetCapsFeatures) {
+      rdr::OutStreamV4& out = ipc.writeMsg(proto::GetCapsFeaturesResult);
+      proto::writeGetCapsFeaturesResult(out, nullptr, features);
+      out.endMsg(true);
+    } else if (msg == proto::CopyApp) {
+      proto::readCopyApp(body, copySource, copyApp);
+      rdr::OutStreamV4& out = ipc.writeMsg(proto::CopyAppResponse);
+      out.writeString(copyAnswer.c_str());
+      out.endMsg(true);
+    }
+    return true;
+  }
+  int status = 0;
+  std::set<std::string> features;
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> commands;
+  std::function<void(const std::vector<std::string>&)> onRunCmd;
+  std::string copySource, copyApp, copyAnswer;
+};
+
+struct NoOwner : AdminHelperClient::Callback {
+  void helperReady() override {}
+  void elevationFailed(const plat::Exception&) override {}
+};
+
+class PkgTest : public ::testing::Test {
+protected:
+  PkgTest() : server_("leaf", "inter.crt"), client_(&noOwner_), helperIpc_(&helper_, "helper") {
+    auto* factory = new ssl::CustomSslFactory();
+    factory->addTrustedPem(testsupport::readFile(testsupport::testPkiFile("root.crt")).c_str(), -1,
+                           true);
+    http_.reset(new http::NativeHttpClient(factory));
+    int fds[2];
+    EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
+    for (const char* name : {proto::RunCmd, proto::GetCapsFeatures, proto::CopyApp})
+      helperIpc_.addReader(name, &helper_);
+    helperIpc_.accept(new io::FdIo(fds[1]));
+    io::IoPtr io(new io::FdIo(fds[0]));
+    client_.launched(io);
+
+    writeScript(tmp_.file("installer"), "exit 0\n");
+    plat::mkDir(tmp_.file("server").c_str());
+    writeScript(tmp_.file("server") + "/zivuzuderiz", "exit 0\n");
+    plat::mkDir(tmp_.file("apps").c_str());
+    writeScript(tmp_.file("open"), "printf '%s\\n' \"$@\" > " + tmp_.file("open.args.tmp") +
+                                       "\n[ \"$3\" = -signInToken ] && cat \"$4\" > " +
+                                       tmp_.file("open.token") + "\nmv " +
+                                       tmp_.file("open.args.tmp") + " " + tmp_.file("open.args") +
+                                       "\n");
+    installer_ = tmp_.file("installer");
+    serverDir_ = tmp_.file("server");
+    apps_ = tmp_.file("apps");
+    open_ = tmp_.file("open");
+    names_ = SystemNames{installer_.c_str(), "/bin/false", "/bin/cp", open_.c_str(),
+                         apps_.c_str(), "/Volumes/", serverDir_.c_str(), "no-such-group-xyz"};
+    scoped_.reset(new ScopedSystemNames(names_));
+  }
+  ~PkgTest() override {
+    page_.pkg.reset();
+    for (int i = 0; i < 5; ++i) manager_.processEvents(10);
+    http_.reset();
+    plat::Configuration::global().set("_NoInstall", "0", 100);
+  }
+  std::string uri(const std::string& path) {
+    return "https://" + server_.endpoint("127.0.0.1") + path;
+  }
+  bool runUntil(const std::function<bool()>& done) {
+    return testsupport::runUntil(manager_, done, 60);
+  }
+  void setUri(const char* param, const std::string& value) {
+    plat::Configuration::global().set(param, value.c_str(), 100);
+  }
+
+  testsupport::TempDir tmp_;
+  io::FdSelectManager manager_;
+  testsupport::PythonHttpsServer server_;
+  std::unique_ptr<http::NativeHttpClient> http_;
+  NoOwner noOwner_;
+  AdminHelperClient client_;
+  FakeHelper helper_;
+  io::MsgIpc helperIpc_;
+  std::string installer_, serverDir_, apps_, open_;
+  SystemNames names_;
+  std::unique_ptr<ScopedSystemNames> scoped_;
+  Page page_;
+};
+
+TEST_F(PkgTest, DownloadWritesPrivateUniqueFilesAnd404Fails) {
+  std::ofstream(server_.file("X.pkg")) << "package bytes";
+  setUri("_SvrUri", uri("/files/X.pkg"));
+  std::vector<std::string> files;
+  for (int i = 0; i < 2; ++i) {
+    page_.done = 0;
+    page_.pkg.reset(new PkgSvr(&client_, http_.get()));
+    page_.pkg->startDownload(&page_);
+    ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+    EXPECT_EQ("", page_.error);
+    EXPECT_GE(page_.progress, 1);
+    files.push_back(page_.pkg->file());
+    EXPECT_EQ("package bytes", readAll(page_.pkg->file()));
+    EXPECT_EQ(0600, modeOf(page_.pkg->file()));
+  }
+  std::string dir = downloadDir().str();
+  EXPECT_EQ(dir + "/X.pkg", files[0]);
+  EXPECT_EQ(dir + "/X(1).pkg", files[1]);
+
+  setUri("_SvrUri", uri("/files/missing.pkg"));
+  page_.done = 0;
+  page_.deleteInCallback = true;
+  page_.pkg.reset(new PkgSvr(&client_, http_.get()));
+  page_.pkg->startDownload(&page_);
+  ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+  EXPECT_NE(std::string::npos, page_.error.find("404")) << page_.error;
+  EXPECT_FALSE(page_.pkg);
+
+  // A URI without a file name writes nothing.
+  for (const char* path : {"/files/", "/files/.."}) {
+    setUri("_SvrUri", uri(path));
+    page_.done = 0;
+    page_.deleteInCallback = false;
+    page_.pkg.reset(new PkgSvr(&client_, http_.get()));
+    page_.pkg->startDownload(&page_);
+    ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+    EXPECT_NE("", page_.error) << path;
+    EXPECT_EQ("", page_.pkg->file()) << path;
+  }
+  for (const std::string& f : files) unlink(f.c_str());
+}
+
+// A downloaded file for a package, without a download.
+struct SvrUnderTest : PkgSvr {
+  using PkgSvr::PkgSvr;
+  void setFile(const std::string& f) { file_ = f; }
+};
+
+TEST_F(PkgTest, ServerInstallRunsTheInstallerThroughTheHelper) {
+  struct Case {
+    bool noInstall;
+    int status;
+    const char* result;
+  };
+  std::string file = tmp_.file("S.pkg");
+  std::ofstream(file) << "x";
+  for (const Case& c : {Case{false, 0, ""}, Case{true, 0, ""}, Case{false, 3, "Error code: 3"}}) {
+    SCOPED_TRACE(c.status);
+    plat::Configuration::global().set("_NoInstall", c.noInstall ? "1" : "0", 100);
+    helper_.status = c.status;
+    helper_.commands.clear();
+    page_.done = 0;
+    page_.output.clear();
+    auto* pkg = new SvrUnderTest(&client_, http_.get());
+    page_.pkg.reset(pkg);
+    pkg->setFile(file);
+    page_.deleteInCallback = true;
+    pkg->install(&page_);
+    ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+    EXPECT_EQ(c.result, page_.error);
+    EXPECT_EQ(c.status == 0, page_.nullText);
+    EXPECT_EQ("out\n", page_.output);
+    std::vector<std::string> expected = {installer_, "-pkg", file, "-target", "/"};
+    if (c.noInstall) expected.insert(expected.begin(), "/bin/echo");
+    ASSERT_EQ(1u, helper_.commands.size());
+    EXPECT_EQ(expected, helper_.commands[0]);
+  }
+}
+
+plat::JsonPtr parseJson(const std::string& text) {
+  plat::JsonReader reader(text.data(), int(text.size()));
+  return plat::JsonValue::parse(reader, nullptr);
+}
+
+TEST_F(PkgTest, ServerTokenJoinsAndReadsTheCapsFeatures) {
+  std::string tokenFile, tokenSeen;
+  int tokenMode = -1;
+  helper_.onRunCmd = [&](const std::vector<std::string>& args) {
+    if (args.size() == 4 && args[2] == "-joincloud") {
+      tokenFile = args[3];
+      tokenSeen = readAll(args[3]);
+      tokenMode = modeOf(args[3]);
+    }
+  };
+  helper_.features = {"SYSTEM_AUTH", "X"};
+  auto* pkg = new PkgSvr(&client_, http_.get());
+  page_.pkg.reset(pkg);
+  // Without a ticket: the callback is kept, the failure reported.
+  pkg->getToken(&page_, nullptr, {{"viewer", "t"}});
+  EXPECT_EQ(1, page_.done);
+  EXPECT_EQ("No ticket for server", page_.error);
+  page_.done = 0;
+  page_.deleteInCallback = true;
+  // The redemption's answer, as the redeemer hands it over.
+  plat::JsonPtr answer = parseJson("{\"type\": \"server-join\", \"value\": \"tok-123\"}");
+  pkg->ticketRedeemed(*answer->asObject());
+  ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+  EXPECT_EQ("", page_.error);
+  ASSERT_EQ(1u, helper_.commands.size());
+  EXPECT_EQ((std::vector<std::string>{serverDir_ + "/zivuzuderiz", "-service", "-joincloud",
+                                      tokenFile}),
+            helper_.commands[0]);
+  EXPECT_EQ("tok-123", tokenSeen);
+  EXPECT_EQ(0600, tokenMode);
+  EXPECT_NE(0, access(tokenFile.c_str(), F_OK)) << "the token file goes after the join";
+  EXPECT_EQ((std::set<std::string>{"SYSTEM_AUTH", "X"}), PkgSvr::capsFeatures);
+  EXPECT_EQ((std::vector<std::string>{"RunCmd", "GetCapsFeatures"}), helper_.names);
+}
+
+TEST_F(PkgTest, BadRedemptionAnswersGiveBadTicketRedeemType) {
+  for (const char* text : {"{\"type\": \"viewer-session\", \"value\": \"t\"}", "{\"value\": \"t\"}",
+                           "{\"type\": \"server-join\", \"value\": 5}", "{\"type\": 1}"}) {
+    SCOPED_TRACE(text);
+    auto* pkg = new PkgSvr(&client_, http_.get());
+    page_.pkg.reset(pkg);
+    page_.deleteInCallback = false;
+    pkg->getToken(&page_, nullptr, {});  // keeps the callback
+    page_.done = 0;
+    page_.deleteInCallback = true;
+    plat::JsonPtr answer = parseJson(text);
+    pkg->ticketRedeemed(*answer->asObject());
+    EXPECT_EQ(1, page_.done);
+    EXPECT_EQ("Bad ticket redeem type", page_.error);
+    EXPECT_FALSE(page_.pkg);
+  }
+  EXPECT_TRUE(helper_.commands.empty());
+}
+
+TEST_F(PkgTest, LaunchServerStatusAndViewerWithToken) {
+  page_.pkg.reset(new PkgSvr(&client_, http_.get()));
+  page_.pkg->launch();
+  ASSERT_TRUE(runUntil([&] { return !helper_.commands.empty(); }));
+  EXPECT_EQ((std::vector<std::string>{serverDir_ + "/zivuzuderiz", "-service",
+                                      "-showexistingstatus"}),
+            helper_.commands[0]);
+
+  std::string args = tmp_.file("open.args");
+  std::string app = apps_ + "/Ploxa Viewer.app";
+  page_.pkg.reset(new PkgVwr(&client_, http_.get()));
+  page_.pkg->launch();
+  ASSERT_TRUE(runUntil([&] { return access(args.c_str(), F_OK) == 0; }));
+  EXPECT_EQ(app + "\n", readAll(args));
+  unlink(args.c_str());
+
+  auto* vwr = new PkgVwr(&client_, http_.get());
+  page_.pkg.reset(vwr);
+  vwr->getToken(&page_, nullptr, {});
+  page_.done = 0;
+  plat::JsonPtr answer = parseJson("{\"type\": \"viewer-session\", \"value\": \"vtok\"}");
+  vwr->ticketRedeemed(*answer->asObject());
+  EXPECT_EQ(1, page_.done);
+  EXPECT_EQ("", page_.error);
+  vwr->launch();
+  ASSERT_TRUE(runUntil([&] { return access(args.c_str(), F_OK) == 0; }));
+  std::string lines = readAll(args);
+  EXPECT_EQ(0u, lines.find(app + "\n--args\n-signInToken\n" + downloadDir().str() + "/vwrToken"))
+      << lines;
+  EXPECT_EQ("vtok", readAll(tmp_.file("open.token")));
+  unlink((std::string(downloadDir().str()) + "/vwrToken").c_str());
+}
+
+}  // namespace
+}  // namespace tqSetup
+
+namespace tqSetup {
+namespace {
+
+// The viewer from a downloaded image: a stand-in disk-image tool "mounts"
+// a directory of the test's own holding the application.
+class VwrTest : public PkgTest {
+protected:
+  VwrTest() {
+    volumes_ = tmp_.file("vol") + "/";
+    mount_ = volumes_ + "Ploxa Viewer";
+    plat::mkDirRecursive(mount_.c_str());
+    writeScript(tmp_.file("hdiutil"),
+                "[ \"$1\" = attach ] && printf '/dev/disk4s1\\tApple_HFS\\t%s\\n' '" + mount_ +
+                    "'\nexit 0\n");
+    hdiutil_ = tmp_.file("hdiutil");
+    names_.hdiutil = hdiutil_.c_str();
+    names_.volumes = volumes_.c_str();
+  }
+  // The package detaches its image with the names above.
+  ~VwrTest() override { page_.pkg.reset(); }
+  void useApp(const char* name) {
+    plat::tryRmDir((mount_ + "/Ploxa Viewer.app").c_str(), true);
+    plat::tryRmDir((mount_ + "/Other.app").c_str(), true);
+    plat::mkDir((mount_ + "/" + name).c_str());
+    std::ofstream(mount_ + "/" + name + "/Info.plist") << "plist";
+  }
+  // Downloads name into a new viewer package; answers the error text.
+  std::string download(const char* name) {
+    std::ofstream(server_.file(name)) << "image";
+    setUri("_VwrUri", uri(std::string("/files/") + name));
+    page_.pkg.reset(new PkgVwr(&client_, http_.get()));
+    page_.done = 0;
+    page_.deleteInCallback = false;
+    page_.pkg->startDownload(&page_);
+    EXPECT_TRUE(runUntil([&] { return page_.done > 0; }));
+    return page_.error;
+  }
+  std::string volumes_, mount_, hdiutil_;
+};
+
+TEST_F(VwrTest, WrongFilesFailTheDownload) {
+  useApp("Ploxa Viewer.app");
+  EXPECT_EQ("Expected DMG for viewer package", download("V.zip"));
+  useApp("Other.app");
+  EXPECT_EQ("Bad name for viewer app", download("V.dmg"));
+}
+
+TEST_F(VwrTest, MemberWithWritableFolderCopiesDirectlyOthersThroughTheHelper) {
+  useApp("Ploxa Viewer.app");
+  struct group* own = getgrgid(getegid());
+  ASSERT_NE(nullptr, own);
+  std::string ownGroup = own->gr_name;
+  struct Case {
+    const char* group;
+    const char* answer;  // of the helper to "CopyApp"; null: none expected
+    const char* result;
+  };
+  for (const Case& c : {Case{ownGroup.c_str(), nullptr, ""},
+                        Case{"no-such-group-xyz", "", ""},
+                        Case{"no-such-group-xyz", "disk full", "disk full"}}) {
+    SCOPED_TRACE(std::string(c.group) + " / " + (c.answer ? c.answer : "direct"));
+    names_.adminGroup = c.group;
+    plat::tryRmDir((apps_ + "/Ploxa Viewer.app").c_str(), true);
+    helper_.names.clear();
+    helper_.copyAnswer = c.answer ? c.answer : "";
+    ASSERT_EQ("", download("V.dmg"));
+    EXPECT_EQ(c.answer != nullptr, page_.pkg->needsHelper());
+    page_.done = 0;
+    page_.deleteInCallback = true;
+    page_.pkg->install(&page_);
+    ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+    EXPECT_EQ(c.result, page_.error);
+    if (c.answer) {
+      EXPECT_EQ(std::vector<std::string>{"CopyApp"}, helper_.names);
+      EXPECT_EQ(mount_, helper_.copySource);
+      EXPECT_EQ("Ploxa Viewer.app", helper_.copyApp);
+    } else {
+      EXPECT_TRUE(helper_.names.empty());
+      EXPECT_EQ("plist", readAll(apps_ + "/Ploxa Viewer.app/Info.plist"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tqSetup
