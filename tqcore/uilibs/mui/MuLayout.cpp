@@ -57,15 +57,15 @@ int MuLayout::preferredAlong(int across) const {
   int perWeight = 0;
   for (const Child& child : children) {
     if (!child.element->isVisible()) continue;
-    switch (child.spec.flags & KindMask) {
+    switch (child.sizing.flags & KindMask) {
       case Natural:
         sum += childAlong(child.element.get(), across);
         break;
       case Fixed:
-        sum += child.spec.size;
+        sum += child.sizing.size;
         break;
       case Stretch: {
-        int weight = child.spec.size;
+        int weight = child.sizing.size;
         totalWeight += weight;
         int share = weight ? childAlong(child.element.get(), across) / weight : 0;
         perWeight = std::max(perWeight, share);
@@ -85,16 +85,16 @@ int MuLayout::preferredAcross(int along) const {
   int totalWeight = 0;
   for (const Child& child : children) {
     if (!child.element->isVisible()) continue;
-    uint32_t kind = child.spec.flags & KindMask;
+    uint32_t kind = child.sizing.flags & KindMask;
     if (kind == Stretch) {
-      totalWeight += child.spec.size;
+      totalWeight += child.sizing.size;
       continue;
     }
     int length = 0;
     if (kind == Natural) {
       length = childAlong(child.element.get(), 0);
     } else if (kind == Fixed) {
-      length = child.spec.size;
+      length = child.sizing.size;
     }
     largest = std::max(largest, childAcross(child.element.get(), length));
     used += length;
@@ -102,8 +102,8 @@ int MuLayout::preferredAcross(int along) const {
   if (totalWeight == 0) return largest;
   int room = along - used - spacing * (n - 1);
   for (const Child& child : children) {
-    if (!child.element->isVisible() || (child.spec.flags & KindMask) != Stretch) continue;
-    int length = child.spec.size * room / totalWeight;
+    if (!child.element->isVisible() || (child.sizing.flags & KindMask) != Stretch) continue;
+    int length = child.sizing.size * room / totalWeight;
     largest = std::max(largest, childAcross(child.element.get(), length));
   }
   return largest;
@@ -162,8 +162,8 @@ void MuLayout::addChild(MuElement* element) {
   PLAT_ASSERT(element);
   Child child;
   child.element.reset(element);
-  child.spec.flags = defaultFlags;
-  child.spec.size = 1;
+  child.sizing.flags = defaultFlags;
+  child.sizing.size = 1;
   children.push_back(std::move(child));
 }
 
@@ -203,14 +203,14 @@ void MuLayout::layoutChildren() {
   for (Child& child : children) {
     if (!child.element->isVisible()) continue;
     n++;
-    uint32_t kind = child.spec.flags & KindMask;
+    uint32_t kind = child.sizing.flags & KindMask;
     if (kind == Natural) {
-      child.spec.size = childAlong(child.element.get(), breadth);
-      used += child.spec.size;
+      child.sizing.size = childAlong(child.element.get(), breadth);
+      used += child.sizing.size;
     } else if (kind == Fixed) {
-      used += child.spec.size;
+      used += child.sizing.size;
     } else if (kind == Stretch) {
-      totalWeight += child.spec.size;
+      totalWeight += child.sizing.size;
     }
   }
   int free = std::max(0, length - spacing * (n - 1) - used);
@@ -219,14 +219,14 @@ void MuLayout::layoutChildren() {
   for (Child& child : children) {
     MuElement* element = child.element.get();
     if (!element->isVisible()) continue;
-    uint32_t kind = child.spec.flags & KindMask;
-    int along = child.spec.size;
-    if (kind == Stretch) along = totalWeight ? child.spec.size * free / totalWeight : 0;
+    uint32_t kind = child.sizing.flags & KindMask;
+    int along = child.sizing.size;
+    if (kind == Stretch) along = totalWeight ? child.sizing.size * free / totalWeight : 0;
     else if (kind != Natural && kind != Fixed) along = 0;
 
     int across = breadth;
     int offset = 0;
-    uint32_t align = child.spec.flags & AlignMask;
+    uint32_t align = child.sizing.flags & AlignMask;
     if (align != AlignFill) {
       int preferred = childAcross(element, along);
       if (breadth - preferred > 0) {
@@ -255,8 +255,8 @@ void MuLayout::deleteChildren() {
 
 void MuLayout::setChildSpec(MuElement* element, uint32_t flags, int size) {
   auto i = findChild(element);
-  i->spec.flags = flags;
-  i->spec.size = size;
+  i->sizing.flags = flags;
+  i->sizing.size = size;
 }
 
 void MuLayout::orderChanged() {}
@@ -286,7 +286,7 @@ void MuLayout::addSectionGap(bool stretchAfter) {
 
 const MuLayout::ChildSpec* MuLayout::getChildSpec(const MuElement* element) const {
   for (const Child& child : children) {
-    if (child.element.get() == element) return &child.spec;
+    if (child.element.get() == element) return &child.sizing;
   }
   return nullptr;
 }

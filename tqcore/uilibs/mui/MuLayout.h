@@ -1,5 +1,5 @@
 // mui::MuLayout: arranges its children in one column (vertical) or one row
-// (horizontal). Each child's spec says how much room it takes along the
+// (horizontal). Each child's sizing says how much room it takes along the
 // axis (its preferred size, a fixed size or a weighted share of what is
 // left) and how it sits across the axis (filling, or at its preferred
 // breadth at the start, the end or the centre). Every size question asks
@@ -64,7 +64,7 @@ public:
   void layoutChildren() override;
   void deleteChildren() override;
 
-  // Replaces element's spec; a non-child is the fatal assertion
+  // Replaces element's sizing; a non-child is the fatal assertion
   // "i != children.end()" naming both paths.
   virtual void setChildSpec(MuElement* element, uint32_t flags, int size);
   // The back-end restacks its views; nothing here.
@@ -72,12 +72,12 @@ public:
 
   // Where for moveChild.
   enum Where { MoveFront = 0, MoveEnd = 1, MoveBefore = 2, MoveAfter = 3 };
-  // Moves the child (keeping its spec) to the front, the end, or just before
+  // Moves the child (keeping its sizing) to the front, the end, or just before
   // or after reference (a non-child reference means the end), then
   // orderChanged and the layout pass. A non-child element is the fatal
   // assertion "i != children.end()".
   void moveChild(MuElement* element, int where, MuElement* reference);
-  // Appends a spacer of sectionGap - spacing pixels with a fixed spec; with
+  // Appends a spacer of sectionGap - spacing pixels with a fixed sizing; with
   // stretchAfter, children added later stretch with weight 1.
   void addSectionGap(bool stretchAfter);
 
@@ -86,13 +86,13 @@ public:
   void setSpacing(int spacing) { this->spacing = spacing; }
   uint32_t getDefaultFlags() const { return defaultFlags; }
   void setDefaultFlags(uint32_t flags) { defaultFlags = flags; }
-  // The spec of a child, or null.
+  // The sizing of a child, or null.
   const ChildSpec* getChildSpec(const MuElement* element) const;
 
 private:
   struct Child {
     std::unique_ptr<MuElement> element;
-    ChildSpec spec;
+    ChildSpec sizing;
   };
 
   bool vertical() const { return orientation == Vertical; }
