@@ -17,7 +17,7 @@ namespace mui {
 class MuLayout : public MuContainer {
 public:
   enum Orientation : uint32_t { Vertical = 0, Horizontal = 1 };
-  // Spec flags: the kind in bits 0 to 3, the alignment in bits 4 to 7.
+  // Sizing flags: the kind in bits 0 to 3, the alignment in bits 4 to 7.
   enum SpecFlags : uint32_t {
     Natural = 0x0,
     Fixed = 0x1,
