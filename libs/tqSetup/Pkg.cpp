@@ -375,10 +375,11 @@ void PkgVwr::runInstall() {
 }
 
 bool PkgVwr::handleMessage(const char*, rdr::InStream& body, io::MsgIpc&) {
-  plat::String text;
-  if (!body.readString(text, proto::MaxCopyAppResponseLength, true)) return false;
+  // Invalid UTF-8 comes back repaired; an overlong answer throws, and the
+  // channel closes as for any malformed reply.
+  std::string text = proto::readCopyAppResponse(body);
   if (!installCb_) return true;
-  finishInstall(text.str()[0] ? text.str() : nullptr);
+  finishInstall(text.empty() ? nullptr : text.c_str());
   return true;
 }
 

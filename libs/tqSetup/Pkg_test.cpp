@@ -533,7 +533,8 @@ TEST_F(VwrTest, MemberWithWritableFolderCopiesDirectlyOthersThroughTheHelper) {
   };
   for (const Case& c : {Case{ownGroup.c_str(), nullptr, ""},
                         Case{"no-such-group-xyz", "", ""},
-                        Case{"no-such-group-xyz", "disk full", "disk full"}}) {
+                        Case{"no-such-group-xyz", "disk full", "disk full"},
+                        Case{"no-such-group-xyz", "bad \xff byte", "bad \uFFFD byte"}}) {
     SCOPED_TRACE(std::string(c.group) + " / " + (c.answer ? c.answer : "direct"));
     names_.adminGroup = c.group;
     plat::tryRmDir((apps_ + "/Ploxa Viewer.app").c_str(), true);
