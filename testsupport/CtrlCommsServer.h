@@ -120,7 +120,8 @@ private:
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      close(pipeFds[0]);
+      // A copy of a test's connection held here would keep it open.
+      closeOtherFds(fd, pipeFds[1]);
       serve(fd, pipeFds[1]);
       _exit(0);
     }
@@ -138,6 +139,13 @@ private:
   static void makeParents(const std::string& path) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
       mkdir(path.substr(0, at).c_str(), 0755);
+  }
+
+  static void closeOtherFds(int keepA, int keepB) {
+    long maxFd = sysconf(_SC_OPEN_MAX);
+    if (maxFd < 0 || maxFd > 65536) maxFd = 65536;
+    for (int fd = 3; fd < int(maxFd); fd++)
+      if (fd != keepA && fd != keepB) close(fd);
   }
 
   // The child: drops to the user, listens (a client reads the credentials
