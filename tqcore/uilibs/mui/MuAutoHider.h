@@ -1,6 +1,6 @@
 // mui::MuAutoHider: the toolkit's handle on a panel of elements that slides
 // in and out at one edge of a window. The back-end owns the panel's root
-// element and the sliding widget (a ui::AutoHider); this part forwards the
+// element and the sliding widget (a ui::AutoHider); this class forwards the
 // slide operations to it and passes the hider's events on to the target
 // given at creation. It is no element and is not added to a container.
 #pragma once

@@ -1,7 +1,6 @@
-// mui::MuImage: shows a named image (Part of the named-image layer,
-// tqutil/NamedImage.h) or a pixel buffer. The name lives here; loading and
-// drawing belong to the back-end, which sets the image from its
-// constructor.
+// mui::MuImage: shows a named image (tqutil/NamedImage.h) or a pixel
+// buffer. The name lives here; loading and drawing belong to the back-end,
+// which sets the image from its constructor.
 #pragma once
 
 #include "tqcore/base/plat/String.h"
