@@ -7,6 +7,7 @@
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
+#include "tqcore/uilibs/mui/headless/HeadlessDisplay.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
@@ -120,6 +121,7 @@ void installHeadlessCreators() {
   setHeadlessDumpValue("dialog", &dialogValue);
   setHeadlessDumpValue("scroll", &scrollValue);
   setHeadlessDumpValue("slider", &sliderValue);
+  installHeadlessDisplayCreators();
 }
 
 }  // namespace mui
