@@ -145,17 +145,17 @@ void installHeadlessCreators() {
   muLayoutFactory = &createLayout;
   muScrollFactory = &createScroll;
   muSliderFactory = &createSlider;
-  muPagerFactory = &createPager;
-  setHeadlessDumpValue("pager", &pagerValue);
-  muimisc::progressBarFactory = &createProgressBar;
-  setHeadlessDumpValue("progressBar", &progressBarValue);
-  muPopupMenuFactory = &createPopupMenu;
   setHeadlessDumpValue("button", &buttonValue);
   setHeadlessDumpValue("check", &checkValue);
   setHeadlessDumpValue("edit", &editValue);
   setHeadlessDumpValue("dialog", &dialogValue);
   setHeadlessDumpValue("scroll", &scrollValue);
   setHeadlessDumpValue("slider", &sliderValue);
+  muPagerFactory = &createPager;
+  setHeadlessDumpValue("pager", &pagerValue);
+  muimisc::progressBarFactory = &createProgressBar;
+  setHeadlessDumpValue("progressBar", &progressBarValue);
+  muPopupMenuFactory = &createPopupMenu;
 }
 
 }  // namespace mui
