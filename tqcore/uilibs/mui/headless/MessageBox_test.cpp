@@ -6,19 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "tqcore/uilibs/mui/MuButtonBar.h"
-#include "tqcore/uilibs/mui/MuDialog.h"
-#include "tqcore/uilibs/mui/MuMessageBox.h"
-
-#if __has_include("tqcore/uilibs/mui/MuText.h")
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/base/plat/Timer.h"
+#include "tqcore/uilibs/mui/MuButtonBar.h"
+#include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuImage.h"
+#include "tqcore/uilibs/mui/MuMessageBox.h"
 #include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
-#endif
 
 namespace mui {
 namespace {
@@ -63,8 +60,6 @@ TEST(MessageBoxParts, TitleAndMarkup) {
   EXPECT_STREQ(MuMessageBox::messageMarkup("a<b", true).str(), "<b>a&lt;b</b>");
   EXPECT_STREQ(MuMessageBox::detailMarkup("<b>&x").str(), "&lt;b&gt;&amp;x");
 }
-
-#if __has_include("tqcore/uilibs/mui/MuText.h")
 
 class MessageBox : public ::testing::Test {
 protected:
@@ -201,8 +196,6 @@ TEST_F(MessageBox, ModalRunEndsWhenOkIsPressed) {
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(answer, 1);
 }
-
-#endif
 
 }  // namespace
 }  // namespace mui
