@@ -10,8 +10,13 @@ const char* const UrlScheme = "com.ploxa.ploxaconnectsetup";
 plat::LinkedPtr<hosted::HostedConfig> hostedConfig;
 
 bool cloudCredentialsExist(const char* product) {
-  hostedremoteaccess::CredentialsStore store(&hostedremoteaccess::productStore(product), false);
-  return bool(store.read());
+  try {
+    hostedremoteaccess::CredentialsStore store(&hostedremoteaccess::productStore(product), false);
+    return bool(store.read());
+  } catch (const plat::Exception&) {
+    // No store root: there is nowhere credentials could be.
+    return false;
+  }
 }
 
 }  // namespace tqSetup

@@ -17,7 +17,7 @@ extern const char* const UrlScheme;
 extern plat::LinkedPtr<hosted::HostedConfig> hostedConfig;
 
 // True when the cloud credentials store of product ("ploxaviewer",
-// "zivuzuderiz") reads a value.
+// "zivuzuderiz") reads a value; false when there is no store root.
 bool cloudCredentialsExist(const char* product);
 
 }  // namespace tqSetup
