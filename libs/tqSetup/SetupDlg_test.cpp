@@ -323,8 +323,15 @@ TEST_F(SetupDlgTest, ChoosingPackagesAndGoingBack) {
   click(*dlg_, "back");
   EXPECT_EQ(initial, dlg_->shownPage());
 
+  // A page made again gets a new layout; the old one stays in the pager,
+  // hidden.
+  mui::MuElement* oldLayout = dlg_->choosePkgPage()->layout();
+  int layouts = dlg_->pager()->getChildCount();
   click(*dlg_, "choosePkg");
   ChoosePkgPage* choose = dlg_->choosePkgPage();
+  EXPECT_NE(oldLayout, choose->layout());
+  EXPECT_EQ(layouts + 1, dlg_->pager()->getChildCount());
+  EXPECT_FALSE(oldLayout->isVisible());
   choose->serverCheck()->setState(false);
   choose->serverCheck()->notifyObservers(choose->serverCheck(), mui::NotifyChanged);
   connectHelper();
