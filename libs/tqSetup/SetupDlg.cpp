@@ -283,8 +283,16 @@ void SetupDlg::signInChosen(bool trial) {
 void SetupDlg::uriReceived(const char* uri) {
   if (!signingInPage_ || !signingInPage_->layout()->isVisible())
     throw plat::Exception("URI received when not showing SigningInPage");
-  std::unique_ptr<ApplyTokenPage> page(new ApplyTokenPage(this, uri));
-  putPage(applyTokenPage_, page.release());
+  ApplyTokenPage* page;
+  try {
+    page = new ApplyTokenPage(this, uri);
+  } catch (...) {
+    // The rejected page's layout stays in the pager: the signing-in page
+    // is the one shown still.
+    showPage(signingInPage_.get());
+    throw;
+  }
+  putPage(applyTokenPage_, page);
 }
 
 void SetupDlg::signingInEnded(bool timedOut) {

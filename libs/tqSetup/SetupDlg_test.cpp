@@ -433,6 +433,9 @@ TEST_F(SetupDlgTest, SignInRoadThroughTheUriToTheLaunch) {
   click(*dlg_, "signIn.btn");
   EXPECT_FALSE(dlg_->signingInPage()->trial());
 
+  // A URI that cannot be read leaves the signing-in page showing.
+  EXPECT_THROW(dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?=x"), plat::Exception);
+  EXPECT_EQ(dlg_->signingInPage(), dlg_->shownPage());
   dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?state=s&server=a&viewer=b");
   ASSERT_TRUE(reach("settings"));
   testsupport::LogCapture log("capsignin", "SetupDlg", 100);
