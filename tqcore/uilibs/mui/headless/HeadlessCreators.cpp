@@ -13,6 +13,8 @@
 #include "tqcore/uilibs/mui/headless/MuScrollHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuSliderHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuiHeadless.h"
+#include "tqcore/uilibs/mui/headless/MuListHeadless.h"
+#include "tqcore/uilibs/mui/headless/MuSplitterHeadless.h"
 
 namespace mui {
 
@@ -100,6 +102,33 @@ std::string editValue(const MuElement& element) {
   return edit ? std::string(edit->getText().str()) : std::string();
 }
 
+MuList* createList(MuContainer* parent, const char* id, int style, uint32_t flags) {
+  return new MuListHeadless(parent, id, style, flags);
+}
+
+MuSplitter* createSplitter(MuContainer* parent, const char* id, bool vertical, int style,
+                           uint32_t flags) {
+  return new MuSplitterHeadless(parent, id, vertical, style, flags);
+}
+
+// The selected row.
+std::string listValue(const MuElement& element) {
+  const MuList* list = dynamic_cast<const MuList*>(&element);
+  return list ? plat::String::format("%d", list->getSelection()).str() : std::string();
+}
+
+// The pane sizes, 0 for a hidden pane: "120 0 80".
+std::string splitterValue(const MuElement& element) {
+  const MuSplitter* splitter = dynamic_cast<const MuSplitter*>(&element);
+  if (!splitter) return std::string();
+  std::string value;
+  for (int size : splitter->getPaneSizes()) {
+    if (!value.empty()) value += " ";
+    value += std::to_string(size);
+  }
+  return value;
+}
+
 }  // namespace
 
 void installHeadlessCreators() {
@@ -120,6 +149,10 @@ void installHeadlessCreators() {
   setHeadlessDumpValue("dialog", &dialogValue);
   setHeadlessDumpValue("scroll", &scrollValue);
   setHeadlessDumpValue("slider", &sliderValue);
+  muListFactory = &createList;
+  muSplitterFactory = &createSplitter;
+  setHeadlessDumpValue("list", &listValue);
+  setHeadlessDumpValue("splitter", &splitterValue);
 }
 
 }  // namespace mui
