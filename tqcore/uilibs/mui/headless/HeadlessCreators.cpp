@@ -4,17 +4,17 @@
 #include <string>
 
 #include "tqcore/base/plat/String.h"
+#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
+#include "tqcore/uilibs/mui/headless/MuPagerHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuScrollHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuSliderHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuiHeadless.h"
-#include "tqcore/uilibs/mui/headless/MuListHeadless.h"
-#include "tqcore/uilibs/mui/headless/MuSplitterHeadless.h"
 
 namespace mui {
 
@@ -102,31 +102,27 @@ std::string editValue(const MuElement& element) {
   return edit ? std::string(edit->getText().str()) : std::string();
 }
 
-MuList* createList(MuContainer* parent, const char* id, int style, uint32_t flags) {
-  return new MuListHeadless(parent, id, style, flags);
+MuPager* createPager(MuContainer* parent, const char* id, int style) {
+  return new MuPagerHeadless(parent, id, style);
 }
 
-MuSplitter* createSplitter(MuContainer* parent, const char* id, bool vertical, int style,
-                           uint32_t flags) {
-  return new MuSplitterHeadless(parent, id, vertical, style, flags);
+// The current page's index.
+std::string pagerValue(const MuElement& element) {
+  const MuPager* pager = dynamic_cast<const MuPager*>(&element);
+  return pager ? plat::String::format("%d", pager->getCurrent()).str() : std::string();
 }
 
-// The selected row.
-std::string listValue(const MuElement& element) {
-  const MuList* list = dynamic_cast<const MuList*>(&element);
-  return list ? plat::String::format("%d", list->getSelection()).str() : std::string();
+muimisc::ProgressBar* createProgressBar(MuContainer* parent, const char* id) {
+  std::unique_ptr<muimisc::ProgressBar> bar(new muimisc::ProgressBar(parent, id));
+  bar->setCommon(std::unique_ptr<MuCommon>(new MuCommonHeadless(bar.get())));
+  return bar.release();
 }
 
-// The pane sizes, 0 for a hidden pane: "120 0 80".
-std::string splitterValue(const MuElement& element) {
-  const MuSplitter* splitter = dynamic_cast<const MuSplitter*>(&element);
-  if (!splitter) return std::string();
-  std::string value;
-  for (int size : splitter->getPaneSizes()) {
-    if (!value.empty()) value += " ";
-    value += std::to_string(size);
-  }
-  return value;
+// "32767 49%": the value and the percentage.
+std::string progressBarValue(const MuElement& element) {
+  const muimisc::ProgressBar* bar = dynamic_cast<const muimisc::ProgressBar*>(&element);
+  if (!bar) return std::string();
+  return plat::String::format("%d %d%%", int(bar->getValue()), bar->getPercent()).str();
 }
 
 }  // namespace
@@ -149,10 +145,11 @@ void installHeadlessCreators() {
   setHeadlessDumpValue("dialog", &dialogValue);
   setHeadlessDumpValue("scroll", &scrollValue);
   setHeadlessDumpValue("slider", &sliderValue);
-  muListFactory = &createList;
-  muSplitterFactory = &createSplitter;
-  setHeadlessDumpValue("list", &listValue);
-  setHeadlessDumpValue("splitter", &splitterValue);
+  muPagerFactory = &createPager;
+  setHeadlessDumpValue("pager", &pagerValue);
+  muimisc::progressBarFactory = &createProgressBar;
+  setHeadlessDumpValue("progressBar", &progressBarValue);
+  installHeadlessListSplitterCreators();
 }
 
 }  // namespace mui

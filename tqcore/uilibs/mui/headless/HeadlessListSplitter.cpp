@@ -1,5 +1,11 @@
 #include <algorithm>
 #include <memory>
+#include <string>
+
+#include "tqcore/base/plat/String.h"
+#include "tqcore/uilibs/mui/MuFactory.h"
+#include "tqcore/uilibs/mui/headless/HeadlessDump.h"
+#include "tqcore/uilibs/mui/headless/MuiHeadless.h"
 
 #include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/mui/headless/HeadlessText.h"
@@ -57,6 +63,44 @@ MuSplitterHeadless::MuSplitterHeadless(MuContainer* parent, const char* id, bool
                                        int style, uint32_t flags)
     : MuSplitter(parent, id, vertical, style, flags) {
   setCommon(std::unique_ptr<MuCommon>(new MuCommonHeadless(this)));
+}
+
+namespace {
+
+MuList* createList(MuContainer* parent, const char* id, int style, uint32_t flags) {
+  return new MuListHeadless(parent, id, style, flags);
+}
+
+MuSplitter* createSplitter(MuContainer* parent, const char* id, bool vertical, int style,
+                           uint32_t flags) {
+  return new MuSplitterHeadless(parent, id, vertical, style, flags);
+}
+
+// The selected row.
+std::string listValue(const MuElement& element) {
+  const MuList* list = dynamic_cast<const MuList*>(&element);
+  return list ? plat::String::format("%d", list->getSelection()).str() : std::string();
+}
+
+// The pane sizes, 0 for a hidden pane: "120 0 80".
+std::string splitterValue(const MuElement& element) {
+  const MuSplitter* splitter = dynamic_cast<const MuSplitter*>(&element);
+  if (!splitter) return std::string();
+  std::string value;
+  for (int size : splitter->getPaneSizes()) {
+    if (!value.empty()) value += " ";
+    value += std::to_string(size);
+  }
+  return value;
+}
+
+}  // namespace
+
+void installHeadlessListSplitterCreators() {
+  muListFactory = &createList;
+  muSplitterFactory = &createSplitter;
+  setHeadlessDumpValue("list", &listValue);
+  setHeadlessDumpValue("splitter", &splitterValue);
 }
 
 }  // namespace mui
