@@ -4,12 +4,14 @@
 #include <string>
 
 #include "tqcore/base/plat/String.h"
+#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
+#include "tqcore/uilibs/mui/headless/MuPagerHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuScrollHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuSliderHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuiHeadless.h"
@@ -100,6 +102,29 @@ std::string editValue(const MuElement& element) {
   return edit ? std::string(edit->getText().str()) : std::string();
 }
 
+MuPager* createPager(MuContainer* parent, const char* id, int style) {
+  return new MuPagerHeadless(parent, id, style);
+}
+
+// The current page's index.
+std::string pagerValue(const MuElement& element) {
+  const MuPager* pager = dynamic_cast<const MuPager*>(&element);
+  return pager ? plat::String::format("%d", pager->getCurrent()).str() : std::string();
+}
+
+muimisc::ProgressBar* createProgressBar(MuContainer* parent, const char* id) {
+  std::unique_ptr<muimisc::ProgressBar> bar(new muimisc::ProgressBar(parent, id));
+  bar->setCommon(std::unique_ptr<MuCommon>(new MuCommonHeadless(bar.get())));
+  return bar.release();
+}
+
+// "32767 49%": the value and the percentage.
+std::string progressBarValue(const MuElement& element) {
+  const muimisc::ProgressBar* bar = dynamic_cast<const muimisc::ProgressBar*>(&element);
+  if (!bar) return std::string();
+  return plat::String::format("%d %d%%", int(bar->getValue()), bar->getPercent()).str();
+}
+
 }  // namespace
 
 void installHeadlessCreators() {
@@ -120,6 +145,11 @@ void installHeadlessCreators() {
   setHeadlessDumpValue("dialog", &dialogValue);
   setHeadlessDumpValue("scroll", &scrollValue);
   setHeadlessDumpValue("slider", &sliderValue);
+  muPagerFactory = &createPager;
+  setHeadlessDumpValue("pager", &pagerValue);
+  muimisc::progressBarFactory = &createProgressBar;
+  setHeadlessDumpValue("progressBar", &progressBarValue);
+  installHeadlessListSplitterCreators();
 }
 
 }  // namespace mui
