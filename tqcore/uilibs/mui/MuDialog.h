@@ -149,6 +149,8 @@ public:
   uint32_t getDialogFlags() const { return flags; }
   int getPanelHeight() const { return panelHeight; }
   int getMargin() const { return margin; }
+  // The margin around the main panels from the next layout on.
+  void setMargin(int margin) { this->margin = margin; }
   MuDialog* getOwner() const { return owner; }
   bool isPositioned() const { return positioned; }
   MuElement* getButton(int role) const;

@@ -64,6 +64,9 @@ public:
   bool isSuspended() const { return suspended; }
   int getDefaultDuration() const { return defaultDuration; }
   void setDefaultDuration(int ms) { defaultDuration = ms; }
+  // While suspended setShown is ignored (the widget suspends the slides
+  // while its host cannot show them; the toolkit's handle forwards it).
+  void setSuspended(bool suspended) { this->suspended = suspended; }
   // The tick timer's interval in ms (for tests and the widget).
   int getTickInterval() const { return tickTimer.interval(); }
   bool isTicking() const { return tickTimer.isStarted(); }
@@ -71,7 +74,6 @@ public:
 
 protected:
   void setWidget(Widget* widget) { this->widget = widget; }
-  void setSuspended(bool suspended) { this->suspended = suspended; }
 
 private:
   // Advances the progress by the time since the last tick; true at the target.

@@ -8,6 +8,7 @@
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
+#include "tqcore/uilibs/mui/headless/HeadlessDisplay.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
@@ -150,6 +151,7 @@ void installHeadlessCreators() {
   muimisc::progressBarFactory = &createProgressBar;
   setHeadlessDumpValue("progressBar", &progressBarValue);
   installHeadlessListSplitterCreators();
+  installHeadlessDisplayCreators();
 }
 
 }  // namespace mui

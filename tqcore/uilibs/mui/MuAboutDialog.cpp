@@ -1,0 +1,96 @@
+#include "tqcore/uilibs/mui/MuAboutDialog.h"
+
+#include "tqcore/base/loc/FormatArgs.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/plat/Colors.h"
+#include "tqcore/base/plat/DString.h"
+#include "tqcore/base/plat/DisplayParams.h"
+#include "tqcore/base/tqutil/Usage.h"
+#include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuButtonBar.h"
+#include "tqcore/uilibs/mui/MuImage.h"
+#include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuText.h"
+#include "tqcore/uilibs/mui/Mui.h"
+#include "tqcore/uilibs/mui/MuiStrings.h"
+
+namespace mui {
+
+namespace {
+
+// The toolkit's texts are there as soon as this unit is linked in.
+[[maybe_unused]] const intptr_t registeredAtStart = addBuiltInMuiStrings(1);
+
+plat::String title() {
+  addBuiltInMuiStrings();
+  return loc::formatArgs(LOC_TR_RAW("mui_aboutdlg_title_fmt"),
+                         loc::FormatArgs().addText(os::AppInfo::getDisplayName(true)));
+}
+
+Size dialogSize() {
+  int factor = plat::textSizeFactor.getInt();
+  return Size{Mui::scaled(factor * 950 / 100), Mui::scaled(factor)};
+}
+
+}  // namespace
+
+MuAboutDialog::MuAboutDialog(MuDialog* owner, NativeWindow parentWindow, const char* imageName)
+    : imageName(imageName ? imageName : os::AppInfo::getApp(true)) {
+  plat::String caption = title();
+  dialog.reset(MuDialog::create("aboutdlg", caption.str(), dialogSize(),
+                                MuDialog::FixedSize | MuDialog::NoHide | MuDialog::FitMainPanel,
+                                owner, parentWindow));
+  layout = MuLayout::create(dialog.get(), nullptr, MuLayout::Vertical);
+  row = MuLayout::create(layout, nullptr, MuLayout::Horizontal);
+  image = MuImage::create(row, "img", nullptr, nullptr);
+  text = MuText::create(row, "text", nullptr, nullptr, 0);
+  buttons.reset(new MuButtonBar(layout, MuButtonBar::Ok, true));
+  // Escape closes the box as OK does.
+  dialog->setButton(MuDialog::RoleCancel, buttons->findButton(MuButtonBar::Ok));
+  dialog->setObserver(this, true);
+
+  loadImage();
+  // The product information is markup whose opening block is left open.
+  const char* info = tqutil::productInfo.str();
+  if (*info) {
+    plat::DString markup;
+    markup.append(info);
+    markup.append("</div>");
+    text->setText(markup.str());
+  }
+  text->setTextSize(120);
+
+  row->setChildSpec(image, MuLayout::Natural | MuLayout::AlignStart, 1);
+  row->setChildSpec(text, MuLayout::Stretch, 1);
+  row->setSpacing(Mui::metrics().dialogMargin);
+}
+
+MuAboutDialog::~MuAboutDialog() {
+  dialog->setObserver(this, false);
+  buttons.reset();
+  dialog.reset();
+}
+
+void MuAboutDialog::notify(MuElement* source, uint32_t code) {
+  if (code == NotifyStyleApplied) {
+    if (darkVariant) loadImage();
+    return;
+  }
+  if (code == NotifyAction && buttons->getButtonCode(source) != 0) dialog->setVisible(false);
+}
+
+void MuAboutDialog::setDarkVariant(bool darkVariant) {
+  this->darkVariant = darkVariant;
+  loadImage();
+}
+
+void MuAboutDialog::loadImage() {
+  plat::String name(imageName.str());
+  if (darkVariant && plat::isDarkMode()) name = plat::String::format("%s_darkbg", imageName.str());
+  int side = Mui::scaled(96);
+  Size size{side, side};
+  image->setImage(name.str(), &size);
+}
+
+}  // namespace mui
