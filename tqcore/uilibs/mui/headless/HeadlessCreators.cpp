@@ -11,6 +11,7 @@
 #include "tqcore/uilibs/mui/headless/HeadlessDisplay.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
+#include "tqcore/uilibs/mui/headless/MenuHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuPagerHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuScrollHeadless.h"
@@ -96,11 +97,12 @@ std::string checkValue(const MuElement& element) {
   return check ? (check->getState() ? "1" : "0") : std::string();
 }
 
-// The dump shows "<hidden>" for a password edit (its platform object is
-// secret).
+// "<hidden>" for a secret edit (a password edit's platform object is
+// secret too).
 std::string editValue(const MuElement& element) {
   const MuEdit* edit = dynamic_cast<const MuEdit*>(&element);
-  return edit ? std::string(edit->getText().str()) : std::string();
+  if (!edit) return std::string();
+  return edit->isSecret() ? std::string("<hidden>") : std::string(edit->getText().str());
 }
 
 MuPager* createPager(MuContainer* parent, const char* id, int style) {
@@ -124,6 +126,10 @@ std::string progressBarValue(const MuElement& element) {
   const muimisc::ProgressBar* bar = dynamic_cast<const muimisc::ProgressBar*>(&element);
   if (!bar) return std::string();
   return plat::String::format("%d %d%%", int(bar->getValue()), bar->getPercent()).str();
+}
+
+MuPopupMenu* createPopupMenu(const char* name, ui::MenuActionCallback* receiver) {
+  return new MuPopupMenuHeadless(name, receiver);
 }
 
 }  // namespace
@@ -152,6 +158,7 @@ void installHeadlessCreators() {
   setHeadlessDumpValue("progressBar", &progressBarValue);
   installHeadlessListSplitterCreators();
   installHeadlessDisplayCreators();
+  muPopupMenuFactory = &createPopupMenu;
 }
 
 }  // namespace mui
