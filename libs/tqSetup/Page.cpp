@@ -3,6 +3,7 @@
 #include "libs/tqSetup/SetupDlg.h"
 #include "libs/tqSetup/SetupTexts.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuPager.h"
 
 namespace tqSetup {
 

@@ -29,7 +29,11 @@
 #include "tqcore/base/plat/Resource.h"
 #include "tqcore/base/tqutil/TestFeatures.h"
 #include "tqcore/libs/ssl/http/SslFactories.h"
+#include "tqcore/uilibs/mui/MuAboutDialog.h"
+#include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/ui/MenuBar.h"
 
 namespace tqSetup {
 
@@ -93,13 +97,10 @@ SetupDlg::SetupDlg()
   dialog_.reset(mui::MuDialog::create("SetupDlg", LOC_TR("tqSetup_setupdlg_title"), size,
                                       mui::MuDialog::FixedSize | mui::MuDialog::NoHide, nullptr,
                                       nullptr));
-  // PENDING (image element): the banner "ploxaconnectbanner", 1020 x 120
-  // design units, as the dialog's top panel (placement 1).
-  (void)BannerHeight;
-  // PENDING (pager element): a plain layout whose children are shown one at
-  // a time stands in for the pager.
-  pager_ = mui::MuLayout::create(dialog_.get(), nullptr, mui::MuLayout::Vertical);
-  // PENDING (about box): the about box of "ploxaconnectsetup".
+  mui::Size bannerSize{scaledSize(DialogWidth), scaledSize(BannerHeight)};
+  banner_ = mui::MuImage::create(dialog_.get(), nullptr, "ploxaconnectbanner", &bannerSize);
+  pager_ = mui::MuPager::create(dialog_.get(), nullptr, 1);
+  about_.reset(new mui::MuAboutDialog(dialog_.get(), nullptr, "ploxaconnectsetup"));
   dialog_->setObserver(this, true);
   observing_ = true;
   dialog_->setCloseCallback(this);
@@ -109,10 +110,10 @@ SetupDlg::SetupDlg()
   style.colour = plat::String("contentText");
   style.background = plat::String("contentBg");
   dialog_->setStyle(style);
+  dialog_->setPanelPlacement(banner_, mui::MuDialog::PlaceTop);
   putPage(initialPage_, new InitialPage(this));
   dialog_->relayout();
-  // PENDING (menu model): the application menu bar with its About item,
-  // whose action shows the about box.
+  if (ui::MenuBar* bar = dialog_->getMenuBar(this)) bar->aboutItem(0, this);
 }
 
 SetupDlg::~SetupDlg() {
@@ -124,6 +125,7 @@ SetupDlg::~SetupDlg() {
   if (observing_) dialog_->setObserver(this, false);
   observing_ = false;
   dialog_->setCloseCallback(nullptr);
+  about_.reset();
   packages_.clear();
   retiredPkgs_.clear();
   schemeGuard_.reset();
@@ -157,7 +159,7 @@ void SetupDlg::removeInstallerDir() {
 void SetupDlg::start() {
   removeInstallerDir();
   dialog_->setVisible(true);
-  // PENDING (image element): the banner takes the keyboard focus.
+  banner_->setFocus();
 }
 
 // ---- Pages
@@ -176,10 +178,7 @@ void SetupDlg::showPage(Page* page) {
   int count = pager_->getChildCount();
   int index = 0;
   while (index < count && pager_->getChild(index) != page->layout()) index++;
-  if (index >= count) return;
-  // PENDING (pager element): mui::MuPager::setPage(index).
-  for (int i = 0; i < count; i++) pager_->getChild(i)->setVisible(i == index);
-  pager_->relayout();
+  pager_->setPage(index);
 }
 
 template <typename P>
@@ -362,6 +361,8 @@ void SetupDlg::notify(mui::MuElement*, uint32_t code) {
   vlog.info("Dialog closed");
   exitTimer_.start(100);
 }
+
+void SetupDlg::menuAction(ui::Menu::Item*) { about_->getDialog()->setVisible(true); }
 
 bool SetupDlg::canClose(mui::MuDialog*) { return !installPage_ || !installPage_->isBusy(); }
 

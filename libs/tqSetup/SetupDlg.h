@@ -25,6 +25,7 @@
 #include "tqcore/base/plat/Timer.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuObserver.h"
+#include "tqcore/uilibs/ui/Menu.h"
 
 namespace hosted {
 class HostedClient;
@@ -40,8 +41,10 @@ namespace os {
 class UrlSchemeHandlerGuard;
 }
 namespace mui {
-class MuContainer;
+class MuAboutDialog;
 class MuElement;
+class MuImage;
+class MuPager;
 }  // namespace mui
 
 namespace tqSetup {
@@ -61,6 +64,7 @@ class ErrorPage;
 
 class SetupDlg : public mui::MuObserver,
                  public mui::MuDialog::CloseCallback,
+                 public ui::MenuActionCallback,
                  public AdminHelperClient::Callback,
                  public plat::Timer::Callback {
 public:
@@ -122,6 +126,8 @@ public:
   void notify(mui::MuElement* element, uint32_t code) override;
   // False while an installation runs.
   bool canClose(mui::MuDialog* dialog) override;
+  // The About item of the menu bar: shows the about box.
+  void menuAction(ui::Menu::Item* item) override;
   void helperReady() override;
   void elevationFailed(const plat::Exception& error) override;
   // The exit timer ends the loop with 0; the retire timer deletes what was
@@ -130,8 +136,10 @@ public:
 
   // ---- For the pages
   mui::MuDialog* dialog() const { return dialog_.get(); }
-  // The container of every page's layout.
-  mui::MuContainer* pager() const { return pager_; }
+  // The pager that holds every page's layout.
+  mui::MuPager* pager() const { return pager_; }
+  mui::MuImage* banner() const { return banner_; }
+  mui::MuAboutDialog* aboutBox() const { return about_.get(); }
   http::HttpClient* httpClient() const;
   AdminHelperClient& helperClient() { return helperClient_; }
   const std::vector<std::unique_ptr<Pkg>>& packages() const { return packages_; }
@@ -173,7 +181,8 @@ private:
   std::shared_ptr<hosted::HostedClient> hostedClient_;
   std::unique_ptr<hostedremoteaccess::CapsClient> capsClient_;
   std::unique_ptr<mui::MuDialog> dialog_;
-  mui::MuContainer* pager_ = nullptr;
+  mui::MuImage* banner_ = nullptr;
+  mui::MuPager* pager_ = nullptr;
   std::unique_ptr<InitialPage> initialPage_;
   std::unique_ptr<ChoosePkgPage> choosePkgPage_;
   std::unique_ptr<DownloadPage> downloadPage_;
@@ -186,6 +195,7 @@ private:
   std::unique_ptr<ErrorPage> errorPage_;
   std::unique_ptr<os::UrlSchemeHandlerGuard> schemeGuard_;
   std::vector<std::unique_ptr<Pkg>> packages_;
+  std::unique_ptr<mui::MuAboutDialog> about_;
   AdminHelperClient helperClient_;
   plat::Timer exitTimer_;
   // Retired pages and packages, deleted by retireTimer_ from the loop.

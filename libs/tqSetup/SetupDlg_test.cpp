@@ -47,7 +47,11 @@
 #include "tqcore/base/plat/Resource.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuCheck.h"
+#include "tqcore/uilibs/mui/MuAboutDialog.h"
+#include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/ui/MenuBar.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
 
@@ -497,17 +501,40 @@ TEST_F(SetupDlgTest, DialogSizeFollowsTextSizeFactorAndPpmm) {
     int factor;
     mui::Size size;
   };
+  dlg_.reset();  // one menu bar at a time
   for (const Case& c : {Case{115, {587, 414}}, Case{100, {510, 360}}}) {
+    SCOPED_TRACE(c.factor);
     plat::textSizeFactor.setInt(c.factor, plat::ConfigParameter::PriorityCommandLine);
     SetupDlg dlg;
-    mui::Size size = dlg.dialog()->getSize();
-    EXPECT_EQ(c.size.width, size.width) << c.factor;
-    EXPECT_EQ(c.size.height, dlg.dialog()->getPanelHeight()) << c.factor;
-    EXPECT_EQ("SetupDlg", std::string(dlg.dialog()->getId()));
-    EXPECT_EQ("Tessaly Connect Setup",
-              static_cast<mui::MuDialogHeadless*>(dlg.dialog())->getTitle());
+    dlg.start();
+    mui::MuDialog* dialog = dlg.dialog();
+    EXPECT_EQ(c.size.width, dialog->getSize().width);
+    EXPECT_EQ(c.size.height, dialog->getPanelHeight());
+    // The banner docked at the top, the pager below it.
+    EXPECT_EQ(dlg.banner(), dialog->getChild(0));
+    EXPECT_EQ(dlg.pager(), dialog->getChild(1));
+    // Without the banner's image here the banner takes no height.
+    EXPECT_EQ(c.size, dialog->getSize());
+    EXPECT_STREQ("ploxaconnectbanner", dlg.banner()->getImageName());
+    EXPECT_TRUE(dlg.banner()->hasFocus());
+    EXPECT_EQ("SetupDlg", std::string(dialog->getId()));
+    EXPECT_EQ("Tessaly Connect Setup", static_cast<mui::MuDialogHeadless*>(dialog)->getTitle());
+    EXPECT_EQ(dlg.initialPage()->layout(), dialog->findByPath("initial"));
+    EXPECT_TRUE(dlg.initialPage()->layout()->isShown());
   }
   plat::textSizeFactor.unset(plat::ConfigParameter::PriorityCommandLine, true);
+}
+
+TEST_F(SetupDlgTest, AboutItemShowsTheAboutBox) {
+  std::vector<ui::Menu::Item*> items;
+  ui::MenuBar::instance()->collectItems(items);
+  ui::Menu::Item* about = nullptr;
+  for (ui::Menu::Item* item : items)
+    if (item->getTitle() && std::string(item->getTitle()) == "&About...") about = item;
+  ASSERT_TRUE(about);
+  EXPECT_FALSE(dlg_->aboutBox()->getDialog()->isVisible());
+  about->findCallback()->menuAction(about);
+  EXPECT_TRUE(dlg_->aboutBox()->getDialog()->isVisible());
 }
 
 }  // namespace
