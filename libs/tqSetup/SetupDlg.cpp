@@ -98,7 +98,7 @@ SetupDlg::SetupDlg()
                                       mui::MuDialog::FixedSize | mui::MuDialog::NoHide, nullptr,
                                       nullptr));
   mui::Size bannerSize{scaledSize(DialogWidth), scaledSize(BannerHeight)};
-  banner_ = mui::MuImage::create(dialog_.get(), nullptr, "ploxaconnectbanner", &bannerSize);
+  banner_ = mui::MuImage::create(dialog_.get(), "banner", "ploxaconnectbanner", &bannerSize);
   pager_ = mui::MuPager::create(dialog_.get(), nullptr, 1);
   about_.reset(new mui::MuAboutDialog(dialog_.get(), nullptr, "ploxaconnectsetup"));
   dialog_->setObserver(this, true);

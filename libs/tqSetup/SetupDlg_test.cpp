@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Security/AuthorizationStandIn.h"
@@ -32,6 +33,7 @@
 #include "libs/tqSetup/SigningInPage.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/MuiCommsClient.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
@@ -51,6 +53,7 @@
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/mui/MuiComms.h"
 #include "tqcore/uilibs/ui/MenuBar.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
@@ -535,6 +538,36 @@ TEST_F(SetupDlgTest, AboutItemShowsTheAboutBox) {
   EXPECT_FALSE(dlg_->aboutBox()->getDialog()->isVisible());
   about->findCallback()->menuAction(about);
   EXPECT_TRUE(dlg_->aboutBox()->getDialog()->isVisible());
+}
+
+TEST_F(SetupDlgTest, AutomationSeesTheWizardAndDrivesIt) {
+  mui::MuiComms comms("ploxaconnectsetup", -1, -1);
+  comms.setListening(true);
+  ASSERT_TRUE(comms.getEndpointName());
+  std::string path = comms.getEndpointName();
+  std::vector<std::string> answers;
+  bool done = false;
+  std::thread driver([&] {
+    testsupport::MuiCommsClient client;
+    if (client.connect(path)) {
+      for (const char* line : {"lists SetupDlg", "state SetupDlg", "state SetupDlg.initial",
+                               "click SetupDlg.initial.choosePkg", "state SetupDlg.choosePkg"})
+        answers.push_back(client.ask(line));
+    }
+    done = true;
+  });
+  bool finished = pumpUntil([&] { return done; });
+  driver.join();
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(5u, answers.size());
+  for (const char* line : {"banner (image)\n", "initial (layout)\n",
+                           "initial.install (button)\n"})
+    EXPECT_NE(std::string::npos, answers[0].find(line)) << answers[0];
+  EXPECT_NE(std::string::npos, answers[1].find("size 587,414\n")) << answers[1];
+  EXPECT_NE(std::string::npos, answers[2].find("shown 1\n")) << answers[2];
+  EXPECT_EQ("1\n\n", answers[3]);
+  EXPECT_NE(std::string::npos, answers[4].find("shown 1\n")) << answers[4];
+  EXPECT_EQ("choosePkg", pageName(*dlg_));
 }
 
 }  // namespace
