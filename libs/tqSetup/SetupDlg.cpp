@@ -221,6 +221,8 @@ void SetupDlg::install(bool viewer, bool server) {
     vlog.error("No package chosen");
     return;
   }
+  // A run starts with only its own packages.
+  dropPackages();
   chosenViewer_ = viewer;
   chosenServer_ = server;
   for (bool isViewer : {true, false}) {

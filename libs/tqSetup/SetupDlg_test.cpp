@@ -32,6 +32,7 @@
 #include "libs/tqSetup/SetupShared.h"
 #include "libs/tqSetup/SigningInPage.h"
 #include "libs/tqSetup/WorkDirs.h"
+#include "testsupport/FreshProcess.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/MuiCommsClient.h"
 #include "tqcore/base/loc/LocaleSetter.h"
@@ -538,6 +539,47 @@ TEST_F(SetupDlgTest, AboutItemShowsTheAboutBox) {
   EXPECT_FALSE(dlg_->aboutBox()->getDialog()->isVisible());
   about->findCallback()->menuAction(about);
   EXPECT_TRUE(dlg_->aboutBox()->getDialog()->isVisible());
+}
+
+std::string testKey() {
+#ifdef TQ_TEST_FEATURES_KEY_FILE
+  return testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE);
+#else
+  return "";
+#endif
+}
+
+// What building the controller with "_CertsPem" naming a file of content
+// gives: "ok" or the exception's text.
+std::string withCertsPem(const std::string& content) {
+  std::string file = dirs->home->file("certs.pem");
+  testsupport::writeFile(file, content);
+  plat::Configuration::global().set("_CertsPem", file.c_str(), 100);
+  std::string result = "ok";
+  try {
+    SetupDlg dlg;
+  } catch (const plat::Exception& e) {
+    result = e.str();
+  }
+  plat::Configuration::global().set("_CertsPem", "", 100);
+  return result;
+}
+
+TEST_F(SetupDlgTest, CertsPemOnlyWithTestFeatures) {
+  dlg_.reset();  // one menu bar at a time
+  TQ_IN_FRESH_PROCESS({
+    // Without the key the file is not even read.
+    EXPECT_EQ("ok", withCertsPem("no certificates"));
+  });
+  if (testKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
+  TQ_IN_FRESH_PROCESS({
+    std::string store = std::string(os::AppInfo::getStoreRoot()) + "/ploxaconnectsetup.d";
+    plat::mkDirRecursive(store.c_str());
+    testsupport::writeFile(store + "/TestFeaturesEnableKey", testKey());
+    EXPECT_EQ("No certificates found in PEM file", withCertsPem("no certificates"));
+    EXPECT_EQ("ok", withCertsPem(testsupport::readFile(testsupport::testPkiFile("root.crt"))));
+    EXPECT_EQ(0u, withCertsPem(std::string(16 * 1024 * 1024 + 1, '-')).rfind("Error: file is too large", 0));
+  });
 }
 
 TEST_F(SetupDlgTest, AutomationSeesTheWizardAndDrivesIt) {
