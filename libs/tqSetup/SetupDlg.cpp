@@ -119,9 +119,8 @@ SetupDlg::SetupDlg()
 SetupDlg::~SetupDlg() {
   exitTimer_.cancel();
   retireTimer_.cancel();
-  // The helper client goes before the packages in spirit, but packages tell
-  // it to forget their requests when they go: they are dropped first.
-  helperClient_.cancel();
+  // The helper client is a member and goes last: the packages tell it to
+  // forget their requests when they go.
   if (observing_) dialog_->setObserver(this, false);
   observing_ = false;
   dialog_->setCloseCallback(nullptr);
@@ -277,7 +276,15 @@ void SetupDlg::installDone(const char* text, const char* detail) {
 
 void SetupDlg::signInChosen(bool trial) {
   vlog.info("Sign in chosen, trial %d", int(trial));
-  if (!schemeGuard_) schemeGuard_.reset(new os::UrlSchemeHandlerGuard(UrlScheme, true));
+  if (!schemeGuard_) {
+    try {
+      schemeGuard_.reset(new os::UrlSchemeHandlerGuard(UrlScheme, true));
+    } catch (const plat::Exception& e) {
+      // Signing in cannot come back to this program then; the page still
+      // offers going back, and the next choice tries again.
+      vlog.error("Error registering the URL scheme: %s", errorText(e).c_str());
+    }
+  }
   putPage(signingInPage_, new SigningInPage(this, trial));
 }
 
