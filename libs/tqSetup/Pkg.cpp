@@ -6,11 +6,16 @@
 #include <cstring>
 
 #include "libs/tqSetup/AppCopy.h"
+#include "libs/tqSetup/ErrorBox.h"
 #include "libs/tqSetup/HelperProtocol.h"
 #include "libs/tqSetup/InstallCommand.h"
 #include "libs/tqSetup/SystemNames.h"
+#include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/loc/FormatArgs.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/os/Users.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -18,6 +23,8 @@
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/ParameterAlias.h"
 #include "tqcore/base/rdr/JsonValue.h"
+#include "tqcore/base/tqutil/FileConfigValues.h"
+#include "tqcore/base/tqutil/StorePath.h"
 
 namespace tqSetup {
 
@@ -47,9 +54,12 @@ plat::StringParameter& vwrUriParam() {
 plat::BoolParameter& registeredNoInstall = noInstallParam();
 plat::ParameterAlias svrUriAlias("SvrUri", &svrUriParam());
 plat::ParameterAlias vwrUriAlias("VwrUri", &vwrUriParam());
+const intptr_t registeredTexts = registerTranslations(intptr_t(0));
 
 const char* const NoInstallCmdText = "No suitable install command found";
 const char* const ViewerApp = "Ploxa Viewer.app";
+// The viewer's configuration file in the user's store directory.
+const char* const ViewerConfig = "ploxaviewer";
 
 // The part of uri's path after its last "/"; empty, "." and ".." throw.
 std::string fileNameOf(const std::string& uri) {
@@ -130,7 +140,10 @@ void Pkg::requestProgress(http::HttpRequest*, int64_t received, int64_t total) {
 }
 
 void Pkg::checkFile() {
-  if (getInstallCommand(file_.c_str()).empty()) throw plat::Exception(NoInstallCmdText);
+  if (!getInstallCommand(file_.c_str()).empty()) return;
+  const char* text = LOC_TR("tqSetup_error_no_install_cmd");
+  showErrorBox(text);
+  throw plat::Exception(text);
 }
 
 std::string Pkg::findExecutable(const char*, const char* exeName) {
@@ -168,8 +181,9 @@ void Pkg::runCmdDone(int status, const plat::Exception& error) {
   }
   vlog.info("Install %s done, rc %d", name_.c_str(), status);
   if (status != 0) {
-    std::string text = "Error code: " + std::to_string(status);
-    finishInstall(text.c_str());
+    plat::String text = loc::formatArgs(LOC_TR_RAW("tqSetup_install_errorcode_fmt"),
+                                        loc::FormatArgs().addInt(status));
+    finishInstall(text.str());
     return;
   }
   finishInstall(nullptr);
@@ -361,11 +375,23 @@ void PkgVwr::runInstall() {
 }
 
 bool PkgVwr::handleMessage(const char*, rdr::InStream& body, io::MsgIpc&) {
-  plat::String text;
-  if (!body.readString(text, proto::MaxCopyAppResponseLength, true)) return false;
+  // Invalid UTF-8 comes back repaired; an overlong answer throws, and the
+  // channel closes as for any malformed reply.
+  std::string text = proto::readCopyAppResponse(body);
   if (!installCb_) return true;
-  finishInstall(text.str()[0] ? text.str() : nullptr);
+  finishInstall(text.empty() ? nullptr : text.c_str());
   return true;
+}
+
+bool PkgVwr::postInstall() {
+  const char* root = os::AppInfo::getStoreRoot();
+  if (!root || !*root) throw plat::Exception("Store root not set");
+  // A user who never ran a product of the suite has no store yet.
+  plat::mkDirRecursive(root, true);
+  plat::String path = tqutil::pathInStoreRoot(ViewerConfig);
+  tqutil::setFileConfigValue(path, "EulaAccepted", "true");
+  vwrLog.info("Set EulaAccepted in %s", path.str());
+  return false;
 }
 
 void PkgVwr::applyToken() { applyTokenDone(plat::Exception(nullptr)); }

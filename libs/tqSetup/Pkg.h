@@ -77,6 +77,8 @@ public:
   void ticketRedeemFailed(const plat::Exception& error) override;
 
 protected:
+  // Without an install command for file(): shows the error box with the
+  // text of "tqSetup_error_no_install_cmd", then throws that text.
   virtual void checkFile();
   // The first of searchDirs_ holding exeName; empty when none.
   std::string findExecutable(const char* displayName, const char* exeName);
@@ -157,6 +159,10 @@ public:
 protected:
   void checkFile() override;
   void runInstall() override;
+  // Records "EulaAccepted" = "true" in the viewer's configuration file of
+  // the user's store directory (made when missing); an unset store root
+  // throws "Store root not set".
+  bool postInstall() override;
   void applyToken() override;
 
 private:

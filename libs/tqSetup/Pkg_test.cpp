@@ -10,14 +10,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "libs/tqSetup/ErrorBox.h"
 #include "libs/tqSetup/HelperProtocol.h"
 #include "libs/tqSetup/SystemNames.h"
+#include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
@@ -26,6 +29,8 @@
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/plat/Configuration.h"
@@ -210,6 +215,8 @@ protected:
     plat::Configuration::global().set(param, value.c_str(), 100);
   }
 
+  // Message lookups in English on this thread.
+  loc::LocaleSetter english_{"en"};
   testsupport::TempDir tmp_;
   io::FdSelectManager manager_;
   testsupport::PythonHttpsServer server_;
@@ -264,6 +271,51 @@ TEST_F(PkgTest, DownloadWritesPrivateUniqueFilesAnd404Fails) {
     EXPECT_EQ("", page_.pkg->file()) << path;
   }
   for (const std::string& f : files) unlink(f.c_str());
+}
+
+TEST_F(PkgTest, AServerFileWithoutInstallCommandShowsTheErrorBoxAndFails) {
+  std::vector<std::string> events;
+  ErrorBoxPresenter previous =
+      setErrorBoxPresenter([&](const char* text) { events.push_back(std::string("box: ") + text); });
+  struct Recorder : Page {
+    void downloadDone(Pkg* pkg, const plat::Exception& e) override {
+      events->push_back("done: " + errorText(e));
+      Page::downloadDone(pkg, e);
+    }
+    std::vector<std::string>* events;
+  } page;
+  page.events = &events;
+  std::ofstream(server_.file("X.zip")) << "zip bytes";
+  setUri("_SvrUri", uri("/files/X.zip"));
+  page.pkg.reset(new PkgSvr(&client_, http_.get()));
+  page.pkg->startDownload(&page);
+  ASSERT_TRUE(runUntil([&] { return page.done > 0; }));
+  EXPECT_EQ((std::vector<std::string>{"box: No suitable install command found",
+                                      "done: No suitable install command found"}),
+            events);
+  unlink(page.pkg->file().c_str());
+  page.pkg.reset();
+  setErrorBoxPresenter(previous);
+}
+
+TEST(PkgTexts, EveryLanguageHasBothTextsWithTheirDirectives) {
+  registerTranslations();
+  EXPECT_EQ(0, registerTranslations());
+  struct Case {
+    const char* key;
+    const char* directive;
+  };
+  for (const Case& c : {Case{"tqSetup_error_no_install_cmd", nullptr},
+                        Case{"tqSetup_install_errorcode_fmt", "%D"}}) {
+    for (const char* language : {"de", "es", "fr", "en", "pt"}) {
+      const char* text = loc::Localize::instance()->findRow(language, c.key);
+      ASSERT_NE(nullptr, text) << language << " " << c.key;
+      EXPECT_EQ(c.directive != nullptr, strchr(text, '%') != nullptr) << language << " " << text;
+      if (c.directive) {
+        EXPECT_NE(nullptr, strstr(text, c.directive)) << language << " " << text;
+      }
+    }
+  }
 }
 
 // A downloaded file for a package, without a download.
@@ -341,6 +393,24 @@ TEST_F(PkgTest, ServerTokenJoinsAndReadsTheCapsFeatures) {
   EXPECT_NE(0, access(tokenFile.c_str(), F_OK)) << "the token file goes after the join";
   EXPECT_EQ((std::set<std::string>{"SYSTEM_AUTH", "X"}), PkgSvr::capsFeatures);
   EXPECT_EQ((std::vector<std::string>{"RunCmd", "GetCapsFeatures"}), helper_.names);
+
+  // A package that goes while the join runs takes its token file along,
+  // and the join's answer reaches nobody.
+  pkg = new PkgSvr(&client_, http_.get());
+  page_.pkg.reset(pkg);
+  page_.deleteInCallback = false;
+  helper_.onRunCmd = [&](const std::vector<std::string>& args) {
+    tokenFile = args[3];
+    EXPECT_EQ(0, access(tokenFile.c_str(), F_OK));
+    page_.pkg.reset();
+  };
+  pkg->getToken(&page_, nullptr, {});  // keeps the callback
+  page_.done = 0;
+  pkg->ticketRedeemed(*answer->asObject());
+  ASSERT_TRUE(runUntil([&] { return !page_.pkg; }));
+  for (int i = 0; i < 5; ++i) manager_.processEvents(10);
+  EXPECT_NE(0, access(tokenFile.c_str(), F_OK));
+  EXPECT_EQ(0, page_.done);
 }
 
 TEST_F(PkgTest, BadRedemptionAnswersGiveBadTicketRedeemType) {
@@ -415,9 +485,15 @@ protected:
     hdiutil_ = tmp_.file("hdiutil");
     names_.hdiutil = hdiutil_.c_str();
     names_.volumes = volumes_.c_str();
+    // The user's store directory does not exist yet.
+    os::AppInfo::setUserConfigDir(tmp_.file("home").c_str());
+    viewerConfig_ = tmp_.file("home") + "/config.d/ploxaviewer";
   }
   // The package detaches its image with the names above.
-  ~VwrTest() override { page_.pkg.reset(); }
+  ~VwrTest() override {
+    page_.pkg.reset();
+    os::AppInfo::setUserConfigDir(nullptr);
+  }
   void useApp(const char* name) {
     plat::tryRmDir((mount_ + "/Ploxa Viewer.app").c_str(), true);
     plat::tryRmDir((mount_ + "/Other.app").c_str(), true);
@@ -435,7 +511,7 @@ protected:
     EXPECT_TRUE(runUntil([&] { return page_.done > 0; }));
     return page_.error;
   }
-  std::string volumes_, mount_, hdiutil_;
+  std::string volumes_, mount_, hdiutil_, viewerConfig_;
 };
 
 TEST_F(VwrTest, WrongFilesFailTheDownload) {
@@ -457,10 +533,12 @@ TEST_F(VwrTest, MemberWithWritableFolderCopiesDirectlyOthersThroughTheHelper) {
   };
   for (const Case& c : {Case{ownGroup.c_str(), nullptr, ""},
                         Case{"no-such-group-xyz", "", ""},
-                        Case{"no-such-group-xyz", "disk full", "disk full"}}) {
+                        Case{"no-such-group-xyz", "disk full", "disk full"},
+                        Case{"no-such-group-xyz", "bad \xff byte", "bad \uFFFD byte"}}) {
     SCOPED_TRACE(std::string(c.group) + " / " + (c.answer ? c.answer : "direct"));
     names_.adminGroup = c.group;
     plat::tryRmDir((apps_ + "/Ploxa Viewer.app").c_str(), true);
+    unlink(viewerConfig_.c_str());
     helper_.names.clear();
     helper_.copyAnswer = c.answer ? c.answer : "";
     ASSERT_EQ("", download("V.dmg"));
@@ -470,6 +548,8 @@ TEST_F(VwrTest, MemberWithWritableFolderCopiesDirectlyOthersThroughTheHelper) {
     page_.pkg->install(&page_);
     ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
     EXPECT_EQ(c.result, page_.error);
+    // Only a finished install records the accepted licence.
+    EXPECT_EQ(*c.result ? "" : "EulaAccepted=true\n", readAll(viewerConfig_));
     if (c.answer) {
       EXPECT_EQ(std::vector<std::string>{"CopyApp"}, helper_.names);
       EXPECT_EQ(mount_, helper_.copySource);
@@ -479,6 +559,30 @@ TEST_F(VwrTest, MemberWithWritableFolderCopiesDirectlyOthersThroughTheHelper) {
       EXPECT_EQ("plist", readAll(apps_ + "/Ploxa Viewer.app/Info.plist"));
     }
   }
+}
+
+TEST_F(VwrTest, DryRunFinishesAtOnceWithoutCopying) {
+  useApp("Ploxa Viewer.app");
+  plat::Configuration::global().set("_NoInstall", "1", 100);
+  helper_.names.clear();
+  ASSERT_EQ("", download("V.dmg"));
+  ASSERT_TRUE(page_.pkg->needsHelper());
+  page_.done = 0;
+  page_.pkg->install(&page_);
+  EXPECT_EQ(1, page_.done);
+  EXPECT_TRUE(page_.nullText);
+  // Nothing is on its way to the helper either.
+  for (int i = 0; i < 5; ++i) manager_.processEvents(10);
+  EXPECT_TRUE(helper_.names.empty());
+  EXPECT_NE(0, access((apps_ + "/Ploxa Viewer.app").c_str(), F_OK));
+  EXPECT_EQ("EulaAccepted=true\n", readAll(viewerConfig_));
+
+  // Without a store directory the licence cannot be recorded.
+  os::AppInfo::setUserConfigDir(nullptr);
+  page_.done = 0;
+  page_.pkg->install(&page_);
+  EXPECT_EQ(1, page_.done);
+  EXPECT_EQ("Store root not set", page_.error);
 }
 
 }  // namespace

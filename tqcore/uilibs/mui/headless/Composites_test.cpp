@@ -253,6 +253,10 @@ TEST(MuiStrings, EveryKeyHasAllFiveLanguagesOnce) {
       const char* text = localize->findRow(language, key);
       ASSERT_NE(text, nullptr) << key << " " << language;
       EXPECT_NE(*text, '\0') << key << " " << language;
+      // Every language keeps the English text's directives.
+      EXPECT_EQ(std::string(text).find("%S") != std::string::npos,
+                std::string(localize->findRow("en", key)).find("%S") != std::string::npos)
+          << key << " " << language;
     }
   }
   const char* titles[][2] = {{"de", "%S - Info"}, {"es", "%S: Acerca de"}, {"fr", "%S - À propos"},

@@ -1,0 +1,40 @@
+#include "libs/tqSetup/ErrorBox.h"
+
+#include <utility>
+
+#include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/LogSrc.h"
+
+namespace tqSetup {
+
+namespace {
+
+plat::LogSrc vlog("ErrorBox");
+
+ErrorBoxPresenter& presenter() {
+  static ErrorBoxPresenter current;
+  return current;
+}
+
+}  // namespace
+
+ErrorBoxPresenter setErrorBoxPresenter(ErrorBoxPresenter next) {
+  ErrorBoxPresenter previous = std::move(presenter());
+  presenter() = std::move(next);
+  return previous;
+}
+
+void showErrorBox(const char* text) {
+  vlog.error("%s", text);
+  // A copy: the box runs a nested loop, during which a new presenter may
+  // come in.
+  ErrorBoxPresenter show = presenter();
+  if (!show) return;
+  try {
+    show(text);
+  } catch (plat::Exception& e) {
+    vlog.error("Cannot show error box: %s", e.str());
+  }
+}
+
+}  // namespace tqSetup
