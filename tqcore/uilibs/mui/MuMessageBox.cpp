@@ -1,8 +1,6 @@
-// The message box's dialog. It is built from the rich text and image
-// elements, so it compiles where those are part of the tree.
+// The message box's dialog; its parts from the flags are in
+// MuMessageBoxParts.cpp.
 #include "tqcore/uilibs/mui/MuMessageBox.h"
-
-#if __has_include("tqcore/uilibs/mui/MuText.h")
 
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/uilibs/mui/MuButton.h"
@@ -89,5 +87,3 @@ void MuMessageBox::onDialogClosed(MuDialog*) {
 }
 
 }  // namespace mui
-
-#endif
