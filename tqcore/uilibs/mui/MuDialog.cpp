@@ -132,6 +132,8 @@ MuElement* MuDialog::getButton(int role) const {
   return role == 0 || role == 1 ? roleButtons[role] : nullptr;
 }
 
+ui::MenuBar* MuDialog::getMenuBar(ui::MenuActionCallback*) { return nullptr; }
+
 void MuDialog::copyToClipboard(const char*) {}
 
 void MuDialog::elementFocused(MuElement*) {}

@@ -14,6 +14,11 @@
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/Mui.h"
 
+namespace ui {
+class MenuActionCallback;
+class MenuBar;
+}  // namespace ui
+
 namespace mui {
 
 class MuDialog : public MuContainer {
@@ -117,6 +122,9 @@ public:
   virtual void setButton(int role, MuElement* element);
   virtual void setTitle(const char* title) = 0;
   virtual Size getScreenSize() const = 0;
+  // The window's menu bar, whose items without a receiver of their own go
+  // to callback; the back-end makes it on first use. Null here.
+  virtual ui::MenuBar* getMenuBar(ui::MenuActionCallback* callback);
   // Puts text on the clipboard; nothing here.
   virtual void copyToClipboard(const char* text);
   // Told by mui::MuElement::setFocus; nothing here.

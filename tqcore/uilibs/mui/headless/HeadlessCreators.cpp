@@ -10,6 +10,7 @@
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
+#include "tqcore/uilibs/mui/headless/MenuHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuPagerHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuScrollHeadless.h"
@@ -125,6 +126,10 @@ std::string progressBarValue(const MuElement& element) {
   return plat::String::format("%d %d%%", int(bar->getValue()), bar->getPercent()).str();
 }
 
+MuPopupMenu* createPopupMenu(const char* name, ui::MenuActionCallback* receiver) {
+  return new MuPopupMenuHeadless(name, receiver);
+}
+
 }  // namespace
 
 void installHeadlessCreators() {
@@ -149,6 +154,7 @@ void installHeadlessCreators() {
   setHeadlessDumpValue("pager", &pagerValue);
   muimisc::progressBarFactory = &createProgressBar;
   setHeadlessDumpValue("progressBar", &progressBarValue);
+  muPopupMenuFactory = &createPopupMenu;
   installHeadlessListSplitterCreators();
 }
 

@@ -5,6 +5,7 @@
 #include "CoreFoundation/CFRunLoop.h"
 #include "tqcore/base/io/FdManager.h"
 #include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/uilibs/mui/headless/MenuHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
 
 namespace mui {
@@ -105,6 +106,11 @@ void MuDialogHeadless::removeChild(MuElement* element) {
 Size MuDialogHeadless::getScreenSize() const { return screenSize(); }
 
 void MuDialogHeadless::copyToClipboard(const char* text) { clipboard() = text ? text : ""; }
+
+ui::MenuBar* MuDialogHeadless::getMenuBar(ui::MenuActionCallback* callback) {
+  if (!menuBar) menuBar.reset(new ui::MenuBarHeadless(callback));
+  return menuBar.get();
+}
 
 void MuDialogHeadless::place() {
   Size size = getSize();

@@ -11,9 +11,11 @@
 // clipboard is one process-wide text that tests read.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "tqcore/uilibs/mui/MuDialog.h"
+#include "tqcore/uilibs/ui/MenuBar.h"
 
 namespace mui {
 
@@ -36,8 +38,14 @@ public:
   void setMinSize(Size size) override { minSize = size; }
   void setTitle(const char* title) override { this->title = title ? title : ""; }
   Size getScreenSize() const override;
+  // Its screen position: the content has no insets here.
+  Point getDialogPosition() const override { return getPosition(); }
   // Fills the process-wide clipboard; nothing logs it.
   void copyToClipboard(const char* text) override;
+  // A ui::MenuBarHeadless made on first use (later callbacks are ignored).
+  // Like every menu bar it is the single instance: a second dialog's
+  // request while one lives is the fatal assertion "!inst_".
+  ui::MenuBar* getMenuBar(ui::MenuActionCallback* callback) override;
 
   const std::string& getTitle() const { return title; }
   Size getMinSize() const { return minSize; }
@@ -56,6 +64,7 @@ private:
   Size minSize;
   bool runningCodeModal = false;
   ModalRun* modalRun = nullptr;
+  std::unique_ptr<ui::MenuBar> menuBar;
 };
 
 // The screen size that dialogs centre on.
