@@ -6,6 +6,7 @@
 #include "tqcore/base/plat/String.h"
 #include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/ui/MenuCommands.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
@@ -156,6 +157,7 @@ void installHeadlessCreators() {
   setHeadlessDumpValue("progressBar", &progressBarValue);
   muPopupMenuFactory = &createPopupMenu;
   installHeadlessListSplitterCreators();
+  ui::installMenuCommands();
 }
 
 }  // namespace mui
