@@ -124,7 +124,8 @@ bool MuiCommsConn::execute() {
   // What follows a NUL byte is not part of the command, as with readLine.
   std::string command = line.substr(0, line.find('\0'));
   line.clear();
-  plat::DString text(command.c_str());
+  plat::DString text;
+  text.append(command.c_str());
   text.makeValidUtf8();
   command = text.str();
   logSrc().debug("Got command %s", muiCommandLogText(command).c_str());

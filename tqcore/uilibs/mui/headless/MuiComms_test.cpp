@@ -20,7 +20,10 @@
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/NamedPipeListener.h"
+#include "tqcore/uilibs/mui/MuPopupMenu.h"
+#include "tqcore/uilibs/mui/MuiMenus.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
+#include "tqcore/uilibs/ui/Menu.h"
 
 namespace mui {
 namespace {
@@ -123,6 +126,22 @@ TEST_F(MuiCommsTest, ConnectionsGoWithTheirPeerAndWithTheServer) {
   char c;
   EXPECT_EQ(0, recv(second, &c, 1, 0)) << "closed with the server";
   close(second);
+}
+
+TEST_F(MuiCommsTest, PopupMenusEnterTheRegistryUnderTheirNames) {
+  std::unique_ptr<MuPopupMenu> first(MuPopupMenu::create("same", nullptr));
+  std::unique_ptr<MuPopupMenu> other(MuPopupMenu::create("other", nullptr));
+  EXPECT_EQ(first->getMenu(), findPopupMenu("same"));
+  std::unique_ptr<MuPopupMenu> later(MuPopupMenu::create("same", nullptr));
+  EXPECT_EQ(later->getMenu(), findPopupMenu("same"));
+  EXPECT_EQ((std::vector<std::string>{"other", "same"}), popupMenuNames());
+  // Destroying either of the two removes the entry.
+  first.reset();
+  EXPECT_EQ(nullptr, findPopupMenu("same"));
+  EXPECT_EQ(other->getMenu(), findPopupMenu("other"));
+  later.reset();
+  other.reset();
+  EXPECT_TRUE(popupMenuNames().empty());
 }
 
 TEST_F(MuiCommsTest, APeerOfAnotherUserIsRefused) {
