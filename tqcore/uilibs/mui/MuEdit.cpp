@@ -65,7 +65,7 @@ plat::String MuEdit::getStateText() const {
   plat::DString text;
   text.append(MuElement::getStateText().str());
   text.appendf("element Edit\ntype %s\n", style < 3 ? names[style] : "Text");
-  if (style == Password) {
+  if (isSecret()) {
     text.append("value <hidden>\n");
   } else {
     plat::String value = getText();

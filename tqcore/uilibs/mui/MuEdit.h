@@ -57,11 +57,16 @@ public:
   // "edit".
   const char* getTypeName() const override;
   // The base lines, then "element Edit", "type %s" and "value %s": the text
-  // with line breaks escaped, "<hidden>" for a password edit.
+  // with line breaks escaped, "<hidden>" for a secret edit.
   plat::String getStateText() const override;
   // "settext" with a text on an edit that is shown, neither disabled nor
   // locked: sets it, notifies code 0 and answers 1. Anything else answers 0.
   int performCommand(const char* command, const char* argument) override;
+
+  // A secret edit never shows its text to automation or in dumps; password
+  // edits always are, others when marked (a revealed password).
+  void setSecret(bool secret) { this->secret = secret; }
+  bool isSecret() const { return secret || style == Password; }
 
   uint32_t getEditStyle() const { return style; }
   uint32_t getEditFlags() const { return editFlags; }
@@ -69,6 +74,7 @@ public:
 private:
   uint32_t style;
   uint32_t editFlags;
+  bool secret = false;
 };
 
 }  // namespace mui

@@ -97,11 +97,12 @@ std::string checkValue(const MuElement& element) {
   return check ? (check->getState() ? "1" : "0") : std::string();
 }
 
-// The dump shows "<hidden>" for a password edit (its platform object is
-// secret).
+// "<hidden>" for a secret edit (a password edit's platform object is
+// secret too).
 std::string editValue(const MuElement& element) {
   const MuEdit* edit = dynamic_cast<const MuEdit*>(&element);
-  return edit ? std::string(edit->getText().str()) : std::string();
+  if (!edit) return std::string();
+  return edit->isSecret() ? std::string("<hidden>") : std::string(edit->getText().str());
 }
 
 MuPager* createPager(MuContainer* parent, const char* id, int style) {

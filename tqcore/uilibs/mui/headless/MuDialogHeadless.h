@@ -40,6 +40,8 @@ public:
   Size getScreenSize() const override;
   // Its screen position: the content has no insets here.
   Point getDialogPosition() const override { return getPosition(); }
+  // The dialog itself stands for its window (an auto-hider attaches to it).
+  NativeWindow getNativeWindow() override { return this; }
   // Fills the process-wide clipboard; nothing logs it.
   void copyToClipboard(const char* text) override;
   // A ui::MenuBarHeadless made on first use (later callbacks are ignored).
