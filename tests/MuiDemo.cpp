@@ -39,6 +39,7 @@
 #include "tqcore/uilibs/mui/MuEdit.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuList.h"
+#include "tqcore/uilibs/mui/MuMessageBox.h"
 #include "tqcore/uilibs/mui/MuPager.h"
 #include "tqcore/uilibs/mui/MuPopupMenu.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
@@ -56,8 +57,23 @@ plat::LogSrc& logSrc() {
 // Made before main, so that the log setting reaches it.
 plat::LogSrc& registeredSrc = logSrc();
 
-// A modal box "messagebox" with an OK button at "main.buttons.ok"; run
-// answers 1 when OK ended it.
+#if __has_include("tqcore/uilibs/mui/MuText.h")
+// The toolkit's message box: a modal dialog "messagebox" with its OK button
+// at "main.buttons.ok".
+class MessageBox {
+public:
+  explicit MessageBox(mui::MuDialog* owner)
+      : box(owner, "Hello from the demo", mui::MuMessageBox::ButtonsOk, nullptr, nullptr, true,
+            nullptr) {}
+  int run() { return box.run(true); }
+
+private:
+  mui::MuMessageBox box;
+};
+#else
+// Where the toolkit's message box cannot be built yet (it needs the rich
+// text element), a modal box of the same shape: a dialog "messagebox" with
+// an OK button at "main.buttons.ok"; run answers 1 when OK ended it.
 class MessageBox : public mui::MuObserver {
 public:
   explicit MessageBox(mui::MuDialog* owner) {
@@ -89,6 +105,7 @@ private:
   std::unique_ptr<mui::MuButtonBar> bar;
   int result = 0;
 };
+#endif
 
 class Demo : public mui::MuObserver, public ui::MenuActionCallback {
 public:

@@ -254,12 +254,12 @@ TEST_F(MuiDemo, LinesAreFramedWhateverTheWrites) {
   EXPECT_EQ("1\n\n", client.readAnswer("version"));
   EXPECT_EQ("0 demo\n\n", client.readAnswer("dialogs"));
   // One line in three pieces, answered once; a CR before the LF is dropped.
-  ASSERT_TRUE(client.send("sta"));
+  ASSERT_TRUE(client.send("di"));
   EXPECT_TRUE(client.silentFor(100));
-  ASSERT_TRUE(client.send("te 99"));
+  ASSERT_TRUE(client.send("alo"));
   EXPECT_TRUE(client.silentFor(100));
-  ASSERT_TRUE(client.send(".x\r\n"));
-  EXPECT_EQ("0\n\n", client.readAnswer("state"));
+  ASSERT_TRUE(client.send("gs\r\n"));
+  EXPECT_EQ("0 demo\n\n", client.readAnswer("dialogs"));
   EXPECT_TRUE(client.silentFor(100));
 
   // A line over 1024 bytes is answered "0" and its connection closed,
