@@ -38,7 +38,8 @@ MuiComms* theInstance = nullptr;
 // when the command returns.
 class MuiCommsConn : public io::IoHandler {
 public:
-  MuiCommsConn(MuiComms* comms, io::Io* io) : io(io), comms(comms), mui(Mui::hasInstance() ? &Mui::instance() : nullptr) {
+  MuiCommsConn(MuiComms* comms, io::Io* io)
+      : io(io), comms(comms), mui(Mui::hasInstance() ? &Mui::instance() : nullptr) {
     comms->connections.push_back(this);
     io->setHandler(this, true);
   }

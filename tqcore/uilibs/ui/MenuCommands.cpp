@@ -60,7 +60,10 @@ std::string runMenuCommand(const std::vector<Menu::Item*>& items, const std::str
   std::string selector = space == std::string::npos ? std::string() : words.substr(space + 1);
   if (command == "listitems") {
     std::string out;
-    for (Menu::Item* item : items) out += std::string(item->getTitle() ? item->getTitle() : "") + "\n";
+    for (Menu::Item* item : items) {
+      out += item->getTitle() ? item->getTitle() : "";
+      out += "\n";
+    }
     return out + "\n";
   }
   if (command != "state" && command != "invoke") selector = words;
