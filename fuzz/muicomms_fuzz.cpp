@@ -173,8 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readAvailable(client, output, ended);
   }
   shutdown(client, SHUT_WR);
+  // Passes without waiting first: the server usually has all it needs.
   for (int i = 0; i < 1000 && !ended; i++) {
-    world->manager.processEvents(10);
+    world->manager.processEvents(i < 20 ? 0 : 10);
     readAvailable(client, output, ended);
   }
   close(client);
