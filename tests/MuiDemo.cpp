@@ -6,7 +6,9 @@
 // The dialog holds a button bar (ok, cancel) and a layout "main" with an
 // edit "name", a check "enableok" (on: the ok button is enabled), a choice,
 // a pager, a list, a progress bar and a button "box" that runs a modal
-// message box. Every notification is logged on the source "MuiDemo"; the
+// message box. A pop-up menu "actions" (Copy, a disabled Paste, and a
+// submenu More with Deep) and a menu bar with File > Quit log the items
+// picked. Every notification is logged on the source "MuiDemo"; the
 // log goes to standard error. SIGINT and SIGTERM end the program with 0,
 // after the state dump (mui::headlessDump) is logged.
 //
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/base/os/SignalHandler.h"
@@ -36,10 +39,14 @@
 #include "tqcore/uilibs/mui/MuEdit.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuList.h"
+#include "tqcore/uilibs/mui/MuMessageBox.h"
 #include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/mui/MuPopupMenu.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuiHeadless.h"
+#include "tqcore/uilibs/ui/Menu.h"
+#include "tqcore/uilibs/ui/MenuBar.h"
 
 namespace {
 
@@ -50,8 +57,23 @@ plat::LogSrc& logSrc() {
 // Made before main, so that the log setting reaches it.
 plat::LogSrc& registeredSrc = logSrc();
 
-// A modal box "messagebox" with an OK button at "main.buttons.ok"; run
-// answers 1 when OK ended it.
+#if __has_include("tqcore/uilibs/mui/MuText.h")
+// The toolkit's message box: a modal dialog "messagebox" with its OK button
+// at "main.buttons.ok".
+class MessageBox {
+public:
+  explicit MessageBox(mui::MuDialog* owner)
+      : box(owner, "Hello from the demo", mui::MuMessageBox::ButtonsOk, nullptr, nullptr, true,
+            nullptr) {}
+  int run() { return box.run(true); }
+
+private:
+  mui::MuMessageBox box;
+};
+#else
+// Where the toolkit's message box cannot be built yet (it needs the rich
+// text element), a modal box of the same shape: a dialog "messagebox" with
+// an OK button at "main.buttons.ok"; run answers 1 when OK ended it.
 class MessageBox : public mui::MuObserver {
 public:
   explicit MessageBox(mui::MuDialog* owner) {
@@ -83,8 +105,9 @@ private:
   std::unique_ptr<mui::MuButtonBar> bar;
   int result = 0;
 };
+#endif
 
-class Demo : public mui::MuObserver {
+class Demo : public mui::MuObserver, public ui::MenuActionCallback {
 public:
   explicit Demo(bool small) {
     mui::Size size = small ? mui::Size{120, 60} : mui::Size{640, 480};
@@ -104,6 +127,7 @@ public:
     makeList(main);
     muimisc::ProgressBar::create(main, "progress")->setValue(32767);
     box = mui::MuButton::create(main, "box", "&Box", 0, 0);
+    makeMenus();
     dialog->setObserver(this, true);
     dialog->setVisible(true);
   }
@@ -121,6 +145,9 @@ public:
     if (element != enableOk) return;
     bar->findButton(mui::MuButtonBar::Ok)->setEnabled(enableOk->getState());
   }
+  void menuAction(ui::Menu::Item* item) override {
+    logSrc().info("Menu action %s", item->getTitle() ? item->getTitle() : "-");
+  }
   void onAction(mui::MuElement* element) override {
     if (element != box) return;
     MessageBox messageBox(dialog.get());
@@ -129,6 +156,17 @@ public:
   }
 
 private:
+  void makeMenus() {
+    popup.reset(mui::MuPopupMenu::create("actions", this));
+    ui::Menu::ItemManager& items = popup->getMenu()->getItems();
+    items.insertItem("&Copy", nullptr, nullptr, 0, nullptr);
+    items.insertItem("&Paste", nullptr, nullptr, 0, nullptr)->setEnabled(false);
+    items.insertItem(nullptr, nullptr, nullptr, 0, nullptr);
+    ui::Menu::Item* more = items.insertItem("More", nullptr, nullptr, ui::Menu::Submenu, nullptr);
+    more->getSubmenu()->insertItem("Deep", nullptr, nullptr, 0, nullptr);
+    dialog->getMenuBar(this)->addFileItem("&Quit", 9, 0);
+  }
+
   static void makeList(mui::MuContainer* parent) {
     mui::MuList* list = mui::MuList::create(parent, "list", 0, 0);
     list->addColumn(1, mui::MuList::TextColumn, "Key", -1);
@@ -142,6 +180,7 @@ private:
   std::unique_ptr<mui::MuButtonBar> bar;
   mui::MuCheck* enableOk = nullptr;
   mui::MuButton* box = nullptr;
+  std::unique_ptr<mui::MuPopupMenu> popup;
 };
 
 // "$HOME/.ploxa", made private when missing, as the setup application's
@@ -163,6 +202,8 @@ int main(int argc, char** argv) {
   plat::initLogDestStderr("muidemo", os::getLocalHostName().str());
   plat::setLogOverride("*:stderr:100");
 
+  // The texts of the toolkit in English, whatever the environment says.
+  loc::LocaleSetter english("en");
   os::AppLoop loop;
   os::SignalHandlerApp signals(&logSrc());
   os::SignalHandler::instance().setCallback(SIGINT, &signals, true);

@@ -179,6 +179,36 @@ TEST_F(MuiDemo, ClicksTypesAndSelects) {
   EXPECT_EQ("1\n\n", client.ask("version"));
 }
 
+TEST_F(MuiDemo, ReadsAndInvokesMenuItems) {
+  struct Case {
+    const char* command;
+    const char* answer;
+  } cases[] = {
+      {"popupmenu", "actions\n\n"},
+      {"popupmenu actions listitems", "&Copy\n&Paste\nMore\nDeep\n\n"},
+      {"menu actions state 1", "0 0\n\n"},
+      {"menu actions state DEEP", "1 0\n\n"},
+      {"popupmenu actions state", "1 0\n\n"},
+      {"popupmenu actions state 9", "0\n\n"},
+      {"popupmenu actions invoke paste", "0\n\n"},
+      {"popupmenu actions invoke nosuch", "0\n\n"},
+      {"popupmenu actions", "0\n\n"},
+      {"popupmenu nosuch listitems", "0\n\n"},
+      {"popupmenu actions copy", "1\n\n"},
+      {"popupmenu actions invoke 3", "1\n\n"},
+      {"menubar listitems", "&File\n&Quit\n\n"},
+      {"menubar", "0\n\n"},
+      {"menubar qUIt", "1\n\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.answer, client.ask(c.command)) << "command: " << c.command;
+  }
+  EXPECT_TRUE(demo.waitForLog("Menu action &Copy")) << demo.log();
+  EXPECT_TRUE(demo.waitForLog("Menu action Deep")) << demo.log();
+  EXPECT_TRUE(demo.waitForLog("Menu action &Quit")) << demo.log();
+  EXPECT_EQ(std::string::npos, demo.log().find("Menu action &Paste"));
+}
+
 TEST_F(MuiDemo, TheLogHoldsTheLengthOfATypedTextNeverTheText) {
   EXPECT_EQ("1\n\n", client.ask("settext demo.main.name s3cret pass"));
   EXPECT_EQ("0\n\n", client.ask("pressenter demo.main.name an0ther"));
@@ -224,12 +254,12 @@ TEST_F(MuiDemo, LinesAreFramedWhateverTheWrites) {
   EXPECT_EQ("1\n\n", client.readAnswer("version"));
   EXPECT_EQ("0 demo\n\n", client.readAnswer("dialogs"));
   // One line in three pieces, answered once; a CR before the LF is dropped.
-  ASSERT_TRUE(client.send("sta"));
+  ASSERT_TRUE(client.send("di"));
   EXPECT_TRUE(client.silentFor(100));
-  ASSERT_TRUE(client.send("te 99"));
+  ASSERT_TRUE(client.send("alo"));
   EXPECT_TRUE(client.silentFor(100));
-  ASSERT_TRUE(client.send(".x\r\n"));
-  EXPECT_EQ("0\n\n", client.readAnswer("state"));
+  ASSERT_TRUE(client.send("gs\r\n"));
+  EXPECT_EQ("0 demo\n\n", client.readAnswer("dialogs"));
   EXPECT_TRUE(client.silentFor(100));
 
   // A line over 1024 bytes is answered "0" and its connection closed,

@@ -8,6 +8,7 @@
 #include "tqcore/uilibs/mui/MuContainer.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/Mui.h"
+#include "tqcore/uilibs/mui/MuiMenus.h"
 
 namespace mui {
 
@@ -158,6 +159,24 @@ bool isTargetCommand(const std::string& command) {
   return false;
 }
 
+// "menubar" and "popupmenu" (or "menu"): whole answers, from the ui layer.
+std::string menuCommand(const Words& words, const std::string& line) {
+  size_t first = line.find(' ');
+  std::string rest = first == std::string::npos ? std::string() : line.substr(first + 1);
+  if (words.command == "menubar") {
+    if (first == std::string::npos || !muiMenuCommand) return "0\n\n";
+    return muiMenuCommand(nullptr, rest);
+  }
+  if (first == std::string::npos) {
+    std::string out;
+    for (const std::string& name : popupMenuNames()) out += name + "\n";
+    return out + "\n";
+  }
+  ui::Menu* menu = findPopupMenu(words.target);
+  if (!menu || !words.hasRest || !muiMenuCommand) return "0\n\n";
+  return muiMenuCommand(menu, words.rest);
+}
+
 std::string payloadOf(const std::string& line) {
   Words words = split(line);
   if (words.command == "version") return kOk;
@@ -214,7 +233,12 @@ MuElement* findMuiTarget(const std::string& target) {
   return dialog->findByPath(target.c_str() + dot + 1);
 }
 
-std::string runMuiCommand(const std::string& line) { return payloadOf(line) + "\n"; }
+std::string runMuiCommand(const std::string& line) {
+  Words words = split(line);
+  if (words.command == "menubar" || words.command == "popupmenu" || words.command == "menu")
+    return menuCommand(words, line);
+  return payloadOf(line) + "\n";
+}
 
 std::string muiCommandLogText(const std::string& line) {
   Words words = split(line);

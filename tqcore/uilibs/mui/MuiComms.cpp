@@ -38,7 +38,8 @@ MuiComms* theInstance = nullptr;
 // when the command returns.
 class MuiCommsConn : public io::IoHandler {
 public:
-  MuiCommsConn(MuiComms* comms, io::Io* io) : io(io), comms(comms), mui(Mui::hasInstance() ? &Mui::instance() : nullptr) {
+  MuiCommsConn(MuiComms* comms, io::Io* io)
+      : io(io), comms(comms), mui(Mui::hasInstance() ? &Mui::instance() : nullptr) {
     comms->connections.push_back(this);
     io->setHandler(this, true);
   }
@@ -79,6 +80,8 @@ private:
   // What reading one buffered window did.
   enum Step { NeedMore, LineReady, TooLong };
   Step collect(rdr::InStream& in);
+  // Marks the input up to upTo as read for good.
+  static void consume(rdr::InStream& in, const uint8_t* upTo);
   // Runs the line and answers it; false when this object is gone.
   bool execute();
   void answer(const std::string& text);
@@ -93,25 +96,30 @@ private:
 
 MuiCommsConn::Step MuiCommsConn::collect(rdr::InStream& in) {
   while (in.nUnread() > 0 || in.check(false, 1)) {
-    const uint8_t* start = in.getPtr();
     const uint8_t* end = in.getEnd();
-    const uint8_t* p = start;
-    for (; p < end; p++) {
+    for (const uint8_t* p = in.getPtr(); p < end; p++) {
       uint8_t c = *p;
       if (c == '\n') {
-        in.setPtr(p + 1);
+        consume(in, p + 1);
         return LineReady;
       }
       if (c == '\r') continue;
       if (int(line.size()) >= MuiComms::MaxLine) {
-        in.setPtr(p);
+        consume(in, p);
         return TooLong;
       }
       line += char(c);
     }
-    in.setPtr(end);
+    consume(in, end);
   }
   return NeedMore;
+}
+
+void MuiCommsConn::consume(rdr::InStream& in, const uint8_t* upTo) {
+  in.setPtr(upTo);
+  // What is taken into the line is never read again: the next refill
+  // must not rewind to it.
+  in.setCheckpoint();
 }
 
 void MuiCommsConn::answer(const std::string& text) {
@@ -124,7 +132,8 @@ bool MuiCommsConn::execute() {
   // What follows a NUL byte is not part of the command, as with readLine.
   std::string command = line.substr(0, line.find('\0'));
   line.clear();
-  plat::DString text(command.c_str());
+  plat::DString text;
+  text.append(command.c_str());
   text.makeValidUtf8();
   command = text.str();
   logSrc().debug("Got command %s", muiCommandLogText(command).c_str());

@@ -14,8 +14,6 @@
 // Everything runs on the main thread, inside the loop's I/O callbacks.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <vector>
 

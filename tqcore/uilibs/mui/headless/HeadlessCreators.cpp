@@ -6,6 +6,7 @@
 #include "tqcore/base/plat/String.h"
 #include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/ui/MenuCommands.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDisplay.h"
@@ -156,9 +157,10 @@ void installHeadlessCreators() {
   setHeadlessDumpValue("pager", &pagerValue);
   muimisc::progressBarFactory = &createProgressBar;
   setHeadlessDumpValue("progressBar", &progressBarValue);
+  muPopupMenuFactory = &createPopupMenu;
   installHeadlessListSplitterCreators();
   installHeadlessDisplayCreators();
-  muPopupMenuFactory = &createPopupMenu;
+  ui::installMenuCommands();
 }
 
 }  // namespace mui

@@ -88,7 +88,8 @@ TEST_F(ListTest, SelectionOutOfRangeSelectsNoneWithoutNotification) {
   list->setSelection(2);
   list->removeRow(0);
   EXPECT_EQ(-1, list->getSelection()) << "no row 2 is left";
-  EXPECT_NE(std::string::npos, std::string(list->getStateText().str()).find("element List\nvalue -1\n"));
+  EXPECT_NE(std::string::npos,
+            std::string(list->getStateText().str()).find("element List\nvalue -1\n"));
 }
 
 TEST_F(ListTest, SelectCommandNeedsANumberAndAnEnabledList) {
@@ -147,7 +148,8 @@ class SplitterTest : public ::testing::Test {
 protected:
   // Three panes of minimum 50, 60 and 40 across 300 px, dividers of 5.
   MuSplitterHeadless* make(int style = 0, uint32_t flags = 0) {
-    auto* s = static_cast<MuSplitterHeadless*>(MuSplitter::create(box, "split", false, style, flags));
+    auto* s = static_cast<MuSplitterHeadless*>(
+        MuSplitter::create(box, "split", false, style, flags));
     s->setSize(Size{300, 100});
     for (int w : {50, 60, 40}) s->addChild(new Pane(s, nullptr, w, 20));
     s->setObserver(&counter, true);
