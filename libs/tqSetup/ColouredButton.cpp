@@ -1,6 +1,6 @@
 #include "libs/tqSetup/ColouredButton.h"
 
-#include "libs/tqSetup/SetupTexts.h"
+#include "libs/tqSetup/TqSetupTranslations.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/Mui.h"
 
@@ -16,7 +16,7 @@ const ColourRow kColours[] = {{"bluebtnbg", "white"}, {"whitebtnbg", "#288cf4"}}
 
 const ColourRow& rowOf(uint32_t colour) { return kColours[colour == ColouredButton::White ? 1 : 0]; }
 
-[[maybe_unused]] const intptr_t registered = registerTranslations(1);
+[[maybe_unused]] const intptr_t registered = registerTranslations(intptr_t(0));
 
 }  // namespace
 

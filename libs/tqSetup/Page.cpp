@@ -1,14 +1,14 @@
 #include "libs/tqSetup/Page.h"
 
 #include "libs/tqSetup/SetupDlg.h"
-#include "libs/tqSetup/SetupTexts.h"
+#include "libs/tqSetup/TqSetupTranslations.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuPager.h"
 
 namespace tqSetup {
 
 namespace {
-[[maybe_unused]] const intptr_t registered = registerTranslations(1);
+[[maybe_unused]] const intptr_t registered = registerTranslations(intptr_t(0));
 }
 
 Page::Page(SetupDlg* controller, const char* name)

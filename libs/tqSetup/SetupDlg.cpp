@@ -11,7 +11,7 @@
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SettingsPage.h"
 #include "libs/tqSetup/SetupShared.h"
-#include "libs/tqSetup/SetupTexts.h"
+#include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/SignInChoosePage.h"
 #include "libs/tqSetup/SigningInPage.h"
 #include "libs/tqSetup/SimpleLaunchPage.h"
@@ -52,7 +52,7 @@ plat::BoolParameter& forceSignInParam() {
 // Registered before main, so that the command line knows them.
 plat::StringParameter& registeredCertsPem = certsPemParam();
 plat::BoolParameter& registeredForceSignIn = forceSignInParam();
-[[maybe_unused]] const intptr_t registered = registerTranslations(1);
+[[maybe_unused]] const intptr_t registered = registerTranslations(intptr_t(0));
 
 const int MaxPemSize = 16 * 1024 * 1024;
 const int DialogWidth = 1020;

@@ -54,6 +54,7 @@
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/mui/MuiCommands.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
 #include "tqcore/uilibs/ui/MenuBar.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
@@ -530,14 +531,9 @@ TEST_F(SetupDlgTest, DialogSizeFollowsTextSizeFactorAndPpmm) {
 }
 
 TEST_F(SetupDlgTest, AboutItemShowsTheAboutBox) {
-  std::vector<ui::Menu::Item*> items;
-  ui::MenuBar::instance()->collectItems(items);
-  ui::Menu::Item* about = nullptr;
-  for (ui::Menu::Item* item : items)
-    if (item->getTitle() && std::string(item->getTitle()) == "&About...") about = item;
-  ASSERT_TRUE(about);
   EXPECT_FALSE(dlg_->aboutBox()->getDialog()->isVisible());
-  about->findCallback()->menuAction(about);
+  // Through the automation server's command table, as a test driver would.
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("menubar invoke about"));
   EXPECT_TRUE(dlg_->aboutBox()->getDialog()->isVisible());
 }
 

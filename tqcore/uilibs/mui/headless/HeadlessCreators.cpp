@@ -6,7 +6,7 @@
 #include "tqcore/base/plat/String.h"
 #include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
-#include "tqcore/uilibs/ui/MenuCommands.h"
+#include "tqcore/uilibs/mui/MenuCommands.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDisplay.h"

@@ -1,6 +1,6 @@
 // The wizard's catalogue: every key in five languages with the same
 // placeholders and links, registered once, and found through loc.
-#include "libs/tqSetup/SetupTexts.h"
+#include "libs/tqSetup/TqSetupTranslations.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ std::vector<std::string> directives(const char* text) {
   return found;
 }
 
-TEST(SetupTexts, EveryKeyHasFiveTextsWithTheSamePlaceholders) {
+TEST(TqSetupTranslations, EveryKeyHasFiveTextsWithTheSamePlaceholders) {
   size_t count = 0;
-  const loc::CatalogueEntry* rows = setupTextTable(count);
+  const loc::CatalogueEntry* rows = translationTable(count);
   EXPECT_EQ(46u, count);
   std::set<std::string> keys;
   for (size_t i = 0; i < count; i++) {
@@ -50,15 +50,12 @@ TEST(SetupTexts, EveryKeyHasFiveTextsWithTheSamePlaceholders) {
     EXPECT_TRUE(keys.count(key)) << key;
 }
 
-TEST(SetupTexts, RegisteredOnceAndTranslated) {
-  int before = translationRegistrationCalls();
-  EXPECT_GE(before, 1);  // the static initialisers of the library
+TEST(TqSetupTranslations, RegisteredOnceAndTranslated) {
   registerTranslations();
-  registerTranslations();
-  EXPECT_EQ(before + 2, translationRegistrationCalls());
+  EXPECT_EQ(0, registerTranslations());
   // The rows loc holds are the table's own texts, each added once.
   size_t count = 0;
-  const loc::CatalogueEntry* rows = setupTextTable(count);
+  const loc::CatalogueEntry* rows = translationTable(count);
   for (size_t i = 0; i < count; i++) {
     EXPECT_EQ(rows[i].de, loc::Localize::instance()->findRow("de", rows[i].key));
     EXPECT_EQ(rows[i].pt, loc::Localize::instance()->findRow("pt", rows[i].key));

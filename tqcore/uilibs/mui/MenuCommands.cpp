@@ -1,4 +1,4 @@
-#include "tqcore/uilibs/ui/MenuCommands.h"
+#include "tqcore/uilibs/mui/MenuCommands.h"
 
 #include <cctype>
 #include <cstdint>
