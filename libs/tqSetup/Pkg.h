@@ -53,10 +53,11 @@ public:
   Pkg(const Pkg&) = delete;
   Pkg& operator=(const Pkg&) = delete;
 
-  void startDownload(DownloadCallback* cb);
+  // Virtual so that the wizard's tests can put packages of their own in.
+  virtual void startDownload(DownloadCallback* cb);
   void install(InstallCallback* cb);
   // tickets: the sign-in result, ticket name to ticket text.
-  void getToken(ApplyTokenCallback* cb, hostedremoteaccess::CapsClient* capsClient,
+  virtual void getToken(ApplyTokenCallback* cb, hostedremoteaccess::CapsClient* capsClient,
                 const std::map<std::string, std::string>& tickets);
   virtual void launch() = 0;
 

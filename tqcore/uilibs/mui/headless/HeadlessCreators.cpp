@@ -6,6 +6,7 @@
 #include "tqcore/base/plat/String.h"
 #include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MenuCommands.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDisplay.h"
@@ -157,7 +158,9 @@ void installHeadlessCreators() {
   muimisc::progressBarFactory = &createProgressBar;
   setHeadlessDumpValue("progressBar", &progressBarValue);
   muPopupMenuFactory = &createPopupMenu;
+  installHeadlessListSplitterCreators();
   installHeadlessDisplayCreators();
+  ui::installMenuCommands();
 }
 
 }  // namespace mui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/uilibs/mui/MuiMenus.h"
 #include "tqcore/uilibs/mui/headless/HeadlessText.h"
 
 namespace ui {
@@ -91,7 +92,11 @@ void MenuBarHeadless::collectItems(std::vector<Menu::Item*>& result) {
 namespace mui {
 
 MuPopupMenuHeadless::MuPopupMenuHeadless(const char* name, ui::Menu::ActionCallback* receiver)
-    : name(name ? name : ""), menu(receiver) {}
+    : name(name ? name : ""), menu(receiver) {
+  registerPopupMenu(name, &menu);
+}
+
+MuPopupMenuHeadless::~MuPopupMenuHeadless() { unregisterPopupMenu(name.c_str()); }
 
 void MuPopupMenuHeadless::popupBelow(MuElement* element, int alignment) {
   showBelow(element, alignment, menu.getWidth());

@@ -86,7 +86,10 @@ namespace mui {
 
 class MuPopupMenuHeadless : public MuPopupMenu {
 public:
+  // Enters the menu in the automation registry under name
+  // (mui::registerPopupMenu); the destructor removes the entry.
   MuPopupMenuHeadless(const char* name, ui::Menu::ActionCallback* receiver);
+  ~MuPopupMenuHeadless() override;
 
   ui::Menu* getMenu() override { return &menu; }
   void popupAtMouse() override { mousePopups++; }

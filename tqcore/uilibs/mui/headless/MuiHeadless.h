@@ -18,5 +18,7 @@ public:
 // to the element what the Mac back-end's constructor does to it, so that
 // both back-ends give the same trees, ids, type names and state texts.
 void installHeadlessCreators();
+// The part of installHeadlessCreators for lists and splitters.
+void installHeadlessListSplitterCreators();
 
 }  // namespace mui

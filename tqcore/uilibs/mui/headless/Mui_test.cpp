@@ -29,11 +29,15 @@ TEST(Mui, MissingSingletonAndCreatorsAreFatal) {
   EXPECT_DEATH(MuDialog::create("dlg", "Title", Size{1, 1}, 0, nullptr, nullptr),
                "Assertion 'muDialogFactory' failed");
   {
-    // Installing the headless creators leaves the hooks of types without
-    // one empty.
+    // With the headless creators installed, an empty hook is still fatal
+    // and named (emptied in the dying child only).
     test::HeadlessToolkit toolkit;
-    EXPECT_DEATH(MUI_FACTORY_CALL(muSplitterFactory, nullptr, "split", true, 0, 0u),
-                 "Assertion 'muSplitterFactory' failed");
+    EXPECT_DEATH(
+        {
+          muSplitterFactory = nullptr;
+          MUI_FACTORY_CALL(muSplitterFactory, nullptr, "split", true, 0, 0u);
+        },
+        "Assertion 'muSplitterFactory' failed");
   }
   // The singleton stops being the instance when it goes.
   EXPECT_FALSE(Mui::hasInstance());

@@ -1,0 +1,67 @@
+#include "libs/tqSetup/DownloadPage.h"
+
+#include "libs/tqSetup/SetupDlg.h"
+#include "tqcore/base/loc/FormatArgs.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuLayout.h"
+
+namespace tqSetup {
+
+DownloadPage::DownloadPage(SetupDlg* controller)
+    : Page(controller, "download"),
+      cancel_(ColouredButton::White, layout(), "cancel", LOC_TR("tqSetup_cancel")),
+      stepTimer_(this),
+      error_(nullptr) {
+  layout()->setChildSpec(cancel_.button(), mui::MuLayout::AlignCentre, 1);
+  downloadNext();
+}
+
+DownloadPage::~DownloadPage() { stepTimer_.cancel(); }
+
+void DownloadPage::retire() {
+  stepTimer_.cancel();
+  Page::retire();
+}
+
+void DownloadPage::downloadNext() {
+  pkgIdx_++;
+  const auto& pkgs = controller()->packages();
+  if (!error_.str()[0] && !error_.typeName()[0] && pkgIdx_ >= 0 && size_t(pkgIdx_) < pkgs.size()) {
+    Pkg* pkg = pkgs[size_t(pkgIdx_)].get();
+    statusText_ = loc::formatArgs(LOC_TR_RAW("tqSetup_download_downloading_fmt"),
+                                  loc::FormatArgs().addText(pkg->name().c_str()))
+                      .str();
+    pkg->startDownload(this);
+    return;
+  }
+  controller()->downloadsDone(error_);
+}
+
+int DownloadPage::barValue(int64_t received, int64_t total) {
+  if (total <= 0) return 0;
+  int64_t value = (received * 65535 + total / 2) / total;
+  return int(value < 0 ? 0 : value > 65535 ? 65535 : value);
+}
+
+void DownloadPage::downloadProgress(Pkg*, int64_t received, int64_t total) {
+  if (retired()) return;
+  progress_ = barValue(received, total);
+}
+
+void DownloadPage::downloadDone(Pkg*, const plat::Exception& error) {
+  if (retired()) return;
+  error_ = error;
+  stepTimer_.start(0);
+}
+
+bool DownloadPage::handleTimeout(plat::Timer*) {
+  downloadNext();
+  return false;
+}
+
+void DownloadPage::notify(mui::MuElement* element, uint32_t code) {
+  if (code == mui::NotifyAction && element == cancel_.button()) controller()->downloadCancelled();
+}
+
+}  // namespace tqSetup

@@ -1,0 +1,60 @@
+// tqSetup::InstallPage ("install"): installs each package in turn (after
+// the controller has elevated when a package needs the helper), collects
+// the installers' output and offers "cancel". Each next step runs from the
+// page's 0 ms step timer; at the end SetupDlg::installDone gets the error
+// text (null on success) and the output of every installer so far.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "libs/tqSetup/ColouredButton.h"
+#include "libs/tqSetup/Page.h"
+#include "libs/tqSetup/Pkg.h"
+#include "tqcore/base/plat/Timer.h"
+
+namespace tqSetup {
+
+class InstallPage : public Page, public Pkg::InstallCallback, public plat::Timer::Callback {
+public:
+  explicit InstallPage(SetupDlg* controller);
+  ~InstallPage() override;
+
+  // The status line becomes "Elevating...".
+  void showElevating();
+  // Starts with the first package; a second start is the fatal assertion
+  // "pkgIdx == -1".
+  void start();
+  void installNext();
+  // True once start has been called.
+  bool started() const { return started_; }
+  // True while a package is being installed.
+  bool isBusy() const;
+  void installDone(Pkg* pkg, const char* errorText) override;
+  void installOutput(Pkg* pkg, size_t length, const char* bytes) override;
+  bool handleTimeout(plat::Timer* timer) override;
+  // "cancel": ends the run with "Installation cancelled".
+  void notify(mui::MuElement* element, uint32_t code) override;
+  void retire() override;
+
+  // The bar value after count bytes of output of one package.
+  static int barValue(int64_t count);
+  int progress() const { return progress_; }
+  const std::string& statusText() const { return statusText_; }
+
+private:
+  // Ends the run: SetupDlg::installDone with the error text and the output.
+  void finish();
+
+  int32_t pkgIdx_ = -1;
+  bool started_ = false;
+  ColouredButton cancel_;
+  int64_t outputCount_ = 0;
+  std::string output_;
+  plat::Timer stepTimer_;
+  std::unique_ptr<std::string> errorText_;
+  int progress_ = 0;
+  std::string statusText_;
+};
+
+}  // namespace tqSetup

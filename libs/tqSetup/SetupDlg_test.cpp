@@ -1,0 +1,620 @@
+// The wizard controller on the headless back-end: the page flow driven
+// through its operations and buttons, with packages of the test's own (each
+// step answered from the loop, as real ones are) and a helper of the test's
+// own at the other end of a socket pair; pages and packages replaced from
+// inside their own callbacks; the exit timer; the window size.
+#include "libs/tqSetup/SetupDlg.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Security/AuthorizationStandIn.h"
+#include "libs/hosted/BedValue.h"
+#include "libs/hosted/testdata/HostedFixture.h"
+#include "libs/hostedremoteaccess/CloudCredentials.h"
+#include "libs/tqSetup/ChoosePkgPage.h"
+#include "libs/tqSetup/DownloadPage.h"
+#include "libs/tqSetup/ErrorPage.h"
+#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/tqSetup/InitialPage.h"
+#include "libs/tqSetup/InstallPage.h"
+#include "libs/tqSetup/Pkg.h"
+#include "libs/tqSetup/SetupShared.h"
+#include "libs/tqSetup/SigningInPage.h"
+#include "libs/tqSetup/WorkDirs.h"
+#include "testsupport/FreshProcess.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/MuiCommsClient.h"
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPki.h"
+#include "tqcore/base/io/FdIo.h"
+#include "tqcore/base/io/MsgIpc.h"
+#include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/os/AppLoop.h"
+#include "tqcore/base/os/NamedPipe.h"
+#include "tqcore/base/os/PersistentStore.h"
+#include "tqcore/base/plat/Configuration.h"
+#include "tqcore/base/plat/Dir.h"
+#include "tqcore/base/plat/DisplayParams.h"
+#include "tqcore/base/plat/Resource.h"
+#include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuCheck.h"
+#include "tqcore/uilibs/mui/MuAboutDialog.h"
+#include "tqcore/uilibs/mui/MuImage.h"
+#include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/mui/MuiCommands.h"
+#include "tqcore/uilibs/mui/MuiComms.h"
+#include "tqcore/uilibs/ui/MenuBar.h"
+#include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
+#include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
+
+namespace tqSetup {
+namespace {
+
+namespace proto = helperProtocol;
+
+// The program's own temporary, configuration and resource directories.
+struct ProgramDirs : ::testing::Environment {
+  void SetUp() override {
+    os::AppInfo::set("ploxaconnectsetup", "Tessaly",
+                     ("tqsetup-dlg-" + std::to_string(getpid())).c_str(), nullptr, nullptr);
+    home.reset(new testsupport::TempDir());
+    setenv("HOME", home->path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home->file("xdg").c_str(), 1);
+    plat::mkDir(home->file("config").c_str());
+    os::AppInfo::setUserConfigDir(home->file("config").c_str());
+    plat::mkDir(home->file("res").c_str());
+    testsupport::writeFile(home->file("res/cacerts.pem"),
+                           testsupport::readFile(testsupport::testPkiFile("root.crt")));
+    plat::setResourceDir(home->file("res").c_str());
+    hostedConfig = hosted::test::makeHostedConfig(hosted::test::HostedConfigFields());
+  }
+  void TearDown() override {
+    hostedConfig.reset();
+    plat::tryRmDir(os::getTempDir().str(), true);
+    home.reset();
+  }
+  std::unique_ptr<testsupport::TempDir> home;
+};
+ProgramDirs* dirs =
+    static_cast<ProgramDirs*>(::testing::AddGlobalTestEnvironment(new ProgramDirs));
+
+// How the packages of one case behave, and what they did.
+struct Script {
+  std::string downloadError;  // of the viewer; empty: success
+  bool needsHelper = true;
+  bool errorFromCallback = false;  // the viewer's download calls showError itself
+  std::string launchError;    // of the viewer
+  std::string tokenError;
+  std::vector<std::string> launches;
+  int touchedAfterCallback = 0;
+  SetupDlg* dlg = nullptr;
+};
+
+// A package whose download and token steps answer from a 0 ms timer, and
+// whose installation runs "fake-install <name>" through the helper.
+class FakePkg : public Pkg, public plat::Timer::Callback {
+public:
+  FakePkg(Script* script, bool viewer, AdminHelperClient* helper, http::HttpClient* http)
+      : Pkg(helper, http, "", viewer ? "Viewer" : "Server"), script_(script), viewer_(viewer),
+        timer_(this) {
+    needsHelper_ = script->needsHelper;
+  }
+  void startDownload(DownloadCallback* cb) override {
+    downloadCb_ = cb;
+    step_ = Step::Download;
+    timer_.start(0);
+  }
+  void getToken(ApplyTokenCallback* cb, hostedremoteaccess::CapsClient*,
+                const std::map<std::string, std::string>&) override {
+    applyTokenCb_ = cb;
+    step_ = Step::Token;
+    timer_.start(0);
+  }
+  void launch() override {
+    if (viewer_ && !script_->launchError.empty()) throw plat::Exception(script_->launchError.c_str());
+    script_->launches.push_back(name());
+  }
+  bool handleTimeout(plat::Timer*) override {
+    if (step_ == Step::Token) {
+      applyTokenCb_->applyTokenDone(this, plat::Exception(script_->tokenError.c_str()));
+      return false;
+    }
+    bool failing = viewer_ && !script_->downloadError.empty();
+    if (viewer_ && script_->errorFromCallback) {
+      script_->dlg->showError("dropped from its callback", nullptr);
+      // Still alive here: this package went to the retired list.
+      script_->touchedAfterCallback++;
+      step_ = Step::None;
+    }
+    downloadCb_->downloadProgress(this, 1, 2);
+    downloadCb_->downloadDone(this, plat::Exception(failing ? script_->downloadError.c_str() : nullptr));
+    return false;
+  }
+
+protected:
+  void applyToken() override {}
+  void runInstall() override { helperClient_->runCmd({"fake-install", name()}, this); }
+
+private:
+  enum class Step { None, Download, Token };
+  Script* script_;
+  bool viewer_;
+  plat::Timer timer_;
+  Step step_ = Step::None;
+};
+
+// The helper's end of the pipe: answers "RunCmd" with output and a status.
+struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
+  void closed(io::MsgIpc&) override {}
+  bool handleMessage(const char* name, rdr::InStream& body, io::MsgIpc& ipc) override {
+    names.push_back(name);
+    if (std::string(name) != proto::RunCmd) return true;
+    commands.push_back(proto::readRunCmd(body));
+    if (hold) return true;
+    rdr::OutStreamV4& o = ipc.writeMsg(proto::RunCmdOutput);
+    proto::writeRunCmdOutput(o, "out\n", 4);
+    o.endMsg(true);
+    rdr::OutStreamV4& out = ipc.writeMsg(proto::RunCmdResult);
+    proto::writeRunCmdResult(out, status);
+    out.endMsg(true);
+    return true;
+  }
+  int status = 0;
+  bool hold = false;  // leaves commands running
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> commands;
+};
+
+// Runs the main run loop until done() or 20 s.
+bool pumpUntil(const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < end)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  return done();
+}
+void pumpFor(int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+}
+
+std::string pageName(const SetupDlg& dlg) {
+  Page* page = dlg.shownPage();
+  return page ? page->layout()->getId() : "";
+}
+
+// Presses the button at path below the shown page's layout.
+void click(SetupDlg& dlg, const char* path) {
+  Page* page = dlg.shownPage();
+  ASSERT_TRUE(page);
+  mui::MuElement* element = page->layout()->findByPath(path);
+  ASSERT_TRUE(element) << path;
+  EXPECT_EQ(1, element->performCommand("click", nullptr)) << path;
+}
+
+class SetupDlgTest : public ::testing::Test {
+public:
+  SetupDlgTest() { fresh(); }
+  ~SetupDlgTest() override { clear(); }
+
+  // A new controller, helper and script; settings and credentials back to
+  // their defaults.
+  void fresh() {
+    clear();
+    AuthorizationStandInSetConsent(kAuthorizationStandInGrant);
+    helper_.reset(new FakeHelper());
+    helperIpc_.reset(new io::MsgIpc(helper_.get(), "helper"));
+    script_ = Script();
+    dlg_.reset(new SetupDlg());
+    script_.dlg = dlg_.get();
+    dlg_->setPkgMaker([this](bool viewer, AdminHelperClient* helper, http::HttpClient* http) {
+      return new FakePkg(&script_, viewer, helper, http);
+    });
+    dlg_->start();
+  }
+  void clear() {
+    dlg_.reset();
+    helperIpc_.reset();
+    plat::Configuration::global().set("_ForceSignInAvailable", "0", 100);
+    hostedremoteaccess::CredentialsStore(&hostedremoteaccess::productStore("ploxaviewer"), false)
+        .remove();
+    pumpFor(20);
+  }
+  // The helper at the other end of a socket pair, as if launched.
+  void connectHelper(bool haveCloudCredsSvr = false) {
+    for (const char* name : {proto::RunCmd, proto::RunCmdCancel, proto::GetCapsFeatures})
+      helperIpc_->addReader(name, helper_.get());
+    int fds[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
+    helperIpc_->accept(new io::FdIo(fds[1]));
+    io::IoPtr io(new io::FdIo(fds[0]));
+    dlg_->helperClient().launched(io);
+    rdr::OutStreamV4& out = helperIpc_->writeMsg(proto::HaveCloudCredsSvr);
+    proto::writeHaveCloudCredsSvr(out, haveCloudCredsSvr);
+    out.endMsg(true);
+    // A round trip: the flag has arrived when the reply has.
+    helper_->names.clear();
+    dlg_->helperClient().getCapsFeatures(&features_);
+    ASSERT_TRUE(pumpUntil([&] { return !helper_->names.empty(); }));
+    pumpFor(20);
+  }
+  bool reach(const std::string& page) {
+    return pumpUntil([&] { return pageName(*dlg_) == page; });
+  }
+  std::string errorText() const {
+    return dlg_->errorPage() ? dlg_->errorPage()->errorText() : "<no error page>";
+  }
+
+  struct NoFeatures : AdminHelperClient::GetCapsFeaturesCallback {
+    void capsFeaturesResult(const plat::Exception&, const std::set<std::string>&) override {}
+  } features_;
+  loc::LocaleSetter english_{"en"};
+  mui::test::PpmmSetting ppmm_{4};
+  mui::test::HeadlessToolkit toolkit_;
+  os::AppLoop loop_;
+  std::unique_ptr<FakeHelper> helper_;
+  std::unique_ptr<io::MsgIpc> helperIpc_;
+  Script script_;
+  std::unique_ptr<SetupDlg> dlg_;
+};
+
+TEST_F(SetupDlgTest, InstallRoadEndsOnThePageTheTableSays) {
+  struct Case {
+    const char* name;
+    bool viewer, server;
+    std::function<void(SetupDlgTest&)> before;
+    const char* page;
+    const char* error;
+    size_t installs;
+  };
+  const Case cases[] = {
+      {"download fails", true, true, [](SetupDlgTest& t) { t.script_.downloadError = "No route"; },
+       "error", "No route", 0},
+      {"both installed", true, true, nullptr, "signInChoose", nullptr, 2},
+      {"viewer only", true, false, nullptr, "simpleLaunch", nullptr, 1},
+      {"server only", false, true, nullptr, "simpleLaunch", nullptr, 1},
+      {"server only, forced", false, true,
+       [](SetupDlgTest&) { plat::Configuration::global().set("_ForceSignInAvailable", "1", 100); },
+       "signInChoose", nullptr, 1},
+      {"viewer has credentials", true, true,
+       [](SetupDlgTest&) {
+         hostedremoteaccess::CredentialsStore(&hostedremoteaccess::productStore("ploxaviewer"),
+                                              false)
+             .write(hosted::BedMap());
+       },
+       "simpleLaunch", nullptr, 2},
+      {"installer fails", true, true, [](SetupDlgTest& t) { t.helper_->status = 3; }, "error",
+       "Error code: 3", 1},
+      {"no helper needed", true, true, [](SetupDlgTest& t) { t.script_.needsHelper = false; },
+       "signInChoose", nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    if (c.before) c.before(*this);
+    connectHelper(false);
+    helper_->names.clear();
+    dlg_->install(c.viewer, c.server);
+    EXPECT_EQ("download", pageName(*dlg_));
+    ASSERT_TRUE(reach(c.page)) << pageName(*dlg_) << " " << errorText();
+    if (c.error) {
+      EXPECT_EQ(c.error, errorText());
+    }
+    EXPECT_EQ(c.installs, helper_->commands.size());
+    if (c.installs && c.error) {
+      EXPECT_EQ("out\n", dlg_->errorPage()->commandOutput());
+    }
+  }
+}
+
+TEST_F(SetupDlgTest, ServerWithCloudCredentialsGetsNoSignInChoice) {
+  connectHelper(true);
+  dlg_->installAll();
+  ASSERT_TRUE(reach("simpleLaunch")) << pageName(*dlg_);
+}
+
+TEST_F(SetupDlgTest, ChoosingPackagesAndGoingBack) {
+  InitialPage* initial = dlg_->initialPage();
+  click(*dlg_, "choosePkg");
+  ASSERT_EQ("choosePkg", pageName(*dlg_));
+  click(*dlg_, "back");
+  EXPECT_EQ(initial, dlg_->shownPage());
+
+  // A page made again gets a new layout; the old one stays in the pager,
+  // hidden.
+  mui::MuElement* oldLayout = dlg_->choosePkgPage()->layout();
+  int layouts = dlg_->pager()->getChildCount();
+  click(*dlg_, "choosePkg");
+  ChoosePkgPage* choose = dlg_->choosePkgPage();
+  EXPECT_NE(oldLayout, choose->layout());
+  EXPECT_EQ(layouts + 1, dlg_->pager()->getChildCount());
+  EXPECT_FALSE(oldLayout->isVisible());
+  choose->serverCheck()->setState(false);
+  choose->serverCheck()->notifyObservers(choose->serverCheck(), mui::NotifyChanged);
+  connectHelper();
+  click(*dlg_, "install");
+  ASSERT_TRUE(reach("simpleLaunch"));
+  ASSERT_EQ(1u, helper_->commands.size());
+  EXPECT_EQ((std::vector<std::string>{"fake-install", "Viewer"}), helper_->commands[0]);
+}
+
+TEST_F(SetupDlgTest, RetryShowsTheSameInitialPageAndRemovesTheInstallerDirectory) {
+  InitialPage* initial = dlg_->initialPage();
+  std::string dir = downloadDir().str();
+  testsupport::writeFile(dir + "/leftover", "x");
+  script_.downloadError = "boom";
+  click(*dlg_, "install");
+  ASSERT_TRUE(reach("error"));
+  click(*dlg_, "retry");
+  EXPECT_EQ(initial, dlg_->shownPage());
+  EXPECT_FALSE(plat::isDir(installerDir().str()));
+  // The next run makes the same per-run directory again.
+  EXPECT_EQ(dir, std::string(downloadDir().str()));
+}
+
+TEST_F(SetupDlgTest, DownloadCancelledAndInstallCancelled) {
+  connectHelper();
+  dlg_->installAll();
+  click(*dlg_, "cancel");
+  EXPECT_EQ("error", pageName(*dlg_));
+  EXPECT_EQ("Download cancelled", errorText());
+  EXPECT_TRUE(dlg_->packages().empty());
+
+  // The install page's cancel, from inside its own notification, while the
+  // helper runs the command: the command is cancelled too.
+  click(*dlg_, "retry");
+  helper_->hold = true;
+  dlg_->installAll();
+  ASSERT_TRUE(pumpUntil([&] { return !helper_->commands.empty(); }));
+  EXPECT_FALSE(dlg_->canClose(dlg_->dialog()));
+  EXPECT_FALSE(dlg_->dialog()->close());
+  click(*dlg_, "cancel");
+  EXPECT_EQ("error", pageName(*dlg_));
+  EXPECT_EQ("Installation cancelled", errorText());
+  EXPECT_FALSE(dlg_->installPage());
+  ASSERT_TRUE(pumpUntil([&] { return helper_->names.back() == proto::RunCmdCancel; }));
+  EXPECT_TRUE(dlg_->canClose(dlg_->dialog()));
+}
+
+TEST_F(SetupDlgTest, PackageDroppedFromItsOwnCallbackStaysUntilTheLoopTakesIt) {
+  script_.errorFromCallback = true;
+  dlg_->installAll();
+  ASSERT_TRUE(reach("error"));
+  EXPECT_EQ("dropped from its callback", errorText());
+  EXPECT_EQ(1, script_.touchedAfterCallback);
+  // The retired download page ignored what the dropped package told it.
+  pumpFor(50);
+  EXPECT_EQ("error", pageName(*dlg_));
+  EXPECT_EQ("dropped from its callback", errorText());
+}
+
+TEST_F(SetupDlgTest, RefusedElevationShowsElevationFailed) {
+  // The authorization stand-in asks for consent only of a user who is not
+  // root: as root the test plays nobody (saved user root) meanwhile.
+  AuthorizationStandInSetConsent(kAuthorizationStandInDeny);
+  uid_t saved = geteuid();
+  if (saved == 0) {
+    struct passwd* nobody = getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    ASSERT_EQ(0, seteuid(nobody->pw_uid));
+  }
+  dlg_->installAll();
+  bool reached = reach("error");
+  if (saved == 0) {
+    ASSERT_EQ(0, seteuid(0));
+  }
+  ASSERT_TRUE(reached) << pageName(*dlg_);
+  EXPECT_EQ("Elevation failed", errorText());
+  EXPECT_TRUE(dlg_->packages().empty());
+}
+
+TEST_F(SetupDlgTest, SignInRoadThroughTheUriToTheLaunch) {
+  try {
+    dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?state=s&server=a&viewer=b");
+    FAIL() << "no exception";
+  } catch (const plat::Exception& e) {
+    EXPECT_STREQ("URI received when not showing SigningInPage", e.str());
+  }
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose"));
+  click(*dlg_, "trial.btn");
+  ASSERT_EQ("signingIn", pageName(*dlg_));
+  EXPECT_TRUE(dlg_->signingInPage()->trial());
+  std::string handlers = testsupport::readFile(dirs->home->file("xdg/mimeapps.list"));
+  EXPECT_NE(std::string::npos,
+            handlers.find("x-scheme-handler/com.ploxa.ploxaconnectsetup=com.ploxa.ploxaconnectsetup.desktop"))
+      << handlers;
+  click(*dlg_, "goback");
+  ASSERT_EQ("signInChoose", pageName(*dlg_));
+  click(*dlg_, "signIn.btn");
+  EXPECT_FALSE(dlg_->signingInPage()->trial());
+
+  // A URI that cannot be read leaves the signing-in page showing.
+  EXPECT_THROW(dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?=x"), plat::Exception);
+  EXPECT_EQ(dlg_->signingInPage(), dlg_->shownPage());
+  dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?state=s&server=a&viewer=b");
+  ASSERT_TRUE(reach("settings"));
+  testsupport::LogCapture log("capsignin", "SetupDlg", 100);
+  auto start = std::chrono::steady_clock::now();
+  click(*dlg_, "launch");
+  EXPECT_EQ((std::vector<std::string>{"Viewer", "Server"}), script_.launches);
+  // A second launch while the exit timer runs launches nothing more.
+  dlg_->launchAndExit();
+  EXPECT_EQ(2u, script_.launches.size());
+  EXPECT_EQ(0, loop_.run());
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(490));
+  EXPECT_EQ(1, log.count("Exiting"));
+
+  // The scheme goes back to its earlier handler (none) with the controller.
+  dlg_.reset();
+  handlers = testsupport::readFile(dirs->home->file("xdg/mimeapps.list"));
+  EXPECT_EQ(std::string::npos, handlers.find("com.ploxa.ploxaconnectsetup.desktop")) << handlers;
+}
+
+TEST_F(SetupDlgTest, SignInTimeOutAndTokenFailure) {
+  plat::Configuration::global().set("_SignInTimeoutSecs", "0", 100);
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose"));
+  click(*dlg_, "signIn.btn");
+  ASSERT_TRUE(pumpUntil([&] { return dlg_->signInChoosePage() && pageName(*dlg_) == "signInChoose"; }));
+  plat::Configuration::global().set("_SignInTimeoutSecs", "600", 100);
+  click(*dlg_, "signIn.btn");
+  // The apply-token page's step timer ends on the error page.
+  script_.tokenError = "Ticket expired";
+  dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?server=a&viewer=b");
+  ASSERT_TRUE(reach("error"));
+  EXPECT_EQ("Ticket expired", errorText());
+}
+
+TEST_F(SetupDlgTest, ViewerLaunchFailureStopsBeforeTheServer) {
+  script_.launchError = "No viewer";
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose"));
+  click(*dlg_, "noSignIn");
+  EXPECT_EQ("error", pageName(*dlg_));
+  EXPECT_EQ("No viewer", errorText());
+  EXPECT_TRUE(script_.launches.empty());
+}
+
+TEST_F(SetupDlgTest, ClosingTheWindowEndsTheLoopWithZero) {
+  testsupport::LogCapture log("capclose", "SetupDlg", 100);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(dlg_->dialog()->close());
+  EXPECT_EQ(1, log.count("Dialog closed"));
+  EXPECT_EQ(0, loop_.run());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
+}
+
+TEST_F(SetupDlgTest, DialogSizeFollowsTextSizeFactorAndPpmm) {
+  struct Case {
+    int factor;
+    mui::Size size;
+  };
+  dlg_.reset();  // one menu bar at a time
+  for (const Case& c : {Case{115, {587, 414}}, Case{100, {510, 360}}}) {
+    SCOPED_TRACE(c.factor);
+    plat::textSizeFactor.setInt(c.factor, plat::ConfigParameter::PriorityCommandLine);
+    SetupDlg dlg;
+    dlg.start();
+    mui::MuDialog* dialog = dlg.dialog();
+    EXPECT_EQ(c.size.width, dialog->getSize().width);
+    EXPECT_EQ(c.size.height, dialog->getPanelHeight());
+    // The banner docked at the top, the pager below it.
+    EXPECT_EQ(dlg.banner(), dialog->getChild(0));
+    EXPECT_EQ(dlg.pager(), dialog->getChild(1));
+    // Without the banner's image here the banner takes no height.
+    EXPECT_EQ(c.size, dialog->getSize());
+    EXPECT_STREQ("ploxaconnectbanner", dlg.banner()->getImageName());
+    EXPECT_TRUE(dlg.banner()->hasFocus());
+    EXPECT_EQ("SetupDlg", std::string(dialog->getId()));
+    EXPECT_EQ("Tessaly Connect Setup", static_cast<mui::MuDialogHeadless*>(dialog)->getTitle());
+    EXPECT_EQ(dlg.initialPage()->layout(), dialog->findByPath("initial"));
+    EXPECT_TRUE(dlg.initialPage()->layout()->isShown());
+  }
+  plat::textSizeFactor.unset(plat::ConfigParameter::PriorityCommandLine, true);
+}
+
+TEST_F(SetupDlgTest, AboutItemShowsTheAboutBox) {
+  EXPECT_FALSE(dlg_->aboutBox()->getDialog()->isVisible());
+  // Through the automation server's command table, as a test driver would.
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("menubar invoke about"));
+  EXPECT_TRUE(dlg_->aboutBox()->getDialog()->isVisible());
+}
+
+std::string testKey() {
+#ifdef TQ_TEST_FEATURES_KEY_FILE
+  return testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE);
+#else
+  return "";
+#endif
+}
+
+// What building the controller with "_CertsPem" naming a file of content
+// gives: "ok" or the exception's text.
+std::string withCertsPem(const std::string& content) {
+  std::string file = dirs->home->file("certs.pem");
+  testsupport::writeFile(file, content);
+  plat::Configuration::global().set("_CertsPem", file.c_str(), 100);
+  std::string result = "ok";
+  try {
+    SetupDlg dlg;
+  } catch (const plat::Exception& e) {
+    result = e.str();
+  }
+  plat::Configuration::global().set("_CertsPem", "", 100);
+  return result;
+}
+
+TEST_F(SetupDlgTest, CertsPemOnlyWithTestFeatures) {
+  dlg_.reset();  // one menu bar at a time
+  TQ_IN_FRESH_PROCESS({
+    // Without the key the file is not even read.
+    EXPECT_EQ("ok", withCertsPem("no certificates"));
+  });
+  if (testKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
+  TQ_IN_FRESH_PROCESS({
+    std::string store = std::string(os::AppInfo::getStoreRoot()) + "/ploxaconnectsetup.d";
+    plat::mkDirRecursive(store.c_str());
+    testsupport::writeFile(store + "/TestFeaturesEnableKey", testKey());
+    EXPECT_EQ("No certificates found in PEM file", withCertsPem("no certificates"));
+    EXPECT_EQ("ok", withCertsPem(testsupport::readFile(testsupport::testPkiFile("root.crt"))));
+    EXPECT_EQ(0u, withCertsPem(std::string(16 * 1024 * 1024 + 1, '-')).rfind("Error: file is too large", 0));
+  });
+}
+
+TEST_F(SetupDlgTest, AutomationSeesTheWizardAndDrivesIt) {
+  mui::MuiComms comms("ploxaconnectsetup", -1, -1);
+  comms.setListening(true);
+  ASSERT_TRUE(comms.getEndpointName());
+  std::string path = comms.getEndpointName();
+  std::vector<std::string> answers;
+  bool done = false;
+  std::thread driver([&] {
+    testsupport::MuiCommsClient client;
+    if (client.connect(path)) {
+      for (const char* line : {"lists SetupDlg", "state SetupDlg", "state SetupDlg.initial",
+                               "click SetupDlg.initial.choosePkg", "state SetupDlg.choosePkg"})
+        answers.push_back(client.ask(line));
+    }
+    done = true;
+  });
+  bool finished = pumpUntil([&] { return done; });
+  driver.join();
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(5u, answers.size());
+  for (const char* line : {"banner (image)\n", "initial (layout)\n",
+                           "initial.install (button)\n"})
+    EXPECT_NE(std::string::npos, answers[0].find(line)) << answers[0];
+  EXPECT_NE(std::string::npos, answers[1].find("size 587,414\n")) << answers[1];
+  EXPECT_NE(std::string::npos, answers[2].find("shown 1\n")) << answers[2];
+  EXPECT_EQ("1\n\n", answers[3]);
+  EXPECT_NE(std::string::npos, answers[4].find("shown 1\n")) << answers[4];
+  EXPECT_EQ("choosePkg", pageName(*dlg_));
+}
+
+}  // namespace
+}  // namespace tqSetup
+
+int main(int argc, char** argv) {
+  // Never a helper: the elevation cases refuse before anything starts.
+  if (argc > 1 && strcmp(argv[1], "-helper") == 0) return 1;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

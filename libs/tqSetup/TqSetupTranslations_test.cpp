@@ -1,0 +1,74 @@
+// The wizard's catalogue: every key in five languages with the same
+// placeholders and links, registered once, and found through loc.
+#include "libs/tqSetup/TqSetupTranslations.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/Utf8.h"
+
+namespace tqSetup {
+namespace {
+
+// The placeholders ("%S", "%1$S", "%D") and link targets of text, sorted.
+std::vector<std::string> directives(const char* text) {
+  static const std::regex token(R"(%(\d\$)?[A-Za-z]|<a href="[^"]*">|</a>|\n)");
+  std::vector<std::string> found;
+  std::string s = text;
+  for (std::sregex_iterator i(s.begin(), s.end(), token), end; i != end; ++i)
+    found.push_back(i->str());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST(TqSetupTranslations, EveryKeyHasFiveTextsWithTheSamePlaceholders) {
+  size_t count = 0;
+  const loc::CatalogueEntry* rows = translationTable(count);
+  EXPECT_EQ(46u, count);
+  std::set<std::string> keys;
+  for (size_t i = 0; i < count; i++) {
+    const loc::CatalogueEntry& row = rows[i];
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(0u, std::string(row.key).rfind("tqSetup_", 0));
+    EXPECT_TRUE(keys.insert(row.key).second) << "twice";
+    std::vector<std::string> english = directives(row.en);
+    for (const char* text : {row.de, row.es, row.fr, row.pt}) {
+      ASSERT_TRUE(text);
+      EXPECT_STRNE("", text);
+      EXPECT_TRUE(plat::isValidUtf8(text)) << text;
+      EXPECT_EQ(english, directives(text)) << text;
+    }
+  }
+  for (const char* key : {"tqSetup_setupdlg_title", "tqSetup_initial_eula_pp_html_fmt",
+                          "tqSetup_linux_disable_wayland_fmt", "tqSetup_linux_errorcode_fmt"})
+    EXPECT_TRUE(keys.count(key)) << key;
+}
+
+TEST(TqSetupTranslations, RegisteredOnceAndTranslated) {
+  registerTranslations();
+  EXPECT_EQ(0, registerTranslations());
+  // The rows loc holds are the table's own texts, each added once.
+  size_t count = 0;
+  const loc::CatalogueEntry* rows = translationTable(count);
+  for (size_t i = 0; i < count; i++) {
+    EXPECT_EQ(rows[i].de, loc::Localize::instance()->findRow("de", rows[i].key));
+    EXPECT_EQ(rows[i].pt, loc::Localize::instance()->findRow("pt", rows[i].key));
+  }
+  {
+    loc::LocaleSetter german("de");
+    EXPECT_STREQ("Erneut versuchen", LOC_TR("tqSetup_error_retrybtn"));
+  }
+  {
+    loc::LocaleSetter english("en");
+    EXPECT_STREQ("Elevation failed", LOC_TR("tqSetup_install_elevation_failed"));
+  }
+}
+
+}  // namespace
+}  // namespace tqSetup

@@ -1,0 +1,37 @@
+#include "tqcore/uilibs/mui/MuiMenus.h"
+
+#include <map>
+
+namespace mui {
+
+namespace {
+
+std::map<std::string, ui::Menu*>& registry() {
+  static std::map<std::string, ui::Menu*> menus;
+  return menus;
+}
+
+}  // namespace
+
+std::string (*muiMenuCommand)(ui::Menu* menu, const std::string& words) = nullptr;
+
+void registerPopupMenu(const char* name, ui::Menu* menu) {
+  if (name) registry()[name] = menu;
+}
+
+void unregisterPopupMenu(const char* name) {
+  if (name) registry().erase(name);
+}
+
+ui::Menu* findPopupMenu(const std::string& name) {
+  auto i = registry().find(name);
+  return i == registry().end() ? nullptr : i->second;
+}
+
+std::vector<std::string> popupMenuNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : registry()) names.push_back(entry.first);
+  return names;
+}
+
+}  // namespace mui
