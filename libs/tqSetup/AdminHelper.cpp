@@ -15,6 +15,7 @@
 
 #include "libs/hosted/BedValue.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
+#include "libs/smisc/CtrlCommsClient.h"
 #include "libs/tqSetup/AllowedCommand.h"
 #include "libs/tqSetup/AppCopy.h"
 #include "libs/tqSetup/HelperProtocol.h"
@@ -22,6 +23,7 @@
 #include "tqcore/base/io/LogDestIpc.h"
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/os/PersistentStore.h"
+#include "tqcore/base/os/Users.h"
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Dir.h"
@@ -45,16 +47,13 @@ plat::LogSrc& registeredLogSrc = logSrc();
 
 namespace proto = helperProtocol;
 
-// The installed server's application name: its store, its configuration
-// file and its control channel are named after it.
-const char* const ServerApp = "zivuzuderiz";
 const char* const CredentialsFile = "CloudCredentials.bed";
 
 HelperError errorOf(const plat::Exception& e) { return HelperError(e.str(), e.typeName()); }
 
 bool serverHasCredentials() {
   try {
-    plat::String dir = os::PersistentStoreFile::getStoreDir(ServerApp);
+    plat::String dir = os::PersistentStoreFile::getStoreDir(smisc::kServerApp);
     return plat::fileExists(tqutil::joinStorePath(dir.str(), CredentialsFile).str());
   } catch (const plat::Exception& e) {
     logSrc().error("No server store: %s", e.str());
@@ -65,7 +64,7 @@ bool serverHasCredentials() {
 // The caps features of the installed server's team; throws when there are
 // no credentials or they do not decode.
 std::set<std::string> readCapsFeatures() {
-  hostedremoteaccess::CredentialsStore store(&hostedremoteaccess::productStore(ServerApp), false);
+  hostedremoteaccess::CredentialsStore store(&hostedremoteaccess::productStore(smisc::kServerApp), false);
   hosted::BedPtr value = store.read();
   if (!value) throw plat::Exception("Server is not cloud joined");
   hostedremoteaccess::SCredentialsData credData = hostedremoteaccess::SCredentialsData::read(*value);
@@ -74,10 +73,12 @@ std::set<std::string> readCapsFeatures() {
   return credData.team.capsFeatures;
 }
 
-// SEAM until the server control-channel client (smisc) is merged: tells the
-// running server to reload its settings.
+// Tells root's running server, over its control channel, to reread its
+// settings. Throws when there is none or it does not answer in time.
 void reloadServer() {
-  throw plat::Exception("Server control channel client not built yet");
+  smisc::CtrlCommsClientHelper server(smisc::ctrlCommsPath(smisc::kServiceUser, smisc::kServerApp).str(),
+                                      os::Uid(uint32_t(0)));
+  server.reload();
 }
 
 // "CopyApp" as root: only the viewer's bundle, only from a mounted volume.
@@ -289,7 +290,7 @@ void AdminHelper::svrSettings(rdr::InStream& body) {
       logSrc().debug("Set '%s'='%s'", setting.first.c_str(),
                      isSecretSetting(setting.first) ? "<redacted>" : setting.second.c_str());
     try {
-      tqutil::setFileConfigValues(tqutil::pathInStoreRoot(ServerApp), settings);
+      tqutil::setFileConfigValues(tqutil::pathInStoreRoot(smisc::kServerApp), settings);
     } catch (const plat::Exception& e) {
       logSrc().error("Failed to apply changes: %s", e.displayText().str());
       error.reset(new HelperError(errorOf(e)));

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "libs/score/ServerMode.h"
 #include "libs/tqSetup/AdminHelper.h"
 #include "tqcore/base/io/LogDestIpc.h"
-#include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/AppLoop.h"
-#include "tqcore/base/os/Users.h"
 #include "tqcore/base/os/LaunchedProcessPipe.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/tqutil/TestFeatures.h"
+#include "tqcore/libs/product/Init.h"
 
 namespace tqSetup {
 
@@ -36,18 +36,6 @@ bool isLauncherArg(const char* arg) {
   for (const char* option : {"-lppDebug", "-hash", "-fork", "-nozombie"})
     if (strcmp(arg, option) == 0) return true;
   return arg[0] != '-';
-}
-
-// SEAM until product initialisation (tqcore/libs/product) is merged: the
-// identity, root's home and configuration folders and the "ipc" log.
-void initHelperProduct(const char*) {
-  os::AppInfo::set("ploxaconnectsetup_helper", "Tessaly", "ploxa", "tqSetup_setupapp_name_r", nullptr);
-  setenv("HOME", os::getUserInfo(false, nullptr, os::Uid(uint32_t(geteuid()))).pw.pw_dir, 1);
-  os::AppInfo::setSysConfigDir("/etc/ploxa");
-  std::string userDir = std::string(getenv("HOME")) + "/.ploxa";
-  os::AppInfo::setUserConfigDir(userDir.c_str());
-  plat::LogDestIpc::instance();
-  plat::Configuration::global().set("Log", "*:ipc:200", 0);
 }
 
 }  // namespace
@@ -77,7 +65,12 @@ void checkHelperArgs(const std::vector<const char*>& args, bool testFeatures) {
 }
 
 int adminHelperMain(char** argv) {
-  initHelperProduct(argv[0]);
+  product::initIdentity(argv[0], "ploxaconnectsetup_helper", "tqSetup_setupapp_name_r");
+  product::initSettings();
+  // Every log record goes to the wizard over the pipe.
+  plat::LogDestIpc::instance();
+  product::initLogging("*:ipc:200");
+  score::mode = score::ModeService;
   if (geteuid() != 0) throw PLAT_ASSERTION("geteuid() == 0");
   try {
     char** own = argv + 2;
