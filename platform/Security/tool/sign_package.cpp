@@ -5,9 +5,11 @@
 // writes <input> followed by the trailer to <output> (which may be
 // <input>). Tests and the end-to-end harness sign their fake packages
 // with it. Exit status 0 on success, 1 with a message on standard error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Security/PackageSignature.h"
@@ -15,12 +17,29 @@
 namespace {
 
 bool readFile(const char* path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return !in.bad();
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) out.append(buffer, size_t(n));
+  close(fd);
+  return n == 0;
+}
+
+bool writeFile(const char* path, const std::string& data) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  for (size_t done = 0; done < data.size();) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    done += size_t(n);
+  }
+  return close(fd) == 0;
 }
 
 }  // namespace
@@ -42,10 +61,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
   }
-  std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
-  out << package << trailer;
-  out.close();
-  if (!out) {
+  if (!writeFile(argv[4], package + trailer)) {
     fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[4]);
     return 1;
   }
