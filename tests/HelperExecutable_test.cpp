@@ -27,6 +27,7 @@
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/os/PersistentStore.h"
 #include "tqcore/base/plat/Dir.h"
+#include "tqcore/base/rdr/OutStreamV4.h"
 
 namespace {
 
@@ -254,6 +255,67 @@ TEST_F(HelperExecutable, SettingsReachTheFileAndTheServerReloads) {
   // The helper's log records reached the wizard, without the password.
   ASSERT_TRUE(testsupport::runUntil(manager, [&] { return !log.find("Admin", "Set 'Password'").empty(); }, 30));
   for (const std::string& text : log.texts()) EXPECT_EQ(text.find("0123abcdsecret"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+struct CopyAppReply : io::MsgIpc::Reader {
+  bool handleMessage(const char*, rdr::InStream& body, io::MsgIpc&) override {
+    replies.push_back(proto::readCopyAppResponse(body));
+    return true;
+  }
+  std::vector<std::string> replies;
+};
+
+TEST_F(HelperExecutable, CopyAppLeavesOnlyARootOwnedViewerWithoutSetIdBits) {
+  std::string image = tmp.file("image");
+  plat::mkDirRecursive((image + "/Ploxa Viewer.app/Contents/MacOS").c_str(), false);
+  std::string tool = image + "/Ploxa Viewer.app/Contents/MacOS/tool";
+  writeFile(tool, "binary");
+  ASSERT_EQ(chown(tool.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(tool.c_str(), 06755), 0);
+  plat::mkDirRecursive(tmp.file("user/Ploxa Viewer.app").c_str(), false);
+  plat::mkDir(tmp.file("apps").c_str(), false);
+  root.bind("/Volumes/Ploxa Viewer", image);
+  root.bind("/Applications", tmp.file("apps"));
+  ASSERT_TRUE(start());
+  CopyAppReply reply;
+  client.ipc().addReader(proto::CopyAppResponse, &reply);
+
+  struct Case {
+    const char* source;
+    const char* name;
+  } refused[] = {
+      {"/Volumes/Ploxa Viewer", "../x.app"},
+      {"/Volumes/Ploxa Viewer", "a/b.app"},
+      {"/Users/tester", "Ploxa Viewer.app"},
+      {"/Volumes/../Users/tester", "Ploxa Viewer.app"},
+  };
+  size_t n = 0;
+  for (const Case& c : refused) {
+    rdr::OutStreamV4& out = client.ipc().writeMsg(proto::CopyApp);
+    proto::writeCopyApp(out, c.source, c.name);
+    out.endMsg(true);
+    ASSERT_TRUE(testsupport::runUntil(manager, [&] { return reply.replies.size() > n; }, 60));
+    EXPECT_NE(reply.replies[n++], "") << c.source << " " << c.name;
+  }
+  EXPECT_TRUE(plat::isDir(tmp.file("apps").c_str()));
+  EXPECT_EQ(testsupport::runCommand("ls -A " + tmp.file("apps")), "");
+
+  rdr::OutStreamV4& out = client.ipc().writeMsg(proto::CopyApp);
+  proto::writeCopyApp(out, "/Volumes/Ploxa Viewer", "Ploxa Viewer.app");
+  out.endMsg(true);
+  ASSERT_TRUE(testsupport::runUntil(manager, [&] { return reply.replies.size() > n; }, 60));
+  EXPECT_EQ(reply.replies[n], "");
+  struct stat st;
+  ASSERT_EQ(lstat(tmp.file("apps/Ploxa Viewer.app/Contents/MacOS/tool").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  ASSERT_EQ(lstat(tmp.file("apps/Ploxa Viewer.app").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
 }
 
 }  // namespace
