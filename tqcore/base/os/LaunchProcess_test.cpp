@@ -127,6 +127,25 @@ TEST(ProcessMonitor, ReportsAKilledChildOnce) {
   EXPECT_TRUE(noChildren());
 }
 
+TEST(ProcessMonitor, AReleasedChildIsNeitherWaitedForNorReported) {
+  childLoop();
+  os::LaunchProcess process(shell("exec sleep 30"));
+  process.start();
+  Exits exits;
+  std::unique_ptr<os::ProcessMonitor> monitor = process.detach(&exits);
+  pid_t pid = monitor->release();
+  EXPECT_GT(pid, 0);
+  EXPECT_EQ(monitor->pid(), -1);
+  int64_t start = plat::monotonicNow();
+  monitor.reset();  // would wait the child's 30 s if it still held it
+  EXPECT_LT(plat::monotonicNow() - start, 10 * 1000 * 10000LL);
+  os::killPid(pid, SIGKILL);
+  int status;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  childLoop().processEvents(50);
+  EXPECT_EQ(exits.calls, 0);
+}
+
 TEST(ProcessMonitor, SeesAChildThatEndedBeforeIt) {
   childLoop();
   os::LaunchProcess process(shell("exit 4"));

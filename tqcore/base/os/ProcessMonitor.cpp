@@ -30,6 +30,12 @@ ProcessMonitor::~ProcessMonitor() {
   timer_.cancel();
 }
 
+pid_t ProcessMonitor::release() {
+  SignalHandler::instance().setCallback(SIGCHLD, this, false);
+  timer_.cancel();
+  return pid_.release();
+}
+
 void ProcessMonitor::handleSignal(int) {
   try {
     int status = -1;

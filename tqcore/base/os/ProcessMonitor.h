@@ -32,6 +32,10 @@ public:
   // the error is logged and the child handed to the reaper.
   void kill(int sig);
 
+  // Stops watching and gives the child up without waiting for it; the
+  // caller takes it over (os::addPidToReap). -1 when there is none.
+  pid_t release();
+
   pid_t pid() const { return pid_.pid(); }
 
   void handleSignal(int sig) override;
