@@ -21,6 +21,7 @@
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/NamedPipeListener.h"
 #include "tqcore/uilibs/mui/MuPopupMenu.h"
+#include "tqcore/uilibs/mui/MuiCommands.h"
 #include "tqcore/uilibs/mui/MuiMenus.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
 #include "tqcore/uilibs/ui/Menu.h"
@@ -72,6 +73,44 @@ protected:
   test::HeadlessToolkit toolkit;
   std::unique_ptr<MuDialog> dialog = toolkit.dialog("demo");
 };
+
+TEST(MuiCommands, NumbersAreWholeAndWithin32Bits) {
+  struct Case {
+    const char* text;
+    bool valid;
+    int value;
+  } cases[] = {
+      {"0", true, 0},          {"-7", true, -7},        {"+12", true, 12},
+      {"2147483647", true, INT32_MAX},                  {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
+      {"", false, 0},          {"-", false, 0},         {"1 ", false, 0},
+      {" 1", false, 0},        {"0x10", false, 0},      {"1e3", false, 0},
+  };
+  for (const Case& c : cases) {
+    int value = 0;
+    EXPECT_EQ(c.valid, parseMuiNumber(c.text, value)) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(c.value, value) << c.text;
+    }
+  }
+}
+
+TEST(MuiCommands, TypedTextsAreLoggedByTheirLength) {
+  struct Case {
+    const char* line;
+    const char* logged;
+  } cases[] = {
+      {"settext d.pw secret", "settext d.pw [6 bytes]"},
+      {"settext d.pw two words", "settext d.pw [9 bytes]"},
+      {"settext d.pw ", "settext d.pw [0 bytes]"},
+      {"settext d.pw", "settext d.pw [0 bytes]"},
+      {"pressenter d.e %s%n", "pressenter d.e [4 bytes]"},
+      {"settext", "settext [0 bytes]"},
+      {"click d.ok 1", "click d.ok 1"},
+      {"settextx d.pw secret", "settextx d.pw secret"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.logged, muiCommandLogText(c.line)) << c.line;
+}
 
 TEST_F(MuiCommsTest, ListensOnAPrivateSocketUntilToldOff) {
   MuiComms comms(nullptr, -1, -1);
