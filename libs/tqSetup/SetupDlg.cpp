@@ -1,5 +1,7 @@
 #include "libs/tqSetup/SetupDlg.h"
 
+#include <utility>
+
 #include "libs/hosted/HostedClient.h"
 #include "libs/hostedremoteaccess/CapsClient.h"
 #include "libs/tqSetup/ApplyTokenPage.h"
@@ -32,6 +34,7 @@
 #include "tqcore/uilibs/mui/MuAboutDialog.h"
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuMessageBox.h"
 #include "tqcore/uilibs/mui/MuPager.h"
 #include "tqcore/uilibs/ui/MenuBar.h"
 
@@ -114,9 +117,15 @@ SetupDlg::SetupDlg()
   putPage(initialPage_, new InitialPage(this));
   dialog_->relayout();
   if (ui::MenuBar* bar = dialog_->getMenuBar(this)) bar->aboutItem(0, this);
+  previousErrorBox_ = setErrorBoxPresenter([](const char* text) {
+    mui::MuMessageBox box(nullptr, text, mui::MuMessageBox::IconError, nullptr, nullptr, true,
+                          nullptr);
+    box.run(true);
+  });
 }
 
 SetupDlg::~SetupDlg() {
+  setErrorBoxPresenter(std::move(previousErrorBox_));
   exitTimer_.cancel();
   retireTimer_.cancel();
   // The helper client is a member and goes last: the packages tell it to

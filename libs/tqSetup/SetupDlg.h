@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/tqSetup/ErrorBox.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Timer.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
@@ -181,6 +182,8 @@ private:
   std::shared_ptr<hosted::HostedClient> hostedClient_;
   std::unique_ptr<hostedremoteaccess::CapsClient> capsClient_;
   std::unique_ptr<mui::MuDialog> dialog_;
+  // The packages' error box, restored when the wizard goes.
+  ErrorBoxPresenter previousErrorBox_;
   mui::MuImage* banner_ = nullptr;
   mui::MuPager* pager_ = nullptr;
   std::unique_ptr<InitialPage> initialPage_;

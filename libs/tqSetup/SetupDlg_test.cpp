@@ -24,6 +24,7 @@
 #include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "libs/tqSetup/ChoosePkgPage.h"
 #include "libs/tqSetup/DownloadPage.h"
+#include "libs/tqSetup/ErrorBox.h"
 #include "libs/tqSetup/ErrorPage.h"
 #include "libs/tqSetup/HelperProtocol.h"
 #include "libs/tqSetup/InitialPage.h"
@@ -535,6 +536,33 @@ TEST_F(SetupDlgTest, AboutItemShowsTheAboutBox) {
   // Through the automation server's command table, as a test driver would.
   EXPECT_EQ("1\n\n", mui::runMuiCommand("menubar invoke about"));
   EXPECT_TRUE(dlg_->aboutBox()->getDialog()->isVisible());
+}
+
+// The packages' error box is the toolkit's modal message box while the
+// wizard runs, and only then.
+TEST_F(SetupDlgTest, PackagesErrorBoxIsTheToolkitsMessageBox) {
+  struct Presser : plat::Timer::Callback {
+    bool handleTimeout(plat::Timer*) override {
+      dialogs = mui::runMuiCommand("dialogs");
+      clicked = mui::runMuiCommand("click messagebox.main.buttons.ok");
+      return false;
+    }
+    std::string dialogs, clicked;
+    plat::Timer timer{this};
+  } presser;
+  presser.timer.start(1);
+  showErrorBox("No suitable install command found");
+  EXPECT_NE(presser.dialogs.find("messagebox"), std::string::npos) << presser.dialogs;
+  EXPECT_EQ(presser.clicked, "1\n\n");
+  dlg_.reset();
+  bool called = false;
+  ErrorBoxPresenter mine = [&](const char*) { called = true; };
+  setErrorBoxPresenter(mine);
+  dlg_.reset(new SetupDlg());
+  dlg_.reset();
+  showErrorBox("after the wizard");
+  EXPECT_TRUE(called) << "the wizard puts back the presenter it found";
+  setErrorBoxPresenter(nullptr);
 }
 
 std::string testKey() {
