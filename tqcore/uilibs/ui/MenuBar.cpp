@@ -10,6 +10,19 @@ namespace {
 
 MenuBar* inst_ = nullptr;
 
+// Whether item is still one of menu's: items can be removed through the
+// menu's own list, behind the bar's back.
+bool stillIn(Menu::ItemManager* menu, Menu::Item* item) {
+  return item && menu && menu->findItem(item) != menu->getItems().end();
+}
+
+// Forgets the entries whose items have been removed meanwhile, so that no
+// removed item is used as an anchor; such a slot counts as empty again.
+void forgetRemoved(MenuBar::SlotGroup& group) {
+  for (Menu::Item*& entry : group.slots)
+    if (entry && !stillIn(group.menu, entry)) entry = nullptr;
+}
+
 }  // namespace
 
 MenuBar::MenuBar() {
@@ -47,16 +60,19 @@ Menu::ItemManager* MenuBar::windowMenu() { return standardMenu(window, "ui_menu_
 Menu::ItemManager* MenuBar::helpMenu() { return standardMenu(help, "ui_menu_help"); }
 
 Menu::Item* MenuBar::aboutItem(int slot, Menu::ActionCallback* callback) {
+  if (about && !stillIn(help, about)) about = nullptr;
   if (!about) about = insertInSlot(helpSlots(), slot, LOC_TR("ui_menu_about"), nullptr, 0, callback);
   return about;
 }
 
 Menu::Item* MenuBar::preferencesItem(const char* label, int slot) {
+  if (preferences && !stillIn(file, preferences)) preferences = nullptr;
   if (!preferences) preferences = insertInSlot(fileSlots(), slot, label, nullptr, 0, nullptr);
   return preferences;
 }
 
 Menu::Item* MenuBar::exitItem(const char* label, int slot) {
+  if (exit && !stillIn(file, exit)) exit = nullptr;
   if (!exit) exit = insertInSlot(fileSlots(), slot, label, nullptr, 0, nullptr);
   return exit;
 }
@@ -69,6 +85,7 @@ Menu::Item* MenuBar::insertInSlot(SlotGroup& group, int n, const char* label, co
                                   uint32_t flags, Menu::ActionCallback* callback) {
   PLAT_ASSERT(n >= 0);
   PLAT_ASSERT(group.menu);
+  forgetRemoved(group);
   std::vector<Menu::Item*>& slots = group.slots;
   if (slots.size() < size_t(n) + 1) slots.resize(size_t(n) + 1, nullptr);
   // The first item of the next section, or the end of the menu.

@@ -66,6 +66,26 @@ TEST(MenuBarSlots, ASecondItemEndsItsSection) {
   EXPECT_DEATH(MenuBar::insertInSlot(group, -1, "x", nullptr, 0, nullptr), "n >= 0");
 }
 
+TEST(MenuBarSlots, AnItemRemovedThroughTheListNoLongerAnchorsItsSlot) {
+  MenuHeadless menu(nullptr);
+  MenuBar::SlotGroup group;
+  group.menu = &menu.getItems();
+  Menu::Item* a1 = MenuBar::insertInSlot(group, 1, "a1", nullptr, 0, nullptr);
+  MenuBar::insertInSlot(group, 3, "a3", nullptr, 0, nullptr);
+  // The separator that opens slot 3 goes with its item, behind the bar's back.
+  Menu::Item* separator = group.slots[3];
+  Menu::Item* a3 = group.slots[3];
+  for (Menu::Item* item : menu.getItems().getItems())
+    if (item->getTitle() && std::string(item->getTitle()) == "a3") a3 = item;
+  menu.getItems().removeItem(separator);
+  menu.getItems().removeItem(a3);
+  menu.getItems().removeItem(a1);
+  MenuBar::insertInSlot(group, 3, "b3", nullptr, 0, nullptr);
+  MenuBar::insertInSlot(group, 1, "b1", nullptr, 0, nullptr);
+  EXPECT_EQ(menu.describe(), "b1\n-\nb3\n");
+  expectInStep(menu);
+}
+
 TEST(Menu, ItemsGoBeforeTheirAnchorAndAreRemovedInStep) {
   MenuHeadless menu(nullptr);
   MenuHeadless other(nullptr);
@@ -170,6 +190,13 @@ TEST_F(MenuBarTest, TheDialogsMenuBarHasEachStandardMenuOnce) {
   bar->collectItems(all);
   EXPECT_EQ(titles(all), "&File,&Open,&Recent,&Settings,&Quit,&Help,&About...,");
   EXPECT_EQ(quit->findCallback(), &receiver);
+
+  // A remembered item removed through its menu's list is made again.
+  Menu::Item* gone = about;
+  bar->helpMenu()->removeItem(gone);
+  Menu::Item* again = bar->aboutItem(0, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->getTitle(), "&About...");
 
   EXPECT_DEATH(MenuBarHeadless second(nullptr), "!inst_");
   std::unique_ptr<mui::MuDialog> otherDialog = toolkit.dialog("other");
