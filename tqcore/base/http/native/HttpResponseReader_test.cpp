@@ -135,9 +135,10 @@ TEST(HttpResponseReader, BodyAtTheMaximumIsReadAndOneBytePastIsRefused) {
     int half = size / 2;
     char sizes[64];
     snprintf(sizes, sizeof sizes, "%x\r\n", half);
-    std::string fixed = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + body;
-    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(sizes) +
-                          body.substr(0, size_t(half)) + "\r\n";
+    std::string fixed =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + body;
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                          std::string(sizes) + body.substr(0, size_t(half)) + "\r\n";
     snprintf(sizes, sizeof sizes, "%x\r\n", size - half);
     chunked += std::string(sizes) + body.substr(size_t(half)) + "\r\n0\r\n\r\n";
     for (const std::string& text : {fixed, chunked}) {
