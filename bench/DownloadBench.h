@@ -104,17 +104,17 @@ inline Usage median(std::vector<Usage> all) {
 }
 
 // Writes n bytes at p to path (created or truncated, mode 0600) as the
-// setup assistant writes a downloaded installer: the whole body handed to
-// write(2) at once, repeated for what a short write leaves; false on
-// failure.
+// setup assistant writes a downloaded installer: straight from the body
+// with write(2), in steps of 1 MiB; false on failure.
 inline bool writeFile(const std::string& path, const unsigned char* p, size_t n) {
+  const size_t step = size_t(1) << 20;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     perror(path.c_str());
     return false;
   }
   while (n > 0) {
-    ssize_t written = write(fd, p, n);
+    ssize_t written = write(fd, p, n < step ? n : step);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       perror(path.c_str());
