@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +25,6 @@
 #include <vector>
 
 #include "testsupport/Loopback.h"
-#include "tqcore/base/plat/Exception.h"
-#include "tqcore/base/plat/FilePtr.h"
-#include "tqcore/base/rdr/FileOutStream.h"
 
 namespace bench {
 
@@ -105,19 +103,30 @@ inline Usage median(std::vector<Usage> all) {
   return all[all.size() / 2];
 }
 
-// Writes n bytes at p to path (created or truncated) through
-// rdr::FileOutStream, as the setup assistant writes a downloaded installer;
-// false on failure.
+// Writes n bytes at p to path (created or truncated, mode 0600) as the
+// setup assistant writes a downloaded installer: straight from the body
+// with write(2), in steps of 1 MiB; false on failure.
 inline bool writeFile(const std::string& path, const unsigned char* p, size_t n) {
-  try {
-    rdr::FileOutStream out(path.c_str(), plat::FilePtr::FlagPrivate);
-    out.writeBytes(p, int(n));
-    out.flush();
-    return true;
-  } catch (plat::Exception& e) {
-    fprintf(stderr, "writing %s: %s\n", path.c_str(), e.str());
+  const size_t step = size_t(1) << 20;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    perror(path.c_str());
     return false;
   }
+  while (n > 0) {
+    ssize_t written = write(fd, p, n < step ? n : step);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      perror(path.c_str());
+      close(fd);
+      return false;
+    }
+    p += written;
+    n -= size_t(written);
+  }
+  if (close(fd) == 0) return true;
+  perror(path.c_str());
+  return false;
 }
 
 // Whether the file at path holds exactly the n bytes at expected.

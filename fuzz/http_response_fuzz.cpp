@@ -1,7 +1,8 @@
 // One HTTP/1.1 response as a server sends it, arriving in pieces: the
 // status line and headers, the tokens of every header value, then a body of
 // declared length or in chunked encoding with trailers. The first input
-// byte picks the piece size. No crash; a completed body never passes the
+// byte picks the piece size: small, or above the input buffer's size, so
+// that bodies also arrive straight into their block. No crash; a completed body never passes the
 // maximum, and a body of declared length has exactly that length.
 // fuzz-link: http
 #include <cstdint>
@@ -32,7 +33,7 @@ void tokenizeHeaders(const http::HeaderMap& headers) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 65536) return 0;
-  size_t pieceSize = data[0] % 16 + 1;
+  size_t pieceSize = size_t(data[0] % 16 + 1) * ((data[0] & 0x40) ? 211 : 1);
   bool head = data[0] & 0x80;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 

@@ -87,6 +87,12 @@ TEST(WorkDirs, OnePrivateDirectoryPerRunAndPrivateUniqueFiles) {
   EXPECT_EQ("de", readAll(b));
   EXPECT_EQ(0600, modeOf(a));
   EXPECT_EQ(0600, modeOf(b));
+  // A large body goes out in several writes, whole and in order.
+  std::string big((3 << 20) + 5, 0);
+  for (size_t i = 0; i < big.size(); i++) big[i] = char(i * 7 + i / 4096);
+  std::string d = writeWorkFile("big.bin", big.size(), big.data());
+  EXPECT_TRUE(readAll(d) == big);
+  unlink(d.c_str());
 
   // A link planted under the next name is not followed: the name is taken.
   std::string target = dir + "/target";

@@ -21,6 +21,10 @@ std::string joinPath(const std::string& dir, const char* name) {
   return dir + "/" + name;
 }
 
+// A downloaded installer is handed to write(2) in steps of this size: on a
+// fresh page cache, 100 MiB went out in about half the time of one call.
+const size_t WriteStep = size_t(1) << 20;
+
 // The run's directory name, drawn on first use.
 const std::string& runName() {
   static std::once_flag once;
@@ -63,7 +67,7 @@ std::string writeWorkFile(const char* name, size_t length, const void* bytes) {
     const char* p = static_cast<const char*>(bytes);
     size_t left = length;
     while (left > 0) {
-      ssize_t n = ::write(fd, p, left);
+      ssize_t n = ::write(fd, p, left < WriteStep ? left : WriteStep);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         int err = n < 0 ? errno : EIO;

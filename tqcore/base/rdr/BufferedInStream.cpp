@@ -47,6 +47,23 @@ bool BufferedInStream::overrun(int nItems) {
   return true;
 }
 
+int BufferedInStream::readSome(void* dst, int len, bool wait) {
+  bool committed = !rewindable || checkpointPtr == ptr;
+  if (ptr != end || len < buf.length() || !committed) return InStream::readSome(dst, len, wait);
+  int n = readData(static_cast<uint8_t*>(dst), len);
+  if (n <= 0) {
+    if (wait) throw BlockException();
+    return 0;
+  }
+  // The window starts afresh behind the bytes read, and so does the
+  // checkpoint: they are not in the buffer to go back to.
+  uint8_t* start = buf.data();
+  offset += uint32_t(end - start) + uint32_t(n);
+  ptr = end = start;
+  setCheckpoint();
+  return n;
+}
+
 void BufferedInStream::saveUnread(OutStream& out) {
   int n = nUnread();
   out.writeU32(uint32_t(n));

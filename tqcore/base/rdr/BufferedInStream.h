@@ -23,6 +23,10 @@ public:
   BufferedInStream(BufferedInStream&& other) noexcept;
 
   int pos() override;
+  // Reads a request of at least bufferSize() bytes straight from the device
+  // into dst when the window is empty and nothing is kept for a rewind: one
+  // copy less per byte, and one read for what the device holds.
+  int readSome(void* dst, int len, bool wait) override;
 
   // Writes the unread buffered bytes to out as a U32 count and the bytes.
   void saveUnread(OutStream& out);

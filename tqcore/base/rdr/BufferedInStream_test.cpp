@@ -90,6 +90,61 @@ TEST(BufferedInStream, SaveAndRestoreUnread) {
   }
 }
 
+// readSome hands out the window first; a request of at least the buffer's
+// size with nothing buffered and nothing kept for a rewind is one read from
+// the device straight into the caller's memory, and the checkpoint follows
+// it; anything else goes through the buffer.
+TEST(BufferedInStream, ReadSomeReadsLargeRequestsStraightFromTheDevice) {
+  std::string data;
+  for (int i = 0; i < 600; i++) data += char('a' + i % 26);
+  Source s(data, 16, 1000);
+  s.setNonBlocking(true);
+  s.available = 10;
+  char dst[600];
+  EXPECT_EQ(data[0], char(s.readU8()));
+  EXPECT_EQ(10u, s.served) << "a small read fills the buffer";
+  EXPECT_EQ(9, s.readSome(dst, 100, false)) << "the window comes first";
+  EXPECT_EQ(data.substr(1, 9), std::string(dst, 9));
+  s.setCheckpoint();
+  EXPECT_EQ(0, s.readSome(dst, 100, false)) << "nothing to be had without waiting";
+  EXPECT_THROW(s.readSome(dst, 100, true), rdr::BlockException);
+  EXPECT_EQ(10, s.pos());
+
+  s.available = 400;
+  EXPECT_EQ(100, s.readSome(dst, 100, false));
+  EXPECT_EQ(110u, s.served) << "one read of exactly the request, past the buffer";
+  EXPECT_EQ(data.substr(10, 100), std::string(dst, 100));
+  EXPECT_EQ(110, s.pos());
+  EXPECT_EQ(0, s.nUnread());
+  s.rewind();
+  EXPECT_EQ(110, s.pos()) << "the checkpoint moved past the bytes read directly";
+
+  EXPECT_EQ(5, s.readSome(dst, 5, false)) << "a small request goes through the buffer";
+  EXPECT_EQ(126u, s.served);
+  EXPECT_EQ(11, s.nUnread());
+
+  // Bytes after the checkpoint must stay in the buffer for a rewind.
+  s.setCheckpoint();
+  s.skip(11);
+  int n = s.readSome(dst, 200, false);
+  EXPECT_GT(n, 0);
+  EXPECT_LE(n, 16);
+  EXPECT_EQ(data.substr(126, size_t(n)), std::string(dst, size_t(n)));
+  s.rewind();
+  EXPECT_EQ(115, s.pos());
+  EXPECT_EQ(data[115], char(s.readU8()));
+
+  // A stream that cannot rewind keeps nothing: it reads directly at once.
+  Source plain(data, 16, 1000);
+  plain.setRewindable(false);
+  plain.available = data.size();
+  plain.skip(3);
+  plain.skip(plain.nUnread());
+  EXPECT_EQ(300, plain.readSome(dst, 300, true));
+  EXPECT_EQ(data.substr(16, 300), std::string(dst, 300));
+  EXPECT_EQ(316, plain.pos());
+}
+
 // Serves zero bytes without end, counting them.
 class Endless : public rdr::BufferedInStream {
 public:

@@ -85,6 +85,16 @@ void InStream::failedConsume(int n) const { PLAT_ASSERT(nUnread() >= n); }
 
 void InStream::failedSetPtr(const uint8_t* p) const { PLAT_ASSERT(p >= ptr && p <= end); }
 
+int InStream::readSome(void* dst, int len, bool wait) {
+  if (len <= 0) return 0;
+  if (ptr >= end && !check(wait, 1)) return 0;
+  int n = int(end - ptr);
+  if (n > len) n = len;
+  memcpy(dst, ptr, size_t(n));
+  ptr += n;
+  return n;
+}
+
 void InStream::skip(int n) {
   while (n > 0) {
     if (ptr >= end) check(true, 1);

@@ -83,6 +83,15 @@ public:
     }
     return readBytesSlow(buffer, len);
   }
+  // Up to len bytes copied to dst and consumed, for a reader that moves
+  // bytes out of the stream in bulk (a body into its block): what the window
+  // holds, else what one refill brings. Returns how many (at least one); 0
+  // when none can be had now and wait is false, and with wait set throws as
+  // check. A stream over a device may read a request of at least its buffer's
+  // size straight into dst when its window is empty and nothing lies between
+  // checkpoint and ptr; the checkpoint then moves past the bytes, which are
+  // kept nowhere else.
+  virtual int readSome(void* dst, int len, bool wait);
   // Discards n bytes, refilling as needed.
   void skip(int n);
   // The next n buffered bytes, which the caller knows are there

@@ -38,6 +38,26 @@ void adviseHugePages(uint8_t* block, size_t size) {
 #endif
 }
 
+// The size to allocate when a block grows to hold at least wanted bytes.
+// glibc serves a large block from a mapping of its own, with 16 bytes of
+// header in front, and the kernel places an anonymous mapping whose length
+// is a whole number of huge pages on a huge-page boundary. A large block
+// sized so that its mapping has such a length can take huge pages over all
+// of it, and keeps them when realloc moves the mapping to grow it; at any
+// other length the pages at both ends stay small and every move splits the
+// huge ones. Only a size: elsewhere it costs a little unused room.
+int64_t grownSize(int64_t wanted) {
+#if defined(__linux__) && defined(__GLIBC__)
+  const int64_t hugePage = int64_t(2) << 20;
+  const int64_t header = 32;  // glibc's 16, kept aligned
+  if (wanted < (int64_t(4) << 20)) return wanted;
+  int64_t rounded = (wanted + header + hugePage - 1) / hugePage * hugePage - header;
+  return rounded <= INT_MAX ? rounded : wanted;
+#else
+  return wanted;
+#endif
+}
+
 }  // namespace
 
 MemOutStream::MemOutStream(int initialSize, int maxSize_)
@@ -95,7 +115,7 @@ int MemOutStream::overrun(int itemSize, int nItems) {
   if (maxSize > 0 && newSize > maxSize) newSize = maxSize;
   if (newSize > INT_MAX) newSize = INT_MAX;
   // realloc moves a large block by remapping its pages, not by copying.
-  if (newSize > size) resizeBlock(newSize);
+  if (newSize > size) resizeBlock(grownSize(newSize));
   setWindowEnd();
   // Only the items that fit now: a bounded buffer may have been cut short.
   // At the 2 GiB ceiling not even one may fit: the stream is full, and the
@@ -113,7 +133,7 @@ void MemOutStream::setMaxSize(int max) {
 void MemOutStream::reserve(int total) {
   int64_t newSize = total;
   if (maxSize > 0 && newSize > maxSize) newSize = maxSize;
-  if (newSize > size) resizeBlock(newSize);
+  if (newSize > size) resizeBlock(grownSize(newSize));
   setWindowEnd();
 }
 

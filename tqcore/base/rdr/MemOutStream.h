@@ -3,7 +3,8 @@
 // The block comes from malloc and grows with realloc, so that glibc moves a
 // large one by remapping its pages instead of copying them; a large block is
 // also offered transparent huge pages, which makes its first touch (a
-// downloaded body's) much cheaper than page by page.
+// downloaded body's) much cheaper than page by page, and is sized in whole
+// huge pages so that they cover all of it and survive its moves.
 #pragma once
 
 #include "tqcore/base/plat/DString.h"
@@ -27,8 +28,9 @@ public:
   int length() override { return int(ptr - start); }
   // maximum - length, or 2147483647 when unbounded.
   int spaceAvailable() override;
-  // Grows the buffer to max(length + itemSize * nItems, 2 * size), cut to
-  // the maximum; returns how many of the nItems fit now. Without room for
+  // Grows the buffer to at least max(length + itemSize * nItems, 2 * size),
+  // cut to the maximum (a large block is rounded up to whole huge pages; the
+  // window still ends at the maximum); returns how many of the nItems fit now. Without room for
   // one item (bounded, or at the 2 GiB ceiling) throws rdr::OutStreamFull
   // "OutStream full".
   int overrun(int itemSize, int nItems) override;
@@ -40,7 +42,8 @@ public:
   // Sets the maximum (0: unbounded).
   void setMaxSize(int maxSize);
   // Grows the buffer in one step to hold at least total bytes (no doubling,
-  // cut to the maximum); a buffer that is large enough is kept. For a body
+  // cut to the maximum, a large block rounded up as in overrun); a buffer
+  // that is large enough is kept. For a body
   // of known size: reserve(declared) makes it the one block it is read into.
   void reserve(int total);
   // Hands the written bytes to the caller as a new[] block of length() bytes

@@ -34,11 +34,12 @@ void HttpResponseReader::setMaxBodySize(int bytes) {
 HttpResponseReader::Result HttpResponseReader::run() {
   while (step_) {
     try {
-      if ((this->*step_)())
-        in_->setCheckpoint();
+      if (!(this->*step_)())
+        return Wait;
     } catch (rdr::BlockException&) {
       return Wait;
     }
+    in_->setCheckpoint();
     if (headersRead_ && step_ == &HttpResponseReader::stepHeaders) {
       step_ = nullptr;
       return HeadersRead;
@@ -95,24 +96,32 @@ void HttpResponseReader::checkSize() {
     body_.overrun(1, int(remaining_));
 }
 
-// Copies what the input holds of the remaining bytes, committing each piece
-// so that a wait keeps the progress.
-void HttpResponseReader::copyBody() {
+// Moves the remaining bytes of the unit into the body block, which
+// checkSize has grown for them: straight from the connection where the
+// input stream can (rdr::InStream::readSome), each piece committed so that
+// a wait keeps the progress. False when the input ran out first: the body's
+// bytes arrive in many pieces, and waiting for the next must not cost an
+// exception each time.
+bool HttpResponseReader::copyBody() {
   while (remaining_ > 0) {
-    if (in_->nUnread() == 0)
-      in_->check(true, 1);
-    int n = in_->nUnread();
-    if (int64_t(n) > remaining_)
-      n = int(remaining_);
-    body_.writeBytes(in_->getPtr(), n);
-    in_->setPtr(in_->getPtr() + n);
+    int room = int(body_.getEnd() - body_.getPtr());
+    // A maximum lowered in the middle of the body: the stream refuses.
+    if (room < 1)
+      room = body_.overrun(1, 1);
+    int want = int64_t(room) < remaining_ ? room : int(remaining_);
+    int n = in_->readSome(body_.getPtr(), want, false);
+    if (n == 0)
+      return false;
+    body_.setPtr(body_.getPtr() + n);
     remaining_ -= n;
     in_->setCheckpoint();
   }
+  return true;
 }
 
 bool HttpResponseReader::stepFixedBody() {
-  copyBody();
+  if (!copyBody())
+    return false;
   step_ = nullptr;
   return true;
 }
@@ -136,7 +145,8 @@ bool HttpResponseReader::stepChunkSize() {
 }
 
 bool HttpResponseReader::stepChunkData() {
-  copyBody();
+  if (!copyBody())
+    return false;
   uint8_t crlf[2];
   const uint8_t* p = in_->readBytes(crlf, 2);
   if (p[0] != '\r' || p[1] != '\n')

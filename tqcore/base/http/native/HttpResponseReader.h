@@ -67,6 +67,8 @@ public:
   bool isComplete() const { return complete_; }
 
 private:
+  // Runs one unit; false when the input ran out (the step runs again when
+  // more has come). A step may also wait by letting rdr::BlockException out.
   typedef bool (HttpResponseReader::*Step)();
 
   bool stepHeaders();
@@ -75,7 +77,7 @@ private:
   bool stepChunkData();
   bool stepTrailers();
   void checkSize();
-  void copyBody();
+  bool copyBody();
 
   rdr::InStream* in_ = nullptr;
   HttpResponseHeaderParser parser_;

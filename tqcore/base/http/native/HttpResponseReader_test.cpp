@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "testsupport/PieceInStream.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/rdr/BufferedInStream.h"
 
 namespace http {
 namespace {
@@ -124,19 +126,52 @@ TEST(HttpResponseReader, ChunksCountTowardsTheMaximumTogether) {
   EXPECT_EQ(readResponse(text, 3, false, 10).error, "Maximum body size of 10 bytes exceeded");
 }
 
+// Bodies above the input buffer's size are read straight into the body
+// block; both sizes keep the limit exact.
 TEST(HttpResponseReader, BodyAtTheMaximumIsReadAndOneBytePastIsRefused) {
-  std::string body(4096, 'b');
-  std::string fixed = "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + body;
-  std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                        "800\r\n" + body.substr(0, 2048) + "\r\n800\r\n" +
-                        body.substr(2048) + "\r\n0\r\n\r\n";
-  for (const std::string& text : {fixed, chunked}) {
-    SCOPED_TRACE(text.substr(0, 60));
-    Outcome atMax = readResponse(text, 1000, false, 4096);
-    EXPECT_EQ(atMax.error, "");
-    EXPECT_EQ(atMax.body, body);
-    EXPECT_EQ(readResponse(text, 1000, false, 4095).error,
-              "Maximum body size of 4095 bytes exceeded");
+  for (int size : {4096, 3 * rdr::BufferedInStream::DefaultSize + 5}) {
+    std::string body(size_t(size), 'b');
+    for (int i = 0; i < size; i += 97) body[size_t(i)] = char('a' + i % 26);
+    int half = size / 2;
+    char sizes[64];
+    snprintf(sizes, sizeof sizes, "%x\r\n", half);
+    std::string fixed =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + body;
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                          std::string(sizes) + body.substr(0, size_t(half)) + "\r\n";
+    snprintf(sizes, sizeof sizes, "%x\r\n", size - half);
+    chunked += std::string(sizes) + body.substr(size_t(half)) + "\r\n0\r\n\r\n";
+    for (const std::string& text : {fixed, chunked}) {
+      SCOPED_TRACE(text.substr(0, 60));
+      Outcome atMax = readResponse(text, 1000, false, size);
+      EXPECT_EQ(atMax.error, "");
+      EXPECT_EQ(atMax.body, body);
+      EXPECT_EQ(readResponse(text, 1000, false, size - 1).error,
+                "Maximum body size of " + std::to_string(size - 1) + " bytes exceeded");
+    }
+  }
+}
+
+// Large chunks whose ends, size lines and the next chunk's start share the
+// pieces in which they arrive, in pieces smaller and larger than the input
+// buffer: every byte lands once, in order.
+TEST(HttpResponseReader, LargeChunksInPiecesOfAnySize) {
+  std::string text = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  std::string body;
+  for (int size : {40000, 1, 20000, rdr::BufferedInStream::DefaultSize, 70001}) {
+    std::string chunk(size_t(size), 0);
+    for (int i = 0; i < size; i++) chunk[size_t(i)] = char(body.size() + size_t(i) * 31);
+    char line[32];
+    snprintf(line, sizeof line, "%x\r\n", size);
+    text += line + chunk + "\r\n";
+    body += chunk;
+  }
+  text += "0\r\n\r\n";
+  for (size_t piece : {size_t(0), size_t(999), size_t(30000), size_t(65536)}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    Outcome out = readResponse(text, piece, false, int(body.size()));
+    EXPECT_EQ(out.error, "");
+    EXPECT_TRUE(out.body == body);
   }
 }
 

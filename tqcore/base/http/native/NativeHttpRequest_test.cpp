@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -441,21 +443,32 @@ TEST_F(NativeHttpRequestTest, MaximumBodySizeGuardsTheDownload) {
   for (size_t i = 0; i < file.size(); i++) file[i] = char(i * 7 + i / 4096);
   std::string answer =
       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(file.size()) + "\r\n\r\n" + file;
-  // A body of exactly the maximum is read whole; one byte less fails below.
-  {
-    TestServer server({answer});
-    Recorder rec;
-    get(server, rec, "/big", [](HttpRequest* r) { r->setMaxBodySize(3 * 1024 * 1024); });
-    ASSERT_EQ(rec.done, 1) << rec.error;
-    ASSERT_TRUE(rec.body);
-    plat::MBuf<unsigned char> got, want;
-    crypto::shaDigest(256, rec.body->length(), rec.body->data(), got);
-    crypto::shaDigest(256, int(file.size()), file.data(), want);
-    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end()));
-    delete rec.owned;
+  // The same bytes in chunks of uneven sizes, large and small.
+  std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const size_t sizes[] = {1000003, 17, 333335, 1, 40000, 5};
+  for (size_t at = 0, i = 0; at < file.size(); at += sizes[i++ % 6]) {
+    size_t n = std::min(sizes[i % 6], file.size() - at);
+    char line[32];
+    snprintf(line, sizeof line, "%zx\r\n", n);
+    chunked += line + file.substr(at, n) + "\r\n";
   }
-  {
-    TestServer server({answer});
+  chunked += "0\r\n\r\n";
+  // A body of exactly the maximum is read whole; one byte less fails.
+  for (const std::string& text : {answer, chunked}) {
+    SCOPED_TRACE(text.substr(0, 50));
+    {
+      TestServer server({text});
+      Recorder rec;
+      get(server, rec, "/big", [](HttpRequest* r) { r->setMaxBodySize(3 * 1024 * 1024); });
+      ASSERT_EQ(rec.done, 1) << rec.error;
+      ASSERT_TRUE(rec.body);
+      plat::MBuf<unsigned char> got, want;
+      crypto::shaDigest(256, rec.body->length(), rec.body->data(), got);
+      crypto::shaDigest(256, int(file.size()), file.data(), want);
+      EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end()));
+      delete rec.owned;
+    }
+    TestServer server({text});
     Recorder rec;
     get(server, rec, "/big", [](HttpRequest* r) { r->setMaxBodySize(3 * 1024 * 1024 - 1); });
     EXPECT_EQ(rec.error, "Error reading response: Maximum body size of 3145727 bytes exceeded");
