@@ -4,6 +4,7 @@
 
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/Pkg.h"
+#include "libs/smisc/SmiscTranslations.h"
 #include "libs/tqSetup/SetupDlg.h"
 #include "tqcore/base/3rdparty/xml/Markup.h"
 #include "tqcore/base/loc/FormatArgs.h"
@@ -31,6 +32,8 @@ namespace tqSetup {
 namespace {
 
 plat::LogSrc vlog("SettingsPage");
+// The password's length rule speaks with the server's own text.
+[[maybe_unused]] const intptr_t smiscRegistered = smisc::registerTranslations(intptr_t(0));
 
 // The maker's help article on system authentication.
 const char* const SysAuthHelpUri = "https://help.tessaly.com/hc/en-us/articles/360002250097";

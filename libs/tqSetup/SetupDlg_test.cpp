@@ -6,10 +6,13 @@
 #include "libs/tqSetup/SetupDlg.h"
 
 #include <gtest/gtest.h>
+#include <CoreServices/LaunchServices.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -31,6 +34,9 @@
 #include "libs/tqSetup/InstallPage.h"
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SetupShared.h"
+#include "libs/tqSetup/SettingsPage.h"
+#include "libs/tqSetup/SignInChoosePage.h"
+#include "libs/tqSetup/SignInUri.h"
 #include "libs/tqSetup/SigningInPage.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "testsupport/FreshProcess.h"
@@ -49,7 +55,13 @@
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/base/plat/Resource.h"
+#include "tqcore/base/tqutil/StorePath.h"
+#include "tqcore/libs/muimisc/ClearTextPassword.h"
+#include "tqcore/uilibs/mui/InfoFrame.h"
 #include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuEdit.h"
+#include "tqcore/uilibs/mui/MuFrame.h"
+#include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/MuCheck.h"
 #include "tqcore/uilibs/mui/MuAboutDialog.h"
 #include "tqcore/uilibs/mui/MuImage.h"
@@ -162,6 +174,14 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
   void closed(io::MsgIpc&) override {}
   bool handleMessage(const char* name, rdr::InStream& body, io::MsgIpc& ipc) override {
     names.push_back(name);
+    if (std::string(name) == proto::SvrSettings) {
+      settings.push_back(proto::readSvrSettings(body));
+      plat::Exception error(settingsError.c_str());
+      rdr::OutStreamV4& out = ipc.writeMsg(proto::SvrSettingsResult);
+      proto::writeSvrSettingsResult(out, settingsError.empty() ? nullptr : &error);
+      out.endMsg(true);
+      return true;
+    }
     if (std::string(name) != proto::RunCmd) return true;
     commands.push_back(proto::readRunCmd(body));
     if (hold) return true;
@@ -175,8 +195,36 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
   }
   int status = 0;
   bool hold = false;  // leaves commands running
+  std::string settingsError;  // the answer to "SvrSettings"; empty: success
+  std::vector<std::map<std::string, std::string>> settings;
   std::vector<std::string> names;
   std::vector<std::vector<std::string>> commands;
+};
+
+// The desktop's URL opener replaced by a script that appends each URL it
+// gets, one per line, to a file.
+class RecordingOpener {
+public:
+  RecordingOpener() : record_(dir_.file("record")) {
+    std::string script = dir_.file("opener");
+    testsupport::writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record_ + "'\n");
+    chmod(script.c_str(), 0700);
+    LSSetURLOpenerProgram(script.c_str());
+  }
+  ~RecordingOpener() { LSSetURLOpenerProgram("xdg-open"); }
+  std::vector<std::string> urls() const {
+    std::vector<std::string> lines;
+    struct stat st;
+    if (stat(record_.c_str(), &st) != 0) return lines;
+    std::string text = testsupport::readFile(record_);
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    return lines;
+  }
+
+private:
+  testsupport::TempDir dir_;
+  std::string record_;
 };
 
 // Runs the main run loop until done() or 20 s.
@@ -224,6 +272,7 @@ public:
       return new FakePkg(&script_, viewer, helper, http);
     });
     dlg_->start();
+    plat::Configuration::global().set("_SignInUri", "https://portal.test", 100);
   }
   void clear() {
     dlg_.reset();
@@ -235,7 +284,8 @@ public:
   }
   // The helper at the other end of a socket pair, as if launched.
   void connectHelper(bool haveCloudCredsSvr = false) {
-    for (const char* name : {proto::RunCmd, proto::RunCmdCancel, proto::GetCapsFeatures})
+    for (const char* name : {proto::RunCmd, proto::RunCmdCancel, proto::GetCapsFeatures,
+                             proto::SvrSettings})
       helperIpc_->addReader(name, helper_.get());
     int fds[2];
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
@@ -261,6 +311,7 @@ public:
   struct NoFeatures : AdminHelperClient::GetCapsFeaturesCallback {
     void capsFeaturesResult(const plat::Exception&, const std::set<std::string>&) override {}
   } features_;
+  RecordingOpener opener_;
   loc::LocaleSetter english_{"en"};
   mui::test::PpmmSetting ppmm_{4};
   mui::test::HeadlessToolkit toolkit_;
@@ -446,11 +497,13 @@ TEST_F(SetupDlgTest, SignInRoadThroughTheUriToTheLaunch) {
   // A URI that cannot be read leaves the signing-in page showing.
   EXPECT_THROW(dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?=x"), plat::Exception);
   EXPECT_EQ(dlg_->signingInPage(), dlg_->shownPage());
-  dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?state=s&server=a&viewer=b");
+  dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
+                     "&server=a&viewer=b").c_str());
   ASSERT_TRUE(reach("settings"));
   testsupport::LogCapture log("capsignin", "SetupDlg", 100);
   auto start = std::chrono::steady_clock::now();
   click(*dlg_, "launch");
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
   EXPECT_EQ((std::vector<std::string>{"Viewer", "Server"}), script_.launches);
   // A second launch while the exit timer runs launches nothing more.
   dlg_->launchAndExit();
@@ -477,9 +530,200 @@ TEST_F(SetupDlgTest, SignInTimeOutAndTokenFailure) {
   click(*dlg_, "signIn.btn");
   // The apply-token page's step timer ends on the error page.
   script_.tokenError = "Ticket expired";
-  dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?server=a&viewer=b");
+  dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?server=a&viewer=b&state=" +
+                     signingInState()).c_str());
   ASSERT_TRUE(reach("error"));
   EXPECT_EQ("Ticket expired", errorText());
+}
+
+// What element at path below the shown page's layout answers to "click"
+// with argument.
+int press(SetupDlg& dlg, const char* path, const char* argument = nullptr) {
+  Page* page = dlg.shownPage();
+  mui::MuElement* element = page ? page->layout()->findByPath(path) : nullptr;
+  return element ? element->performCommand("click", argument) : -1;
+}
+
+std::string labelOf(mui::MuElement* element) {
+  return element && element->getLabel() ? element->getLabel() : "";
+}
+
+TEST_F(SetupDlgTest, SigningInOpensThePortalWithTheRunsStateAndKeepsItOutOfTheLog) {
+  testsupport::LogCapture log("capopen", "SigningInPage", 100);
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose"));
+  EXPECT_NE(std::string::npos, labelOf(dlg_->signInChoosePage()->text()).find("Installation"));
+  click(*dlg_, "signIn.btn");
+  ASSERT_EQ("signingIn", pageName(*dlg_));
+  click(*dlg_, "goback");
+  ASSERT_EQ("signInChoose", pageName(*dlg_));
+  EXPECT_FALSE(dlg_->signInChoosePage()->timedOut());
+  click(*dlg_, "trial.btn");
+  ASSERT_EQ("signingIn", pageName(*dlg_));
+
+  std::string state = signingInState();
+  ASSERT_EQ(11u, state.size());
+  EXPECT_EQ((std::vector<std::string>{"https://portal.test/auth/download_first?state=" + state,
+                                      "https://portal.test/auth/sign_up/software_trial?state=" +
+                                          state}),
+            opener_.urls());
+  EXPECT_EQ(1, log.count("Opening URL https://portal.test/auth/download_first?state=<redacted>"));
+  EXPECT_EQ(std::string::npos, log.all().find(state)) << log.all();
+
+  // The time-out brings the choice back at once, saying so.
+  plat::Configuration::global().set("_SignInTimeoutSecs", "0", 100);
+  click(*dlg_, "goback");
+  click(*dlg_, "signIn.btn");
+  plat::Configuration::global().set("_SignInTimeoutSecs", "600", 100);
+  ASSERT_TRUE(pumpUntil([&] { return pageName(*dlg_) == "signInChoose"; }));
+  EXPECT_TRUE(dlg_->signInChoosePage()->timedOut());
+  EXPECT_NE(std::string::npos, labelOf(dlg_->signInChoosePage()->text()).find("Timed out"));
+
+  // No portal known: logged as an error, nothing opened, the page stays.
+  plat::Configuration::global().set("_SignInUri", "", 100);
+  size_t opened = opener_.urls().size();
+  click(*dlg_, "signIn.btn");
+  EXPECT_EQ("signingIn", pageName(*dlg_));
+  EXPECT_EQ(opened, opener_.urls().size());
+  EXPECT_EQ(1u, log.find("SigningInPage", "Internal error").size());
+  EXPECT_EQ(0, log.find("SigningInPage", "Internal error")[0].level);
+}
+
+class SettingsPageTest : public SetupDlgTest {
+public:
+  void reachSettings() {
+    connectHelper();
+    dlg_->installAll();
+    ASSERT_TRUE(reach("signInChoose"));
+    click(*dlg_, "signIn.btn");
+    dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
+                       "&server=a&viewer=b").c_str());
+    ASSERT_TRUE(reach("settings"));
+    page_ = dlg_->settingsPage();
+  }
+  ~SettingsPageTest() override { PkgSvr::capsFeatures.clear(); }
+  SettingsPage* page_ = nullptr;
+};
+
+TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
+  reachSettings();
+  muimisc::ClearTextPassword* pwd = page_->password();
+  std::string phrase = pwd->getPassword().str();
+  EXPECT_TRUE(pwd->isRevealed());
+  EXPECT_EQ(3, std::count(phrase.begin(), phrase.end(), '-')) << "four words";
+  // The server lacks "SYSTEM_AUTH": system authentication cannot be chosen.
+  EXPECT_EQ(0, press(*dlg_, "sysAuth", "1"));
+
+  pwd->getShownEdit()->setText("12345");
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  EXPECT_EQ("The password must have a minimum of 6 characters.",
+            std::string(plat::Markup::Stripper(page_->info()->getText()->getLabel()).str()));
+  EXPECT_TRUE(page_->info()->getFrame()->isVisible());
+  pumpFor(50);
+  EXPECT_TRUE(helper_->settings.empty());
+  EXPECT_TRUE(script_.launches.empty());
+
+  pwd->getShownEdit()->setText("123456");
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  // Pressed again, by the user or its notification: nothing more.
+  EXPECT_EQ(0, press(*dlg_, "launch"));
+  page_->notify(page_->layout()->findByPath("launch"), mui::NotifyAction);
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
+  pumpFor(50);
+  ASSERT_EQ(1u, helper_->settings.size());
+  std::map<std::string, std::string> sent = helper_->settings[0];
+  std::string hash = sent["Password"];
+  EXPECT_FALSE(hash.empty());
+  EXPECT_EQ(std::string::npos, hash.find("123456"));
+  sent.erase("Password");
+  EXPECT_EQ((std::map<std::string, std::string>{{"Authentication", "PloxaAuth"},
+                                                {"EnableAnalytics", "1"},
+                                                {"EnableAutoUpdateChecks", "1"}}),
+            sent);
+  EXPECT_EQ((std::vector<std::string>{"Viewer", "Server"}), script_.launches);
+}
+
+TEST_F(SettingsPageTest, SystemAuthWithoutPasswordAndAnalyticsOff) {
+  PkgSvr::capsFeatures = {"SYSTEM_AUTH"};
+  // Product initialisation makes the store folder.
+  plat::mkDirRecursive(os::AppInfo::getStoreRoot(), true);
+  reachSettings();
+  mui::MuText* desc = page_->sysAuthText();
+  EXPECT_NE(std::string::npos, labelOf(desc).find("disabledText"));
+  EXPECT_NE(std::string::npos, labelOf(desc).find("/hc/en-us/articles/360002250097"));
+  EXPECT_NE(std::string::npos, labelOf(desc).find("Mac account"));
+  ASSERT_EQ(1, press(*dlg_, "sysAuth", "1"));
+  EXPECT_FALSE(page_->password()->getShownEdit()->isEnabled());
+  EXPECT_EQ(std::string::npos, labelOf(desc).find("disabledText"));
+  ASSERT_EQ(1, press(*dlg_, "ploxaAuth", "1"));
+  EXPECT_TRUE(page_->password()->getShownEdit()->isEnabled());
+  EXPECT_NE(std::string::npos, labelOf(desc).find("disabledText"));
+  ASSERT_EQ(1, press(*dlg_, "sysAuth", "1"));
+  ASSERT_EQ(1, press(*dlg_, "analytics", "0"));
+  // A short password does not matter with system authentication.
+  page_->password()->setEnabled(true);
+  page_->password()->getShownEdit()->setText("x");
+  page_->password()->setEnabled(false);
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
+  ASSERT_EQ(1u, helper_->settings.size());
+  EXPECT_EQ((std::map<std::string, std::string>{{"Authentication", "SystemAuth"},
+                                                {"EnableAnalytics", "0"},
+                                                {"EnableAutoUpdateChecks", "1"}}),
+            helper_->settings[0]);
+  std::string viewerConfig = testsupport::readFile(tqutil::pathInStoreRoot("ploxaviewer").str());
+  EXPECT_NE(std::string::npos, viewerConfig.find("EnableAnalytics=0")) << viewerConfig;
+}
+
+TEST_F(SettingsPageTest, FailedSettingsShowTheMessageBoxThenLaunch) {
+  reachSettings();
+  helper_->settingsError = "Server not reachable";
+  struct Presser : plat::Timer::Callback {
+    bool handleTimeout(plat::Timer*) override {
+      std::string dialogs = mui::runMuiCommand("dialogs");
+      if (dialogs.find("messagebox") == std::string::npos) return true;
+      launchesSeen = script->launches.size();
+      clicked = mui::runMuiCommand("click messagebox.main.buttons.ok");
+      return false;
+    }
+    Script* script = nullptr;
+    size_t launchesSeen = 99;
+    std::string clicked;
+    plat::Timer timer{this};
+  } presser;
+  presser.script = &script_;
+  presser.timer.start(5);
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
+  EXPECT_EQ("1\n\n", presser.clicked);
+  EXPECT_EQ(0u, presser.launchesSeen) << "the box comes before the launch";
+  presser.timer.cancel();
+}
+
+TEST_F(SetupDlgTest, NoSignInAndSimpleLaunchLaunchOnceAndExit) {
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose"));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(1, press(*dlg_, "noSignIn"));
+  EXPECT_EQ(0, press(*dlg_, "noSignIn"));
+  EXPECT_EQ((std::vector<std::string>{"Viewer", "Server"}), script_.launches);
+  EXPECT_EQ(0, loop_.run());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(490));
+
+  fresh();
+  connectHelper();
+  dlg_->install(true, false);
+  ASSERT_TRUE(reach("simpleLaunch"));
+  EXPECT_NE(std::string::npos,
+            labelOf(dlg_->shownPage()->layout()->findByPath("text")).find("Installation"));
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  EXPECT_EQ(0, press(*dlg_, "launch"));
+  EXPECT_EQ((std::vector<std::string>{"Viewer"}), script_.launches);
+  EXPECT_EQ(0, loop_.run());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(490));
 }
 
 TEST_F(SetupDlgTest, ViewerLaunchFailureStopsBeforeTheServer) {
