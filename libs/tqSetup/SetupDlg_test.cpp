@@ -590,6 +590,16 @@ TEST_F(SetupDlgTest, SigningInOpensThePortalWithTheRunsStateAndKeepsItOutOfTheLo
   EXPECT_EQ(0, log.find("SigningInPage", "Internal error")[0].level);
 }
 
+// The state texts of element and everything below it, as automation sees
+// them.
+std::string allStates(mui::MuElement* element) {
+  std::string out = element->getStateText().str();
+  if (auto* container = dynamic_cast<mui::MuContainer*>(element))
+    for (int i = 0; i < container->getChildCount(); i++)
+      if (container->getChild(i)) out += allStates(container->getChild(i));
+  return out;
+}
+
 class SettingsPageTest : public SetupDlgTest {
 public:
   void reachSettings() {
@@ -612,6 +622,9 @@ TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   std::string phrase = pwd->getPassword().str();
   EXPECT_TRUE(pwd->isRevealed());
   EXPECT_EQ(3, std::count(phrase.begin(), phrase.end(), '-')) << "four words";
+  // The offered pass phrase shows to the user only, not to automation.
+  EXPECT_EQ(std::string::npos, allStates(dlg_->dialog()).find(phrase));
+  EXPECT_EQ(std::string::npos, mui::runMuiCommand("state SetupDlg.settings.pwd.clear").find(phrase));
   // The server lacks "SYSTEM_AUTH": system authentication cannot be chosen.
   EXPECT_EQ(0, press(*dlg_, "sysAuth", "1"));
 
@@ -624,6 +637,7 @@ TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   EXPECT_TRUE(helper_->settings.empty());
   EXPECT_TRUE(script_.launches.empty());
 
+  testsupport::LogCapture log("capsettings", "*", 100);
   pwd->getShownEdit()->setText("123456");
   EXPECT_EQ(1, press(*dlg_, "launch"));
   // Pressed again, by the user or its notification: nothing more.
@@ -636,6 +650,8 @@ TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   std::string hash = sent["Password"];
   EXPECT_FALSE(hash.empty());
   EXPECT_EQ(std::string::npos, hash.find("123456"));
+  EXPECT_EQ(std::string::npos, log.all().find("123456")) << log.all();
+  EXPECT_EQ(std::string::npos, log.all().find(hash)) << log.all();
   sent.erase("Password");
   EXPECT_EQ((std::map<std::string, std::string>{{"Authentication", "PloxaAuth"},
                                                 {"EnableAnalytics", "1"},
