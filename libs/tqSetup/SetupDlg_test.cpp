@@ -23,7 +23,11 @@
 
 #include "Security/AuthorizationStandIn.h"
 #include "libs/hosted/BedValue.h"
+#include "libs/hosted/testdata/CloudConfigGen.h"
 #include "libs/hosted/testdata/HostedFixture.h"
+#include "libs/hostedremoteaccess/CapsClient.h"
+#include "libs/tqSetup/SystemNames.h"
+#include "testsupport/HostedService.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "libs/tqSetup/ChoosePkgPage.h"
 #include "libs/tqSetup/DownloadPage.h"
@@ -179,6 +183,12 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
       plat::Exception error(settingsError.c_str());
       rdr::OutStreamV4& out = ipc.writeMsg(proto::SvrSettingsResult);
       proto::writeSvrSettingsResult(out, settingsError.empty() ? nullptr : &error);
+      out.endMsg(true);
+      return true;
+    }
+    if (std::string(name) == proto::GetCapsFeatures) {
+      rdr::OutStreamV4& out = ipc.writeMsg(proto::GetCapsFeaturesResult);
+      proto::writeGetCapsFeaturesResult(out, nullptr, {"SYSTEM_AUTH"});
       out.endMsg(true);
       return true;
     }
@@ -740,6 +750,115 @@ TEST_F(SetupDlgTest, NoSignInAndSimpleLaunchLaunchOnceAndExit) {
   EXPECT_EQ((std::vector<std::string>{"Viewer"}), script_.launches);
   EXPECT_EQ(0, loop_.run());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(490));
+}
+
+// The hosted-service stand-in as the wizard's configuration names it: node 0
+// serves the bootstrap, which lists node 1 as the authentication service.
+struct HostedStandIn {
+  HostedStandIn() : service("{}", 2) {
+    hosted::test::BootstrapContents answer;
+    answer.parameters = {
+        {hostedremoteaccess::CapsClient::serviceKey(hostedremoteaccess::CapsClient::Auth),
+         service.base(1)}};
+    answer.bootstrapUris = {service.base(0) + "/btp"};
+    answer.configCount = 1;
+    plat::MBuf<unsigned char> bed = hosted::test::makeBootstrapBed(answer);
+    testsupport::writeFile(service.file("bootstrap.bed"),
+                           std::string(reinterpret_cast<const char*>(bed.data()), size_t(bed.length())));
+    hosted::test::HostedConfigFields fields;
+    fields.bootstrap.bootstrapUris = {service.base(0) + "/btp"};
+    fields.bootstrap.configCount = 1;
+    config = hosted::test::makeHostedConfig(fields);
+  }
+  void setRoutes(const std::string& routes) {
+    service.setScript(R"({"routes": [{"node": 0, "path": "/btp/0", "answers": [{"file": ")" +
+                      service.file("bootstrap.bed") +
+                      R"(", "headers": {"Content-Type": "application/vnd.tessaly.bed"}}]}, )" +
+                      routes + "]}");
+  }
+  testsupport::HostedService service;
+  plat::LinkedPtr<hosted::HostedConfig> config;
+};
+
+// A real package whose download and installation are the test's own, so
+// that only its token step is real.
+template <class Base>
+class TokenPkg : public Base, public plat::Timer::Callback {
+public:
+  TokenPkg(Script* script, AdminHelperClient* helper, http::HttpClient* http)
+      : Base(helper, http), script_(script), timer_(this) {}
+  void startDownload(Pkg::DownloadCallback* cb) override {
+    cb_ = cb;
+    timer_.start(0);
+  }
+  bool handleTimeout(plat::Timer*) override {
+    cb_->downloadDone(this, plat::Exception(nullptr));
+    return false;
+  }
+  void launch() override { script_->launches.push_back(this->name()); }
+
+protected:
+  void checkFile() override {}
+  void runInstall() override { this->helperClient_->runCmd({"fake-install", this->name()}, this); }
+
+private:
+  Script* script_;
+  plat::Timer timer_;
+  Pkg::DownloadCallback* cb_ = nullptr;
+};
+
+TEST_F(SetupDlgTest, ApplyTokenRedeemsBothTicketsAndJoinsTheServer) {
+  HostedStandIn standIn;
+  standIn.setRoutes(R"({"method": "POST", "path": "/authentication/1.1/tickets/redeem",
+      "answers": [{"json": {"type": "viewer-session", "value": "v-token"}},
+                  {"json": {"type": "server-join", "value": "join-token"}}]})");
+  testsupport::TempDir serverDir;
+  testsupport::writeFile(serverDir.file("zivuzuderiz"), "");
+  SystemNames names{"/bin/false", "/bin/false", "/bin/cp", "/bin/false", "/nonexistent",
+                    "/Volumes/", serverDir.path().c_str(), "admin"};
+  ScopedSystemNames scoped(names);
+  plat::LinkedPtr<hosted::HostedConfig> saved = hostedConfig;
+  hostedConfig = standIn.config;
+  fresh();
+  dlg_->setPkgMaker([this](bool viewer, AdminHelperClient* helper, http::HttpClient* http) -> Pkg* {
+    if (viewer) return new TokenPkg<PkgVwr>(&script_, helper, http);
+    return new TokenPkg<PkgSvr>(&script_, helper, http);
+  });
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose")) << pageName(*dlg_) << " " << errorText();
+  click(*dlg_, "signIn.btn");
+  // Rejected URIs leave the signing-in page and apply nothing.
+  for (const char* bad : {"com.ploxa.ploxaconnectsetup://other?server=a&viewer=b",
+                          "com.ploxa.ploxaconnectsetup://install?state=wrong&server=a&viewer=b"}) {
+    EXPECT_THROW(dlg_->uriReceived(bad), plat::Exception);
+    EXPECT_EQ("signingIn", pageName(*dlg_));
+  }
+  EXPECT_THROW(dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?server=a&state=" +
+                                  signingInState()).c_str()),
+               plat::Exception);
+  EXPECT_EQ("signingIn", pageName(*dlg_));
+  EXPECT_TRUE(standIn.service.requests().empty());
+
+  helper_->commands.clear();
+  dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
+                     "&server=stkt&viewer=vtkt").c_str());
+  EXPECT_EQ("applyToken", pageName(*dlg_));
+  bool reached = reach("settings");
+  hostedConfig = saved;
+  ASSERT_TRUE(reached) << pageName(*dlg_) << " " << errorText();
+  std::vector<std::string> bodies;
+  for (const testsupport::ServiceRequest& r : standIn.service.requests())
+    if (r.node == 1 && r.target == "/authentication/1.1/tickets/redeem") bodies.push_back(r.body);
+  ASSERT_EQ(2u, bodies.size());
+  EXPECT_NE(std::string::npos, bodies[0].find("vtkt")) << bodies[0];
+  EXPECT_NE(std::string::npos, bodies[1].find("stkt")) << bodies[1];
+  ASSERT_EQ(1u, helper_->commands.size());
+  EXPECT_EQ((std::vector<std::string>{serverDir.file("zivuzuderiz"), "-service", "-joincloud"}),
+            std::vector<std::string>(helper_->commands[0].begin(), helper_->commands[0].begin() + 3));
+  // The joined server's caps features allow system authentication.
+  EXPECT_TRUE(dlg_->settingsPage()->layout()->findByPath("sysAuth")->isEnabled());
+  PkgSvr::capsFeatures.clear();
 }
 
 TEST_F(SetupDlgTest, ViewerLaunchFailureStopsBeforeTheServer) {
