@@ -60,7 +60,11 @@ SettingsPage::SettingsPage(SetupDlg* controller) : Page(controller, "settings") 
   text1_ = mui::MuText::create(
       inner_, "text1", centredText(LOC_TR("tqSetup_settings_text1"), 140, 700).c_str(), nullptr, 0);
   addSpacer(inner_, 0, 10);
-  text2_ = mui::MuText::createWithText(inner_, "text2", LOC_TR("tqSetup_settings_text2"));
+  {
+    plat::DString text2;
+    plat::Markup::appendText(text2, LOC_TR("tqSetup_settings_text2"));
+    text2_ = mui::MuText::create(inner_, "text2", text2.str(), nullptr, 0);
+  }
   ploxaAuth_ = mui::MuCheck::create(inner_, "ploxaAuth",
                                     svr::authMethodDisplayName(PloxaAuth).str(),
                                     mui::MuCheck::Radio);
@@ -79,7 +83,6 @@ SettingsPage::SettingsPage(SetupDlg* controller) : Page(controller, "settings") 
   inner_->setChildSpec(launch_->button(), mui::MuLayout::AlignCentre, 1);
   info_.reset(new mui::InfoFrame(inner_, "info", nullptr));
 
-  text2_->setText(LOC_TR("tqSetup_settings_text2"));
   ploxaAuth_->setState(true);
   sysAuth_->setState(false);
   {
