@@ -1,16 +1,31 @@
 #include "libs/tqSetup/ApplyTokenPage.h"
 
+#include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/SetupDlg.h"
-#include "tqcore/base/io/EndpointUri.h"
+#include "libs/tqSetup/SignInUri.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuSpinner.h"
+#include "tqcore/uilibs/mui/MuText.h"
+#include "tqcore/uilibs/mui/Mui.h"
 
 namespace tqSetup {
 
 ApplyTokenPage::ApplyTokenPage(SetupDlg* controller, const char* uri)
     : Page(controller, "applyToken"), stepTimer_(this), error_(nullptr) {
-  io::EndpointUri parsed;
-  parsed.parse(uri);
-  for (const auto& item : io::parseUriQuery(parsed.query.str(), false))
-    params_[item.first] = item.second.str() ? item.second.str() : "";
+  addSpacer(layout(), 0, 80);
+  text_ = mui::MuText::create(layout(), "text",
+                              centredText(LOC_TR("tqSetup_applytoken_wait"), 140, 700).c_str(),
+                              nullptr, 0);
+  addSpacer(layout(), 0, 30);
+  mui::Size size{mui::Mui::scaled(40), mui::Mui::scaled(40)};
+  spinner_.reset(new mui::MuSpinner(layout(), 1, &size));
+  spinner_->setRunning(true);
+  // The browser has the focus now: the wizard comes back to the front.
+  if (mui::MuDialog* dialog = controller->dialog()) dialog->setVisible(true);
+
+  bool haveState = haveSigningInState();
+  params_ = checkSignInUri(uri, haveState ? signingInState().c_str() : nullptr);
   applyNext();
 }
 
@@ -18,6 +33,7 @@ ApplyTokenPage::~ApplyTokenPage() { stepTimer_.cancel(); }
 
 void ApplyTokenPage::retire() {
   stepTimer_.cancel();
+  if (spinner_) spinner_->setRunning(false);
   Page::retire();
 }
 

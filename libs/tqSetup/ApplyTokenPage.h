@@ -1,10 +1,12 @@
 // tqSetup::ApplyTokenPage ("applyToken"): made with the URI that ended
-// signing in; redeems its tickets and applies the tokens package by
-// package. Each next step runs from the page's 0 ms step timer; at the end
-// SetupDlg::applyTokenDone gets the first error (empty on success).
+// signing in; checks it (endpoint, state token, tickets), then redeems its
+// tickets and applies the tokens package by package. Each next step runs
+// from the page's 0 ms step timer; at the end SetupDlg::applyTokenDone gets
+// the first error (empty on success).
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "libs/tqSetup/Page.h"
@@ -12,12 +14,18 @@
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Timer.h"
 
+namespace mui {
+class MuSpinner;
+class MuText;
+}  // namespace mui
+
 namespace tqSetup {
 
 class ApplyTokenPage : public Page, public Pkg::ApplyTokenCallback, public plat::Timer::Callback {
 public:
-  // Reads the query parameters of uri and starts with the first package. A
-  // malformed URI or query throws io::EndpointInvalid.
+  // Brings the window to the front, checks uri (checkSignInUri against the
+  // run's state token) and starts with the first package. A rejected URI
+  // throws, with nothing applied.
   ApplyTokenPage(SetupDlg* controller, const char* uri);
   ~ApplyTokenPage() override;
 
@@ -29,6 +37,8 @@ public:
   const std::map<std::string, std::string>& params() const { return params_; }
 
 private:
+  mui::MuText* text_;
+  std::unique_ptr<mui::MuSpinner> spinner_;
   int32_t pkgIdx_ = -1;
   plat::Timer stepTimer_;
   plat::Exception error_;

@@ -6,10 +6,13 @@
 #include "libs/tqSetup/SetupDlg.h"
 
 #include <gtest/gtest.h>
+#include <CoreServices/LaunchServices.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -20,7 +23,11 @@
 
 #include "Security/AuthorizationStandIn.h"
 #include "libs/hosted/BedValue.h"
+#include "libs/hosted/testdata/CloudConfigGen.h"
 #include "libs/hosted/testdata/HostedFixture.h"
+#include "libs/hostedremoteaccess/CapsClient.h"
+#include "libs/tqSetup/SystemNames.h"
+#include "testsupport/HostedService.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "libs/tqSetup/ChoosePkgPage.h"
 #include "libs/tqSetup/DownloadPage.h"
@@ -31,6 +38,9 @@
 #include "libs/tqSetup/InstallPage.h"
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SetupShared.h"
+#include "libs/tqSetup/SettingsPage.h"
+#include "libs/tqSetup/SignInChoosePage.h"
+#include "libs/tqSetup/SignInUri.h"
 #include "libs/tqSetup/SigningInPage.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "testsupport/FreshProcess.h"
@@ -49,7 +59,13 @@
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/base/plat/Resource.h"
+#include "tqcore/base/tqutil/StorePath.h"
+#include "tqcore/libs/muimisc/ClearTextPassword.h"
+#include "tqcore/uilibs/mui/InfoFrame.h"
 #include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuEdit.h"
+#include "tqcore/uilibs/mui/MuFrame.h"
+#include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/MuCheck.h"
 #include "tqcore/uilibs/mui/MuAboutDialog.h"
 #include "tqcore/uilibs/mui/MuImage.h"
@@ -162,6 +178,20 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
   void closed(io::MsgIpc&) override {}
   bool handleMessage(const char* name, rdr::InStream& body, io::MsgIpc& ipc) override {
     names.push_back(name);
+    if (std::string(name) == proto::SvrSettings) {
+      settings.push_back(proto::readSvrSettings(body));
+      plat::Exception error(settingsError.c_str());
+      rdr::OutStreamV4& out = ipc.writeMsg(proto::SvrSettingsResult);
+      proto::writeSvrSettingsResult(out, settingsError.empty() ? nullptr : &error);
+      out.endMsg(true);
+      return true;
+    }
+    if (std::string(name) == proto::GetCapsFeatures) {
+      rdr::OutStreamV4& out = ipc.writeMsg(proto::GetCapsFeaturesResult);
+      proto::writeGetCapsFeaturesResult(out, nullptr, {"SYSTEM_AUTH"});
+      out.endMsg(true);
+      return true;
+    }
     if (std::string(name) != proto::RunCmd) return true;
     commands.push_back(proto::readRunCmd(body));
     if (hold) return true;
@@ -175,8 +205,36 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
   }
   int status = 0;
   bool hold = false;  // leaves commands running
+  std::string settingsError;  // the answer to "SvrSettings"; empty: success
+  std::vector<std::map<std::string, std::string>> settings;
   std::vector<std::string> names;
   std::vector<std::vector<std::string>> commands;
+};
+
+// The desktop's URL opener replaced by a script that appends each URL it
+// gets, one per line, to a file.
+class RecordingOpener {
+public:
+  RecordingOpener() : record_(dir_.file("record")) {
+    std::string script = dir_.file("opener");
+    testsupport::writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record_ + "'\n");
+    chmod(script.c_str(), 0700);
+    LSSetURLOpenerProgram(script.c_str());
+  }
+  ~RecordingOpener() { LSSetURLOpenerProgram("xdg-open"); }
+  std::vector<std::string> urls() const {
+    std::vector<std::string> lines;
+    struct stat st;
+    if (stat(record_.c_str(), &st) != 0) return lines;
+    std::string text = testsupport::readFile(record_);
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    return lines;
+  }
+
+private:
+  testsupport::TempDir dir_;
+  std::string record_;
 };
 
 // Runs the main run loop until done() or 20 s.
@@ -224,6 +282,7 @@ public:
       return new FakePkg(&script_, viewer, helper, http);
     });
     dlg_->start();
+    plat::Configuration::global().set("_SignInUri", "https://portal.test", 100);
   }
   void clear() {
     dlg_.reset();
@@ -235,7 +294,8 @@ public:
   }
   // The helper at the other end of a socket pair, as if launched.
   void connectHelper(bool haveCloudCredsSvr = false) {
-    for (const char* name : {proto::RunCmd, proto::RunCmdCancel, proto::GetCapsFeatures})
+    for (const char* name : {proto::RunCmd, proto::RunCmdCancel, proto::GetCapsFeatures,
+                             proto::SvrSettings})
       helperIpc_->addReader(name, helper_.get());
     int fds[2];
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
@@ -261,6 +321,7 @@ public:
   struct NoFeatures : AdminHelperClient::GetCapsFeaturesCallback {
     void capsFeaturesResult(const plat::Exception&, const std::set<std::string>&) override {}
   } features_;
+  RecordingOpener opener_;
   loc::LocaleSetter english_{"en"};
   mui::test::PpmmSetting ppmm_{4};
   mui::test::HeadlessToolkit toolkit_;
@@ -446,11 +507,13 @@ TEST_F(SetupDlgTest, SignInRoadThroughTheUriToTheLaunch) {
   // A URI that cannot be read leaves the signing-in page showing.
   EXPECT_THROW(dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?=x"), plat::Exception);
   EXPECT_EQ(dlg_->signingInPage(), dlg_->shownPage());
-  dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?state=s&server=a&viewer=b");
+  dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
+                     "&server=a&viewer=b").c_str());
   ASSERT_TRUE(reach("settings"));
   testsupport::LogCapture log("capsignin", "SetupDlg", 100);
   auto start = std::chrono::steady_clock::now();
   click(*dlg_, "launch");
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
   EXPECT_EQ((std::vector<std::string>{"Viewer", "Server"}), script_.launches);
   // A second launch while the exit timer runs launches nothing more.
   dlg_->launchAndExit();
@@ -477,9 +540,325 @@ TEST_F(SetupDlgTest, SignInTimeOutAndTokenFailure) {
   click(*dlg_, "signIn.btn");
   // The apply-token page's step timer ends on the error page.
   script_.tokenError = "Ticket expired";
-  dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?server=a&viewer=b");
+  dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?server=a&viewer=b&state=" +
+                     signingInState()).c_str());
   ASSERT_TRUE(reach("error"));
   EXPECT_EQ("Ticket expired", errorText());
+}
+
+// What element at path below the shown page's layout answers to "click"
+// with argument.
+int press(SetupDlg& dlg, const char* path, const char* argument = nullptr) {
+  Page* page = dlg.shownPage();
+  mui::MuElement* element = page ? page->layout()->findByPath(path) : nullptr;
+  return element ? element->performCommand("click", argument) : -1;
+}
+
+std::string labelOf(mui::MuElement* element) {
+  return element && element->getLabel() ? element->getLabel() : "";
+}
+
+TEST_F(SetupDlgTest, SigningInOpensThePortalWithTheRunsStateAndKeepsItOutOfTheLog) {
+  testsupport::LogCapture log("capopen", "SigningInPage", 100);
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose"));
+  EXPECT_NE(std::string::npos, labelOf(dlg_->signInChoosePage()->text()).find("Installation"));
+  click(*dlg_, "signIn.btn");
+  ASSERT_EQ("signingIn", pageName(*dlg_));
+  click(*dlg_, "goback");
+  ASSERT_EQ("signInChoose", pageName(*dlg_));
+  EXPECT_FALSE(dlg_->signInChoosePage()->timedOut());
+  click(*dlg_, "trial.btn");
+  ASSERT_EQ("signingIn", pageName(*dlg_));
+
+  std::string state = signingInState();
+  ASSERT_EQ(11u, state.size());
+  EXPECT_EQ((std::vector<std::string>{"https://portal.test/auth/download_first?state=" + state,
+                                      "https://portal.test/auth/sign_up/software_trial?state=" +
+                                          state}),
+            opener_.urls());
+  EXPECT_EQ(1, log.count("Opening URL https://portal.test/auth/download_first?state=<redacted>"));
+  EXPECT_EQ(std::string::npos, log.all().find(state)) << log.all();
+
+  // The time-out brings the choice back at once, saying so.
+  plat::Configuration::global().set("_SignInTimeoutSecs", "0", 100);
+  click(*dlg_, "goback");
+  click(*dlg_, "signIn.btn");
+  plat::Configuration::global().set("_SignInTimeoutSecs", "600", 100);
+  ASSERT_TRUE(pumpUntil([&] { return pageName(*dlg_) == "signInChoose"; }));
+  EXPECT_TRUE(dlg_->signInChoosePage()->timedOut());
+  EXPECT_NE(std::string::npos, labelOf(dlg_->signInChoosePage()->text()).find("Timed out"));
+
+  // No portal known: logged as an error, nothing opened, the page stays.
+  plat::Configuration::global().set("_SignInUri", "", 100);
+  size_t opened = opener_.urls().size();
+  click(*dlg_, "signIn.btn");
+  EXPECT_EQ("signingIn", pageName(*dlg_));
+  EXPECT_EQ(opened, opener_.urls().size());
+  EXPECT_EQ(1u, log.find("SigningInPage", "Internal error").size());
+  EXPECT_EQ(0, log.find("SigningInPage", "Internal error")[0].level);
+}
+
+// The state texts of element and everything below it, as automation sees
+// them.
+std::string allStates(mui::MuElement* element) {
+  std::string out = element->getStateText().str();
+  if (auto* container = dynamic_cast<mui::MuContainer*>(element))
+    for (int i = 0; i < container->getChildCount(); i++)
+      if (container->getChild(i)) out += allStates(container->getChild(i));
+  return out;
+}
+
+class SettingsPageTest : public SetupDlgTest {
+public:
+  void reachSettings() {
+    connectHelper();
+    dlg_->installAll();
+    ASSERT_TRUE(reach("signInChoose"));
+    click(*dlg_, "signIn.btn");
+    dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
+                       "&server=a&viewer=b").c_str());
+    ASSERT_TRUE(reach("settings"));
+    page_ = dlg_->settingsPage();
+  }
+  ~SettingsPageTest() override { PkgSvr::capsFeatures.clear(); }
+  SettingsPage* page_ = nullptr;
+};
+
+TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
+  reachSettings();
+  muimisc::ClearTextPassword* pwd = page_->password();
+  std::string phrase = pwd->getPassword().str();
+  EXPECT_TRUE(pwd->isRevealed());
+  EXPECT_EQ(3, std::count(phrase.begin(), phrase.end(), '-')) << "four words";
+  // The offered pass phrase shows to the user only, not to automation.
+  EXPECT_EQ(std::string::npos, allStates(dlg_->dialog()).find(phrase));
+  EXPECT_EQ(std::string::npos, mui::runMuiCommand("state SetupDlg.settings.pwd.clear").find(phrase));
+  // The server lacks "SYSTEM_AUTH": system authentication cannot be chosen.
+  EXPECT_EQ(0, press(*dlg_, "sysAuth", "1"));
+
+  pwd->getShownEdit()->setText("12345");
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  EXPECT_EQ("The password must have a minimum of 6 characters.",
+            std::string(plat::Markup::Stripper(page_->info()->getText()->getLabel()).str()));
+  EXPECT_TRUE(page_->info()->getFrame()->isVisible());
+  pumpFor(50);
+  EXPECT_TRUE(helper_->settings.empty());
+  EXPECT_TRUE(script_.launches.empty());
+
+  testsupport::LogCapture log("capsettings", "*", 100);
+  pwd->getShownEdit()->setText("123456");
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  // Pressed again, by the user or its notification: nothing more.
+  EXPECT_EQ(0, press(*dlg_, "launch"));
+  page_->notify(page_->layout()->findByPath("launch"), mui::NotifyAction);
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
+  pumpFor(50);
+  ASSERT_EQ(1u, helper_->settings.size());
+  std::map<std::string, std::string> sent = helper_->settings[0];
+  std::string hash = sent["Password"];
+  EXPECT_FALSE(hash.empty());
+  EXPECT_EQ(std::string::npos, hash.find("123456"));
+  EXPECT_EQ(std::string::npos, log.all().find("123456")) << log.all();
+  EXPECT_EQ(std::string::npos, log.all().find(hash)) << log.all();
+  sent.erase("Password");
+  EXPECT_EQ((std::map<std::string, std::string>{{"Authentication", "PloxaAuth"},
+                                                {"EnableAnalytics", "1"},
+                                                {"EnableAutoUpdateChecks", "1"}}),
+            sent);
+  EXPECT_EQ((std::vector<std::string>{"Viewer", "Server"}), script_.launches);
+}
+
+TEST_F(SettingsPageTest, SystemAuthWithoutPasswordAndAnalyticsOff) {
+  PkgSvr::capsFeatures = {"SYSTEM_AUTH"};
+  // Product initialisation makes the store folder.
+  plat::mkDirRecursive(os::AppInfo::getStoreRoot(), true);
+  reachSettings();
+  mui::MuText* desc = page_->sysAuthText();
+  EXPECT_NE(std::string::npos, labelOf(desc).find("disabledText"));
+  EXPECT_NE(std::string::npos, labelOf(desc).find("/hc/en-us/articles/360002250097"));
+  EXPECT_NE(std::string::npos, labelOf(desc).find("Mac account"));
+  ASSERT_EQ(1, press(*dlg_, "sysAuth", "1"));
+  EXPECT_FALSE(page_->password()->getShownEdit()->isEnabled());
+  EXPECT_EQ(std::string::npos, labelOf(desc).find("disabledText"));
+  ASSERT_EQ(1, press(*dlg_, "ploxaAuth", "1"));
+  EXPECT_TRUE(page_->password()->getShownEdit()->isEnabled());
+  EXPECT_NE(std::string::npos, labelOf(desc).find("disabledText"));
+  ASSERT_EQ(1, press(*dlg_, "sysAuth", "1"));
+  ASSERT_EQ(1, press(*dlg_, "analytics", "0"));
+  // A short password does not matter with system authentication.
+  page_->password()->setEnabled(true);
+  page_->password()->getShownEdit()->setText("x");
+  page_->password()->setEnabled(false);
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
+  ASSERT_EQ(1u, helper_->settings.size());
+  EXPECT_EQ((std::map<std::string, std::string>{{"Authentication", "SystemAuth"},
+                                                {"EnableAnalytics", "0"},
+                                                {"EnableAutoUpdateChecks", "1"}}),
+            helper_->settings[0]);
+  std::string viewerConfig = testsupport::readFile(tqutil::pathInStoreRoot("ploxaviewer").str());
+  EXPECT_NE(std::string::npos, viewerConfig.find("EnableAnalytics=0")) << viewerConfig;
+}
+
+TEST_F(SettingsPageTest, FailedSettingsShowTheMessageBoxThenLaunch) {
+  reachSettings();
+  helper_->settingsError = "Server not reachable";
+  struct Presser : plat::Timer::Callback {
+    bool handleTimeout(plat::Timer*) override {
+      std::string dialogs = mui::runMuiCommand("dialogs");
+      if (dialogs.find("messagebox") == std::string::npos) return true;
+      launchesSeen = script->launches.size();
+      clicked = mui::runMuiCommand("click messagebox.main.buttons.ok");
+      return false;
+    }
+    Script* script = nullptr;
+    size_t launchesSeen = 99;
+    std::string clicked;
+    plat::Timer timer{this};
+  } presser;
+  presser.script = &script_;
+  presser.timer.start(5);
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
+  EXPECT_EQ("1\n\n", presser.clicked);
+  EXPECT_EQ(0u, presser.launchesSeen) << "the box comes before the launch";
+  presser.timer.cancel();
+}
+
+TEST_F(SetupDlgTest, NoSignInAndSimpleLaunchLaunchOnceAndExit) {
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose"));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(1, press(*dlg_, "noSignIn"));
+  EXPECT_EQ(0, press(*dlg_, "noSignIn"));
+  EXPECT_EQ((std::vector<std::string>{"Viewer", "Server"}), script_.launches);
+  EXPECT_EQ(0, loop_.run());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(490));
+
+  fresh();
+  connectHelper();
+  dlg_->install(true, false);
+  ASSERT_TRUE(reach("simpleLaunch"));
+  EXPECT_NE(std::string::npos,
+            labelOf(dlg_->shownPage()->layout()->findByPath("text")).find("Installation"));
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  EXPECT_EQ(0, press(*dlg_, "launch"));
+  EXPECT_EQ((std::vector<std::string>{"Viewer"}), script_.launches);
+  EXPECT_EQ(0, loop_.run());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(490));
+}
+
+// The hosted-service stand-in as the wizard's configuration names it: node 0
+// serves the bootstrap, which lists node 1 as the authentication service.
+struct HostedStandIn {
+  HostedStandIn() : service("{}", 2) {
+    hosted::test::BootstrapContents answer;
+    answer.parameters = {
+        {hostedremoteaccess::CapsClient::serviceKey(hostedremoteaccess::CapsClient::Auth),
+         service.base(1)}};
+    answer.bootstrapUris = {service.base(0) + "/btp"};
+    answer.configCount = 1;
+    plat::MBuf<unsigned char> bed = hosted::test::makeBootstrapBed(answer);
+    testsupport::writeFile(service.file("bootstrap.bed"),
+                           std::string(reinterpret_cast<const char*>(bed.data()), size_t(bed.length())));
+    hosted::test::HostedConfigFields fields;
+    fields.bootstrap.bootstrapUris = {service.base(0) + "/btp"};
+    fields.bootstrap.configCount = 1;
+    config = hosted::test::makeHostedConfig(fields);
+  }
+  void setRoutes(const std::string& routes) {
+    service.setScript(R"({"routes": [{"node": 0, "path": "/btp/0", "answers": [{"file": ")" +
+                      service.file("bootstrap.bed") +
+                      R"(", "headers": {"Content-Type": "application/vnd.tessaly.bed"}}]}, )" +
+                      routes + "]}");
+  }
+  testsupport::HostedService service;
+  plat::LinkedPtr<hosted::HostedConfig> config;
+};
+
+// A real package whose download and installation are the test's own, so
+// that only its token step is real.
+template <class Base>
+class TokenPkg : public Base, public plat::Timer::Callback {
+public:
+  TokenPkg(Script* script, AdminHelperClient* helper, http::HttpClient* http)
+      : Base(helper, http), script_(script), timer_(this) {}
+  void startDownload(Pkg::DownloadCallback* cb) override {
+    cb_ = cb;
+    timer_.start(0);
+  }
+  bool handleTimeout(plat::Timer*) override {
+    cb_->downloadDone(this, plat::Exception(nullptr));
+    return false;
+  }
+  void launch() override { script_->launches.push_back(this->name()); }
+
+protected:
+  void checkFile() override {}
+  void runInstall() override { this->helperClient_->runCmd({"fake-install", this->name()}, this); }
+
+private:
+  Script* script_;
+  plat::Timer timer_;
+  Pkg::DownloadCallback* cb_ = nullptr;
+};
+
+TEST_F(SetupDlgTest, ApplyTokenRedeemsBothTicketsAndJoinsTheServer) {
+  HostedStandIn standIn;
+  standIn.setRoutes(R"({"method": "POST", "path": "/authentication/1.1/tickets/redeem",
+      "answers": [{"json": {"type": "viewer-session", "value": "v-token"}},
+                  {"json": {"type": "server-join", "value": "join-token"}}]})");
+  testsupport::TempDir serverDir;
+  testsupport::writeFile(serverDir.file("zivuzuderiz"), "");
+  SystemNames names{"/bin/false", "/bin/false", "/bin/cp", "/bin/false", "/nonexistent",
+                    "/Volumes/", serverDir.path().c_str(), "admin"};
+  ScopedSystemNames scoped(names);
+  plat::LinkedPtr<hosted::HostedConfig> saved = hostedConfig;
+  hostedConfig = standIn.config;
+  fresh();
+  dlg_->setPkgMaker([this](bool viewer, AdminHelperClient* helper, http::HttpClient* http) -> Pkg* {
+    if (viewer) return new TokenPkg<PkgVwr>(&script_, helper, http);
+    return new TokenPkg<PkgSvr>(&script_, helper, http);
+  });
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose")) << pageName(*dlg_) << " " << errorText();
+  click(*dlg_, "signIn.btn");
+  // Rejected URIs leave the signing-in page and apply nothing.
+  for (const char* bad : {"com.ploxa.ploxaconnectsetup://other?server=a&viewer=b",
+                          "com.ploxa.ploxaconnectsetup://install?state=wrong&server=a&viewer=b"}) {
+    EXPECT_THROW(dlg_->uriReceived(bad), plat::Exception);
+    EXPECT_EQ("signingIn", pageName(*dlg_));
+  }
+  EXPECT_THROW(dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?server=a&state=" +
+                                  signingInState()).c_str()),
+               plat::Exception);
+  EXPECT_EQ("signingIn", pageName(*dlg_));
+  EXPECT_TRUE(standIn.service.requests().empty());
+
+  helper_->commands.clear();
+  dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
+                     "&server=stkt&viewer=vtkt").c_str());
+  EXPECT_EQ("applyToken", pageName(*dlg_));
+  bool reached = reach("settings");
+  hostedConfig = saved;
+  ASSERT_TRUE(reached) << pageName(*dlg_) << " " << errorText();
+  std::vector<std::string> bodies;
+  for (const testsupport::ServiceRequest& r : standIn.service.requests())
+    if (r.node == 1 && r.target == "/authentication/1.1/tickets/redeem") bodies.push_back(r.body);
+  ASSERT_EQ(2u, bodies.size());
+  EXPECT_NE(std::string::npos, bodies[0].find("vtkt")) << bodies[0];
+  EXPECT_NE(std::string::npos, bodies[1].find("stkt")) << bodies[1];
+  ASSERT_EQ(1u, helper_->commands.size());
+  EXPECT_EQ((std::vector<std::string>{serverDir.file("zivuzuderiz"), "-service", "-joincloud"}),
+            std::vector<std::string>(helper_->commands[0].begin(), helper_->commands[0].begin() + 3));
+  // The joined server's caps features allow system authentication.
+  EXPECT_TRUE(dlg_->settingsPage()->layout()->findByPath("sysAuth")->isEnabled());
+  PkgSvr::capsFeatures.clear();
 }
 
 TEST_F(SetupDlgTest, ViewerLaunchFailureStopsBeforeTheServer) {

@@ -1,35 +1,73 @@
 #include "libs/tqSetup/SignInChoosePage.h"
 
+#include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/SetupDlg.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuLine.h"
+#include "tqcore/uilibs/mui/MuSpacer.h"
+#include "tqcore/uilibs/mui/MuText.h"
 
 namespace tqSetup {
+
+SignInColumn::SignInColumn(mui::MuContainer* parent, const char* name, const char* tagText,
+                           const char* label, uint32_t colour)
+    : column(mui::MuLayout::create(parent, name, mui::MuLayout::Vertical)),
+      tag(mui::MuText::create(column, "tag", centredText(tagText, 140, 700).c_str(), nullptr, 0)),
+      spacer(addSpacer(column, 10, 10)),
+      btn(colour, column, "btn", label) {
+  if (auto* layout = dynamic_cast<mui::MuLayout*>(parent))
+    layout->setChildSpec(column, mui::MuLayout::Stretch, 1);
+  column->setChildSpec(tag, mui::MuLayout::AlignCentre, 1);
+  column->setChildSpec(spacer, mui::MuLayout::Stretch, 1);
+  column->setChildSpec(btn.button(), mui::MuLayout::AlignCentre, 1);
+}
+
+namespace {
+
+mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut) {
+  addSpacer(layout, 0, 80);
+  const char* title =
+      timedOut ? LOC_TR("tqSetup_signinchoose_timeout") : LOC_TR("tqSetup_install_success");
+  mui::MuText* text =
+      mui::MuText::create(layout, "text", centredText(title, 160, 700).c_str(), nullptr, 0);
+  addSpacer(layout, 0, 50);
+  return text;
+}
+
+}  // namespace
 
 SignInChoosePage::SignInChoosePage(SetupDlg* controller, bool timedOut)
     : Page(controller, "signInChoose"),
       timedOut_(timedOut),
+      text_(makeTitle(layout(), timedOut)),
       columns_(mui::MuLayout::create(layout(), nullptr, mui::MuLayout::Horizontal)),
-      trialColumn_(mui::MuLayout::create(columns_, "trial", mui::MuLayout::Vertical)),
-      trial_(ColouredButton::Blue, trialColumn_, "btn", LOC_TR("tqSetup_signinchoose_trial_btn")),
-      signInColumn_(mui::MuLayout::create(columns_, "signIn", mui::MuLayout::Vertical)),
-      signIn_(ColouredButton::White, signInColumn_, "btn",
-              LOC_TR("tqSetup_signinchoose_signin_btn")),
-      noSignIn_(mui::MuButton::create(layout(), "noSignIn",
-                                      LOC_TR("tqSetup_signinchoose_nosignin_btn"),
-                                      mui::MuButton::Hyperlink, 0)) {
+      trial_(columns_, "trial", LOC_TR("tqSetup_signinchoose_trial_tag"),
+             LOC_TR("tqSetup_signinchoose_trial_btn"), ColouredButton::Blue),
+      line_(mui::MuLine::create(columns_, nullptr, false, false, 1)),
+      signIn_(columns_, "signIn", LOC_TR("tqSetup_signinchoose_signin_tag"),
+              LOC_TR("tqSetup_signinchoose_signin_btn"), ColouredButton::White),
+      noSignIn_(nullptr) {
+  addSpacer(layout(), 0, 50);
+  noSignIn_ = mui::MuButton::create(layout(), "noSignIn", LOC_TR("tqSetup_signinchoose_nosignin_btn"),
+                                    mui::MuButton::Hyperlink, 0);
   layout()->setChildSpec(noSignIn_, mui::MuLayout::AlignCentre, 1);
 }
 
 void SignInChoosePage::notify(mui::MuElement* element, uint32_t code) {
   if (code != mui::NotifyAction) return;
-  if (element == trial_.button())
+  if (element == trial_.btn.button()) {
     controller()->signInChosen(true);
-  else if (element == signIn_.button())
+  } else if (element == signIn_.btn.button()) {
     controller()->signInChosen(false);
-  else if (element == noSignIn_)
+  } else if (element == noSignIn_) {
+    // A second press would launch the components again.
+    if (launched_) return;
+    launched_ = true;
+    noSignIn_->setEnabled(false);
     controller()->launchAndExit();
+  }
 }
 
 }  // namespace tqSetup

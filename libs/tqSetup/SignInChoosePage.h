@@ -8,29 +8,47 @@
 
 namespace mui {
 class MuButton;
+class MuContainer;
 class MuLayout;
+class MuLine;
+class MuSpacer;
+class MuText;
 }  // namespace mui
 
 namespace tqSetup {
 
+// One column of the choice: a bold centred tag above a coloured button.
+struct SignInColumn {
+  SignInColumn(mui::MuContainer* parent, const char* name, const char* tag, const char* label,
+               uint32_t colour);
+
+  mui::MuLayout* column;
+  mui::MuText* tag;
+  mui::MuSpacer* spacer;
+  ColouredButton btn;
+};
+
 class SignInChoosePage : public Page {
 public:
-  // timedOut: made after signing in timed out.
+  // timedOut: made after signing in timed out; the title says so.
   SignInChoosePage(SetupDlg* controller, bool timedOut);
 
   // "trial": SetupDlg::signInChosen(true); "signIn": signInChosen(false);
-  // "noSignIn": SetupDlg::launchAndExit.
+  // "noSignIn": SetupDlg::launchAndExit, once (the link is disabled at the
+  // first press).
   void notify(mui::MuElement* element, uint32_t code) override;
   bool timedOut() const { return timedOut_; }
+  mui::MuText* text() const { return text_; }
 
 private:
   bool timedOut_;
+  mui::MuText* text_;
   mui::MuLayout* columns_;
-  mui::MuLayout* trialColumn_;
-  ColouredButton trial_;
-  mui::MuLayout* signInColumn_;
-  ColouredButton signIn_;
+  SignInColumn trial_;
+  mui::MuLine* line_;
+  SignInColumn signIn_;
   mui::MuButton* noSignIn_;
+  bool launched_ = false;
 };
 
 }  // namespace tqSetup

@@ -1,21 +1,27 @@
-// tqSetup::SigningInPage ("signingIn"): waits for the browser's final
-// redirect of signing in, which reaches the controller as a URI
-// (SetupDlg::uriReceived). "goback" or the time-out of "_SignInTimeoutSecs"
-// return to the sign-in choice.
+// tqSetup::SigningInPage ("signingIn"): opens the browser at the hosted
+// portal with the run's state token and waits for the portal's final
+// redirect, which reaches the controller as a URI (SetupDlg::uriReceived).
+// "goback" or the time-out of "_SignInTimeoutSecs" return to the sign-in
+// choice.
 #pragma once
+
+#include <string>
 
 #include "libs/tqSetup/Page.h"
 #include "tqcore/base/plat/Timer.h"
 
 namespace mui {
 class MuButton;
-}
+class MuText;
+}  // namespace mui
 
 namespace tqSetup {
 
 class SigningInPage : public Page, public plat::Timer::Callback {
 public:
-  // trial: a free trial was chosen rather than signing in.
+  // trial: a free trial was chosen rather than signing in. Opens the
+  // browser; a failure to open (or no portal configured) is logged and the
+  // page stays, so that the user can go back and try again.
   SigningInPage(SetupDlg* controller, bool trial);
   ~SigningInPage() override;
 
@@ -25,11 +31,18 @@ public:
   bool handleTimeout(plat::Timer* timer) override;
   void retire() override;
   bool trial() const { return trial_; }
+  // The address the browser was sent to; empty when none could be made.
+  const std::string& address() const { return address_; }
 
 private:
+  void openPortal();
+
   bool trial_;
+  mui::MuText* text1_;
+  mui::MuText* text2_;
   mui::MuButton* goBack_;
   plat::Timer timeoutTimer_;
+  std::string address_;
 };
 
 }  // namespace tqSetup

@@ -1,9 +1,14 @@
 // tqSetup::SimpleLaunchPage ("simpleLaunch"): the last page when no
-// sign-in is offered; "launch" starts the components and ends the wizard.
+// sign-in is offered; confirms the installation, and "launch" starts the
+// components and ends the wizard.
 #pragma once
 
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
+
+namespace mui {
+class MuText;
+}
 
 namespace tqSetup {
 
@@ -11,11 +16,14 @@ class SimpleLaunchPage : public Page {
 public:
   explicit SimpleLaunchPage(SetupDlg* controller);
 
-  // "launch": SetupDlg::launchAndExit.
+  // "launch": SetupDlg::launchAndExit, once (the button is disabled at the
+  // first press).
   void notify(mui::MuElement* element, uint32_t code) override;
 
 private:
+  mui::MuText* text_;
   ColouredButton launch_;
+  bool launched_ = false;
 };
 
 }  // namespace tqSetup
