@@ -66,6 +66,22 @@ mui::MuLayout* afterSpacer(mui::MuLayout* layout, int height) {
   return layout;
 }
 
+// Gives the message box dialog size. The box fits its height to its
+// content, so its content frame gets the height that makes it size.
+void sizeBox(mui::MuDialog* dialog, mui::Size size) {
+  dialog->setSize(mui::Size{size.width, dialog->getSize().height});
+  dialog->relayout();
+  mui::MuLayout* main = dynamic_cast<mui::MuLayout*>(dialog->findByPath("main"));
+  mui::MuElement* frame = dialog->findByPath("main.frame");
+  if (main && frame) {
+    int frameHeight = frame->getPreferredHeight(frame->getSize().width);
+    int extra = size.height - dialog->getSize().height;
+    main->setChildSpec(frame, mui::MuLayout::Fixed, frameHeight + extra > 0 ? frameHeight + extra : 0);
+    dialog->relayout();
+  }
+  dialog->setSize(size);
+}
+
 }  // namespace
 
 std::string ErrorPage::helpArticleUri() {
@@ -111,7 +127,7 @@ void ErrorPage::notify(mui::MuElement* element, uint32_t code) {
     outputBox_.reset(new mui::MuMessageBox(controller()->dialog(), output_.c_str(), 0,
                                            LOC_TR("tqSetup_error_cmdout"), nullptr, true,
                                            nullptr));
-    outputBox_->getDialog()->setSize(mui::Size{units(1200), units(800)});
+    sizeBox(outputBox_->getDialog(), mui::Size{units(1200), units(800)});
     outputBox_->run(true);
   }
 }

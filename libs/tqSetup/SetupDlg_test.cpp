@@ -53,6 +53,9 @@
 #include "tqcore/uilibs/mui/MuCheck.h"
 #include "tqcore/uilibs/mui/MuAboutDialog.h"
 #include "tqcore/uilibs/mui/MuImage.h"
+#include "tqcore/uilibs/mui/MuMessageBox.h"
+#include "tqcore/uilibs/mui/MuText.h"
+#include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuPager.h"
 #include "tqcore/uilibs/mui/MuiCommands.h"
@@ -164,17 +167,20 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
     names.push_back(name);
     if (std::string(name) != proto::RunCmd) return true;
     commands.push_back(proto::readRunCmd(body));
+    if (!output.empty()) {
+      rdr::OutStreamV4& o = ipc.writeMsg(proto::RunCmdOutput);
+      proto::writeRunCmdOutput(o, output.data(), output.size());
+      o.endMsg(true);
+    }
     if (hold) return true;
-    rdr::OutStreamV4& o = ipc.writeMsg(proto::RunCmdOutput);
-    proto::writeRunCmdOutput(o, "out\n", 4);
-    o.endMsg(true);
     rdr::OutStreamV4& out = ipc.writeMsg(proto::RunCmdResult);
     proto::writeRunCmdResult(out, status);
     out.endMsg(true);
     return true;
   }
   int status = 0;
-  bool hold = false;  // leaves commands running
+  bool hold = false;  // leaves commands running (after their output)
+  std::string output = "out\n";
   std::vector<std::string> names;
   std::vector<std::vector<std::string>> commands;
 };
@@ -387,6 +393,162 @@ TEST_F(SetupDlgTest, DownloadCancelledAndInstallCancelled) {
   EXPECT_FALSE(dlg_->installPage());
   ASSERT_TRUE(pumpUntil([&] { return helper_->names.back() == proto::RunCmdCancel; }));
   EXPECT_TRUE(dlg_->canClose(dlg_->dialog()));
+}
+
+// The automation server's answer to "state <path>" has line.
+bool stateHas(const std::string& path, const std::string& line) {
+  return mui::runMuiCommand("state " + path).find(line + "\n") != std::string::npos;
+}
+
+std::string installImage(SetupDlg& dlg) {
+  mui::MuElement* install = dlg.choosePkgPage()->layout()->findByPath("install");
+  return static_cast<mui::MuButtonHeadless*>(install)->getImageName(0);
+}
+
+TEST_F(SetupDlgTest, PackageChoiceThroughAutomation) {
+  InitialPage* initial = dlg_->initialPage();
+  ASSERT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.initial.choosePkg"));
+  ASSERT_EQ("choosePkg", pageName(*dlg_));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.vwr.chk", "value 1"));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.svr.chk", "value 1"));
+  EXPECT_STREQ("ploxaviewer", static_cast<mui::MuImage*>(
+                                  dlg_->choosePkgPage()->layout()->findByPath("vwr.img"))
+                                  ->getImageName());
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.vwr.chk 0"));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.install", "enabled 1"));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.svr.chk 0"));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.install", "enabled 0"));
+  EXPECT_EQ("graybtnbg", installImage(*dlg_));
+  // A disabled button cannot be pressed.
+  EXPECT_EQ("0\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.install"));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.vwr.chk 1"));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.install", "enabled 1"));
+  EXPECT_EQ("bluebtnbg", installImage(*dlg_));
+
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.back"));
+  EXPECT_EQ(initial, dlg_->shownPage());
+  // The page comes anew; the old one's layout of the same name stays in the
+  // pager, hidden, and is the one a path finds: the new one is driven
+  // directly.
+  ASSERT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.initial.choosePkg"));
+  mui::MuElement* serverCheck = dlg_->choosePkgPage()->layout()->findByPath("svr.chk");
+  ASSERT_TRUE(serverCheck);
+  EXPECT_EQ(1, serverCheck->performCommand("click", "0"));
+  connectHelper();
+  click(*dlg_, "install");
+  ASSERT_EQ(1u, dlg_->packages().size());
+  EXPECT_EQ("Viewer", dlg_->packages()[0]->name());
+  ASSERT_TRUE(reach("simpleLaunch"));
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"fake-install", "Viewer"}}), helper_->commands);
+}
+
+TEST_F(SetupDlgTest, BarValuesOfDownloadAndInstall) {
+  connectHelper();
+  helper_->hold = true;
+  helper_->output.clear();
+  dlg_->installAll();
+  DownloadPage* download = dlg_->downloadPage();
+  ASSERT_TRUE(download);
+  const int64_t GiB = int64_t(1) << 30;
+  struct DownloadCase {
+    int64_t done, total;
+    int bar;
+  };
+  for (const DownloadCase& c : {DownloadCase{5, 0, 0}, DownloadCase{GiB, GiB, 65535},
+                                DownloadCase{GiB / 2, GiB, 32768}, DownloadCase{100, -1, 0},
+                                DownloadCase{64 * 1024, 128 * 1024, 32768},
+                                DownloadCase{2 * GiB, GiB, 65535}, DownloadCase{1, 3, 21845}}) {
+    SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.total));
+    download->downloadProgress(nullptr, c.done, c.total);
+    EXPECT_EQ(c.bar, download->progress());
+  }
+  EXPECT_TRUE(stateHas("SetupDlg.download.text", "element Text"));
+  EXPECT_NE(std::string::npos,
+            mui::runMuiCommand("state SetupDlg.download.text").find("Downloading Viewer..."));
+
+  ASSERT_TRUE(pumpUntil([&] { return !helper_->commands.empty(); }));
+  InstallPage* install = dlg_->installPage();
+  ASSERT_TRUE(install);
+  EXPECT_EQ(6553, install->progress());
+  struct InstallCase {
+    size_t more;
+    int bar;
+  };
+  std::string bytes(1000, 'x');
+  for (const InstallCase& c : {InstallCase{0, 6553}, InstallCase{49, 35453}, InstallCase{1, 36044},
+                               InstallCase{950, 64060}}) {
+    SCOPED_TRACE(c.more);
+    install->installOutput(nullptr, c.more, bytes.data());
+    EXPECT_EQ(c.bar, install->progress());
+  }
+  for (int64_t count : {int64_t(1000), GiB, int64_t(1) << 62})
+    EXPECT_GT(65535, InstallPage::barValue(count)) << count;
+  EXPECT_EQ(65534, InstallPage::barValue(int64_t(1) << 62));
+}
+
+// Presses OK on the message box from the loop and notes what it showed.
+struct OutputBoxReader : plat::Timer::Callback {
+  explicit OutputBoxReader(SetupDlg* dlg) : dlg(dlg) { timer.start(1); }
+  bool handleTimeout(plat::Timer*) override {
+    mui::MuMessageBox* box = dlg->errorPage()->outputBox();
+    if (box) {
+      size = box->getDialog()->getSize();
+      title = static_cast<mui::MuDialogHeadless*>(box->getDialog())->getTitle();
+      text = plat::Markup::Stripper(box->getMessageText()->getLabel()).str();
+    }
+    clicked = mui::runMuiCommand("click messagebox.main.buttons.ok");
+    return false;
+  }
+  SetupDlg* dlg;
+  mui::Size size;
+  std::string title, text, clicked;
+  plat::Timer timer{this};
+};
+
+TEST_F(SetupDlgTest, CancelledInstallShowsItsOutputAsPlainText) {
+  connectHelper();
+  helper_->hold = true;
+  helper_->output = "<b>step 1</b> & done\n";
+  dlg_->installAll();
+  ASSERT_TRUE(pumpUntil([&] { return dlg_->installPage() && dlg_->installPage()->progress() > 6553; }));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.install.cancel"));
+  ASSERT_EQ("error", pageName(*dlg_));
+  EXPECT_EQ("Installation cancelled", errorText());
+  EXPECT_EQ(helper_->output, dlg_->errorPage()->commandOutput());
+  EXPECT_TRUE(stateHas("SetupDlg.error.cmdOutBtn", "shown 1"));
+  EXPECT_NE(std::string::npos,
+            mui::runMuiCommand("state SetupDlg.error.detail").find("Installation cancelled"));
+  EXPECT_NE(std::string::npos, mui::runMuiCommand("state SetupDlg.error.support")
+                                   .find("/hc/en-us/articles/360002254738"));
+
+  OutputBoxReader reader(dlg_.get());
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.cmdOutBtn"));
+  EXPECT_EQ("1\n\n", reader.clicked);
+  EXPECT_EQ((4 * 1200 + 4) / 8, reader.size.width);  // at "ppmm" 4
+  EXPECT_EQ((4 * 800 + 4) / 8, reader.size.height);
+  EXPECT_NE(std::string::npos, reader.title.find("Install command output")) << reader.title;
+  EXPECT_EQ(helper_->output, reader.text);
+}
+
+TEST_F(SetupDlgTest, FailureWithoutOutputHidesTheOutputButtonAndRetryStartsAgain) {
+  connectHelper();
+  helper_->output.clear();
+  helper_->status = 3;
+  std::string dir = downloadDir().str();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("error"));
+  EXPECT_EQ("Error code: 3", errorText());
+  EXPECT_TRUE(stateHas("SetupDlg.error.cmdOutBtn", "shown 0"));
+  EXPECT_EQ("0\n\n", mui::runMuiCommand("click SetupDlg.error.cmdOutBtn"));
+
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.retry"));
+  EXPECT_EQ("initial", pageName(*dlg_));
+  EXPECT_FALSE(plat::isDir(installerDir().str()));
+  helper_->status = 0;
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose")) << pageName(*dlg_) << " " << errorText();
+  EXPECT_EQ(dir, std::string(downloadDir().str()));
+  EXPECT_TRUE(plat::isDir(dir.c_str()));
 }
 
 TEST_F(SetupDlgTest, PackageDroppedFromItsOwnCallbackStaysUntilTheLoopTakesIt) {
