@@ -37,6 +37,7 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/MuiCommsClient.h"
 #include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/io/FdIo.h"
@@ -549,6 +550,65 @@ TEST_F(SetupDlgTest, FailureWithoutOutputHidesTheOutputButtonAndRetryStartsAgain
   ASSERT_TRUE(reach("signInChoose")) << pageName(*dlg_) << " " << errorText();
   EXPECT_EQ(dir, std::string(downloadDir().str()));
   EXPECT_TRUE(plat::isDir(dir.c_str()));
+}
+
+// The initial page with the given language lists beside the program, in a
+// process of its own (resources are read once per process) and without the
+// fixture's English: "Locale" decides the texts here.
+void withLanguages(const std::string& langs, const std::string& descs,
+                   const std::function<void(SetupDlg&)>& body) {
+  testsupport::writeFile(dirs->home->file("res/langs.txt"), langs);
+  testsupport::writeFile(dirs->home->file("res/langDescs.txt"), descs);
+  loc::Localize::instance()->init({});
+  plat::Configuration::global().set("Locale", "en", plat::ConfigParameter::PriorityCommandLine);
+  mui::test::PpmmSetting ppmm(4);
+  mui::test::HeadlessToolkit toolkit;
+  os::AppLoop loop;
+  SetupDlg dlg;
+  dlg.start();
+  body(dlg);
+}
+
+std::string title(SetupDlg& dlg) {
+  return static_cast<mui::MuDialogHeadless*>(dlg.dialog())->getTitle();
+}
+std::string label(SetupDlg& dlg, const char* path) {
+  return dlg.initialPage()->layout()->findByPath(path)->getLabel();
+}
+
+TEST(SetupDlgLanguages, ChoosingALanguageChangesTheTextsAtOnce) {
+  TQ_IN_FRESH_PROCESS(withLanguages("de en\tes\n", "Deutsch\nEnglish\n\nEspañol\nExtra\n", [](SetupDlg& dlg) {
+    EXPECT_EQ((std::vector<std::string>{"de", "en", "es"}), dlg.initialPage()->languageCodes());
+    EXPECT_TRUE(stateHas("SetupDlg.initial.langs", "value 1"));
+    EXPECT_TRUE(stateHas("SetupDlg.initial.langs", "valuestr English"));
+    EXPECT_EQ("Tessaly Connect Setup", title(dlg));
+    EXPECT_NE(std::string::npos, label(dlg, "eula").find("By proceeding"));
+    EXPECT_NE(std::string::npos, label(dlg, "eula").find("href=\"/legal/#eulas\""));
+    EXPECT_NE(std::string::npos, label(dlg, "eula").find("href=\"/legal/#privacy\""));
+
+    EXPECT_EQ("1\n\n", mui::runMuiCommand("select SetupDlg.initial.langs 0"));
+    plat::ConfigParameter* locale = plat::Configuration::global().getParam("Locale");
+    EXPECT_STREQ("de", locale->getValueStrAt(plat::ConfigParameter::PriorityPolicy).str());
+    EXPECT_EQ("Tessaly Connect-Einrichtung", title(dlg));
+    EXPECT_NE(std::string::npos, label(dlg, "eula").find("Indem Sie fortfahren"));
+    EXPECT_EQ("Akzeptieren und installieren", label(dlg, "install"));
+    EXPECT_EQ("Installation anpassen", label(dlg, "choosePkg"));
+
+    // The extra description names no code of its own: the last code.
+    EXPECT_EQ("1\n\n", mui::runMuiCommand("select SetupDlg.initial.langs 3"));
+    EXPECT_STREQ("es", locale->getValueStrAt(plat::ConfigParameter::PriorityPolicy).str());
+    EXPECT_EQ("Instalación de Tessaly Connect", title(dlg));
+    EXPECT_EQ("Aceptar e instalar", label(dlg, "install"));
+    EXPECT_EQ("Personalizar la instalación", label(dlg, "choosePkg"));
+  }));
+}
+
+TEST(SetupDlgLanguages, NoCodesHideTheChoice) {
+  TQ_IN_FRESH_PROCESS(withLanguages("", "Deutsch\n", [](SetupDlg& dlg) {
+    EXPECT_TRUE(dlg.initialPage()->languageCodes().empty());
+    EXPECT_TRUE(stateHas("SetupDlg.initial.langs", "shown 0"));
+    EXPECT_EQ("Tessaly Connect Setup", title(dlg));
+  }));
 }
 
 TEST_F(SetupDlgTest, PackageDroppedFromItsOwnCallbackStaysUntilTheLoopTakesIt) {
