@@ -42,7 +42,7 @@ void DownloadPage::downloadNext() {
 }
 
 int DownloadPage::barValue(int64_t received, int64_t total) {
-  if (total <= 0) return 0;
+  if (total <= 0 || received <= 0) return 0;
   // In 64 bits: done x 65535 passes 32 bits from 32 KiB on. A count so
   // large that even that overflows is a full bar.
   if (received > (INT64_MAX - total / 2) / 65535) return 65535;

@@ -124,11 +124,15 @@ void ErrorPage::notify(mui::MuElement* element, uint32_t code) {
     // The output is plain text: the box encodes it, nothing in it is read
     // as markup.
     outputBox_.reset();
-    outputBox_.reset(new mui::MuMessageBox(controller()->dialog(), output_.c_str(), 0,
-                                           LOC_TR("tqSetup_error_cmdout"), nullptr, true,
-                                           nullptr));
-    sizeBox(outputBox_->getDialog(), mui::Size{units(1200), units(800)});
-    outputBox_->run(true);
+    std::shared_ptr<mui::MuMessageBox> box(new mui::MuMessageBox(
+        controller()->dialog(), output_.c_str(), 0, LOC_TR("tqSetup_error_cmdout"), nullptr, true,
+        nullptr));
+    outputBox_ = box;
+    sizeBox(box->getDialog(), mui::Size{units(1200), units(800)});
+    // The loop runs while the box is shown and may retire this page: the
+    // box lives on here until it is closed, and nothing of the page is
+    // touched after.
+    box->run(true);
   }
 }
 

@@ -49,7 +49,7 @@ private:
   ColouredButton retry_;
   std::string text_;
   std::string output_;
-  std::unique_ptr<mui::MuMessageBox> outputBox_;
+  std::shared_ptr<mui::MuMessageBox> outputBox_;
 };
 
 }  // namespace tqSetup

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <CoreServices/LaunchServices.h>
 #include "Security/AuthorizationStandIn.h"
 #include "libs/hosted/BedValue.h"
 #include "libs/hosted/testdata/HostedFixture.h"
@@ -550,6 +552,27 @@ TEST_F(SetupDlgTest, FailureWithoutOutputHidesTheOutputButtonAndRetryStartsAgain
   ASSERT_TRUE(reach("signInChoose")) << pageName(*dlg_) << " " << errorText();
   EXPECT_EQ(dir, std::string(downloadDir().str()));
   EXPECT_TRUE(plat::isDir(dir.c_str()));
+}
+
+TEST_F(SetupDlgTest, LicenceAndHelpLinksOpenThroughTheOpener) {
+  testsupport::TempDir dir;
+  std::string record = dir.file("record");
+  std::string script = dir.file("opener");
+  testsupport::writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
+  chmod(script.c_str(), 0700);
+  LSSetURLOpenerProgram(script.c_str());
+  plat::Configuration::global().set("_ProductUri", "https://www.tessaly.example", 100);
+  fresh();
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.initial.eula 1"));
+  script_.downloadError = "boom";
+  dlg_->installAll();
+  ASSERT_TRUE(reach("error"));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.support 0"));
+  LSSetURLOpenerProgram("xdg-open");
+  plat::Configuration::global().set("_ProductUri", "", 100);
+  EXPECT_EQ("https://www.tessaly.example/legal/#privacy\n" + ErrorPage::helpArticleUri() + "\n",
+            testsupport::readFile(record));
+  EXPECT_NE(std::string::npos, ErrorPage::helpArticleUri().find("/hc/en-us/articles/360002254738"));
 }
 
 // The initial page with the given language lists beside the program, in a
