@@ -1,30 +1,66 @@
 #include "libs/tqSetup/ChoosePkgPage.h"
 
 #include "libs/tqSetup/SetupDlg.h"
+#include "tqcore/base/3rdparty/xml/Markup.h"
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuCheck.h"
+#include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuSpacer.h"
+#include "tqcore/uilibs/mui/MuText.h"
 
 namespace tqSetup {
 
 namespace {
 
-// The row layout rowName holding the checked check "chk".
-mui::MuCheck* makeRow(mui::MuLayout* parent, const char* rowName) {
-  mui::MuLayout* row = mui::MuLayout::create(parent, rowName, mui::MuLayout::Horizontal);
-  mui::MuCheck* check = mui::MuCheck::create(row, "chk", nullptr, 0);
-  check->setState(true);
-  return check;
+// Design units in pixels at the current "ppmm".
+int units(int n) { return int((int64_t(plat::ppmm.getValue()) * n + 4) / 8); }
+
+// The heading, between spacers of 40.
+mui::MuText* makeHeading(mui::MuLayout* layout) {
+  mui::MuSpacer::create(layout, 0, units(40));
+  plat::Markup::Style style;
+  style.size = 140;
+  style.weight = 700;
+  plat::DString markup;
+  plat::Markup::appendDivStart(markup, 1, &style);
+  plat::Markup::appendText(markup, LOC_TR("tqSetup_choosepkg_components"));
+  markup.append("</div>");
+  mui::MuText* text = mui::MuText::create(layout, "text", markup.str(), nullptr, 0);
+  mui::MuSpacer::create(layout, 0, units(40));
+  return text;
+}
+
+// layout, after a spacer of height in it.
+mui::MuLayout* afterSpacer(mui::MuLayout* layout, int height) {
+  mui::MuSpacer::create(layout, 0, units(height));
+  return layout;
 }
 
 }  // namespace
 
+ChoosePkgRow::ChoosePkgRow(mui::MuLayout* parent, const char* rowName, const char* imageName,
+                           const char* displayName, const char* helpText)
+    : row(mui::MuLayout::create(parent, rowName, mui::MuLayout::Horizontal)) {
+  mui::MuSpacer::create(row, units(200), 0);
+  chk = mui::MuCheck::create(row, "chk", nullptr, 0);
+  img = mui::MuImage::create(row, "img", imageName, nullptr);
+  inner = mui::MuLayout::create(row, nullptr, mui::MuLayout::Vertical);
+  name = mui::MuText::createWithMarkup(inner, "name", displayName);
+  text = mui::MuText::create(inner, "text", helpText, nullptr, 0);
+  chk->setState(true);
+}
+
 ChoosePkgPage::ChoosePkgPage(SetupDlg* controller)
     : Page(controller, "choosePkg"),
-      vwrChk_(makeRow(layout(), "vwr")),
-      svrChk_(makeRow(layout(), "svr")),
-      buttons_(mui::MuLayout::create(layout(), nullptr, mui::MuLayout::Horizontal)),
+      text_(makeHeading(layout())),
+      viewer_(layout(), "vwr", "ploxaviewer", "Tessaly\xC2\xAE Viewer",
+              LOC_TR("tqSetup_choosepkg_ploxaviewer_help_text")),
+      server_(afterSpacer(layout(), 10), "svr", "zivuzuderiz",
+              "Tessaly\xC2\xAE Server", LOC_TR("tqSetup_choosepkg_zivuzuderiz_help_text")),
+      buttons_(mui::MuLayout::create(afterSpacer(layout(), 30), nullptr, mui::MuLayout::Horizontal)),
       back_(ColouredButton::White, buttons_, "back", LOC_TR("tqSetup_choosepkg_back")),
       install_(ColouredButton::Blue, buttons_, "install", LOC_TR("tqSetup_choosepkg_install")) {
   layout()->setChildSpec(buttons_, mui::MuLayout::AlignCentre, 1);
@@ -32,15 +68,15 @@ ChoosePkgPage::ChoosePkgPage(SetupDlg* controller)
 }
 
 void ChoosePkgPage::updateInstallButton() {
-  install_.setEnabled(vwrChk_->getState() || svrChk_->getState());
+  install_.setEnabled(viewer_.chk->getState() || server_.chk->getState());
 }
 
 void ChoosePkgPage::notify(mui::MuElement* element, uint32_t code) {
-  if (code == mui::NotifyChanged && (element == vwrChk_ || element == svrChk_)) {
+  if (code == mui::NotifyChanged && (element == viewer_.chk || element == server_.chk)) {
     updateInstallButton();
   } else if (code == mui::NotifyAction) {
     if (element == install_.button())
-      controller()->install(vwrChk_->getState(), svrChk_->getState());
+      controller()->install(viewer_.chk->getState(), server_.chk->getState());
     else if (element == back_.button())
       controller()->showInitial();
   }

@@ -1,6 +1,7 @@
 // tqSetup::ChoosePkgPage ("choosePkg"): lets the user install only the
 // viewer or only the server. Each package has a row ("vwr", "svr") with
-// its check "chk"; "install" is enabled while at least one is checked.
+// its check "chk", image, name and help text; "install" is enabled while
+// at least one check is checked.
 #pragma once
 
 #include "libs/tqSetup/ColouredButton.h"
@@ -8,10 +9,26 @@
 
 namespace mui {
 class MuCheck;
+class MuImage;
 class MuLayout;
+class MuText;
 }  // namespace mui
 
 namespace tqSetup {
+
+// One package's row: check, image, display name and help text.
+struct ChoosePkgRow {
+  // The row layout rowName in parent; the check starts checked.
+  ChoosePkgRow(mui::MuLayout* parent, const char* rowName, const char* imageName,
+               const char* displayName, const char* helpText);
+
+  mui::MuLayout* row;
+  mui::MuCheck* chk;
+  mui::MuImage* img;
+  mui::MuLayout* inner;
+  mui::MuText* name;
+  mui::MuText* text;
+};
 
 class ChoosePkgPage : public Page {
 public:
@@ -22,12 +39,13 @@ public:
   void notify(mui::MuElement* element, uint32_t code) override;
   void updateInstallButton();
 
-  mui::MuCheck* viewerCheck() const { return vwrChk_; }
-  mui::MuCheck* serverCheck() const { return svrChk_; }
+  mui::MuCheck* viewerCheck() const { return viewer_.chk; }
+  mui::MuCheck* serverCheck() const { return server_.chk; }
 
 private:
-  mui::MuCheck* vwrChk_;
-  mui::MuCheck* svrChk_;
+  mui::MuText* text_;
+  ChoosePkgRow viewer_;
+  ChoosePkgRow server_;
   mui::MuLayout* buttons_;
   ColouredButton back_;
   ColouredButton install_;

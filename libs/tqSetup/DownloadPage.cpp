@@ -3,6 +3,7 @@
 #include "libs/tqSetup/SetupDlg.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 
@@ -10,6 +11,7 @@ namespace tqSetup {
 
 DownloadPage::DownloadPage(SetupDlg* controller)
     : Page(controller, "download"),
+      frame_(layout()),
       cancel_(ColouredButton::White, layout(), "cancel", LOC_TR("tqSetup_cancel")),
       stepTimer_(this),
       error_(nullptr) {
@@ -32,6 +34,7 @@ void DownloadPage::downloadNext() {
     statusText_ = loc::formatArgs(LOC_TR_RAW("tqSetup_download_downloading_fmt"),
                                   loc::FormatArgs().addText(pkg->name().c_str()))
                       .str();
+    setStatusText(frame_.text, statusText_.c_str());
     pkg->startDownload(this);
     return;
   }
@@ -39,14 +42,19 @@ void DownloadPage::downloadNext() {
 }
 
 int DownloadPage::barValue(int64_t received, int64_t total) {
-  if (total <= 0) return 0;
+  if (total <= 0 || received <= 0) return 0;
+  // In 64 bits: done x 65535 passes 32 bits from 32 KiB on. A count so
+  // large that even that overflows is a full bar.
+  if (received > (INT64_MAX - total / 2) / 65535) return 65535;
   int64_t value = (received * 65535 + total / 2) / total;
   return int(value < 0 ? 0 : value > 65535 ? 65535 : value);
 }
 
+int DownloadPage::progress() const { return frame_.progress->getValue(); }
+
 void DownloadPage::downloadProgress(Pkg*, int64_t received, int64_t total) {
   if (retired()) return;
-  progress_ = barValue(received, total);
+  frame_.progress->setValue(uint16_t(barValue(received, total)));
 }
 
 void DownloadPage::downloadDone(Pkg*, const plat::Exception& error) {

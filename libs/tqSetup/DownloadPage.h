@@ -10,6 +10,7 @@
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
 #include "libs/tqSetup/Pkg.h"
+#include "libs/tqSetup/ProgressFrame.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Timer.h"
 
@@ -33,16 +34,18 @@ public:
 
   // The bar value for received of total: 0..65535, 0 without a total.
   static int barValue(int64_t received, int64_t total);
-  int progress() const { return progress_; }
+  int progress() const;
   // The status line ("Downloading %S...").
   const std::string& statusText() const { return statusText_; }
+  mui::MuText* text() const { return frame_.text; }
+  muimisc::ProgressBar* progressBar() const { return frame_.progress; }
 
 private:
   int32_t pkgIdx_ = -1;
+  ProgressFrame frame_;
   ColouredButton cancel_;
   plat::Timer stepTimer_;
   plat::Exception error_;
-  int progress_ = 0;
   std::string statusText_;
 };
 

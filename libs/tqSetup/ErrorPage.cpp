@@ -1,26 +1,128 @@
 #include "libs/tqSetup/ErrorPage.h"
 
 #include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/SetupShared.h"
+#include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuMessageBox.h"
+#include "tqcore/uilibs/mui/MuSpacer.h"
+#include "tqcore/uilibs/mui/MuText.h"
 
 namespace tqSetup {
 
+namespace {
+
+const char* const HelpArticlePath = "/hc/en-us/articles/360002254738";
+
+int units(int n) { return int((int64_t(plat::ppmm.getValue()) * n + 4) / 8); }
+
+// A centred div of plain text, in style when given.
+std::string centredDiv(const char* plain, const plat::Markup::Style* style) {
+  plat::DString markup;
+  plat::Markup::appendDivStart(markup, 1, style);
+  plat::Markup::appendText(markup, plain);
+  markup.append("</div>");
+  return markup.str();
+}
+
+mui::MuText* makeText(mui::MuLayout* layout, const char* id, const std::string& markup,
+                      int spaceAfter, plat::Markup::LinkCallback* links = nullptr) {
+  mui::MuText* text = mui::MuText::create(layout, id, markup.c_str(), links, 0);
+  mui::MuSpacer::create(layout, 0, units(spaceAfter));
+  return text;
+}
+
+std::string headline() {
+  plat::Markup::Style style;
+  style.size = 140;
+  style.weight = 700;
+  return centredDiv(LOC_TR("tqSetup_error_install_failed"), &style);
+}
+
+std::string supportMarkup() {
+  plat::String sentence = loc::formatArgs(
+      LOC_TR_RAW("tqSetup_error_support_html_fmt"),
+      loc::FormatArgs().addText(ErrorPage::helpArticleUri().c_str()));
+  plat::DString markup;
+  plat::Markup::appendDivStart(markup, 1, nullptr);
+  plat::Markup::appendColouredSpan(markup, sentence.str(), nullptr, 120);
+  markup.append("</div>");
+  return markup.str();
+}
+
+mui::MuLayout* afterSpacer(mui::MuLayout* layout, int height) {
+  mui::MuSpacer::create(layout, 0, units(height));
+  return layout;
+}
+
+// Gives the message box dialog size. The box fits its height to its
+// content, so its content frame gets the height that makes it size.
+void sizeBox(mui::MuDialog* dialog, mui::Size size) {
+  dialog->setSize(mui::Size{size.width, dialog->getSize().height});
+  dialog->relayout();
+  mui::MuLayout* main = dynamic_cast<mui::MuLayout*>(dialog->findByPath("main"));
+  mui::MuElement* frame = dialog->findByPath("main.frame");
+  if (main && frame) {
+    int frameHeight = frame->getPreferredHeight(frame->getSize().width);
+    int extra = size.height - dialog->getSize().height;
+    main->setChildSpec(frame, mui::MuLayout::Fixed, frameHeight + extra > 0 ? frameHeight + extra : 0);
+    dialog->relayout();
+  }
+  dialog->setSize(size);
+}
+
+}  // namespace
+
+std::string ErrorPage::helpArticleUri() { return tqSetup::helpArticleUri(HelpArticlePath); }
+
 ErrorPage::ErrorPage(SetupDlg* controller)
     : Page(controller, "error"),
+      text1_(makeText(afterSpacer(layout(), 60), "text1", headline(), 20)),
+      text2_(makeText(layout(), "text2",
+                      centredDiv(LOC_TR("tqSetup_error_install_failed_more"), nullptr), 10)),
+      detail_(makeText(layout(), "detail", "", 10)),
+      cmdOutBtn_(mui::MuButton::create(layout(), "cmdOutBtn", LOC_TR("tqSetup_error_cmdoutbtn"),
+                                       mui::MuButton::Normal, 0)),
+      support_(makeText(afterSpacer(layout(), 20), "support", supportMarkup(), 40, &linkOpener_)),
       retry_(ColouredButton::Blue, layout(), "retry", LOC_TR("tqSetup_error_retrybtn")) {
+  cmdOutBtn_->setVisible(false);
+  layout()->setChildSpec(cmdOutBtn_, mui::MuLayout::AlignCentre, 1);
   layout()->setChildSpec(retry_.button(), mui::MuLayout::AlignCentre, 1);
 }
+
+ErrorPage::~ErrorPage() = default;
 
 void ErrorPage::setError(const char* text, const char* output) {
   text_ = text ? text : "";
   output_ = output ? output : "";
+  detail_->setText(centredDiv(text_.c_str(), nullptr).c_str());
+  cmdOutBtn_->setVisible(!output_.empty());
   layout()->relayout();
 }
 
 void ErrorPage::notify(mui::MuElement* element, uint32_t code) {
-  if (code == mui::NotifyAction && element == retry_.button()) controller()->showInitial();
+  if (code != mui::NotifyAction) return;
+  if (element == retry_.button()) {
+    controller()->showInitial();
+  } else if (element == cmdOutBtn_) {
+    // The output is plain text: the box encodes it, nothing in it is read
+    // as markup.
+    outputBox_.reset();
+    std::shared_ptr<mui::MuMessageBox> box(new mui::MuMessageBox(
+        controller()->dialog(), output_.c_str(), 0, LOC_TR("tqSetup_error_cmdout"), nullptr, true,
+        nullptr));
+    outputBox_ = box;
+    sizeBox(box->getDialog(), mui::Size{units(1200), units(800)});
+    // The loop runs while the box is shown and may retire this page: the
+    // box lives on here until it is closed, and nothing of the page is
+    // touched after.
+    box->run(true);
+  }
 }
 
 }  // namespace tqSetup

@@ -1,31 +1,55 @@
 // tqSetup::ErrorPage ("error"): shows why the installation failed, with
-// the installer's output on demand, and "retry", which goes back to the
+// the installer's output on demand ("cmdOutBtn", a message box of plain
+// text), a link to the help article and "retry", which goes back to the
 // initial page.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
+#include "tqcore/base/3rdparty/xml/Markup.h"
+
+namespace mui {
+class MuButton;
+class MuMessageBox;
+class MuText;
+}  // namespace mui
 
 namespace tqSetup {
 
 class ErrorPage : public Page {
 public:
   explicit ErrorPage(SetupDlg* controller);
+  ~ErrorPage() override;
 
-  // Shows text (null: none) and keeps the command output (null: none).
+  // Shows text (null: none) and keeps the command output (null: none);
+  // "cmdOutBtn" shows only with some output.
   void setError(const char* text, const char* output);
-  // "retry": SetupDlg::showInitial.
+  // "retry": SetupDlg::showInitial; "cmdOutBtn": the output in a modal
+  // message box.
   void notify(mui::MuElement* element, uint32_t code) override;
 
   const std::string& errorText() const { return text_; }
   const std::string& commandOutput() const { return output_; }
+  // The last output box shown, or null.
+  mui::MuMessageBox* outputBox() const { return outputBox_.get(); }
+
+  // The address of the help article on failed installations.
+  static std::string helpArticleUri();
 
 private:
+  plat::LinkCbOpenUrl linkOpener_;
+  mui::MuText* text1_;
+  mui::MuText* text2_;
+  mui::MuText* detail_;
+  mui::MuButton* cmdOutBtn_;
+  mui::MuText* support_;
   ColouredButton retry_;
   std::string text_;
   std::string output_;
+  std::shared_ptr<mui::MuMessageBox> outputBox_;
 };
 
 }  // namespace tqSetup

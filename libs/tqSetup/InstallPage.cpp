@@ -4,6 +4,7 @@
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/AssertionFail.h"
+#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
@@ -12,6 +13,7 @@ namespace tqSetup {
 
 InstallPage::InstallPage(SetupDlg* controller)
     : Page(controller, "install"),
+      frame_(layout()),
       cancel_(ColouredButton::White, layout(), "cancel", LOC_TR("tqSetup_cancel")),
       stepTimer_(this) {
   layout()->setChildSpec(cancel_.button(), mui::MuLayout::AlignCentre, 1);
@@ -26,6 +28,7 @@ void InstallPage::retire() {
 
 void InstallPage::showElevating() {
   statusText_ = LOC_TR("tqSetup_install_elevating");
+  setStatusText(frame_.text, statusText_.c_str());
   layout()->relayout();
 }
 
@@ -45,10 +48,11 @@ void InstallPage::installNext() {
   if (pkgIdx_ >= 0 && !errorText_ && size_t(pkgIdx_) < pkgs.size()) {
     Pkg* pkg = pkgs[size_t(pkgIdx_)].get();
     outputCount_ = 0;
-    progress_ = 6553;
+    frame_.progress->setValue(6553);
     statusText_ = loc::formatArgs(LOC_TR_RAW("tqSetup_install_installing_fmt"),
                                   loc::FormatArgs().addText(pkg->name().c_str()))
                       .str();
+    setStatusText(frame_.text, statusText_.c_str());
     pkg->install(this);
     return;
   }
@@ -56,6 +60,7 @@ void InstallPage::installNext() {
 }
 
 void InstallPage::finish() {
+  frame_.progress->setVisible(false);
   layout()->relayout();
   pkgIdx_ = -1;
   // The controller may retire this page: nothing of it is touched after.
@@ -66,14 +71,19 @@ void InstallPage::finish() {
 }
 
 int InstallPage::barValue(int64_t count) {
+  // No size is known in advance: the bar moves quickly over the first
+  // lines, then ever more slowly towards full, which it never reaches.
+  if (count < 0) count = 0;
   if (count <= 49) return int(6553 + count * 58981 / 100);
   return int(65534 - 1474500 / count);
 }
 
+int InstallPage::progress() const { return frame_.progress->getValue(); }
+
 void InstallPage::installOutput(Pkg*, size_t length, const char* bytes) {
   if (retired()) return;
   outputCount_ += int64_t(length);
-  progress_ = barValue(outputCount_);
+  frame_.progress->setValue(uint16_t(barValue(outputCount_)));
   output_.append(bytes, length);
 }
 

@@ -11,6 +11,7 @@
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
 #include "libs/tqSetup/Pkg.h"
+#include "libs/tqSetup/ProgressFrame.h"
 #include "tqcore/base/plat/Timer.h"
 
 namespace tqSetup {
@@ -39,8 +40,10 @@ public:
 
   // The bar value after count bytes of output of one package.
   static int barValue(int64_t count);
-  int progress() const { return progress_; }
+  int progress() const;
   const std::string& statusText() const { return statusText_; }
+  mui::MuText* text() const { return frame_.text; }
+  muimisc::ProgressBar* progressBar() const { return frame_.progress; }
 
 private:
   // Ends the run: SetupDlg::installDone with the error text and the output.
@@ -48,12 +51,12 @@ private:
 
   int32_t pkgIdx_ = -1;
   bool started_ = false;
+  ProgressFrame frame_;
   ColouredButton cancel_;
   int64_t outputCount_ = 0;
   std::string output_;
   plat::Timer stepTimer_;
   std::unique_ptr<std::string> errorText_;
-  int progress_ = 0;
   std::string statusText_;
 };
 

@@ -6,6 +6,7 @@
 #include "libs/tqSetup/Pkg.h"
 #include "libs/smisc/SmiscTranslations.h"
 #include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/SetupShared.h"
 #include "tqcore/base/3rdparty/xml/Markup.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
@@ -35,8 +36,8 @@ plat::LogSrc vlog("SettingsPage");
 // The password's length rule speaks with the server's own text.
 [[maybe_unused]] const intptr_t smiscRegistered = smisc::registerTranslations(intptr_t(0));
 
-// The maker's help article on system authentication.
-const char* const SysAuthHelpUri = "https://help.tessaly.com/hc/en-us/articles/360002250097";
+// The path of the maker's help article on system authentication.
+const char* const SysAuthHelpPath = "/hc/en-us/articles/360002250097";
 
 const int PloxaAuth = 1;
 const int SystemAuth = 2;
@@ -105,7 +106,7 @@ SettingsPage::~SettingsPage() {
 void SettingsPage::updateSysAuthText() {
   loc::FormatArgs args;
   args.addText(svr::platformName());
-  args.addText(SysAuthHelpUri);
+  args.addText(helpArticleUri(SysAuthHelpPath).c_str());
   plat::String desc = loc::formatArgs(LOC_TR_RAW("tqSetup_settings_sysauth_desc_html_fmt"), args);
   plat::Markup::Style style;
   style.size = 120;

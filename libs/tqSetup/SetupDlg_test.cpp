@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <CoreServices/LaunchServices.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include <CoreServices/LaunchServices.h>
 #include "Security/AuthorizationStandIn.h"
 #include "libs/hosted/BedValue.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
@@ -47,6 +49,7 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/MuiCommsClient.h"
 #include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/io/FdIo.h"
@@ -69,6 +72,9 @@
 #include "tqcore/uilibs/mui/MuCheck.h"
 #include "tqcore/uilibs/mui/MuAboutDialog.h"
 #include "tqcore/uilibs/mui/MuImage.h"
+#include "tqcore/uilibs/mui/MuMessageBox.h"
+#include "tqcore/uilibs/mui/MuText.h"
+#include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuPager.h"
 #include "tqcore/uilibs/mui/MuiCommands.h"
@@ -194,17 +200,20 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
     }
     if (std::string(name) != proto::RunCmd) return true;
     commands.push_back(proto::readRunCmd(body));
+    if (!output.empty()) {
+      rdr::OutStreamV4& o = ipc.writeMsg(proto::RunCmdOutput);
+      proto::writeRunCmdOutput(o, output.data(), output.size());
+      o.endMsg(true);
+    }
     if (hold) return true;
-    rdr::OutStreamV4& o = ipc.writeMsg(proto::RunCmdOutput);
-    proto::writeRunCmdOutput(o, "out\n", 4);
-    o.endMsg(true);
     rdr::OutStreamV4& out = ipc.writeMsg(proto::RunCmdResult);
     proto::writeRunCmdResult(out, status);
     out.endMsg(true);
     return true;
   }
   int status = 0;
-  bool hold = false;  // leaves commands running
+  bool hold = false;  // leaves commands running (after their output)
+  std::string output = "out\n";
   std::string settingsError;  // the answer to "SvrSettings"; empty: success
   std::vector<std::map<std::string, std::string>> settings;
   std::vector<std::string> names;
@@ -448,6 +457,235 @@ TEST_F(SetupDlgTest, DownloadCancelledAndInstallCancelled) {
   EXPECT_FALSE(dlg_->installPage());
   ASSERT_TRUE(pumpUntil([&] { return helper_->names.back() == proto::RunCmdCancel; }));
   EXPECT_TRUE(dlg_->canClose(dlg_->dialog()));
+}
+
+// The automation server's answer to "state <path>" has line.
+bool stateHas(const std::string& path, const std::string& line) {
+  return mui::runMuiCommand("state " + path).find(line + "\n") != std::string::npos;
+}
+
+std::string installImage(SetupDlg& dlg) {
+  mui::MuElement* install = dlg.choosePkgPage()->layout()->findByPath("install");
+  return static_cast<mui::MuButtonHeadless*>(install)->getImageName(0);
+}
+
+TEST_F(SetupDlgTest, PackageChoiceThroughAutomation) {
+  InitialPage* initial = dlg_->initialPage();
+  ASSERT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.initial.choosePkg"));
+  ASSERT_EQ("choosePkg", pageName(*dlg_));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.vwr.chk", "value 1"));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.svr.chk", "value 1"));
+  EXPECT_STREQ("ploxaviewer", static_cast<mui::MuImage*>(
+                                  dlg_->choosePkgPage()->layout()->findByPath("vwr.img"))
+                                  ->getImageName());
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.vwr.chk 0"));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.install", "enabled 1"));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.svr.chk 0"));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.install", "enabled 0"));
+  EXPECT_EQ("graybtnbg", installImage(*dlg_));
+  // A disabled button cannot be pressed.
+  EXPECT_EQ("0\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.install"));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.vwr.chk 1"));
+  EXPECT_TRUE(stateHas("SetupDlg.choosePkg.install", "enabled 1"));
+  EXPECT_EQ("bluebtnbg", installImage(*dlg_));
+
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.choosePkg.back"));
+  EXPECT_EQ(initial, dlg_->shownPage());
+  // The page comes anew; the old one's layout of the same name stays in the
+  // pager, hidden, and is the one a path finds: the new one is driven
+  // directly.
+  ASSERT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.initial.choosePkg"));
+  mui::MuElement* serverCheck = dlg_->choosePkgPage()->layout()->findByPath("svr.chk");
+  ASSERT_TRUE(serverCheck);
+  EXPECT_EQ(1, serverCheck->performCommand("click", "0"));
+  connectHelper();
+  click(*dlg_, "install");
+  ASSERT_EQ(1u, dlg_->packages().size());
+  EXPECT_EQ("Viewer", dlg_->packages()[0]->name());
+  ASSERT_TRUE(reach("simpleLaunch"));
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"fake-install", "Viewer"}}), helper_->commands);
+}
+
+TEST_F(SetupDlgTest, BarValuesOfDownloadAndInstall) {
+  connectHelper();
+  helper_->hold = true;
+  helper_->output.clear();
+  dlg_->installAll();
+  DownloadPage* download = dlg_->downloadPage();
+  ASSERT_TRUE(download);
+  const int64_t GiB = int64_t(1) << 30;
+  struct DownloadCase {
+    int64_t done, total;
+    int bar;
+  };
+  for (const DownloadCase& c : {DownloadCase{5, 0, 0}, DownloadCase{GiB, GiB, 65535},
+                                DownloadCase{GiB / 2, GiB, 32768}, DownloadCase{100, -1, 0},
+                                DownloadCase{64 * 1024, 128 * 1024, 32768},
+                                DownloadCase{2 * GiB, GiB, 65535}, DownloadCase{1, 3, 21845}}) {
+    SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.total));
+    download->downloadProgress(nullptr, c.done, c.total);
+    EXPECT_EQ(c.bar, download->progress());
+  }
+  EXPECT_TRUE(stateHas("SetupDlg.download.text", "element Text"));
+  EXPECT_NE(std::string::npos,
+            mui::runMuiCommand("state SetupDlg.download.text").find("Downloading Viewer..."));
+
+  ASSERT_TRUE(pumpUntil([&] { return !helper_->commands.empty(); }));
+  InstallPage* install = dlg_->installPage();
+  ASSERT_TRUE(install);
+  EXPECT_EQ(6553, install->progress());
+  struct InstallCase {
+    size_t more;
+    int bar;
+  };
+  std::string bytes(1000, 'x');
+  for (const InstallCase& c : {InstallCase{0, 6553}, InstallCase{49, 35453}, InstallCase{1, 36044},
+                               InstallCase{950, 64060}}) {
+    SCOPED_TRACE(c.more);
+    install->installOutput(nullptr, c.more, bytes.data());
+    EXPECT_EQ(c.bar, install->progress());
+  }
+  for (int64_t count : {int64_t(1000), GiB, int64_t(1) << 62})
+    EXPECT_GT(65535, InstallPage::barValue(count)) << count;
+  EXPECT_EQ(65534, InstallPage::barValue(int64_t(1) << 62));
+}
+
+// Presses OK on the message box from the loop and notes what it showed.
+struct OutputBoxReader : plat::Timer::Callback {
+  explicit OutputBoxReader(SetupDlg* dlg) : dlg(dlg) { timer.start(1); }
+  bool handleTimeout(plat::Timer*) override {
+    mui::MuMessageBox* box = dlg->errorPage()->outputBox();
+    if (box) {
+      size = box->getDialog()->getSize();
+      title = static_cast<mui::MuDialogHeadless*>(box->getDialog())->getTitle();
+      text = plat::Markup::Stripper(box->getMessageText()->getLabel()).str();
+    }
+    clicked = mui::runMuiCommand("click messagebox.main.buttons.ok");
+    return false;
+  }
+  SetupDlg* dlg;
+  mui::Size size;
+  std::string title, text, clicked;
+  plat::Timer timer{this};
+};
+
+TEST_F(SetupDlgTest, CancelledInstallShowsItsOutputAsPlainText) {
+  connectHelper();
+  helper_->hold = true;
+  helper_->output = "<b>step 1</b> & done\n";
+  dlg_->installAll();
+  ASSERT_TRUE(pumpUntil([&] { return dlg_->installPage() && dlg_->installPage()->progress() > 6553; }));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.install.cancel"));
+  ASSERT_EQ("error", pageName(*dlg_));
+  EXPECT_EQ("Installation cancelled", errorText());
+  EXPECT_EQ(helper_->output, dlg_->errorPage()->commandOutput());
+  EXPECT_TRUE(stateHas("SetupDlg.error.cmdOutBtn", "shown 1"));
+  EXPECT_NE(std::string::npos,
+            mui::runMuiCommand("state SetupDlg.error.detail").find("Installation cancelled"));
+  EXPECT_NE(std::string::npos, mui::runMuiCommand("state SetupDlg.error.support")
+                                   .find("/hc/en-us/articles/360002254738"));
+
+  OutputBoxReader reader(dlg_.get());
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.cmdOutBtn"));
+  EXPECT_EQ("1\n\n", reader.clicked);
+  EXPECT_EQ((4 * 1200 + 4) / 8, reader.size.width);  // at "ppmm" 4
+  EXPECT_EQ((4 * 800 + 4) / 8, reader.size.height);
+  EXPECT_NE(std::string::npos, reader.title.find("Install command output")) << reader.title;
+  EXPECT_EQ(helper_->output, reader.text);
+}
+
+TEST_F(SetupDlgTest, FailureWithoutOutputHidesTheOutputButtonAndRetryStartsAgain) {
+  connectHelper();
+  helper_->output.clear();
+  helper_->status = 3;
+  std::string dir = downloadDir().str();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("error"));
+  EXPECT_EQ("Error code: 3", errorText());
+  EXPECT_TRUE(stateHas("SetupDlg.error.cmdOutBtn", "shown 0"));
+  EXPECT_EQ("0\n\n", mui::runMuiCommand("click SetupDlg.error.cmdOutBtn"));
+
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.retry"));
+  EXPECT_EQ("initial", pageName(*dlg_));
+  EXPECT_FALSE(plat::isDir(installerDir().str()));
+  helper_->status = 0;
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose")) << pageName(*dlg_) << " " << errorText();
+  EXPECT_EQ(dir, std::string(downloadDir().str()));
+  EXPECT_TRUE(plat::isDir(dir.c_str()));
+}
+
+TEST_F(SetupDlgTest, LicenceAndHelpLinksOpenThroughTheOpener) {
+  plat::Configuration::global().set("_ProductUri", "https://www.ploxa.example", 100);
+  fresh();
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.initial.eula 1"));
+  script_.downloadError = "boom";
+  dlg_->installAll();
+  ASSERT_TRUE(reach("error"));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.support 0"));
+  plat::Configuration::global().set("_ProductUri", "", 100);
+  EXPECT_EQ(opener_.urls(), std::vector<std::string>({"https://www.ploxa.example/legal/#privacy",
+                                                      ErrorPage::helpArticleUri()}));
+  EXPECT_NE(std::string::npos, ErrorPage::helpArticleUri().find("/hc/en-us/articles/360002254738"));
+}
+
+// The initial page with the given language lists beside the program, in a
+// process of its own (resources are read once per process) and without the
+// fixture's English: "Locale" decides the texts here.
+void withLanguages(const std::string& langs, const std::string& descs,
+                   const std::function<void(SetupDlg&)>& body) {
+  testsupport::writeFile(dirs->home->file("res/langs.txt"), langs);
+  testsupport::writeFile(dirs->home->file("res/langDescs.txt"), descs);
+  loc::Localize::instance()->init({});
+  plat::Configuration::global().set("Locale", "en", plat::ConfigParameter::PriorityCommandLine);
+  mui::test::PpmmSetting ppmm(4);
+  mui::test::HeadlessToolkit toolkit;
+  os::AppLoop loop;
+  SetupDlg dlg;
+  dlg.start();
+  body(dlg);
+}
+
+std::string title(SetupDlg& dlg) {
+  return static_cast<mui::MuDialogHeadless*>(dlg.dialog())->getTitle();
+}
+std::string label(SetupDlg& dlg, const char* path) {
+  return dlg.initialPage()->layout()->findByPath(path)->getLabel();
+}
+
+TEST(SetupDlgLanguages, ChoosingALanguageChangesTheTextsAtOnce) {
+  TQ_IN_FRESH_PROCESS(withLanguages("de en\tes\n", "Deutsch\nEnglish\n\nEspañol\nExtra\n", [](SetupDlg& dlg) {
+    EXPECT_EQ((std::vector<std::string>{"de", "en", "es"}), dlg.initialPage()->languageCodes());
+    EXPECT_TRUE(stateHas("SetupDlg.initial.langs", "value 1"));
+    EXPECT_TRUE(stateHas("SetupDlg.initial.langs", "valuestr English"));
+    EXPECT_EQ("Tessaly Connect Setup", title(dlg));
+    EXPECT_NE(std::string::npos, label(dlg, "eula").find("By proceeding"));
+    EXPECT_NE(std::string::npos, label(dlg, "eula").find("href=\"/legal/#eulas\""));
+    EXPECT_NE(std::string::npos, label(dlg, "eula").find("href=\"/legal/#privacy\""));
+
+    EXPECT_EQ("1\n\n", mui::runMuiCommand("select SetupDlg.initial.langs 0"));
+    plat::ConfigParameter* locale = plat::Configuration::global().getParam("Locale");
+    EXPECT_STREQ("de", locale->getValueStrAt(plat::ConfigParameter::PriorityPolicy).str());
+    EXPECT_EQ("Tessaly Connect-Einrichtung", title(dlg));
+    EXPECT_NE(std::string::npos, label(dlg, "eula").find("Indem Sie fortfahren"));
+    EXPECT_EQ("Akzeptieren und installieren", label(dlg, "install"));
+    EXPECT_EQ("Installation anpassen", label(dlg, "choosePkg"));
+
+    // The extra description names no code of its own: the last code.
+    EXPECT_EQ("1\n\n", mui::runMuiCommand("select SetupDlg.initial.langs 3"));
+    EXPECT_STREQ("es", locale->getValueStrAt(plat::ConfigParameter::PriorityPolicy).str());
+    EXPECT_EQ("Instalación de Tessaly Connect", title(dlg));
+    EXPECT_EQ("Aceptar e instalar", label(dlg, "install"));
+    EXPECT_EQ("Personalizar la instalación", label(dlg, "choosePkg"));
+  }));
+}
+
+TEST(SetupDlgLanguages, NoCodesHideTheChoice) {
+  TQ_IN_FRESH_PROCESS(withLanguages("", "Deutsch\n", [](SetupDlg& dlg) {
+    EXPECT_TRUE(dlg.initialPage()->languageCodes().empty());
+    EXPECT_TRUE(stateHas("SetupDlg.initial.langs", "shown 0"));
+    EXPECT_EQ("Tessaly Connect Setup", title(dlg));
+  }));
 }
 
 TEST_F(SetupDlgTest, PackageDroppedFromItsOwnCallbackStaysUntilTheLoopTakesIt) {

@@ -2,6 +2,7 @@
 
 #include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "tqcore/base/os/PersistentStore.h"
+#include "tqcore/base/plat/ConfigParameter.h"
 
 namespace tqSetup {
 
@@ -17,6 +18,23 @@ bool cloudCredentialsExist(const char* product) {
     // No store root: there is nowhere credentials could be.
     return false;
   }
+}
+
+namespace {
+
+plat::StringParameter& helpSiteParam() {
+  static plat::StringParameter param("_SetupHelpSite", "", "https://support.ploxa.example", true);
+  return param;
+}
+plat::StringParameter& registeredHelpSite = helpSiteParam();
+
+}  // namespace
+
+std::string helpArticleUri(const char* path) {
+  plat::String site = helpSiteParam().getValue();
+  std::string uri = site.str() ? site.str() : "";
+  while (!uri.empty() && uri.back() == '/') uri.pop_back();
+  return uri + path;
 }
 
 }  // namespace tqSetup

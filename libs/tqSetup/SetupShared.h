@@ -1,7 +1,10 @@
 // What the wizard's parts share across the library: the application's own
-// URL scheme, the hosted-service configuration loaded at start-up, and the
-// test whether a component already holds cloud credentials.
+// URL scheme, the hosted-service configuration loaded at start-up, the test
+// whether a component already holds cloud credentials, and the addresses of
+// the maker's help articles.
 #pragma once
+
+#include <string>
 
 #include "libs/hosted/HostedConfig.h"
 #include "tqcore/base/plat/LinkedPtr.h"
@@ -19,5 +22,9 @@ extern plat::LinkedPtr<hosted::HostedConfig> hostedConfig;
 // True when the cloud credentials store of product ("ploxaviewer",
 // "zivuzuderiz") reads a value; false when there is no store root.
 bool cloudCredentialsExist(const char* product);
+
+// The address of the help article at path ("/hc/en-us/articles/...") on the
+// maker's help site, the setting "_SetupHelpSite" (trailing slashes left out).
+std::string helpArticleUri(const char* path);
 
 }  // namespace tqSetup
