@@ -3,10 +3,12 @@
 #
 #   tq_library(plat DEPS mach SYSTEM_LIBS pthread)
 #
-# Sources are the folder's *.cpp and unix/*.cpp (mac/ is not built here),
-# and those of the subfolders named after SUBDIRS; every Name_test.cpp
-# beside them becomes its own test program <lib>_Name_test, registered
-# with CTest test by test.
+# Sources are the folder's *.cpp, *.mm (Objective-C++), *.m (Objective-C)
+# and unix/*.cpp (mac/ is not built here), and those of the subfolders
+# named after SUBDIRS; every Name_test.cpp or Name_test.mm beside them
+# becomes its own test program <lib>_Name_test, registered with CTest test
+# by test. A library or test with Objective-C sources links GNUstep's
+# Foundation (platform/gnustep).
 
 set(TQ_WARNINGS -Wall -Wextra -Werror)
 # Test programs are compiled without optimisation: they are most of the
@@ -40,12 +42,16 @@ function(tq_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.mm ${CMAKE_CURRENT_SOURCE_DIR}/*.m
        ${CMAKE_CURRENT_SOURCE_DIR}/unix/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/unix/*_test.cpp)
+       ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_test.mm
+       ${CMAKE_CURRENT_SOURCE_DIR}/unix/*_test.cpp)
   foreach(sub ${ARG_SUBDIRS})
-    file(GLOB subsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
-    file(GLOB subtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*_test.cpp)
+    file(GLOB subsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.mm ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.m)
+    file(GLOB subtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*_test.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*_test.mm)
     list(APPEND srcs ${subsrcs})
     list(APPEND tests ${subtests})
   endforeach()
@@ -63,6 +69,9 @@ function(tq_library name)
   endif()
   target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} ${scope} ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+  if(srcs MATCHES "\\.mm?(;|$)")
+    target_link_libraries(${name} ${scope} gnustep)
+  endif()
   set_property(GLOBAL APPEND PROPERTY TQ_ALL_LIBS ${name})
   set_property(GLOBAL PROPERTY TQ_DEPS_${name} ${ARG_DEPS})
 
@@ -73,6 +82,9 @@ function(tq_library name)
       add_executable(${exe} ${test})
       target_compile_options(${exe} PRIVATE ${TQ_WARNINGS} ${TQ_TEST_COMPILE_OPTIONS})
       target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_LIBS} testsupport)
+      if(test MATCHES "\\.mm$")
+        target_link_libraries(${exe} PRIVATE gnustep)
+      endif()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                            PROPERTIES TIMEOUT ${TQ_TEST_TIMEOUT})

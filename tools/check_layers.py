@@ -353,7 +353,7 @@ def main():
                 problems.append("%s: not in any component of tools/check_layers.py" % rel)
                 continue
             # Test helpers in a testdata/ folder serve test programs only.
-            is_test = name.endswith("_test.cpp") or "/testdata/" in "/" + rel
+            is_test = name.endswith(("_test.cpp", "_test.mm")) or "/testdata/" in "/" + rel
             with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
                 text = f.read()
             if not is_test and src not in TOP and src != TESTSUPPORT:

@@ -1,4 +1,5 @@
 # The Debian packages the build and the tests need; sourced by the scripts.
+# An entry "name=version" pins that version.
 TQ_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -6,16 +7,32 @@ TQ_PACKAGES=(
   locales-all openssl ca-certificates python3
   clang libclang-rt-14-dev
   duktape-dev libduktape207
+  # Objective-C++ on GNUstep: the compiler, Foundation and AppKit, and the
+  # X11 back-end that AppKit loads at run time (no package depends on it).
+  gobjc++ libgnustep-gui-dev gnustep-back0.29
+  # The display the user-interface tests run on and their synthetic input.
+  xvfb xdotool
+  # The one font, at a fixed version, so that text measures the same on
+  # every machine.
+  fonts-dejavu-core=2.37-6
 )
 
 tq_install_packages() {
-  local missing=() p
+  local missing=() p name version
   for p in "${TQ_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    name=${p%%=*}
+    version=
+    [ "$name" = "$p" ] || version=${p#*=}
+    if [ -n "$version" ]; then
+      [ "$(dpkg-query -W -f='${Status} ${Version}' "$name" 2>/dev/null)" = \
+        "install ok installed $version" ] || missing+=("$p")
+    else
+      dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --allow-downgrades "${missing[@]}"
 }

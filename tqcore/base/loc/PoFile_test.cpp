@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <Foundation/NSBundle.h>
 #include <unistd.h>
 
 #include "tqcore/base/loc/Localize.h"
@@ -194,7 +193,11 @@ TEST(loc_PoFile, LaterDirectoryOverridesEarlierAndBuiltIn) {
 
 // The application's own resource loads first; a directory file overrides it.
 TEST(loc_PoFile, ResourceFileThenDirectories) {
-  std::string resourceDir = NSBundle::mainBundle()->resourcePath();
+  // A test program is a bare executable: its resources are beside it.
+  char exe[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+  std::string resourceDir(exe);
+  resourceDir.erase(resourceDir.rfind('/'));
   plat::setResourceDir(resourceDir.c_str());
   std::string resource = resourceDir + "/strings.tt_RS.po";
   struct Remove {

@@ -4,7 +4,11 @@
 
 #include "tqcore/base/plat/NonCopyable.h"
 
+#ifdef __OBJC__
+@class NSAutoreleasePool;
+#else
 class NSAutoreleasePool;
+#endif
 
 namespace os {
 

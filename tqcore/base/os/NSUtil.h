@@ -1,14 +1,23 @@
 // Small bridges between the os layer and Foundation/CoreFoundation: the
 // application bundle's paths and identifier, and conversions between UTF-8
-// texts and NSString/CFString. Log source "osNSUtil".
+// texts and NSString/CFString. Log source "osNSUtil". The NSString functions
+// are in Objective-C++ (NSUtil.mm); C++ callers see NSString as an opaque
+// class of the same name.
 #pragma once
 
 #include "CoreFoundation/CFString.h"
 #include "tqcore/base/plat/String.h"
 
+#ifdef __OBJC__
+@class NSString;
+#else
 class NSString;
+#endif
 
 namespace os {
+
+// The bundle rules are worked out from the executable's path
+// (os/MainBundle.h): "X.app/Contents/MacOS/<exe>" is the bundle "X.app".
 
 // The application bundle's path as UTF-8; null when the executable is not in
 // a bundle, and then with mustExist plat::Exception "App bundle not found".
@@ -33,6 +42,13 @@ const char* utf8FromNsString(NSString* s);
 // A new UTF-8 copy of s; null for a null s (or a string that cannot be
 // converted).
 plat::String cfStringToUtf8(CFStringRef s);
+
+// The two string worlds are apart here (CoreFoundation is our own, NSString
+// is gnustep-base's): they meet through UTF-8, never by a cast.
+// An autoreleased NSString with the text of s; nil for a null s.
+NSString* nsStringFromCfString(CFStringRef s);
+// A new CFString (the caller releases it) with the text of s; null for nil.
+CFStringRef cfStringFromNsString(NSString* s);
 
 // When the main bundle's information dictionary is mutable, sets its
 // "LSUIElement" entry to value (1: the application runs as an agent,

@@ -1,14 +1,24 @@
 // Receiving NSNotificationCenter notifications in C++: a NotificationRegister
 // owns an observer object registered with a centre and forwards each
-// notification to its NotificationCallback on the posting thread.
+// notification to its NotificationCallback on the posting thread. The
+// Objective-C classes are opaque to C++ callers.
 #pragma once
 
 #include "tqcore/base/plat/NonCopyable.h"
 #include "tqcore/base/plat/String.h"
 
+#ifdef __OBJC__
+#include <objc/objc.h>
+@class NSNotification;
+@class NSNotificationCenter;
+@class NotificationRegisterOC;
+#else
 class NSNotification;
 class NSNotificationCenter;
 class NotificationRegisterOC;
+// As the Objective-C runtime's header declares it.
+typedef struct objc_object* id;
+#endif
 
 namespace os {
 
@@ -25,22 +35,20 @@ public:
 class NotificationRegister : plat::NonCopyable {
 public:
   // Makes the observer and, when name is given, registers it with centre for
-  // the notifications of that name from object (null: any sender).
+  // the notifications of that name from object (nil: any sender).
   NotificationRegister(NotificationCallback* cb, NSNotificationCenter* centre, const char* name,
-                       const void* object);
+                       id object);
   // Removes the observer from the centre and cuts its way back to this
   // object, so that a late notification reaches nothing.
   ~NotificationRegister();
 
   // Registers the same observer for one more notification.
-  void add(const char* name, const void* object);
+  void add(const char* name, id object);
 
   NotificationCallback* callback() const { return callback_; }
 
 private:
-  friend class ::NotificationRegisterOC;
-
-  NotificationRegisterOC* observer_;
+  NotificationRegisterOC* observer_;  // owned: one reference
   NotificationCallback* callback_;
   NSNotificationCenter* centre_;
   plat::String name_;

@@ -1,6 +1,5 @@
 #include "tqcore/base/os/Programs.h"
 
-#include <Foundation/NSBundle.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 
 #include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/os/MainBundle.h"
 #include "tqcore/base/os/unix/ExecutablePath.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/DString.h"
@@ -105,8 +105,8 @@ plat::CStrVector getDataDirs() {
   plat::CStrVector dirs;
   if (const char* sys = AppInfo::getSysConfigDir())
     dirs.add(sys);
-  const std::string* bundle = NSBundle::mainBundle()->bundlePath();
-  std::string base = bundle ? *bundle : dirPart(getModuleFileName());
+  const std::string& bundle = mainBundleLayout().bundlePath;
+  std::string base = !bundle.empty() ? bundle : dirPart(getModuleFileName());
   const char* pathComp = AppInfo::getPathComp(true);
   for (;;) {
     dirs.add(joinPath(base, pathComp).c_str());

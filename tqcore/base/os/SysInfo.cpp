@@ -1,7 +1,8 @@
 #include "tqcore/base/os/SysInfo.h"
 
-#include <Foundation/NSProcessInfo.h>
 #include <SystemConfiguration/SCDynamicStoreCopySpecific.h>
+#include <cstdlib>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <utility>
 
@@ -19,13 +20,27 @@ plat::String getLocalHostName() {
   return text.isNull() ? plat::String("") : std::move(text);
 }
 
+OsVersion osVersionFromKernelRelease(const char* release) {
+  OsVersion v{0, 0, 0, false};
+  int* fields[] = {&v.major, &v.minor, &v.patch};
+  const char* p = release;
+  for (int* f : fields) {
+    char* end;
+    long n = strtol(p, &end, 10);
+    if (end == p || n < 0 || n > 100000)
+      break;
+    *f = static_cast<int>(n);
+    if (*end != '.')
+      break;
+    p = end + 1;
+  }
+  return v;
+}
+
 const OsVersion& getOsVersion() {
   static const OsVersion version = [] {
-    NSOperatingSystemVersion v = NSProcessInfo::processInfo()->operatingSystemVersion();
-    OsVersion r;
-    r.major = static_cast<int>(v.majorVersion);
-    r.minor = static_cast<int>(v.minorVersion);
-    r.patch = static_cast<int>(v.patchVersion);
+    struct utsname u;
+    OsVersion r = uname(&u) == 0 ? osVersionFromKernelRelease(u.release) : OsVersion{0, 0, 0, false};
     r.isServer = access("/System/Library/CoreServices/ServerVersion.plist", F_OK) == 0;
     return r;
   }();

@@ -24,6 +24,10 @@ const OsVersion& getOsVersion();
 plat::String getOsVersionString();
 // The same text for a given version.
 plat::String formatOsVersionString(const OsVersion& v);
+// The first three numbers of a kernel release, the source of getOsVersion
+// ("6.1.0-18-amd64" gives 6.1.0; numbers that are missing are 0). Not a
+// server.
+OsVersion osVersionFromKernelRelease(const char* release);
 
 // Further detail for the "OS: " line; always empty.
 const char* getOsDetail();

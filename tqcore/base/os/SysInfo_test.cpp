@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/utsname.h>
 
 #include "tqcore/base/os/Env.h"
-
-#include <Foundation/NSProcessInfo.h>
 
 TEST(os_OsVersion, TextFollowsTheReleaseNameTable) {
   struct Case {
@@ -25,11 +24,25 @@ TEST(os_OsVersion, TextFollowsTheReleaseNameTable) {
   EXPECT_STREQ("", os::getOsDetail());
 }
 
-TEST(os_OsVersion, InjectedVersionIsReported) {
-  NSOperatingSystemVersion v{10, 13, 6};
-  NSProcessInfo::setOperatingSystemVersionForTesting(v);
-  EXPECT_EQ(13, os::getOsVersion().minor);
-  EXPECT_EQ("Mac OS X Version 10.13.6 High Sierra", std::string(os::getOsVersionString().str()));
+TEST(os_OsVersion, KernelReleaseGivesTheNumbers) {
+  struct Case {
+    const char* release;
+    int major, minor, patch;
+  } cases[] = {
+      {"6.1.0-18-amd64", 6, 1, 0}, {"10.13.6", 10, 13, 6}, {"5.10", 5, 10, 0},
+      {"4.19.0.1", 4, 19, 0},      {"", 0, 0, 0},          {"x.1.2", 0, 0, 0},
+      {"7-rc1", 7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    os::OsVersion v = os::osVersionFromKernelRelease(c.release);
+    EXPECT_EQ(c.major, v.major) << c.release;
+    EXPECT_EQ(c.minor, v.minor) << c.release;
+    EXPECT_EQ(c.patch, v.patch) << c.release;
+    EXPECT_FALSE(v.isServer) << c.release;
+  }
+  struct utsname u;
+  ASSERT_EQ(0, uname(&u));
+  EXPECT_EQ(os::osVersionFromKernelRelease(u.release).major, os::getOsVersion().major);
 }
 
 TEST(os_HostName, IsNotEmptyAndHasNoDomainPart) {

@@ -2,7 +2,11 @@
 // Cocoa layer.
 #include "tqcore/base/loc/SystemLanguages.h"
 
-#include <Foundation/NSUserDefaults.h>
+#import <Foundation/NSArray.h>
+#import <Foundation/NSAutoreleasePool.h>
+#import <Foundation/NSDictionary.h>
+#import <Foundation/NSString.h>
+#import <Foundation/NSUserDefaults.h>
 
 #include <algorithm>
 #include <mutex>
@@ -67,18 +71,30 @@ void appendSystemLanguages(std::vector<std::string>& list) {
   if (current) CFRelease(current);
 }
 
+namespace {
+
+// An autoreleased NSString of a locale name. The names are ASCII; a name
+// Foundation refuses is left out (nil).
+NSString* nsName(const std::string& name) {
+  return [NSString stringWithUTF8String:name.c_str()];
+}
+
+}  // namespace
+
 void setAppLanguages(const std::vector<std::string>& list) {
   if (list.empty()) return;
-  std::vector<std::string> languages;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  NSMutableArray* languages = [NSMutableArray array];
   for (const std::string& name : list)
-    if (name.find('_') != std::string::npos) languages.push_back(name);
-  NSUserDefaultsDictionary domain;
-  domain["AppleLocale"] = list[0];
-  domain["AppleLanguages"] = languages;
-  NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-  defaults->removeVolatileDomainForName(NSArgumentDomain);
-  defaults->setVolatileDomain(domain, NSArgumentDomain);
-  defaults->synchronize();
+    if (name.find('_') != std::string::npos && nsName(name)) [languages addObject:nsName(name)];
+  NSMutableDictionary* domain = [NSMutableDictionary dictionary];
+  if (NSString* locale = nsName(list[0])) [domain setObject:locale forKey:@"AppleLocale"];
+  [domain setObject:languages forKey:@"AppleLanguages"];
+  NSUserDefaults* defaults = [NSUserDefaults standardUserDefaults];
+  [defaults removeVolatileDomainForName:NSArgumentDomain];
+  [defaults setVolatileDomain:domain forName:NSArgumentDomain];
+  [defaults synchronize];
+  [pool release];
 }
 
 }  // namespace loc

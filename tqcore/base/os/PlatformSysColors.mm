@@ -1,9 +1,14 @@
 // Colours and appearance of this platform.
 #include "tqcore/base/os/PlatformSysColors.h"
 
+#import <Foundation/NSString.h>
+#import <Foundation/NSUserDefaults.h>
+
+#include <cstring>
 #include <mutex>
 
-#include "Foundation/NSUserDefaults.h"
+#include "tqcore/base/os/AutoreleasePool.h"
+#include "tqcore/base/os/NSUtil.h"
 
 namespace os {
 
@@ -12,8 +17,10 @@ bool PlatformSysColors::getColor(const char* name, plat::Color& out) {
 }
 
 bool PlatformSysColors::isDarkMode() {
-  std::optional<std::string> style = NSUserDefaults::standardUserDefaults()->stringForKey("AppleInterfaceStyle");
-  return style && *style == "Dark";
+  AutoreleasePool pool;
+  NSString* style = [[NSUserDefaults standardUserDefaults] stringForKey:@"AppleInterfaceStyle"];
+  const char* text = utf8FromNsString(style);
+  return text && strcmp(text, "Dark") == 0;
 }
 
 void installPlatformSysColors() {

@@ -1,7 +1,8 @@
 #include "tqcore/base/io/IoRunLoopManager.h"
 
+#import <Foundation/NSAutoreleasePool.h>
+
 #include "CoreFoundation/CFDate.h"
-#include "Foundation/NSObject.h"
 #include "tqcore/base/plat/AssertionFail.h"
 
 namespace io {
@@ -138,8 +139,24 @@ void IoRunLoopManager::nextTimeoutChanged(int ms) {
   IoRunLoopManager::rearmTimer(ms);
 }
 
+namespace {
+
+// An autorelease pool for one dispatch, released also when it throws.
+class DispatchPool {
+public:
+  DispatchPool() : pool_([[NSAutoreleasePool alloc] init]) {}
+  ~DispatchPool() { [pool_ release]; }
+  DispatchPool(const DispatchPool&) = delete;
+  DispatchPool& operator=(const DispatchPool&) = delete;
+
+private:
+  NSAutoreleasePool* pool_;
+};
+
+}  // namespace
+
 void IoRunLoopManager::runDispatch() {
-  NSAutoreleasePool pool;
+  DispatchPool pool;
   try {
     dispatch();
   } catch (...) {

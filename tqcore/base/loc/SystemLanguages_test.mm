@@ -4,11 +4,38 @@
 
 #include <locale.h>
 
-#include <Foundation/NSUserDefaults.h>
+#import <Foundation/NSArray.h>
+#import <Foundation/NSAutoreleasePool.h>
+#import <Foundation/NSDictionary.h>
+#import <Foundation/NSString.h>
+#import <Foundation/NSUserDefaults.h>
 
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The argument domain of the standard user defaults, read back: its size,
+// "AppleLocale" and "AppleLanguages".
+struct ArgumentDomain {
+  size_t size = 0;
+  std::string locale;
+  std::vector<std::string> languages;
+};
+
+ArgumentDomain argumentDomain() {
+  ArgumentDomain out;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  NSDictionary* domain = [[NSUserDefaults standardUserDefaults] volatileDomainForName:NSArgumentDomain];
+  out.size = [domain count];
+  id locale = [domain objectForKey:@"AppleLocale"];
+  if ([locale isKindOfClass:[NSString class]]) out.locale = [locale UTF8String];
+  id languages = [domain objectForKey:@"AppleLanguages"];
+  if ([languages isKindOfClass:[NSArray class]])
+    for (NSUInteger i = 0; i < [languages count]; ++i)
+      out.languages.push_back([[languages objectAtIndex:i] UTF8String]);
+  [pool release];
+  return out;
+}
 
 // A preferred-languages array as the system gives it.
 CFArrayRef makeArray(const Names& ids) {
@@ -64,15 +91,17 @@ TEST(loc_SystemLanguages, AtMostFivePreferredLanguagesInNormalForm) {
 }
 
 TEST(loc_SystemLanguages, AppLanguagesReplaceTheArgumentDomain) {
-  NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-  defaults->setVolatileDomain({{"Other", std::string("x")}}, NSArgumentDomain);
-  int syncs = defaults->synchronizeCount();
+  NSUserDefaults* defaults = [NSUserDefaults standardUserDefaults];
+  [defaults removeVolatileDomainForName:NSArgumentDomain];
+  [defaults setVolatileDomain:[NSDictionary dictionaryWithObject:@"x" forKey:@"Other"]
+                      forName:NSArgumentDomain];
   loc::setAppLanguages({"xx", "fr_FR", "en_US"});
-  NSUserDefaultsDictionary domain = defaults->volatileDomainForName(NSArgumentDomain);
-  EXPECT_EQ(domain.size(), 2u);
-  EXPECT_EQ(std::get<std::string>(domain["AppleLocale"]), "xx");
-  EXPECT_EQ(std::get<Names>(domain["AppleLanguages"]), (Names{"fr_FR", "en_US"}));
-  EXPECT_EQ(defaults->synchronizeCount(), syncs + 1);
+  ArgumentDomain domain = argumentDomain();
+  EXPECT_EQ(domain.size, 2u);
+  EXPECT_EQ(domain.locale, "xx");
+  EXPECT_EQ(domain.languages, (Names{"fr_FR", "en_US"}));
+  loc::setAppLanguages({});  // an empty list changes nothing
+  EXPECT_EQ(argumentDomain().locale, "xx");
 }
 
 }  // namespace

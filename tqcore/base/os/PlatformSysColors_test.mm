@@ -1,18 +1,31 @@
 #include "tqcore/base/os/PlatformSysColors.h"
 
+#import <Foundation/NSDictionary.h>
+#import <Foundation/NSUserDefaults.h>
+
 #include <gtest/gtest.h>
 
-#include "Foundation/NSUserDefaults.h"
 #include "tqcore/base/os/AppLoop.h"
+#include "tqcore/base/os/AutoreleasePool.h"
+#include "tqcore/base/os/NSUtil.h"
 
 namespace {
 
+// Sets or removes "AppleInterfaceStyle" in the argument domain, which is
+// searched first and never stored.
 void setInterfaceStyle(const char* style) {
-  NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+  os::AutoreleasePool pool;
+  NSUserDefaults* defaults = [NSUserDefaults standardUserDefaults];
+  NSMutableDictionary* args =
+      [[[defaults volatileDomainForName:NSArgumentDomain] mutableCopy] autorelease];
+  if (!args)
+    args = [NSMutableDictionary dictionary];
   if (style)
-    defaults->setVolatileDomain({{"AppleInterfaceStyle", std::string(style)}}, NSGlobalDomain);
+    [args setObject:os::nsStringFromUtf8(style) forKey:@"AppleInterfaceStyle"];
   else
-    defaults->removeVolatileDomainForName(NSGlobalDomain);
+    [args removeObjectForKey:@"AppleInterfaceStyle"];
+  [defaults removeVolatileDomainForName:NSArgumentDomain];
+  [defaults setVolatileDomain:args forName:NSArgumentDomain];
 }
 
 plat::Color colorOf(const char* name) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <Foundation/NSUserDefaults.h>
+#import <Foundation/NSArray.h>
+#import <Foundation/NSAutoreleasePool.h>
+#import <Foundation/NSDictionary.h>
+#import <Foundation/NSString.h>
+#import <Foundation/NSUserDefaults.h>
 
 #include <string>
 #include <thread>
@@ -40,6 +44,33 @@ const loc::CatalogueEntry kRows[] = {
 };
 std::atomic<int> calls{0};
 const bool registered = (loc::registerCatalogue(calls, kRows), true);
+
+namespace {
+
+// The argument domain of the standard user defaults, read back: its size,
+// "AppleLocale" and "AppleLanguages".
+struct ArgumentDomain {
+  size_t size = 0;
+  std::string locale;
+  std::vector<std::string> languages;
+};
+
+ArgumentDomain argumentDomain() {
+  ArgumentDomain out;
+  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+  NSDictionary* domain = [[NSUserDefaults standardUserDefaults] volatileDomainForName:NSArgumentDomain];
+  out.size = [domain count];
+  id locale = [domain objectForKey:@"AppleLocale"];
+  if ([locale isKindOfClass:[NSString class]]) out.locale = [locale UTF8String];
+  id languages = [domain objectForKey:@"AppleLanguages"];
+  if ([languages isKindOfClass:[NSArray class]])
+    for (NSUInteger i = 0; i < [languages count]; ++i)
+      out.languages.push_back([[languages objectAtIndex:i] UTF8String]);
+  [pool release];
+  return out;
+}
+
+}  // namespace
 
 TEST(loc_Catalogue, FirstRegistrationWinsAndASecondCallRegistersNothing) {
   ASSERT_TRUE(registered);
@@ -146,10 +177,9 @@ TEST(loc_Languages, SameSettingLogsLocalesOnce) {
 
 TEST(loc_Languages, ChoiceIsHandedToTheUserDefaults) {
   selectLocale("de:xx");
-  NSUserDefaultsDictionary domain =
-      NSUserDefaults::standardUserDefaults()->volatileDomainForName(NSArgumentDomain);
-  EXPECT_EQ(std::get<std::string>(domain["AppleLocale"]), "de_DE");
-  EXPECT_EQ(std::get<Names>(domain["AppleLanguages"]), (Names{"de_DE", "en_US"}));
+  ArgumentDomain domain = argumentDomain();
+  EXPECT_EQ(domain.locale, "de_DE");
+  EXPECT_EQ(domain.languages, (Names{"de_DE", "en_US"}));
 }
 
 TEST(loc_LocaleSetter, WorkerThreadGetsItsOwnLanguage) {

@@ -1,11 +1,14 @@
 #include "tqcore/base/os/NotificationRegister.h"
 
-#include <Foundation/NSNotification.h>
+#import <Foundation/NSNotification.h>
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tqcore/base/os/AutoreleasePool.h"
+#include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/plat/Exception.h"
 
 namespace {
@@ -17,7 +20,7 @@ public:
 
   void notify(os::NotificationRegister* reg, NSNotification* n) override {
     regs.push_back(reg);
-    names.push_back(n->name());
+    names.push_back(os::utf8FromNsString([n name]));
     switch (toThrow) {
       case None: break;
       case PlatException: throw plat::Exception("callback failed");
@@ -31,41 +34,59 @@ public:
   std::vector<std::string> names;
 };
 
+// A private centre, so that nothing else of the process posts to it.
+class Centre {
+public:
+  Centre() : centre_([[NSNotificationCenter alloc] init]) {}
+  ~Centre() { [centre_ release]; }
+  NSNotificationCenter* get() const { return centre_; }
+  void post(const char* name, id sender) {
+    [centre_ postNotificationName:os::nsStringFromUtf8(name) object:sender];
+  }
+
+private:
+  NSNotificationCenter* centre_;
+};
+
 }  // namespace
 
 TEST(os_NotificationRegister, DeliversRegisteredNamesUntilDestroyed) {
-  NSNotificationCenter centre;
+  os::AutoreleasePool pool;
+  Centre centre;
   Recorder rec;
-  int sender = 0, otherSender = 0;
+  NSObject* sender = [[NSObject new] autorelease];
+  NSObject* otherSender = [[NSObject new] autorelease];
   {
-    os::NotificationRegister reg(&rec, &centre, "first", &sender);
-    reg.add("second", nullptr);
-    centre.postNotificationName("first", &sender);
-    centre.postNotificationName("first", &otherSender);  // another sender
-    centre.postNotificationName("second", &otherSender);
-    centre.postNotificationName("third", &sender);
+    os::NotificationRegister reg(&rec, centre.get(), "first", sender);
+    reg.add("second", nil);
+    centre.post("first", sender);
+    centre.post("first", otherSender);  // another sender
+    centre.post("second", otherSender);
+    centre.post("third", sender);
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), rec.names);
     EXPECT_EQ((std::vector<os::NotificationRegister*>{&reg, &reg}), rec.regs);
   }
-  centre.postNotificationName("first", &sender);
+  centre.post("first", sender);
   EXPECT_EQ(2u, rec.names.size());
 }
 
 TEST(os_NotificationRegister, WithoutNameNothingIsRegistered) {
-  NSNotificationCenter centre;
+  os::AutoreleasePool pool;
+  Centre centre;
   Recorder rec;
-  os::NotificationRegister reg(&rec, &centre, nullptr, nullptr);
-  centre.postNotificationName("any", nullptr);
+  os::NotificationRegister reg(&rec, centre.get(), nullptr, nil);
+  centre.post("any", nil);
   EXPECT_TRUE(rec.names.empty());
 }
 
 TEST(os_NotificationRegister, ThrowingCallbackDoesNotReachTheCentre) {
-  NSNotificationCenter centre;
+  os::AutoreleasePool pool;
+  Centre centre;
   for (Recorder::Throw t : {Recorder::PlatException, Recorder::StdException, Recorder::Other}) {
     Recorder rec;
     rec.toThrow = t;
-    os::NotificationRegister reg(&rec, &centre, "n", nullptr);
-    EXPECT_NO_THROW(centre.postNotificationName("n", nullptr)) << t;
+    os::NotificationRegister reg(&rec, centre.get(), "n", nil);
+    EXPECT_NO_THROW(centre.post("n", nil)) << t;
     EXPECT_EQ(1u, rec.names.size()) << t;
   }
 }
