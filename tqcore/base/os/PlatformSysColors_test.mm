@@ -1,32 +1,15 @@
 #include "tqcore/base/os/PlatformSysColors.h"
 
-#import <Foundation/NSDictionary.h>
-#import <Foundation/NSUserDefaults.h>
-
 #include <gtest/gtest.h>
 
+#include "testsupport/InterfaceStyle.h"
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/os/NSUtil.h"
 
 namespace {
 
-// Sets or removes "AppleInterfaceStyle" in the argument domain, which is
-// searched first and never stored.
-void setInterfaceStyle(const char* style) {
-  os::AutoreleasePool pool;
-  NSUserDefaults* defaults = [NSUserDefaults standardUserDefaults];
-  NSMutableDictionary* args =
-      [[[defaults volatileDomainForName:NSArgumentDomain] mutableCopy] autorelease];
-  if (!args)
-    args = [NSMutableDictionary dictionary];
-  if (style)
-    [args setObject:os::nsStringFromUtf8(style) forKey:@"AppleInterfaceStyle"];
-  else
-    [args removeObjectForKey:@"AppleInterfaceStyle"];
-  [defaults removeVolatileDomainForName:NSArgumentDomain];
-  [defaults setVolatileDomain:args forName:NSArgumentDomain];
-}
+using testsupport::setInterfaceStyle;
 
 plat::Color colorOf(const char* name) {
   plat::Color c;

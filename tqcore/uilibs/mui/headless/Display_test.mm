@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/NSUserDefaults.h"
+#include "testsupport/InterfaceStyle.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/base/os/PlatformSysColors.h"
@@ -33,14 +33,9 @@ class Appearance {
 public:
   explicit Appearance(bool dark) {
     os::installPlatformSysColors();
-    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    if (dark) {
-      defaults->setVolatileDomain({{"AppleInterfaceStyle", std::string("Dark")}}, NSGlobalDomain);
-    } else {
-      defaults->removeVolatileDomainForName(NSGlobalDomain);
-    }
+    testsupport::setInterfaceStyle(dark ? "Dark" : nullptr);
   }
-  ~Appearance() { NSUserDefaults::standardUserDefaults()->removeVolatileDomainForName(NSGlobalDomain); }
+  ~Appearance() { testsupport::setInterfaceStyle(nullptr); }
 };
 
 class Display : public ::testing::Test {

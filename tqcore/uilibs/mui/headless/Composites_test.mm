@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/NSUserDefaults.h"
+#include "testsupport/InterfaceStyle.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/PlatformSysColors.h"
@@ -90,15 +90,14 @@ TEST_F(Composites, AboutBoxIsTitledSizedAndClosedByOkAndEscape) {
 
 TEST_F(Composites, AboutBoxDarkVariantFollowsTheAppearance) {
   os::installPlatformSysColors();
-  NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
   MuAboutDialog about(main.get(), nullptr, "logo");
   EXPECT_STREQ(about.getImage()->getImageName(), "logo");
-  defaults->setVolatileDomain({{"AppleInterfaceStyle", std::string("Dark")}}, NSGlobalDomain);
+  testsupport::setInterfaceStyle("Dark");
   about.getDialog()->notifyObservers(about.getDialog(), NotifyStyleApplied);
   EXPECT_STREQ(about.getImage()->getImageName(), "logo");  // no dark variant yet
   about.setDarkVariant(true);
   EXPECT_STREQ(about.getImage()->getImageName(), "logo_darkbg");
-  defaults->removeVolatileDomainForName(NSGlobalDomain);
+  testsupport::setInterfaceStyle(nullptr);
   about.getDialog()->notifyObservers(about.getDialog(), NotifyStyleApplied);
   EXPECT_STREQ(about.getImage()->getImageName(), "logo");
 }
