@@ -25,6 +25,15 @@ const int HandshakeTimeoutMs = 10000;
 
 }  // namespace
 
+bool readUriBody(rdr::InStream& body, plat::String& uri) {
+  try {
+    body.readString(uri, MaxUriLength, true);
+  } catch (const rdr::StringTooLongException&) {
+    return false;
+  }
+  return true;
+}
+
 plat::String setupCommsPath() {
   return os::getNamedPipePath("SetupComms", nullptr, nullptr, 0, -1);
 }
@@ -79,9 +88,7 @@ bool SetupComms::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc
   if (isUri) {
     // Read whole before acting: a body that is not all here yet makes the
     // channel call again.
-    try {
-      body.readString(uri, MaxUriLength, true);
-    } catch (const rdr::StringTooLongException&) {
+    if (!readUriBody(body, uri)) {
       logSrc().error("Ignoring a URI longer than %u bytes", unsigned(MaxUriLength));
       return true;
     }

@@ -31,6 +31,11 @@ const uint32_t SetupCommsVersion = 0x5E7CBC03;
 // The longest URI accepted, in bytes.
 const uint32_t MaxUriLength = 8192;
 
+// Reads the body of a "uri" message: a 32-bit big-endian length, then the
+// URI (invalid UTF-8 repaired). False, with the body skipped, when it is
+// longer than MaxUriLength; the stream's exceptions otherwise.
+bool readUriBody(rdr::InStream& body, plat::String& uri);
+
 // The endpoint path of the application's channel.
 plat::String setupCommsPath();
 

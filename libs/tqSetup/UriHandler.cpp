@@ -57,16 +57,21 @@ plat::String readUriFrom(int fd) {
   return plat::String(text.c_str());
 }
 
+void checkHandoffUri(const char* uri) {
+  if (!uri) throw io::EndpointInvalid("io_error_endpoint_general");
+  io::EndpointUri parsed;
+  parsed.parse(uri);
+  const char* scheme = parsed.scheme.isNull() ? "" : parsed.scheme.str();
+  if (strcmp(scheme, UrlScheme) != 0)
+    throw plat::Exception(0, "Unsupported URI scheme %s", scheme);
+}
+
 namespace {
 
 void sendUri(char** argv) {
   if (!argv[0] || !argv[1] || !argv[2]) throw io::EndpointInvalid("io_error_endpoint_general");
   plat::String uri = strcmp(argv[2], "-") == 0 ? readUriFrom(0) : plat::String(argv[2]);
-  io::EndpointUri parsed;
-  parsed.parse(uri.str());
-  const char* scheme = parsed.scheme.isNull() ? "" : parsed.scheme.str();
-  if (strcmp(scheme, UrlScheme) != 0)
-    throw plat::Exception(0, "Unsupported URI scheme %s", scheme);
+  checkHandoffUri(uri.str());
   SetupCommsClient client;
   rdr::OutStreamV4& body = client.ipc().writeMsg("uri");
   body.writeString(uri.str());

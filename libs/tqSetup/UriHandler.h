@@ -17,6 +17,11 @@ namespace tqSetup {
 // connection is made; a missing argument is an invalid URI.
 int uriHandlerMain(char** argv);
 
+// Checks a URI for the hand-off: it parses (io::EndpointInvalid otherwise;
+// null is invalid) and its scheme is the application's; else
+// plat::Exception "Unsupported URI scheme %s" (the scheme, or empty).
+void checkHandoffUri(const char* uri);
+
 // uri with the value of every query item replaced by "<redacted>", for
 // logs: the query of the scheme's URIs carries the sign-in ticket.
 //   "x://h/p?ticket=abc&b=1#f" gives "x://h/p?ticket=<redacted>&b=<redacted>#f".
