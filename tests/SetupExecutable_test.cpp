@@ -121,6 +121,7 @@ class Exe {
 public:
   Exe(const std::vector<std::string>& args, const std::string& input = "") {
     std::string errPath = home.file("stderr");
+    std::string outPath = home.file("stdout");
     if (chown(home.path().c_str(), testUid(), testGid()) != 0) ADD_FAILURE() << "chown";
     int in[2];
     if (pipe2(in, O_CLOEXEC) != 0) return;
@@ -130,9 +131,9 @@ public:
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       dup2(in[0], 0);
-      dup2(null, 1);
+      dup2(out, 1);
       dup2(err, 2);
       setenv("HOME", home.path().c_str(), 1);
       if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(testGid()) != 0 ||
@@ -176,6 +177,7 @@ public:
   std::string logPath() const { return home.file("Library/Logs/ploxa/ploxaconnectsetup.log"); }
   std::string log() const { return quietRead(logPath()); }
   std::string err() const { return quietRead(home.file("stderr")); }
+  std::string out() const { return quietRead(home.file("stdout")); }
   // Whether the process has ended (it is not reaped).
   bool ended() const {
     siginfo_t info = {};
@@ -246,9 +248,10 @@ private:
   std::atomic<bool> stopping_{false};
 };
 
-// Connects to the channel as a raw client; true on success.
-int rawConnect() {
-  AsTestUser user;
+// Connects to the channel as a raw client, as the test user unless asRoot;
+// the descriptor, or -1.
+int rawConnect(bool asRoot = false) {
+  std::unique_ptr<AsTestUser> user(asRoot ? nullptr : new AsTestUser);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   struct sockaddr_un address = {};
   address.sun_family = AF_UNIX;
@@ -294,6 +297,12 @@ TEST_F(Wizard, SecondStartRaisesTheFirstAndEnds) {
   EXPECT_EQ(0, second.wait()) << second.err();
   EXPECT_TRUE(contains(dialogState(), "\nraised 1\n")) << dialogState();
   EXPECT_NE(0, access(second.logPath().c_str(), F_OK));
+  // The user's configuration folders are private.
+  for (const char* dir : {"/.ploxa", "/.ploxa/config.d"}) {
+    struct stat st;
+    ASSERT_EQ(0, stat((wizard->home.path() + dir).c_str(), &st)) << dir;
+    EXPECT_EQ(0700u, st.st_mode & 07777) << dir;
+  }
 }
 
 TEST_F(Wizard, UriReachesTheWizardRedacted) {
@@ -331,6 +340,14 @@ TEST_F(Wizard, SurvivesClientsThatLeaveOrAreReplaced) {
   EXPECT_EQ(0, read(first, handshake, 1)) << "the first connection is closed";
   close(first);
   close(second);
+  // Root is not the wizard's user: refused without the handshake.
+  if (getuid() == 0) {
+    int root = rawConnect(true);
+    ASSERT_GE(root, 0);
+    setsockopt(root, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    EXPECT_EQ(0, read(root, handshake, 4));
+    close(root);
+  }
   // Still serving.
   Exe again({});
   EXPECT_EQ(0, again.wait()) << again.err();
@@ -370,6 +387,8 @@ TEST(UriHandoff, SilentListenerTimesOut) {
 TEST(Entry, HelpAndBadArgumentsEndWithOne) {
   Exe help({"-help"});
   EXPECT_EQ(1, help.wait());
+  EXPECT_TRUE(contains(help.out(), " 2.2.1 (r51360) ")) << help.out();
+  EXPECT_TRUE(contains(help.out(), "\nhttps://www.ploxa.example/docs/2/foss.html\n")) << help.out();
   Exe bad({"-Log=*:stderr:0", "-NoSuchSetting=1"});
   EXPECT_EQ(1, bad.wait());
   EXPECT_TRUE(contains(bad.err(), "[BadCmdLineArg] ")) << bad.err();
