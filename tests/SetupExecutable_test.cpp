@@ -24,6 +24,7 @@
 
 #include "libs/hosted/testdata/CloudConfigGen.h"
 #include "testsupport/MuiCommsClient.h"
+#include "testsupport/PrivateRoot.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
 
@@ -119,7 +120,10 @@ Install& install() {
 // "stderr" there, standard input comes from input.
 class Exe {
 public:
-  Exe(const std::vector<std::string>& args, const std::string& input = "") {
+  // With a wrapper (a private root's command), the executable runs through
+  // it as the calling user.
+  Exe(const std::vector<std::string>& args, const std::string& input = "",
+      const testsupport::PrivateRoot* wrapper = nullptr) {
     std::string errPath = home.file("stderr");
     std::string outPath = home.file("stdout");
     if (chown(home.path().c_str(), testUid(), testGid()) != 0) ADD_FAILURE() << "chown";
@@ -127,6 +131,8 @@ public:
     if (pipe2(in, O_CLOEXEC) != 0) return;
     std::vector<std::string> argv = {install().exe};
     argv.insert(argv.end(), args.begin(), args.end());
+    if (wrapper) argv = wrapper->command(argv);
+    bool switchUser = getuid() == 0 && !wrapper;
     pid = fork();
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -136,7 +142,7 @@ public:
       dup2(out, 1);
       dup2(err, 2);
       setenv("HOME", home.path().c_str(), 1);
-      if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(testGid()) != 0 ||
+      if (switchUser && (setgroups(0, nullptr) != 0 || setgid(testGid()) != 0 ||
                             setuid(testUid()) != 0))
         _exit(126);
       std::vector<char*> cargv;
@@ -392,6 +398,33 @@ TEST(Entry, HelpAndBadArgumentsEndWithOne) {
   Exe bad({"-Log=*:stderr:0", "-NoSuchSetting=1"});
   EXPECT_EQ(1, bad.wait());
   EXPECT_TRUE(contains(bad.err(), "[BadCmdLineArg] ")) << bad.err();
+}
+
+// As root (in a private mount namespace with fresh "/tmp", "/Library" and
+// root's home), a given HOME is replaced by root's home and the log goes to
+// "/Library/Logs".
+TEST(Entry, RootUsesItsOwnHomeAndTheSystemLogs) {
+  REQUIRE_TEST_KEY();
+  if (!testsupport::PrivateRoot::unavailable().empty())
+    GTEST_SKIP() << testsupport::PrivateRoot::unavailable();
+  TempDir logs, rootConfig;
+  testsupport::PrivateRoot root;
+  root.bind("/Library/Logs", logs.path());
+  root.bind("/root/.ploxa", rootConfig.path());
+  root.bind(install().dir.path(), install().dir.path());
+  Exe wizard({}, "", &root);
+  std::string log;
+  for (int i = 0; i < 600 && !contains(log, "Listening on /tmp/.ploxa-0/"); i++) {
+    if (wizard.ended()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log = quietRead(logs.file("ploxaconnectsetup.log"));
+  }
+  EXPECT_TRUE(contains(log, "Listening on /tmp/.ploxa-0/ploxaconnectsetup.SetupComms"))
+      << log << wizard.err();
+  EXPECT_EQ(0, access(rootConfig.file("config.d").c_str(), F_OK));
+  EXPECT_NE(0, access((wizard.home.path() + "/.ploxa").c_str(), F_OK));
+  EXPECT_NE(0, access(wizard.logPath().c_str(), F_OK));
+  EXPECT_EQ(0, wizard.terminate());
 }
 
 }  // namespace
