@@ -23,7 +23,8 @@ int uriHandlerMain(char** argv);
 void checkHandoffUri(const char* uri);
 
 // uri with the value of every query item replaced by "<redacted>", for
-// logs: the query of the scheme's URIs carries the sign-in ticket.
+// logs: the query of the scheme's URIs carries the sign-in ticket. Items
+// after a "?" inside the fragment are redacted too.
 //   "x://h/p?ticket=abc&b=1#f" gives "x://h/p?ticket=<redacted>&b=<redacted>#f".
 plat::String redactUri(const char* uri);
 
