@@ -1,28 +1,126 @@
-// The process entry of ploxaconnectsetup: the version texts, then the mode
-// chosen by the first argument. "-helper" runs the privileged helper; the
-// wizard and the "-uri" hand-off are not part of this program yet, so any
-// other start ends with an error. A plat::Exception that reaches here is
-// logged on "SetupApp" ("[type] message") and the exit code is 1.
-#include <cstdio>
+// The process entry of ploxaconnectsetup. One executable, three modes,
+// chosen by the first argument: "-helper" runs the privileged helper,
+// "-uri" hands a URI over to the running wizard, anything else is the
+// wizard. A second wizard start only raises the running one (through
+// "SetupComms") and ends with 0. A plat::Exception that reaches here is
+// logged on "SetupApp" ("[type] message"), shown, and the exit code is 1.
+#include <signal.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "libs/tqSetup/AdminHelper.h"
+#include "libs/tqSetup/SetupApp.h"
+#include "libs/tqSetup/SetupComms.h"
+#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/UriHandler.h"
+#include "tqcore/base/os/NSUtil.h"
+#include "tqcore/base/os/SignalHandler.h"
+#include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/LogDestFile.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/Resource.h"
+#include "tqcore/base/tqutil/Usage.h"
 #include "tqcore/libs/product/Init.h"
+#include "tqcore/uilibs/mui/MuiComms.h"
+#include "tqcore/uilibs/mui/headless/MuiHeadless.h"
+#include "tqcore/uilibs/mui/headless/UiApp.h"
 
 namespace {
 
-plat::LogSrc& logSrc() {
-  static plat::LogSrc src("SetupApp");
-  return src;
+// The delegate of a second start: once launching has finished the running
+// wizard has been raised, and this process ends.
+class UrlHandler : public ui::AppDelegateUrlHandler {
+public:
+  UrlHandler() { ui::setAppDelegate(this); }
+  ~UrlHandler() override { ui::setAppDelegate(nullptr); }
+  void applicationDidFinishLaunching() override { exit(0); }
+};
+
+int runUntilFinishLaunching() {
+  ui::AppLoop loop;
+  UrlHandler handler;
+  return loop.run();
 }
-plat::LogSrc& registeredLogSrc = logSrc();
+
+// SIGINT and SIGTERM end the loop with 0 while it lives.
+class SignalGuard {
+public:
+  SignalGuard() : app_(&tqSetup::setupAppLog()) {
+    os::SignalHandler::instance().setCallback(SIGINT, &app_, true);
+    os::SignalHandler::instance().setCallback(SIGTERM, &app_, true);
+  }
+  ~SignalGuard() {
+    os::SignalHandler::instance().setCallback(SIGINT, &app_, false);
+    os::SignalHandler::instance().setCallback(SIGTERM, &app_, false);
+  }
+
+private:
+  os::SignalHandlerApp app_;
+};
+
+class DelegateGuard {
+public:
+  DelegateGuard() { ui::setAppDelegate(&handler_); }
+  ~DelegateGuard() { ui::setAppDelegate(nullptr); }
+
+private:
+  ui::AppDelegateUrlHandler handler_;
+};
+
+class MuiCommsGuard {
+public:
+  MuiCommsGuard() { mui::MuiComms::init(nullptr, -1, -1); }
+  ~MuiCommsGuard() { mui::MuiComms::destroy(); }
+};
+
+int runWizard(char** argv) {
+  // Certificates and the hosted configuration come from the bundle.
+  plat::setResourceDir(os::getResourceDir().str());
+  product::init(argv[0], "ploxaconnectsetup", "tqSetup_setupapp_name_r", "*:file:100", false,
+                true);
+  tqSetup::setDefaultUris();
+  plat::Configuration::global().parseCommandLine(argv[0] ? argv + 1 : argv,
+                                                 &tqutil::printUsageAndExit);
+
+  // A wizard that answers is raised, and this start ends; any failure to
+  // reach one means this process is the first.
+  try {
+    {
+      tqSetup::SetupCommsClient client;
+      client.ipc().writeMsg("fg").endMsg(true);
+    }
+    return runUntilFinishLaunching();
+  } catch (const plat::Exception&) {
+  }
+
+  // Only the first instance writes the log file.
+  plat::setLogFileEnabled(true);
+  ui::AppLoop loop;
+  SignalGuard signals;
+  static mui::MuiHeadless toolkit;
+  mui::Mui::setInstance(&toolkit);
+  mui::installHeadlessCreators();
+  MuiCommsGuard automation;
+  DelegateGuard delegate;
+  std::unique_ptr<tqSetup::SetupDlg> dlg(new tqSetup::SetupDlg);
+  std::unique_ptr<tqSetup::SetupComms> comms(new tqSetup::SetupComms(dlg.get()));
+  dlg->start();
+  int code = loop.run();
+  comms.reset();
+  dlg.reset();
+  return code;
+}
 
 int run(int argc, char** argv) {
   product::setVersion("2.2.1 (r51360)", "2.2.1.51360");
-  if (argc > 1 && strcmp(argv[1], "-helper") == 0) return tqSetup::adminHelperMain(argv);
-  throw plat::Exception("Only the -helper mode is available in this build");
+  if (argc > 1 && argv[0]) {
+    if (strcmp(argv[1], "-helper") == 0) return tqSetup::adminHelperMain(argv);
+    if (strcmp(argv[1], "-uri") == 0) return tqSetup::uriHandlerMain(argv);
+  }
+  return runWizard(argv);
 }
 
 }  // namespace
@@ -31,8 +129,8 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const plat::Exception& e) {
-    logSrc().error("%s", e.displayText().str());
-    fprintf(stderr, "%s\n", e.displayText().str());
+    tqSetup::setupAppLog().error("%s", e.displayText().str());
+    ui::errorMsgBox(e.str());
     return 1;
   }
 }

@@ -32,7 +32,7 @@ const char* const kCompany = "Tessaly";
 const char* const kPathComp = "ploxa";
 const char* const kSysConfigDir = "/etc/ploxa";
 // The maker's web site; links to its pages follow "_ProductUri".
-const char* const kMakerSite = "https://www.ploxa.com";
+const char* const kMakerSite = PRODUCT_MAKER_SITE;
 
 #if defined(__aarch64__)
 const char* const kProcessor = "ARMv8-A";

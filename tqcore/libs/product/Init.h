@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+// The maker's web site (also the base of its documentation pages, which
+// follow "_ProductUri"): one definition, also used by the catalogue texts.
+#define PRODUCT_MAKER_HOST "www.ploxa.example"
+#define PRODUCT_MAKER_SITE "https://" PRODUCT_MAKER_HOST
+
 namespace product {
 
 // Stores the display version ("2.2.1 (r51360)") and the dotted version

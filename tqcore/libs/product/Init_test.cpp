@@ -69,7 +69,7 @@ TEST(ProductInit, AsRootTheHomeIsRootsAndTheBannerFollowsTheLanguage) {
     EXPECT_EQ("/Library/Logs", value("LogDir"));
     EXPECT_EQ("ploxaconnectsetup.log", value("LogFile"));
     EXPECT_EQ("*:file:100", value("Log"));
-    EXPECT_EQ("https://www.ploxa.com", value("_ProductUri"));
+    EXPECT_EQ("https://www.ploxa.example", value("_ProductUri"));
 
     EXPECT_EQ(0u, std::string(tqutil::productLine.str())
                       .find("ploxaconnectsetup 2.2.1 (r51360) x64 ("))
@@ -79,11 +79,11 @@ TEST(ProductInit, AsRootTheHomeIsRootsAndTheBannerFollowsTheLanguage) {
     EXPECT_TRUE(has(banner, "Copyright (C) 2002-2026 Tessaly Ltd. All rights reserved."))
         << banner.str();
     EXPECT_TRUE(has(banner, "Ploxa(R) and Tessaly(TM)"));
-    EXPECT_TRUE(has(banner, "\nhttps://www.ploxa.com/docs/2/foss.html\nOS: "));
+    EXPECT_TRUE(has(banner, "\nhttps://www.ploxa.example/docs/2/foss.html\nOS: "));
     EXPECT_TRUE(wrappedTo(banner, 79));
     EXPECT_TRUE(has(tqutil::productInfo,
                     "<div style=\"text-align:left\">Copyright \xC2\xA9 2002-2026 Tessaly Ltd."));
-    EXPECT_TRUE(has(tqutil::productInfo, "<a href=\"https://www.ploxa.com/docs/2/foss.html\">"))
+    EXPECT_TRUE(has(tqutil::productInfo, "<a href=\"https://www.ploxa.example/docs/2/foss.html\">"))
         << tqutil::productInfo.str();
 
     plat::Configuration::global().set("Locale", "de", plat::ConfigParameter::PriorityCommandLine);

@@ -24,24 +24,24 @@ const loc::CatalogueEntry kRows[] = {
      "Copyright \xC2\xA9 2002-2026 Tessaly Ltd. All rights reserved.",
      "Copyright \xC2\xA9 2002-2026 Tessaly Ltd. Todos os direitos reservados."},
     {"product_further_info",
-     "Weitere Informationen zu Ploxa-Produkten finden Sie unter https://www.ploxa.com.",
+     "Weitere Informationen zu Ploxa-Produkten finden Sie unter " PRODUCT_MAKER_SITE ".",
      "Encontrar\xC3\xA1 m\xC3\xA1s informaci\xC3\xB3n sobre los productos Ploxa en "
-     "https://www.ploxa.com.",
-     "Pour en savoir plus sur les produits Ploxa, consultez https://www.ploxa.com.",
-     "See https://www.ploxa.com for more information on Ploxa products.",
-     "Consulte https://www.ploxa.com para mais informa\xC3\xA7\xC3\xB5" "es sobre os produtos "
+     PRODUCT_MAKER_SITE ".",
+     "Pour en savoir plus sur les produits Ploxa, consultez " PRODUCT_MAKER_SITE ".",
+     "See " PRODUCT_MAKER_SITE " for more information on Ploxa products.",
+     "Consulte " PRODUCT_MAKER_SITE " para mais informa\xC3\xA7\xC3\xB5" "es sobre os produtos "
      "Ploxa."},
     {"product_info_marked_up_fmt",
-     "<div>Weitere Informationen finden Sie auf <a href=\"https://www.ploxa.com\">www.ploxa.com</a>."
+     "<div>Weitere Informationen finden Sie auf <a href=\"" PRODUCT_MAKER_SITE "\">" PRODUCT_MAKER_HOST "</a>."
      "</div><div>Klicken Sie <a href=\"%S\">hier</a>, um die Danksagungen an Dritte zu sehen.</div>",
      "<div>Encontrar\xC3\xA1 m\xC3\xA1s informaci\xC3\xB3n en "
-     "<a href=\"https://www.ploxa.com\">www.ploxa.com</a>.</div><div>Haga clic "
+     "<a href=\"" PRODUCT_MAKER_SITE "\">" PRODUCT_MAKER_HOST "</a>.</div><div>Haga clic "
      "<a href=\"%S\">aqu\xC3\xAD</a> para ver los reconocimientos a terceros.</div>",
-     "<div>Pour en savoir plus, consultez <a href=\"https://www.ploxa.com\">www.ploxa.com</a>."
+     "<div>Pour en savoir plus, consultez <a href=\"" PRODUCT_MAKER_SITE "\">" PRODUCT_MAKER_HOST "</a>."
      "</div><div>Cliquez <a href=\"%S\">ici</a> pour voir les remerciements aux tiers.</div>",
-     "<div>See <a href=\"https://www.ploxa.com\">www.ploxa.com</a> for more information.</div>"
+     "<div>See <a href=\"" PRODUCT_MAKER_SITE "\">" PRODUCT_MAKER_HOST "</a> for more information.</div>"
      "<div>Click <a href=\"%S\">here</a> for third party acknowledgements.</div>",
-     "<div>Consulte <a href=\"https://www.ploxa.com\">www.ploxa.com</a> para mais "
+     "<div>Consulte <a href=\"" PRODUCT_MAKER_SITE "\">" PRODUCT_MAKER_HOST "</a> para mais "
      "informa\xC3\xA7\xC3\xB5" "es.</div><div>Clique <a href=\"%S\">aqui</a> para ver os "
      "agradecimentos a terceiros.</div>"},
     {"product_patents",

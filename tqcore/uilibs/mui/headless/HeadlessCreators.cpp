@@ -65,12 +65,17 @@ MuSlider* createSlider(MuContainer* parent, const char* id, int style) {
   return new MuSliderHeadless(parent, id, style);
 }
 
-// "title" or "title modal" while its modal run lasts.
+// "title" or "title modal" while its modal run lasts, then "raised N"
+// once it was brought to the front.
 std::string dialogValue(const MuElement& element) {
   const MuDialogHeadless* dialog = dynamic_cast<const MuDialogHeadless*>(&element);
   if (!dialog) return std::string();
   std::string value = dialog->getTitle();
   if (dialog->isRunningModal()) value += value.empty() ? "modal" : " modal";
+  if (dialog->getRaiseCount() > 0) {
+    if (!value.empty()) value += " ";
+    value += plat::String::format("raised %d", dialog->getRaiseCount()).str();
+  }
   return value;
 }
 

@@ -221,4 +221,10 @@ bool headlessKey(MuDialog* dialog, uint32_t keysym, bool shift) {
   return dialog->handleKey(event);
 }
 
+plat::String MuDialogHeadless::getStateText() const {
+  plat::String state = MuDialog::getStateText();
+  if (raiseCount == 0) return state;
+  return plat::String::format("%sraised %d\n", state.str(), raiseCount);
+}
+
 }  // namespace mui

@@ -53,6 +53,12 @@ public:
   Size getMinSize() const { return minSize; }
   // True while setVisible(true) runs this dialog's modal loop.
   bool isRunningModal() const { return runningCodeModal; }
+  // The dialog's state, then "raised N" once ui::bringWindowToFront
+  // raised it.
+  plat::String getStateText() const override;
+  // How often ui::bringWindowToFront raised it.
+  int getRaiseCount() const { return raiseCount; }
+  void countRaise() { raiseCount++; }
 
   // One modal run, kept on the stack of the showing call.
   struct ModalRun;
@@ -65,6 +71,7 @@ private:
   std::string title;
   Size minSize;
   bool runningCodeModal = false;
+  int raiseCount = 0;
   ModalRun* modalRun = nullptr;
   std::unique_ptr<ui::MenuBar> menuBar;
 };

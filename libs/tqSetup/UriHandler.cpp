@@ -1,0 +1,96 @@
+#include "libs/tqSetup/UriHandler.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "libs/tqSetup/SetupComms.h"
+#include "libs/tqSetup/SetupShared.h"
+#include "tqcore/base/io/EndpointName.h"
+#include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/loc/FormatArgs.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/Exception.h"
+#include "tqcore/libs/product/Init.h"
+#include "tqcore/uilibs/mui/headless/UiApp.h"
+
+namespace tqSetup {
+
+plat::String redactUri(const char* uri) {
+  if (!uri) return plat::String("");
+  std::string text(uri);
+  size_t query = text.find('?');
+  if (query == std::string::npos) return plat::String(uri);
+  size_t end = text.find('#', query);
+  if (end == std::string::npos) end = text.size();
+  std::string out = text.substr(0, query + 1);
+  size_t pos = query + 1;
+  while (pos <= end) {
+    size_t next = text.find_first_of("&;", pos);
+    if (next == std::string::npos || next > end) next = end;
+    std::string item = text.substr(pos, next - pos);
+    size_t eq = item.find('=');
+    out += eq == std::string::npos ? item : item.substr(0, eq + 1) + "<redacted>";
+    if (next < end) out += text[next];
+    pos = next + 1;
+  }
+  out += text.substr(end);
+  return plat::String(out.c_str());
+}
+
+plat::String readUriFrom(int fd) {
+  std::string text;
+  char chunk[1024];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw plat::SystemException("read", errno);
+    if (n == 0) break;
+    text.append(chunk, size_t(n));
+    if (text.size() > MaxUriLength + 1) throw plat::Exception("URI too long");
+  }
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.size() > MaxUriLength) throw plat::Exception("URI too long");
+  if (text.find('\0') != std::string::npos) throw io::EndpointInvalid("io_error_endpoint_general");
+  return plat::String(text.c_str());
+}
+
+void checkHandoffUri(const char* uri) {
+  if (!uri) throw io::EndpointInvalid("io_error_endpoint_general");
+  io::EndpointUri parsed;
+  parsed.parse(uri);
+  const char* scheme = parsed.scheme.isNull() ? "" : parsed.scheme.str();
+  if (strcmp(scheme, UrlScheme) != 0)
+    throw plat::Exception(0, "Unsupported URI scheme %s", scheme);
+}
+
+namespace {
+
+void sendUri(char** argv) {
+  if (!argv[0] || !argv[1] || !argv[2]) throw io::EndpointInvalid("io_error_endpoint_general");
+  plat::String uri = strcmp(argv[2], "-") == 0 ? readUriFrom(0) : plat::String(argv[2]);
+  checkHandoffUri(uri.str());
+  SetupCommsClient client;
+  rdr::OutStreamV4& body = client.ipc().writeMsg("uri");
+  body.writeString(uri.str());
+  body.endMsg(true);
+}
+
+}  // namespace
+
+int uriHandlerMain(char** argv) {
+  try {
+    product::initIdentity(argv[0], "ploxaconnectsetup", "tqSetup_setupapp_name_r");
+    sendUri(argv);
+    return 0;
+  } catch (const plat::Exception& e) {
+    plat::String text = loc::formatArgs(LOC_TR_RAW("tqSetup_urihandler_error_fmt"),
+                                        loc::FormatArgs().addText(e.str()));
+    ui::errorMsgBox(text.str());
+    return 1;
+  }
+}
+
+}  // namespace tqSetup

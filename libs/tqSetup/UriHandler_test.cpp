@@ -1,0 +1,67 @@
+// The log form of a hand-off URI keeps no query value; "-uri -" reads at
+// most 8192 bytes from standard input; only the application's scheme is
+// handed on.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "libs/tqSetup/UriHandler.h"
+#include "tqcore/base/plat/Exception.h"
+
+namespace tqSetup {
+namespace {
+
+TEST(UriHandler, RedactsEveryQueryValue) {
+  struct Case {
+    const char* uri;
+    const char* redacted;
+  } cases[] = {
+      {"x://h/p?ticket=abc&b=1#f", "x://h/p?ticket=<redacted>&b=<redacted>#f"},
+      {"x://h/p?a;b=2&=3&c", "x://h/p?a;b=<redacted>&=<redacted>&c"},
+      {"x://h/p?t=a=b", "x://h/p?t=<redacted>"},
+      // A "?" in the fragment: redacted too, on the safe side.
+      {"x://h/p#f?t=1", "x://h/p#f?t=<redacted>"},
+      {"x://h/p", "x://h/p"},
+      {"x://h/p?", "x://h/p?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.redacted, std::string(redactUri(c.uri).str())) << c.uri;
+}
+
+std::string readThroughPipe(const std::string& input) {
+  int fds[2];
+  EXPECT_EQ(0, pipe2(fds, O_CLOEXEC));
+  EXPECT_EQ(ssize_t(input.size()), write(fds[1], input.data(), input.size()));
+  close(fds[1]);
+  std::string result;
+  try {
+    result = readUriFrom(fds[0]).str();
+  } catch (const plat::Exception& e) {
+    result = std::string("error: ") + e.str();
+  }
+  close(fds[0]);
+  return result;
+}
+
+TEST(UriHandler, ReadsTheUriFromInput) {
+  EXPECT_EQ("a://b?c=d", readThroughPipe("a://b?c=d\n"));
+  EXPECT_EQ(std::string(8192, 'u'), readThroughPipe(std::string(8192, 'u') + "\n"));
+  EXPECT_EQ("error: URI too long", readThroughPipe(std::string(8193, 'u')));
+}
+
+TEST(UriHandler, OnlyTheApplicationsSchemeIsHandedOn) {
+  EXPECT_NO_THROW(checkHandoffUri("COM.ploxa.ploxaconnectsetup://signin?ticket=1"));
+  for (const char* uri : {"other://x", "signin?ticket=1", ""}) {
+    try {
+      checkHandoffUri(uri);
+      ADD_FAILURE() << uri;
+    } catch (const plat::Exception& e) {
+      EXPECT_EQ(0u, std::string(e.str()).rfind("Unsupported URI scheme", 0)) << uri << e.str();
+    }
+  }
+  EXPECT_THROW(checkHandoffUri(nullptr), plat::Exception);
+}
+
+}  // namespace
+}  // namespace tqSetup

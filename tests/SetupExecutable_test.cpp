@@ -1,0 +1,430 @@
+// The executable as the wizard and as the "-uri" hand-off, run as children
+// with a temporary HOME and the test key: one wizard per user through
+// "SetupComms", the raise of a second start, the URI reaching the running
+// wizard (redacted in its log), and the clients the channel must survive.
+// The channel's path is per user, so these tests hold one ctest lock.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libs/hosted/testdata/CloudConfigGen.h"
+#include "testsupport/MuiCommsClient.h"
+#include "testsupport/PrivateRoot.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPki.h"
+
+namespace {
+
+using testsupport::MuiCommsClient;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+std::string testKey() {
+#ifdef TQ_TEST_FEATURES_KEY_FILE
+  return readFile(TQ_TEST_FEATURES_KEY_FILE);
+#else
+  return "";
+#endif
+}
+
+std::string quietRead(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
+  close(fd);
+  return text;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Run as root, the executable runs as the test user "nobody" (as root it
+// would use root's home and "/Library/Logs"); the test's own ends of the
+// channel then take that user's identity while they connect or listen.
+uid_t testUid() {
+  return getuid() == 0 ? 65534 : getuid();
+}
+gid_t testGid() {
+  return getuid() == 0 ? 65534 : getgid();
+}
+
+class AsTestUser {
+public:
+  AsTestUser() {
+    if (getuid() == 0 && seteuid(testUid()) != 0) ADD_FAILURE() << "seteuid";
+  }
+  ~AsTestUser() {
+    if (getuid() == 0 && seteuid(0) != 0) abort();
+  }
+};
+
+std::string userDir() {
+  return "/tmp/.ploxa-" + std::to_string(testUid());
+}
+std::string channelPath() {
+  return userDir() + "/ploxaconnectsetup.SetupComms";
+}
+
+// The executable with its resources beside it: the trusted certificates,
+// the hosted configuration and the test key.
+struct Install {
+  Install() {
+    std::string bin = dir.file("bin");
+    mkdir(bin.c_str(), 0755);
+    mkdir((bin + "/ploxa").c_str(), 0755);
+    exe = bin + "/ploxaconnectsetup";
+    if (link(TQ_EXECUTABLE, exe.c_str()) != 0) {
+      writeFile(exe, readFile(TQ_EXECUTABLE));
+      chmod(exe.c_str(), 0755);
+    }
+    writeFile(bin + "/cacerts.pem", readFile(testsupport::testPkiFile("root.crt")));
+    hosted::test::CloudConfigContents contents;
+    contents.certificates = {readFile(testsupport::testPkiFile("root.crt"))};
+    plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
+    writeFile(bin + "/ploxa/CloudConfig.pkg",
+              std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
+    writeFile(bin + "/ploxa/TestFeaturesEnableKey", testKey());
+    chmod(dir.path().c_str(), 0755);
+    chmod((bin + "/ploxa/TestFeaturesEnableKey").c_str(), 0644);
+  }
+  TempDir dir;
+  std::string exe;
+};
+
+Install& install() {
+  static Install* inst = new Install;
+  return *inst;
+}
+
+// One run of the executable in its own HOME: standard error goes to
+// "stderr" there, standard input comes from input.
+class Exe {
+public:
+  // With a wrapper (a private root's command), the executable runs through
+  // it as the calling user.
+  Exe(const std::vector<std::string>& args, const std::string& input = "",
+      const testsupport::PrivateRoot* wrapper = nullptr) {
+    std::string errPath = home.file("stderr");
+    std::string outPath = home.file("stdout");
+    if (chown(home.path().c_str(), testUid(), testGid()) != 0) ADD_FAILURE() << "chown";
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    std::vector<std::string> argv = {install().exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (wrapper) argv = wrapper->command(argv);
+    bool switchUser = getuid() == 0 && !wrapper;
+    pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      dup2(in[0], 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("HOME", home.path().c_str(), 1);
+      if (switchUser && (setgroups(0, nullptr) != 0 || setgid(testGid()) != 0 ||
+                            setuid(testUid()) != 0))
+        _exit(126);
+      std::vector<char*> cargv;
+      for (std::string& a : argv) cargv.push_back(&a[0]);
+      cargv.push_back(nullptr);
+      execv(cargv[0], cargv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
+    }
+    close(in[1]);
+  }
+  ~Exe() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // The exit status, or -1 when the process did not end within seconds.
+  int wait(int seconds = 30) {
+    for (int i = 0; i < seconds * 20; i++) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  int terminate() {
+    kill(pid, SIGTERM);
+    return wait();
+  }
+
+  std::string logPath() const { return home.file("Library/Logs/ploxa/ploxaconnectsetup.log"); }
+  std::string log() const { return quietRead(logPath()); }
+  std::string err() const { return quietRead(home.file("stderr")); }
+  std::string out() const { return quietRead(home.file("stdout")); }
+  // Whether the process has ended (it is not reaped).
+  bool ended() const {
+    siginfo_t info = {};
+    return pid > 0 && waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  }
+  // Waits until the log holds text (up to 30 s).
+  bool waitForLog(const std::string& text) const {
+    for (int i = 0; i < 600; i++) {
+      if (contains(log(), text)) return true;
+      if (ended()) return contains(log(), text);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  TempDir home;
+  pid_t pid = -1;
+};
+
+// A plain listener on the channel's path that answers each connection with
+// the given bytes (none: silent) and counts the connections.
+class FakeWizard {
+public:
+  explicit FakeWizard(const std::string& answer) : answer_(answer) {
+    AsTestUser user;
+    mkdir(userDir().c_str(), 0700);
+    unlink(channelPath().c_str());
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    strncpy(address.sun_path, channelPath().c_str(), sizeof address.sun_path - 1);
+    if (bind(fd_, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd_, 4) != 0)
+      ADD_FAILURE() << "cannot listen on " << channelPath();
+    thread_ = std::thread([this] {
+      for (;;) {
+        int conn = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (conn < 0) return;
+        if (stopping_) {
+          close(conn);
+          return;
+        }
+        connections_++;
+        if (!answer_.empty() && write(conn, answer_.data(), answer_.size()) < 0) {
+        }
+        held_.push_back(conn);
+      }
+    });
+  }
+  ~FakeWizard() {
+    AsTestUser user;
+    stopping_ = true;
+    shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    close(fd_);
+    for (int conn : held_) close(conn);
+    unlink(channelPath().c_str());
+  }
+  int connections() const { return connections_; }
+
+private:
+  std::string answer_;
+  int fd_ = -1;
+  std::thread thread_;
+  std::vector<int> held_;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stopping_{false};
+};
+
+// Connects to the channel as a raw client, as the test user unless asRoot;
+// the descriptor, or -1.
+int rawConnect(bool asRoot = false) {
+  std::unique_ptr<AsTestUser> user(asRoot ? nullptr : new AsTestUser);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  strncpy(address.sun_path, channelPath().c_str(), sizeof address.sun_path - 1);
+  if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+#define REQUIRE_TEST_KEY() \
+  if (testKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
+
+class Wizard : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_KEY();
+    wizard.reset(new Exe({}));
+    ASSERT_TRUE(wizard->waitForLog("Listening on " + channelPath()))
+        << wizard->err() << wizard->log();
+    AsTestUser user;
+    ASSERT_TRUE(automation.connect(userDir() + "/ploxaconnectsetup.MuiComms." +
+                                   std::to_string(wizard->pid)))
+        << wizard->log();
+  }
+  void TearDown() override {
+    if (wizard && wizard->pid > 0) {
+      EXPECT_EQ(0, wizard->terminate()) << wizard->log();
+      EXPECT_TRUE(contains(wizard->log(), "Got signal SIGTERM")) << wizard->log();
+    }
+  }
+  std::string dialogState() { return automation.ask("state SetupDlg"); }
+
+  std::unique_ptr<Exe> wizard;
+  MuiCommsClient automation;
+};
+
+TEST_F(Wizard, SecondStartRaisesTheFirstAndEnds) {
+  EXPECT_TRUE(contains(automation.ask("dialogs"), "SetupDlg")) << automation.ask("dialogs");
+  EXPECT_FALSE(contains(dialogState(), "raised")) << dialogState();
+  Exe second({});
+  EXPECT_EQ(0, second.wait()) << second.err();
+  EXPECT_TRUE(contains(dialogState(), "\nraised 1\n")) << dialogState();
+  EXPECT_NE(0, access(second.logPath().c_str(), F_OK));
+  // The user's configuration folders are private.
+  for (const char* dir : {"/.ploxa", "/.ploxa/config.d"}) {
+    struct stat st;
+    ASSERT_EQ(0, stat((wizard->home.path() + dir).c_str(), &st)) << dir;
+    EXPECT_EQ(0700u, st.st_mode & 07777) << dir;
+  }
+}
+
+TEST_F(Wizard, UriReachesTheWizardRedacted) {
+  const std::string uri = "com.ploxa.ploxaconnectsetup://signin?ticket=s3cr3t-t1ck3t&state=42";
+  Exe byArgument({"-uri", uri});
+  EXPECT_EQ(0, byArgument.wait()) << byArgument.err();
+  Exe byInput({"-uri", "-"}, uri + "\n");
+  EXPECT_EQ(0, byInput.wait()) << byInput.err();
+  std::string rejected =
+      "Error handling URI 'com.ploxa.ploxaconnectsetup://signin?ticket=<redacted>&state=<redacted>': "
+      "URI received when not showing SigningInPage";
+  ASSERT_TRUE(wizard->waitForLog(rejected)) << wizard->log();
+  std::string log = wizard->log();
+  EXPECT_NE(log.find(rejected), log.rfind(rejected)) << "both URIs arrive";
+  EXPECT_FALSE(contains(log, "s3cr3t")) << log;
+  EXPECT_TRUE(contains(dialogState(), "\nraised 2\n")) << dialogState();
+}
+
+TEST_F(Wizard, SurvivesClientsThatLeaveOrAreReplaced) {
+  // Leaves before reading the handshake.
+  int early = rawConnect();
+  ASSERT_GE(early, 0);
+  close(early);
+  // A first client is replaced by a second: the first one's connection ends.
+  int first = rawConnect();
+  ASSERT_GE(first, 0);
+  char handshake[4];
+  ASSERT_EQ(4, read(first, handshake, 4));
+  EXPECT_EQ(std::string("\x5e\x7c\xbc\x03", 4), std::string(handshake, 4));
+  int second = rawConnect();
+  ASSERT_GE(second, 0);
+  ASSERT_EQ(4, read(second, handshake, 4));
+  struct timeval limit = {20, 0};
+  setsockopt(first, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  EXPECT_EQ(0, read(first, handshake, 1)) << "the first connection is closed";
+  close(first);
+  close(second);
+  // Root is not the wizard's user: refused without the handshake.
+  if (getuid() == 0) {
+    int root = rawConnect(true);
+    ASSERT_GE(root, 0);
+    setsockopt(root, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    EXPECT_EQ(0, read(root, handshake, 4));
+    close(root);
+  }
+  // Still serving.
+  Exe again({});
+  EXPECT_EQ(0, again.wait()) << again.err();
+  EXPECT_TRUE(contains(dialogState(), "\nraised 1\n")) << dialogState();
+}
+
+TEST(UriHandoff, OtherSchemeIsRefusedWithoutConnecting) {
+  FakeWizard fake(std::string("\x5e\x7c\xbc\x03", 4));
+  Exe run({"-uri", "other://x"});
+  EXPECT_EQ(1, run.wait());
+  EXPECT_TRUE(contains(run.err(), "Unsupported URI scheme other")) << run.err();
+  Exe missing({"-uri"});
+  EXPECT_EQ(1, missing.wait());
+  EXPECT_EQ(0, fake.connections());
+}
+
+TEST(UriHandoff, WrongHandshakeFails) {
+  FakeWizard fake(std::string("\x5e\x7c\xbc\x04", 4));
+  Exe run({"-uri", "com.ploxa.ploxaconnectsetup://x?ticket=1"});
+  EXPECT_EQ(1, run.wait());
+  EXPECT_TRUE(contains(run.err(), "SetupComms version mismatch 5e7cbc04 instead of 5e7cbc03"))
+      << run.err();
+  EXPECT_EQ(1, fake.connections());
+}
+
+TEST(UriHandoff, SilentListenerTimesOut) {
+  FakeWizard fake("");
+  auto start = std::chrono::steady_clock::now();
+  Exe run({"-uri", "com.ploxa.ploxaconnectsetup://x"});
+  EXPECT_EQ(1, run.wait(60));
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 9.5);
+  EXPECT_TRUE(contains(run.err(), "Error contacting")) << run.err();
+}
+
+TEST(Entry, HelpAndBadArgumentsEndWithOne) {
+  Exe help({"-help"});
+  EXPECT_EQ(1, help.wait());
+  EXPECT_TRUE(contains(help.out(), " 2.2.1 (r51360) ")) << help.out();
+  EXPECT_TRUE(contains(help.out(), "\nhttps://www.ploxa.example/docs/2/foss.html\n")) << help.out();
+  Exe bad({"-Log=*:stderr:0", "-NoSuchSetting=1"});
+  EXPECT_EQ(1, bad.wait());
+  EXPECT_TRUE(contains(bad.err(), "[BadCmdLineArg] ")) << bad.err();
+}
+
+// As root (in a private mount namespace with fresh "/tmp", "/Library" and
+// root's home), a given HOME is replaced by root's home and the log goes to
+// "/Library/Logs".
+TEST(Entry, RootUsesItsOwnHomeAndTheSystemLogs) {
+  REQUIRE_TEST_KEY();
+  if (!testsupport::PrivateRoot::unavailable().empty())
+    GTEST_SKIP() << testsupport::PrivateRoot::unavailable();
+  TempDir logs, rootConfig;
+  testsupport::PrivateRoot root;
+  root.bind("/Library/Logs", logs.path());
+  root.bind("/root/.ploxa", rootConfig.path());
+  root.bind(install().dir.path(), install().dir.path());
+  Exe wizard({}, "", &root);
+  std::string log;
+  for (int i = 0; i < 600 && !contains(log, "Listening on /tmp/.ploxa-0/"); i++) {
+    if (wizard.ended()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log = quietRead(logs.file("ploxaconnectsetup.log"));
+  }
+  EXPECT_TRUE(contains(log, "Listening on /tmp/.ploxa-0/ploxaconnectsetup.SetupComms"))
+      << log << wizard.err();
+  EXPECT_EQ(0, access(rootConfig.file("config.d").c_str(), F_OK));
+  EXPECT_NE(0, access((wizard.home.path() + "/.ploxa").c_str(), F_OK));
+  EXPECT_NE(0, access(wizard.logPath().c_str(), F_OK));
+  EXPECT_EQ(0, wizard.terminate());
+}
+
+}  // namespace
