@@ -17,6 +17,7 @@
 #include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "libs/tqSetup/AdminHelperClient.h"
 #include "libs/tqSetup/HelperProtocol.h"
+#include "libs/tqSetup/testdata/HelperRecorder.h"
 #include "testsupport/CtrlCommsServer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
@@ -42,41 +43,8 @@ void writeScript(const std::string& path, const std::string& body) {
   chmod(path.c_str(), 0755);
 }
 
-struct Owner : AdminHelperClient::Callback {
-  void helperReady() override { ready++; }
-  void elevationFailed(const plat::Exception&) override { failures++; }
-  int ready = 0, failures = 0;
-};
-
-struct Recorder : AdminHelperClient::RunCmdCallback,
-                  AdminHelperClient::GetCapsFeaturesCallback,
-                  AdminHelperClient::SvrSettingsCallback {
-  void runCmdDone(int s, const plat::Exception& e) override {
-    done++;
-    status = s;
-    error = e.displayText().str();
-    events.push_back("result");
-  }
-  void runCmdOutput(size_t length, const char* bytes) override {
-    output.append(bytes, length);
-    chunks.push_back(length);
-    events.push_back("output");
-  }
-  void capsFeaturesResult(const plat::Exception& e, const std::set<std::string>& f) override {
-    done++;
-    error = e.displayText().str();
-    features = f;
-  }
-  void svrSettingsDone(const plat::Exception& e) override {
-    done++;
-    error = e.displayText().str();
-  }
-  int done = 0, status = 0;
-  std::string error, output;
-  std::vector<size_t> chunks;
-  std::vector<std::string> events;
-  std::set<std::string> features;
-};
+using tqSetup::test::Owner;
+using tqSetup::test::Recorder;
 
 class HelperExecutable : public testing::Test {
 protected:

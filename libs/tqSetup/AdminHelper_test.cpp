@@ -21,6 +21,7 @@
 #include "libs/tqSetup/AdminHelperClient.h"
 #include "libs/tqSetup/HelperProtocol.h"
 #include "libs/tqSetup/SystemNames.h"
+#include "libs/tqSetup/testdata/HelperRecorder.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
@@ -62,59 +63,8 @@ std::string signedPackage(const std::string& payload) {
 
 bool haveTestRoot() { return PackageSignatureBuiltInRoot()[0] != 0; }
 
-struct Owner : AdminHelperClient::Callback {
-  void helperReady() override {}
-  void elevationFailed(const plat::Exception&) override { failures++; }
-  int failures = 0;
-};
-
-// Everything the wizard's side received, in order.
-struct Recorder : AdminHelperClient::RunCmdCallback,
-                  AdminHelperClient::GetCapsFeaturesCallback,
-                  AdminHelperClient::SvrSettingsCallback,
-                  io::MsgIpc::Reader {
-  void runCmdDone(int s, const plat::Exception& e) override {
-    done++;
-    status = s;
-    error = e.displayText().str();
-    events.push_back("result");
-  }
-  void runCmdOutput(size_t length, const char* bytes) override {
-    output.append(bytes, length);
-    chunks.push_back(length);
-    events.push_back("output");
-  }
-  void capsFeaturesResult(const plat::Exception& e, const std::set<std::string>& f) override {
-    done++;
-    error = e.displayText().str();
-    features = f;
-  }
-  void svrSettingsDone(const plat::Exception& e) override {
-    done++;
-    error = e.displayText().str();
-  }
-  bool handleMessage(const char*, rdr::InStream& body, io::MsgIpc&) override {
-    copyAppResponse = proto::readCopyAppResponse(body);
-    done++;
-    return true;
-  }
-  // Forgets what came so far (the reader stays registered).
-  void reset() {
-    done = status = 0;
-    error.clear();
-    output.clear();
-    copyAppResponse.clear();
-    chunks.clear();
-    events.clear();
-    features.clear();
-  }
-  int done = 0;
-  int status = 0;
-  std::string error, output, copyAppResponse;
-  std::vector<size_t> chunks;
-  std::vector<std::string> events;
-  std::set<std::string> features;
-};
+using tqSetup::test::Owner;
+using tqSetup::test::Recorder;
 
 // "RunCmdResult" as it comes over the wire.
 struct RawResult : io::MsgIpc::Reader {
