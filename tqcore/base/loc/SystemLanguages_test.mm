@@ -10,32 +10,14 @@
 #import <Foundation/NSString.h>
 #import <Foundation/NSUserDefaults.h>
 
+#include "testsupport/ArgumentDomain.h"
+
 namespace {
 
 using Names = std::vector<std::string>;
 
-// The argument domain of the standard user defaults, read back: its size,
-// "AppleLocale" and "AppleLanguages".
-struct ArgumentDomain {
-  size_t size = 0;
-  std::string locale;
-  std::vector<std::string> languages;
-};
-
-ArgumentDomain argumentDomain() {
-  ArgumentDomain out;
-  NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-  NSDictionary* domain = [[NSUserDefaults standardUserDefaults] volatileDomainForName:NSArgumentDomain];
-  out.size = [domain count];
-  id locale = [domain objectForKey:@"AppleLocale"];
-  if ([locale isKindOfClass:[NSString class]]) out.locale = [locale UTF8String];
-  id languages = [domain objectForKey:@"AppleLanguages"];
-  if ([languages isKindOfClass:[NSArray class]])
-    for (NSUInteger i = 0; i < [languages count]; ++i)
-      out.languages.push_back([[languages objectAtIndex:i] UTF8String]);
-  [pool release];
-  return out;
-}
+using testsupport::ArgumentDomain;
+using testsupport::argumentDomain;
 
 // A preferred-languages array as the system gives it.
 CFArrayRef makeArray(const Names& ids) {
