@@ -24,10 +24,14 @@ namespace testsupport {
 // done().
 inline bool runUntil(io::FdSelectManager& manager, const std::function<bool()>& done,
                      int seconds = 10) {
+  // done() is asked once per pass and its answer kept: a condition that
+  // held only for a moment (a descriptor opened and closed again) counts.
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end)
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
     manager.processEvents(50);
-  return done();
+  }
+  return true;
 }
 
 // Runs loop passes for about ms milliseconds of real time.
@@ -64,8 +68,11 @@ struct WatchedLoop {
   // Runs passes until done() or 20 s of real time; answers done().
   bool runUntil(const std::function<bool()>& done) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) pass();
-    return done();
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pass();
+    }
+    return true;
   }
 };
 

@@ -14,9 +14,10 @@
 // (a tmpfs is mounted there, inside the namespace only). --bind: <source>
 // (a file or folder outside) appears at <path> inside; a missing <path> is
 // made, in a tmpfs copy of its folder when that folder is the machine's.
-// --dir: makes the folder <path> inside. The program runs with the
-// descriptors and environment of this one, its working folder "/". It is
-// killed when the process that started it ends.
+// --dir: makes the folder <path> inside. A program whose path is hidden
+// inside (under /tmp, say) is bound in with its folder. The program runs
+// with the descriptors and environment of this one, its working folder "/".
+// It is killed when the process that started it ends.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -185,6 +186,15 @@ int main(int argc, char** argv) {
     if (stat(bind.second.c_str(), &st) != 0) die("stat " + bind.second);
     ensurePath(bind.first, S_ISDIR(st.st_mode));
     bindInto(bind.second, bind.first);
+  }
+
+  // A program kept under one of the fresh folders (a build tree in /tmp)
+  // comes in with the folder it sits in, as it is outside.
+  struct stat programStat;
+  if (program[0][0] == '/' && lstat(outside(program[0]).c_str(), &programStat) != 0) {
+    std::string folder = parentOf(program[0]);
+    ensurePath(folder, true);
+    bindInto(folder, folder);
   }
 
   if (chroot(stage.c_str()) != 0) die("chroot");
