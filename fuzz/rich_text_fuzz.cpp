@@ -55,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> links = text->getLinks();
   std::string state = text->getStateText().str();
-  size_t at = state.find("element Text\n");
+  // The marker as a line of its own: the label line may end with the same
+  // words.
+  size_t at = state.find("\nelement Text\n");
   FUZZ_CHECK(at != std::string::npos);
-  FUZZ_CHECK(countLines(state.substr(at)) == 1 + links.size());
+  FUZZ_CHECK(countLines(state.substr(at + 1)) == 1 + links.size());
 
   recorder().clicked.clear();
   for (size_t i = 0; i < links.size(); i++) {
