@@ -1,12 +1,14 @@
 // A request built from outside text: the input holds the method, the URI,
 // a header name and its value, separated by NUL bytes (a URI without "://"
-// is put behind "http://fuzz.example"). The request goes out through the
-// client over a socket pair. Either it is refused (by createRequest, or
-// through its failure path with nothing written), or the bytes written are
-// exactly one request line and one header block: two blanks on the first
-// line, which ends in " HTTP/1.1", every line a token, ": " and a value,
-// every CR followed by LF and every LF preceded by CR, and the one
-// "\r\n\r\n" at the very end.
+// is put behind "http://fuzz.example"). The client allows plain HTTP only;
+// asking it for a scheme it does not allow is a caller's fault that stops
+// on an assertion, so URIs whose scheme parses as "https" are skipped. The
+// request goes out through the client over a socket pair. Either it is
+// refused (by createRequest, or through its failure path with nothing
+// written), or the bytes written are exactly one request line and one
+// header block: two blanks on the first line, which ends in " HTTP/1.1",
+// every line a token, ": " and a value, every CR followed by LF and every
+// LF preceded by CR, and the one "\r\n\r\n" at the very end.
 // fuzz-link: http
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,6 +22,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "tqcore/base/http/RequestHead.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
+#include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -118,6 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fields.resize(4);
   std::string uri = fields[1];
   if (uri.find("://") == std::string::npos) uri = "http://fuzz.example" + uri;
+  try {
+    io::EndpointUri parts;
+    parts.parse(uri.c_str());
+    if (parts.scheme.get() && std::string(parts.scheme.get()) == "https") return 0;
+  } catch (const plat::Exception&) {
+  }
 
   io::FdSelectManager manager;
   int fds[2];
