@@ -8,7 +8,8 @@
 # named after SUBDIRS; every Name_test.cpp or Name_test.mm beside them
 # becomes its own test program <lib>_Name_test, registered with CTest test
 # by test. A library or test with Objective-C sources links GNUstep's
-# Foundation (platform/gnustep).
+# Foundation (platform/gnustep). With DISPLAY_TESTS every test program of
+# the library runs in an X display of its own (testsupport/xvfb_run.sh).
 
 set(TQ_WARNINGS -Wall -Wextra -Werror)
 # Test programs are compiled without optimisation: they are most of the
@@ -39,7 +40,7 @@ set_property(GLOBAL PROPERTY TQ_ALL_LIBS "")
 set(TQ_TEST_TIMEOUT 180)
 
 function(tq_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY_TESTS" "" "DEPS;SYSTEM_LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.mm ${CMAKE_CURRENT_SOURCE_DIR}/*.m
@@ -84,6 +85,11 @@ function(tq_library name)
       target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_LIBS} testsupport)
       if(test MATCHES "\\.mm$")
         target_link_libraries(${exe} PRIVATE gnustep)
+      endif()
+      if(ARG_DISPLAY_TESTS)
+        # The listing of the tests and each test run in a fresh Xvfb.
+        set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
+                              ${CMAKE_SOURCE_DIR}/testsupport/xvfb_run.sh)
       endif()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -6,7 +6,8 @@
 # "-I.", optimisation and debug levels). GNUstep's headers are system
 # headers, so that -Werror applies to our code only.
 #
-# GNUstep::base is the Foundation library (gnustep-base and the runtime).
+# GNUstep::base is the Foundation library (gnustep-base and the runtime),
+# GNUstep::gui AppKit (gnustep-gui; its X11 back-end loads at run time).
 
 set(CMAKE_OBJC_COMPILER ${CMAKE_C_COMPILER})
 set(CMAKE_OBJCXX_COMPILER ${CMAKE_CXX_COMPILER})
@@ -69,3 +70,16 @@ foreach(flag ${tq_gnustep_libs})
   endif()
 endforeach()
 target_link_libraries(GNUstep::base INTERFACE ${tq_gnustep_link} pthread)
+
+execute_process(COMMAND ${TQ_GNUSTEP_CONFIG} --gui-libs
+                OUTPUT_VARIABLE tq_gnustep_gui_libs OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(tq_gnustep_gui_libs UNIX_COMMAND "${tq_gnustep_gui_libs}")
+add_library(GNUstep::gui INTERFACE IMPORTED)
+set(tq_gnustep_gui_link "")
+foreach(flag ${tq_gnustep_gui_libs})
+  if(flag MATCHES "^-l(.+)$" AND NOT CMAKE_MATCH_1 IN_LIST tq_gnustep_link)
+    list(APPEND tq_gnustep_gui_link ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+target_link_libraries(GNUstep::gui INTERFACE ${tq_gnustep_gui_link} GNUstep::base)

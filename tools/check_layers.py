@@ -45,6 +45,7 @@ LAYERS = [
     "libs/score",
     "libs/smisc",
     "tqcore/uilibs/ui",
+    "tqcore/uilibs/ui/mac",
     "tqcore/uilibs/mui",
     "tqcore/libs/muimisc",
     "tqcore/uilibs/mui/headless",

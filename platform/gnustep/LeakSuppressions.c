@@ -19,7 +19,11 @@ const char* __lsan_default_suppressions(void) {
       // gnustep-base's process-wide objects (the shared user defaults and
       // their domains, the method lists it copies at start-up), made once
       // and kept in places LeakSanitizer does not scan.
-      "leak:libgnustep-base.so\n";
+      "leak:libgnustep-base.so\n"
+      // The font patterns of the X11 back-end's font list, which fontconfig
+      // allocates (without frame pointers) and the back-end keeps for the
+      // program's life.
+      "leak:libfontconfig.so\n";
 }
 
 // Used suppressions are not listed at exit: they are expected in every

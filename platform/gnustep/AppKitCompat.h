@@ -1,0 +1,6 @@
+// What the Cocoa code needs of AppKit that GNUstep lacks or names
+// differently: include it after AppKit in every Objective-C++ file of the
+// Cocoa back-end. Each stand-in has its line in README.md.
+#pragma once
+
+#import <AppKit/AppKit.h>

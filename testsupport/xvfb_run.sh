@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a command in a display of its own: a fresh Xvfb screen of 1024x768
+# at 24 bits, on a display number the server picks itself (-displayfd), so
+# that test programs run side by side. The server lives as long as the
+# command; the command gets TQ_XVFB_TIMEOUT seconds (170, below CTest's 180)
+# and is killed after them, so that a hang ends with the server gone.
+#
+#   testsupport/xvfb_run.sh program [argument...]
+set -u
+dir=$(mktemp -d "${TMPDIR:-/tmp}/tq-xvfb.XXXXXX")
+server=
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+     3>"$dir/display" >"$dir/log" 2>&1 &
+server=$!
+# The server writes its display number once it accepts clients.
+for _ in $(seq 1 300); do
+  if [ -s "$dir/display" ] && grep -q '^[0-9]' "$dir/display"; then
+    break
+  fi
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "xvfb_run: Xvfb failed to start:" >&2
+    cat "$dir/log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q '^[0-9]' "$dir/display"; then
+  echo "xvfb_run: Xvfb gave no display number within 30 s" >&2
+  exit 1
+fi
+DISPLAY=:$(head -n 1 "$dir/display")
+export DISPLAY
+timeout -k 5 "${TQ_XVFB_TIMEOUT:-170}" "$@"
