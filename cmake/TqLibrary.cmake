@@ -38,6 +38,9 @@ set_property(GLOBAL PROPERTY TQ_ALL_LIBS "")
 
 # The one time-out, in seconds, of every test.
 set(TQ_TEST_TIMEOUT 180)
+# How long listing a test program's tests may take (CTest does it as it
+# starts): generous, as a loaded machine starts sanitized programs slowly.
+set(TQ_DISCOVERY_TIMEOUT 120)
 
 function(tq_library name)
   cmake_parse_arguments(ARG "DISPLAY_TESTS" "" "DEPS;SYSTEM_LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
@@ -92,6 +95,7 @@ function(tq_library name)
                               ${CMAKE_SOURCE_DIR}/testsupport/xvfb_run.sh)
       endif()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+                           DISCOVERY_TIMEOUT ${TQ_DISCOVERY_TIMEOUT}
                            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                            PROPERTIES TIMEOUT ${TQ_TEST_TIMEOUT})
     endforeach()

@@ -16,18 +16,11 @@
 
 #include "testsupport/MuiCommsClient.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestFeaturesKey.h"
 
 namespace {
 
 using testsupport::MuiCommsClient;
-
-std::string testKey() {
-#ifdef TQ_TEST_FEATURES_KEY_FILE
-  return testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE);
-#else
-  return "";
-#endif
-}
 
 // The demo in a temporary HOME, its standard error in "log" there.
 class DemoProcess {
@@ -37,7 +30,7 @@ public:
     mkdir((home.path() + "/.ploxa").c_str(), 0700);
     mkdir((home.path() + "/.ploxa/config.d").c_str(), 0700);
     mkdir(store.c_str(), 0700);
-    if (withKey) testsupport::writeFile(store + "/TestFeaturesEnableKey", testKey());
+    if (withKey) testsupport::writeFile(store + "/TestFeaturesEnableKey", testsupport::testFeaturesKey());
     std::string logPath = home.file("log");
     pid = fork();
     if (pid == 0) {
@@ -107,7 +100,7 @@ private:
 };
 
 #define REQUIRE_TEST_KEY() \
-  if (testKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
+  if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
 
 class MuiDemo : public ::testing::Test {
 protected:
@@ -116,7 +109,7 @@ protected:
     ASSERT_TRUE(demo.connect(client)) << demo.log();
   }
 
-  DemoProcess demo{!testKey().empty()};
+  DemoProcess demo{!testsupport::testFeaturesKey().empty()};
   MuiCommsClient client;
 };
 

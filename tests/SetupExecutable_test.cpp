@@ -26,6 +26,7 @@
 #include "testsupport/MuiCommsClient.h"
 #include "testsupport/PrivateRoot.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestFeaturesKey.h"
 #include "testsupport/TestPki.h"
 
 namespace {
@@ -34,14 +35,6 @@ using testsupport::MuiCommsClient;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-std::string testKey() {
-#ifdef TQ_TEST_FEATURES_KEY_FILE
-  return readFile(TQ_TEST_FEATURES_KEY_FILE);
-#else
-  return "";
-#endif
-}
 
 std::string quietRead(const std::string& path) {
   std::string text;
@@ -103,7 +96,7 @@ struct Install {
     plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
     writeFile(bin + "/ploxa/CloudConfig.pkg",
               std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
-    writeFile(bin + "/ploxa/TestFeaturesEnableKey", testKey());
+    writeFile(bin + "/ploxa/TestFeaturesEnableKey", testsupport::testFeaturesKey());
     chmod(dir.path().c_str(), 0755);
     chmod((bin + "/ploxa/TestFeaturesEnableKey").c_str(), 0644);
   }
@@ -270,7 +263,7 @@ int rawConnect(bool asRoot = false) {
 }
 
 #define REQUIRE_TEST_KEY() \
-  if (testKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
+  if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
 
 class Wizard : public ::testing::Test {
 protected:

@@ -22,6 +22,7 @@
 #include "testsupport/LaunchTest.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestFeaturesKey.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/LogDestIpc.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -324,14 +325,6 @@ TEST(AdminHelperClient, ElevationThroughTheAuthorizationService) {
 
 // ---- The helper's command line ----
 
-std::string keyFile() {
-#ifdef TQ_TEST_FEATURES_KEY_FILE
-  return testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE);
-#else
-  return "";
-#endif
-}
-
 // In a fresh process: a private data directory, with the test key when
 // withKey, "_AdminArgs" at preference priority and "Locale" "fr"; the
 // helper's arguments after the program joined with "|", and the log.
@@ -344,7 +337,7 @@ void expectHelperArgs(bool withKey, const std::string& want, const std::string& 
   os::AppInfo::setSysConfigDir(data.c_str());
   os::AppInfo::setUserConfigDir(tmp.file("home").c_str());
   plat::mkDirRecursive(data.c_str());
-  if (withKey) testsupport::writeFile(data + "/TestFeaturesEnableKey", keyFile());
+  if (withKey) testsupport::writeFile(data + "/TestFeaturesEnableKey", testsupport::testFeaturesKey());
   plat::Configuration::global().set("_AdminArgs", "-Log=*:file:100 \"two words\"",
                                     plat::ConfigParameter::PriorityPreference);
   plat::Configuration::global().set("Locale", "fr", plat::ConfigParameter::PriorityCommandLine);
@@ -361,7 +354,7 @@ void expectHelperArgs(bool withKey, const std::string& want, const std::string& 
 
 TEST(AdminHelperClient, AdminArgsOnlyWithTheTestFeatures) {
   TQ_IN_FRESH_PROCESS(expectHelperArgs(false, "-helper|-Locale=fr", "Ignoring _AdminArgs"));
-  if (keyFile().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
+  if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
   TQ_IN_FRESH_PROCESS(expectHelperArgs(true, "-helper|-Log=*:file:100|two words|-Locale=fr", ""));
 }
 

@@ -14,6 +14,7 @@
 #include "libs/tqSetup/SetupApp.h"
 #include "libs/tqSetup/SetupShared.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestFeaturesKey.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -23,14 +24,6 @@
 
 namespace tqSetup {
 namespace {
-
-std::string testKey() {
-#ifdef TQ_TEST_FEATURES_KEY_FILE
-  return testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE);
-#else
-  return "";
-#endif
-}
 
 std::string value(const char* name) {
   return plat::Configuration::global().getParam(name)->getValueStr().str();
@@ -45,7 +38,7 @@ void inChild(bool withKey, void (*body)()) {
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
   testsupport::writeFile(dir.file("CloudConfig.pkg"),
                          std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
-  if (withKey) testsupport::writeFile(dir.file("TestFeaturesEnableKey"), testKey());
+  if (withKey) testsupport::writeFile(dir.file("TestFeaturesEnableKey"), testsupport::testFeaturesKey());
   pid_t pid = fork();
   if (pid == 0) {
     os::AppInfo::set("setupapp-test", "Tessaly", "ploxa", nullptr, nullptr);
@@ -86,7 +79,7 @@ TEST(SetupApp, CommandLineCannotMoveDownloadsWithoutTestFeatures) {
 }
 
 TEST(SetupApp, TestFeaturesLetTheCommandLineAndUriBaseWin) {
-  if (testKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
+  if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
   inChild(true, [] {
     EXPECT_TRUE(tqutil::testFeaturesEnabled());
     setDefaultUris();

@@ -51,6 +51,7 @@
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestFeaturesKey.h"
 #include "testsupport/TestPki.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/MsgIpc.h"
@@ -1182,14 +1183,6 @@ TEST_F(SetupDlgTest, PackagesErrorBoxIsTheToolkitsMessageBox) {
   setErrorBoxPresenter(nullptr);
 }
 
-std::string testKey() {
-#ifdef TQ_TEST_FEATURES_KEY_FILE
-  return testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE);
-#else
-  return "";
-#endif
-}
-
 // What building the controller with "_CertsPem" naming a file of content
 // gives: "ok" or the exception's text.
 std::string withCertsPem(const std::string& content) {
@@ -1212,11 +1205,11 @@ TEST_F(SetupDlgTest, CertsPemOnlyWithTestFeatures) {
     // Without the key the file is not even read.
     EXPECT_EQ("ok", withCertsPem("no certificates"));
   });
-  if (testKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
+  if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
   TQ_IN_FRESH_PROCESS({
     std::string store = std::string(os::AppInfo::getStoreRoot()) + "/ploxaconnectsetup.d";
     plat::mkDirRecursive(store.c_str());
-    testsupport::writeFile(store + "/TestFeaturesEnableKey", testKey());
+    testsupport::writeFile(store + "/TestFeaturesEnableKey", testsupport::testFeaturesKey());
     EXPECT_EQ("No certificates found in PEM file", withCertsPem("no certificates"));
     EXPECT_EQ("ok", withCertsPem(testsupport::readFile(testsupport::testPkiFile("root.crt"))));
     EXPECT_EQ(0u, withCertsPem(std::string(16 * 1024 * 1024 + 1, '-')).rfind("Error: file is too large", 0));

@@ -8,6 +8,7 @@
 #include "testsupport/FreshProcess.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestFeaturesKey.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/PersistentStore.h"
 #include "tqcore/base/plat/Dir.h"
@@ -21,16 +22,8 @@ using testsupport::writeFile;
 
 // The key this build was configured with (TQ_TEST_FEATURES_KEY), or "" for
 // a build with the release digest, where no file can turn the switch on.
-std::string testKey() {
-#ifdef TQ_TEST_FEATURES_KEY_FILE
-  return readFile(TQ_TEST_FEATURES_KEY_FILE);
-#else
-  return "";
-#endif
-}
-
 #define REQUIRE_TEST_KEY()                                                            \
-  if (testKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
+  if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
 
 // A temporary home: the system configuration directory (the first data
 // directory) and the user's store directory, both empty at first.
@@ -89,16 +82,16 @@ TEST(tqutil_TestFeatures, NoKeyFileMeansOff) {
 
 TEST(tqutil_TestFeatures, TheTestKeyInTheStoreDirectoryTurnsItOn) {
   REQUIRE_TEST_KEY();
-  TQ_IN_FRESH_PROCESS(expectSwitch("", testKey(), true, ""));
+  TQ_IN_FRESH_PROCESS(expectSwitch("", testsupport::testFeaturesKey(), true, ""));
 }
 
 TEST(tqutil_TestFeatures, AKeyWithOneByteChangedIsOff) {
   REQUIRE_TEST_KEY();
-  TQ_IN_FRESH_PROCESS(expectSwitch(oneByteChanged(testKey()), "", false, ""));
+  TQ_IN_FRESH_PROCESS(expectSwitch(oneByteChanged(testsupport::testFeaturesKey()), "", false, ""));
 }
 
 TEST(tqutil_TestFeatures, AFileAboveTheLimitIsRejectedWithALoggedError) {
-  std::string key = testKey().empty() ? std::string(1025, 'k') : testKey();
+  std::string key = testsupport::testFeaturesKey().empty() ? std::string(1025, 'k') : testsupport::testFeaturesKey();
   TQ_IN_FRESH_PROCESS(
       expectSwitch("", key + "x", false,
                    "Error reading '{store}/TestFeaturesEnableKey': Error: file is too large "
@@ -107,15 +100,15 @@ TEST(tqutil_TestFeatures, AFileAboveTheLimitIsRejectedWithALoggedError) {
 
 TEST(tqutil_TestFeatures, TheDataDirectoryComesBeforeTheStoreDirectory) {
   REQUIRE_TEST_KEY();
-  TQ_IN_FRESH_PROCESS(expectSwitch(testKey(), oneByteChanged(testKey()), true, ""));
-  TQ_IN_FRESH_PROCESS(expectSwitch(oneByteChanged(testKey()), testKey(), false, ""));
+  TQ_IN_FRESH_PROCESS(expectSwitch(testsupport::testFeaturesKey(), oneByteChanged(testsupport::testFeaturesKey()), true, ""));
+  TQ_IN_FRESH_PROCESS(expectSwitch(oneByteChanged(testsupport::testFeaturesKey()), testsupport::testFeaturesKey(), false, ""));
 }
 
 // The check itself, without the search and the cache.
 TEST(tqutil_TestFeatures, OnlyTheKeyItselfMatchesTheDigest) {
   testsupport::TempDir tmp;
   std::string path = tmp.file("key");
-  std::string key = testKey();
+  std::string key = testsupport::testFeaturesKey();
   if (!key.empty()) {
     writeFile(path, key);
     EXPECT_TRUE(tqutil::isTestFeaturesKeyFile(path.c_str()));

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "tqcore/uilibs/mui/MuiCommands.h"
-#include "tqcore/uilibs/mui/MuiMenus.h"
 #include "tqcore/uilibs/ui/MenuBar.h"
 
 namespace ui {
@@ -40,18 +39,6 @@ bool invoke(Menu::Item* item) {
   return true;
 }
 
-std::string menuCommand(Menu* menu, const std::string& words) {
-  std::vector<Menu::Item*> items;
-  if (menu) {
-    Menu::ItemManager::collectItems(items, menu->getItems());
-  } else if (MenuBar* bar = MenuBar::instance()) {
-    bar->collectItems(items);
-  } else {
-    return "0\n\n";
-  }
-  return runMenuCommand(items, words);
-}
-
 }  // namespace
 
 std::string runMenuCommand(const std::vector<Menu::Item*>& items, const std::string& words) {
@@ -76,6 +63,16 @@ std::string runMenuCommand(const std::vector<Menu::Item*>& items, const std::str
   return invoke(item) ? "1\n\n" : "0\n\n";
 }
 
-void installMenuCommands() { mui::muiMenuCommand = &menuCommand; }
+std::string menuCommand(Menu* menu, const std::string& words) {
+  std::vector<Menu::Item*> items;
+  if (menu) {
+    Menu::ItemManager::collectItems(items, menu->getItems());
+  } else if (MenuBar* bar = MenuBar::instance()) {
+    bar->collectItems(items);
+  } else {
+    return "0\n\n";
+  }
+  return runMenuCommand(items, words);
+}
 
 }  // namespace ui

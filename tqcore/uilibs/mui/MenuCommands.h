@@ -1,7 +1,6 @@
 // The menu commands of the automation server: reading and invoking the items
 // of a pop-up menu or of the application's menu bar, taken flat (submenus
-// included, separators left out). The server (mui::MuiComms) reaches them
-// through the hook mui::muiMenuCommand, which installMenuCommands fills.
+// included, separators left out), for the server (mui::MuiComms).
 #pragma once
 
 #include <string>
@@ -27,9 +26,8 @@ namespace ui {
 //   unchecked third item.
 std::string runMenuCommand(const std::vector<Menu::Item*>& items, const std::string& words);
 
-// Installs the hook of the automation server: a pop-up menu's items, or
-// with none the menu bar's (MenuBar::instance; "0" when there is none).
-// Back-ends call it when they install their creators.
-void installMenuCommands();
+// Runs words on a pop-up menu's items, or with a null menu on the menu
+// bar's (MenuBar::instance; "0" when there is none).
+std::string menuCommand(Menu* menu, const std::string& words);
 
 }  // namespace ui

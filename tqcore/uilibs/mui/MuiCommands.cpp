@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tqcore/base/plat/String.h"
+#include "tqcore/uilibs/mui/MenuCommands.h"
 #include "tqcore/uilibs/mui/MuContainer.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/Mui.h"
@@ -164,8 +165,8 @@ std::string menuCommand(const Words& words, const std::string& line) {
   size_t first = line.find(' ');
   std::string rest = first == std::string::npos ? std::string() : line.substr(first + 1);
   if (words.command == "menubar") {
-    if (first == std::string::npos || !muiMenuCommand) return "0\n\n";
-    return muiMenuCommand(nullptr, rest);
+    if (first == std::string::npos) return "0\n\n";
+    return ui::menuCommand(nullptr, rest);
   }
   if (first == std::string::npos) {
     std::string out;
@@ -173,8 +174,8 @@ std::string menuCommand(const Words& words, const std::string& line) {
     return out + "\n";
   }
   ui::Menu* menu = findPopupMenu(words.target);
-  if (!menu || !words.hasRest || !muiMenuCommand) return "0\n\n";
-  return muiMenuCommand(menu, words.rest);
+  if (!menu || !words.hasRest) return "0\n\n";
+  return ui::menuCommand(menu, words.rest);
 }
 
 std::string payloadOf(const std::string& line) {

@@ -13,8 +13,6 @@ std::map<std::string, ui::Menu*>& registry() {
 
 }  // namespace
 
-std::string (*muiMenuCommand)(ui::Menu* menu, const std::string& words) = nullptr;
-
 void registerPopupMenu(const char* name, ui::Menu* menu) {
   if (name) registry()[name] = menu;
 }

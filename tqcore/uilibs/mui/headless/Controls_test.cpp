@@ -17,21 +17,6 @@
 namespace mui {
 namespace {
 
-class Recorder : public MuObserver {
-public:
-  void notify(MuElement* source, uint32_t code) override {
-    if (code == NotifyDialogLayout) return;
-    log.push_back(std::string(source->getId() ? source->getId() : "-") + ":" +
-                  std::to_string(code));
-  }
-  std::vector<std::string> take() {
-    std::vector<std::string> got;
-    got.swap(log);
-    return got;
-  }
-  std::vector<std::string> log;
-};
-
 class Controls : public ::testing::Test {
 protected:
   Controls() {
@@ -44,7 +29,7 @@ protected:
   test::HeadlessToolkit toolkit;
   loc::LocaleSetter english{"en"};
   std::unique_ptr<MuDialog> dialog = toolkit.dialog();
-  Recorder recorder;
+  test::NotificationLog recorder;
 };
 
 TEST(NumericFilter, AcceptsWholeNumbersWithinRange) {

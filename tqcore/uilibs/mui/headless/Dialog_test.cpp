@@ -43,16 +43,6 @@ void expectGeometry(const MuElement* e, int x, int y, int w, int h) {
   EXPECT_EQ(e->getSize(), (Size{w, h}));
 }
 
-// Records the actions and layouts that reach it.
-class Recorder : public MuObserver {
-public:
-  void notify(MuElement* source, uint32_t code) override {
-    log.push_back(std::string(source->getId() ? source->getId() : "-") + ":" +
-                  std::to_string(code));
-  }
-  std::vector<std::string> log;
-};
-
 class Dialog : public ::testing::Test {
 protected:
   test::PpmmSetting ppmm{8};
@@ -67,7 +57,7 @@ TEST_F(Dialog, PanelsDockAtTopAndBottomAroundTheMainPanel) {
   Tall* bottom = addTall(dialog.get(), "bottom", 50);
   dialog->setPanelPlacement(top, MuDialog::PlaceTop);
   dialog->setPanelPlacement(bottom, MuDialog::PlaceBottom);
-  Recorder recorder;
+  test::NotificationLog recorder{true};
   dialog->setObserver(&recorder, true);
   dialog->relayout();
   expectGeometry(top, 0, 0, 400, 40);
@@ -163,7 +153,7 @@ TEST_F(Dialog, StateTextAndDumpValue) {
 TEST_F(Dialog, ReturnAndEscapeReachTheRoleButtons) {
   MuElement* ok = addLeaf(dialog.get(), "ok");
   MuElement* cancel = addLeaf(dialog.get(), "cancel");
-  Recorder recorder;
+  test::NotificationLog recorder{true};
   dialog->setObserver(&recorder, true);
   auto actions = [&] {
     std::vector<std::string> got;
@@ -233,7 +223,7 @@ TEST_F(Dialog, ARefusingCloseCallbackKeepsTheDialogOpen) {
     bool canClose(MuDialog*) override { return allow; }
     bool allow = false;
   } closer;
-  Recorder recorder;
+  test::NotificationLog recorder{true};
   dialog->setObserver(&recorder, true);
   dialog->setCloseCallback(&closer);
   dialog->setVisible(true);

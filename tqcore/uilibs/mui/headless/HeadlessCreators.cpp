@@ -6,7 +6,6 @@
 #include "tqcore/base/plat/String.h"
 #include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
-#include "tqcore/uilibs/mui/MenuCommands.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDisplay.h"
@@ -165,7 +164,6 @@ void installHeadlessCreators() {
   muPopupMenuFactory = &createPopupMenu;
   installHeadlessListSplitterCreators();
   installHeadlessDisplayCreators();
-  ui::installMenuCommands();
 }
 
 }  // namespace mui

@@ -15,21 +15,6 @@
 namespace mui {
 namespace {
 
-class Recorder : public MuObserver {
-public:
-  void notify(MuElement* source, uint32_t code) override {
-    if (code == NotifyDialogLayout) return;
-    log.push_back(std::string(source->getId() ? source->getId() : "-") + ":" +
-                  std::to_string(code));
-  }
-  std::vector<std::string> take() {
-    std::vector<std::string> got;
-    got.swap(log);
-    return got;
-  }
-  std::vector<std::string> log;
-};
-
 class Pager : public ::testing::Test {
 protected:
   Pager() {
@@ -54,7 +39,7 @@ protected:
   std::unique_ptr<MuDialog> dialog = toolkit.dialog();
   MuPager* pager = nullptr;
   std::vector<MuElement*> pages;
-  Recorder recorder;
+  test::NotificationLog recorder;
 };
 
 TEST_F(Pager, ShowsOnlyTheCurrentPageAndListsTitles) {

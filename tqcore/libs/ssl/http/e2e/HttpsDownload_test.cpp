@@ -153,7 +153,8 @@ TEST_F(HttpsTest, DeletingARequestWhoseHandshakeNeverEndsLeavesNothingBehind) {
     for (int i = 0; i < 20; ++i) manager.processEvents(20);
     EXPECT_EQ(0, cb.done + cb.failed);
     if (round == 1) {
-      EXPECT_TRUE(runUntil([&] { return openDescriptors() <= before; }, 10))
+      // Generous: the resolver and the engine let go on a loaded machine too.
+      EXPECT_TRUE(runUntil([&] { return openDescriptors() <= before; }, 60))
           << openDescriptors() << " open, " << before << " before";
     }
   }

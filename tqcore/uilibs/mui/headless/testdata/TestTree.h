@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,31 @@ inline MuElement* addLeaf(MuContainer* parent, const char* id, const char* label
 inline TestBox* addBox(MuContainer* parent, const char* id) {
   return adopt(parent, new TestBox(parent, id));
 }
+
+// Records each notification that reaches it as "<id>:<code>" ("-" for an
+// element without an id); the dialog's layout notifications only when
+// asked for.
+class NotificationLog : public MuObserver {
+public:
+  explicit NotificationLog(bool withLayouts = false) : withLayouts_(withLayouts) {}
+
+  void notify(MuElement* source, uint32_t code) override {
+    if (code == NotifyDialogLayout && !withLayouts_) return;
+    log.push_back(std::string(source->getId() ? source->getId() : "-") + ":" +
+                  std::to_string(code));
+  }
+  // The records so far, which are then forgotten.
+  std::vector<std::string> take() {
+    std::vector<std::string> got;
+    got.swap(log);
+    return got;
+  }
+
+  std::vector<std::string> log;
+
+private:
+  bool withLayouts_;
+};
 
 // Sets "ppmm" at the command-line priority while it lives; build it before
 // the toolkit, whose metrics it scales (8 gives the design values).
