@@ -241,17 +241,12 @@ TEST_F(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
   ASSERT_TRUE(stage.ui().send("click SetupDlg.error.cmdOutBtn\n"));
   ASSERT_TRUE(stage.waitUntil([&] { return contains(stage.modal().ask("dialogs"), " messagebox"); },
                               "the output box"));
-  std::string output = stage.modal().ask("state messagebox.main.text");
-  showRecord("installer output", output);
-  std::string shown;
-  for (const char* line : {"label "}) {
-    size_t at = output.find(line);
-    if (at != std::string::npos) shown = output.substr(at + 6, output.find('\n', at) - at - 6);
-  }
-  EXPECT_TRUE(contains(shown, "installer: Package name is Tessaly Server")) << output;
+  std::string shown = stage.dialogText("messagebox", ".msg");
+  showRecord("installer output", shown);
+  EXPECT_TRUE(contains(shown, "installer: Package name is Tessaly Server")) << shown;
   EXPECT_TRUE(endsWith(shown, "installer: last line, status 3") ||
               endsWith(shown, "installer: last line, status 3\\n"))
-      << output;
+      << shown;
   EXPECT_EQ("1\n\n", stage.modal().ask("click messagebox.main.buttons.ok"));
   EXPECT_EQ("1\n\n", stage.ui().readAnswer("click SetupDlg.error.cmdOutBtn"));
   retry();

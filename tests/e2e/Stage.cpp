@@ -379,6 +379,23 @@ std::string Stage::text(const std::string& path) {
   return plainText(stateField(path, "label"));
 }
 
+std::string Stage::dialogText(const std::string& dialog, const std::string& suffix) {
+  std::string list = modal_.ask("lists " + dialog);
+  size_t start = 0;
+  for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
+    std::string path = list.substr(start, lf - start);
+    start = lf + 1;
+    path = path.substr(0, path.find(' '));
+    if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    std::string state = modal_.ask("state " + dialog + "." + path);
+    size_t at = state.find("\nlabel ");
+    if (at == std::string::npos) return "";
+    return plainText(state.substr(at + 7, state.find('\n', at + 1) - at - 7));
+  }
+  return "";
+}
+
 std::string Stage::shownPage() {
   for (const char* page : kPages) {
     if (stateField(page, "shown") == "1") return page;

@@ -78,6 +78,10 @@ public:
   std::string stateField(const std::string& path, const std::string& key);
   // The plain text of a text element (its label without markup).
   std::string text(const std::string& path);
+  // The plain text of the text element of any dialog whose path ends with
+  // suffix ("messagebox", ".msg"), read over the second connection; ""
+  // when there is none. Line feeds in it show as "\n".
+  std::string dialogText(const std::string& dialog, const std::string& suffix);
   // "click SetupDlg.<path>" on the first connection; true when it answered 1.
   bool click(const std::string& path);
   // The element tree of every open dialog, one "path: state" block each.
