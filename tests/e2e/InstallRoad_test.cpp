@@ -49,6 +49,10 @@ bool showing() {
 class Road : public testing::Test {
 protected:
   void SetUp() override {
+    // tools/run.sh must not pass by skipping.
+    const char* required = getenv("TQ_E2E_REQUIRED");
+    if (!Stage::unavailable().empty() && required && *required)
+      FAIL() << "the stage cannot run: " << Stage::unavailable();
     if (!Stage::unavailable().empty()) GTEST_SKIP() << Stage::unavailable();
 #ifndef TQ_TEST_FEATURES_KEY_FILE
     GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
@@ -56,7 +60,7 @@ protected:
     hostBefore = e2e::hostSnapshot();
   }
   void TearDown() override {
-    if (IsSkipped()) return;
+    if (IsSkipped() || hostBefore.empty()) return;
     // Whatever happened: no secret in any log, nothing changed outside.
     for (const std::string& found : e2e::secretsInLogs(stage, secrets)) ADD_FAILURE() << found;
     std::vector<std::string> unredacted = unredactedValues();
@@ -97,6 +101,8 @@ protected:
       std::string path = line.substr(0, line.find(' '));
       if (path.empty() || stage.stateField(path, "shown") != "1") continue;
       std::string label = stage.text(path);
+      for (size_t at = label.find("\\n"); at != std::string::npos; at = label.find("\\n", at))
+        label.replace(at, 2, " ");
       std::string value = stage.stateField(path, "value");
       if (endsWith(path, ".progress")) value = std::to_string(progress(page)) + "%";
       std::string choice = stage.stateField(path, "valuestr");
@@ -106,8 +112,13 @@ protected:
     }
     std::cout.flush();
   }
-  void showRecord(const std::string& what, const std::string& text) {
-    if (showing()) std::cout << "  " << what << ":\n    " << text << "\n";
+  void showRecord(const std::string& what, std::string text) {
+    if (!showing()) return;
+    for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
+         at = text.find('\n', at + 1))
+      text.replace(at, 1, "\n    ");
+    std::cout << "  " << what << ":\n    " << text << (endsWith(text, "\n") ? "" : "\n");
+    std::cout.flush();
   }
 
   // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.
@@ -169,6 +180,7 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   show("signInChoose");
 
   std::string log = stage.serverLog();
+  showRecord("download server", log);
   EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/viewer.files/") + kViewerFile + " 200"))
       << log;
   EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/ploxa.files/") + kServerFile + " 200"))
@@ -197,6 +209,10 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   ASSERT_EQ(0, lstat((app + "/Contents/MacOS/Ploxa Viewer").c_str(), &st));
   EXPECT_EQ(0u, st.st_uid);
   EXPECT_EQ(0u, st.st_mode & 07000) << std::oct << st.st_mode;
+  char mode[8];
+  snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+  showRecord("/Applications/Ploxa Viewer.app/Contents/MacOS/Ploxa Viewer",
+             "owner " + std::to_string(st.st_uid) + ", mode " + mode);
   std::string hdiutil = stage.record("hdiutil.calls");
   showRecord("hdiutil", hdiutil);
   EXPECT_TRUE(contains(hdiutil, "attach /tmp/.ploxa-0/installer/")) << hdiutil;
@@ -212,9 +228,11 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
         return true;
       },
       "Exiting in the log"));
-  EXPECT_EQ(0, stage.waitExit(30)) << stage.wizardStderr();
+  int code = stage.waitExit(30);
+  EXPECT_EQ(0, code) << stage.wizardStderr();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(stage.exitTime() - exiting).count();
   EXPECT_LT(ms, 1000 + kExitAllowanceMs) << "ended " << ms << " ms after Exiting";
+  showRecord("the wizard", "ended with " + std::to_string(code) + ", " + std::to_string(ms) + " ms after \"Exiting\"");
   EXPECT_EQ("/Applications/Ploxa Viewer.app\n", stage.record("open.argv"));
   showRecord("open argv", stage.record("open.argv"));
   ASSERT_TRUE(stage.waitUntil([&] { return !stage.record("server.calls").empty(); },
