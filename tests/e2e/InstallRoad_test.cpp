@@ -147,15 +147,16 @@ protected:
     EXPECT_EQ("Accept and Install", stage.text("initial.install"));
   }
 
+  void installRoad(const Stage::Options& options);
+
   Stage stage;
   std::string hostBefore;
   // Values of the run that no log may hold.
   std::vector<std::string> secrets;
 };
 
-TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
-  Stage::Options options;
-  options.hold = true;
+// The whole road to the exit, as root or as the test user.
+void Road::installRoad(const Stage::Options& options) {
   ASSERT_TRUE(stage.start(options)) << stage.error();
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
   show("initial");
@@ -197,7 +198,7 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   EXPECT_EQ("-target", args[2]);
   EXPECT_EQ("/", args[3]);
   EXPECT_TRUE(endsWith(args[1], ".pkg")) << args[1];
-  EXPECT_FALSE(contains(args[1], "/tmp/.ploxa-0/installer/")) << "not the wizard's own file: " << args[1];
+  EXPECT_FALSE(contains(args[1], "/installer/")) << "not the wizard's own file: " << args[1];
   std::string pkgStat = stage.record("installer.pkgstat");
   EXPECT_EQ("0 0", pkgStat.substr(0, 3)) << pkgStat;
 
@@ -215,7 +216,8 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
              "owner " + std::to_string(st.st_uid) + ", mode " + mode);
   std::string hdiutil = stage.record("hdiutil.calls");
   showRecord("hdiutil", hdiutil);
-  EXPECT_TRUE(contains(hdiutil, "attach /tmp/.ploxa-0/installer/")) << hdiutil;
+  std::string workDir = options.asUser ? "/tmp/.ploxa-65534/installer/" : "/tmp/.ploxa-0/installer/";
+  EXPECT_TRUE(contains(hdiutil, "attach " + workDir)) << hdiutil;
 
   // "noSignIn": the viewer opens, the server shows its status, and the
   // wizard ends with 0 shortly after "Exiting".
@@ -241,6 +243,39 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   showRecord("server", stage.record("server.calls"));
   EXPECT_TRUE(contains(stage.record("hdiutil.calls"), "detach /Volumes/Ploxa Viewer"))
       << stage.record("hdiutil.calls");
+}
+
+TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
+  Stage::Options options;
+  options.hold = true;
+  installRoad(options);
+}
+
+// The wizard as a user: the helper is elevated through sudo, under a rule
+// that only the namespace holds.
+TEST_F(Road, AsUserTheHelperIsElevatedThroughSudo) {
+  if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
+  Stage::Options options;
+  options.hold = true;
+  options.asUser = true;
+  installRoad(options);
+  EXPECT_TRUE(contains(stage.wizardLog(), "PkgVwr: Set EulaAccepted in /tmp/e2e/uhome/.ploxa/config.d/ploxaviewer"))
+      << stage.wizardLog();
+}
+
+TEST_F(Road, AsUserWithoutTheSudoRuleElevationFails) {
+  if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
+  Stage::Options options;
+  options.asUser = true;
+  options.sudoRule = false;
+  ASSERT_TRUE(stage.start(options)) << stage.error();
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  ASSERT_TRUE(stage.click("initial.install"));
+  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  show("error");
+  EXPECT_EQ("Elevation failed", stage.text("error.detail"));
+  EXPECT_EQ("", stage.record("installer.argv"));
+  retry();
 }
 
 TEST_F(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
