@@ -7,8 +7,10 @@
 // log holds a secret and nothing outside the namespace changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -23,13 +25,34 @@ using e2e::Stage;
 const char kServerFile[] = "Ploxa-Server-Latest-MacOSX-universal.pkg";
 const char kViewerFile[] = "Ploxa-Viewer-Latest-MacOSX-universal.dmg";
 
-// The exit timer ends the loop 500 ms after "Exiting". Under
-// AddressSanitizer the leak check at exit adds a good second of its own.
+// The exit timer ends the loop 500 ms after "Exiting"; the tear-down
+// after it runs slower under the sanitizers.
 #ifdef __SANITIZE_ADDRESS__
-const int kExitAllowanceMs = 4000;
+const int kExitAllowanceMs = 2000;
 #else
 const int kExitAllowanceMs = 0;
 #endif
+
+// The first line of a log that holds text, "" when none.
+std::string logLine(const std::string& log, const std::string& text) {
+  size_t at = log.find(text);
+  if (at == std::string::npos) return "";
+  size_t start = log.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  return log.substr(start, log.find('\n', at) - start);
+}
+
+// The time of a log line ("<14> 2026-12-13T14:05:28.317Z host ...") in
+// milliseconds since the epoch; 0 when it has none.
+int64_t logTimeMs(const std::string& line) {
+  size_t at = line.find("> ");
+  struct tm fields = {};
+  int ms = 0;
+  if (at == std::string::npos) return 0;
+  const char* rest = strptime(line.c_str() + at + 2, "%Y-%m-%dT%H:%M:%S", &fields);
+  if (!rest || sscanf(rest, ".%3dZ", &ms) != 1) return 0;
+  return int64_t(timegm(&fields)) * 1000 + ms;
+}
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -223,19 +246,22 @@ void Road::installRoad(const Stage::Options& options) {
   // "noSignIn": the viewer opens, the server shows its status, and the
   // wizard ends with 0 shortly after "Exiting".
   ASSERT_TRUE(stage.click("signInChoose.noSignIn"));
-  std::chrono::steady_clock::time_point exiting;
-  ASSERT_TRUE(stage.waitUntil(
-      [&] {
-        if (!contains(stage.wizardLog(), ": Exiting")) return false;
-        exiting = std::chrono::steady_clock::now();
-        return true;
-      },
-      "Exiting in the log"));
+  std::string exitingLine;
+  ASSERT_TRUE(stage.waitUntil([&] { return !(exitingLine = logLine(stage.wizardLog(), "SetupDlg: Exiting")).empty(); },
+                              "Exiting in the log"));
+  // The loop has ended and the wizard torn down once the automation
+  // connection closes; the process's own end follows (with the sanitizers'
+  // checks at exit).
+  ASSERT_TRUE(stage.ui().waitClosed(30000)) << "the wizard did not end";
+  int64_t closedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  int64_t ms = closedAt - logTimeMs(exitingLine);
+  EXPECT_LT(ms, 1000 + kExitAllowanceMs) << "ended " << ms << " ms after " << exitingLine;
   int code = stage.waitExit(30);
   EXPECT_EQ(0, code) << stage.wizardStderr();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(stage.exitTime() - exiting).count();
-  EXPECT_LT(ms, 1000 + kExitAllowanceMs) << "ended " << ms << " ms after Exiting";
-  showRecord("the wizard", "ended with " + std::to_string(code) + ", " + std::to_string(ms) + " ms after \"Exiting\"");
+  showRecord("the wizard", "ended with " + std::to_string(code) + ", its loop " + std::to_string(ms) +
+                               " ms after \"Exiting\"");
   EXPECT_EQ("/Applications/Ploxa Viewer.app\n", stage.record("open.argv"));
   showRecord("open argv", stage.record("open.argv"));
   ASSERT_TRUE(stage.waitUntil([&] { return !stage.record("server.calls").empty(); },
