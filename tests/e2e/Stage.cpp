@@ -35,6 +35,15 @@ const char* const kPages[] = {"initial",   "choosePkg",  "download",   "install"
                               "simpleLaunch", "error"};
 
 // A file's content, "" when it cannot be read (no test failure).
+// The test key that unlocks the automation server; "" in builds without it.
+std::string testKey() {
+#ifdef TQ_TEST_FEATURES_KEY_FILE
+  return testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE);
+#else
+  return "";
+#endif
+}
+
 std::string quietRead(const std::string& path) {
   std::string text;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -110,6 +119,7 @@ std::string statLine(const std::string& path) {
 
 std::string Stage::unavailable() {
   static const std::string why = [] {
+    if (testKey().empty()) return std::string("built without TQ_TEST_FEATURES_KEY");
     std::string root = testsupport::PrivateRoot::unavailable();
     if (!root.empty()) return root;
     int status = -1;
@@ -210,7 +220,7 @@ bool Stage::prepare(const Options& options) {
   for (const char* name : {"langs.txt", "langDescs.txt"})
     writeFile(dir_.file(std::string("bin/") + name), testsupport::readFile(resources + name));
   writeFile(dir_.file("home/config.d/ploxaconnectsetup.d/TestFeaturesEnableKey"),
-            testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE));
+            testKey());
 
   std::string ca = testsupport::readFile(testsupport::testPkiFile("root.crt"));
   writeFile(dir_.file("ca.pem"), ca);
@@ -291,7 +301,7 @@ bool Stage::prepareUser(const Options& options) {
   if (!makeDirs(store, 0700) || !makeDirs(dir_.file("utmp"), 0700) ||
       !makeDirs(dir_.file("volumes"), 01777) || !makeDirs(dir_.file("sudo-run"), 0711))
     return error_ = "mkdir for the test user", false;
-  writeFile(store + "/TestFeaturesEnableKey", testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE));
+  writeFile(store + "/TestFeaturesEnableKey", testKey());
   int status = -1;
   std::string out = runCommand("chown -R 65534:65534 " + shellQuote(dir_.file("uhome")) + " " +
                                    shellQuote(dir_.file("utmp")) + " 2>&1",

@@ -60,8 +60,8 @@ public:
   Stage(const Stage&) = delete;
   Stage& operator=(const Stage&) = delete;
 
-  // Empty when the stage can run here (root, mount namespaces, python3),
-  // else why not.
+  // Empty when the stage can run here (the test key built in, root, mount
+  // namespaces, python3), else why not.
   static std::string unavailable();
   // The same for the test user's variant, which also needs sudo and
   // another user than root.
