@@ -1,5 +1,7 @@
 #include "tqcore/uilibs/mui/MuAboutDialog.h"
 
+#include <cstring>
+
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -33,6 +35,19 @@ Size dialogSize() {
   return Size{Mui::scaled(factor * 950 / 100), Mui::scaled(factor)};
 }
 
+// How many "div" blocks markup opens and leaves open.
+int openDivs(const char* markup) {
+  int open = 0;
+  for (const char* p = markup; (p = strstr(p, "div")) != nullptr; p += 3) {
+    bool named = p[3] == '>' || p[3] == ' ' || p[3] == '/';
+    if (named && p > markup && p[-1] == '<')
+      ++open;
+    else if (named && p - markup >= 2 && p[-1] == '/' && p[-2] == '<')
+      --open;
+  }
+  return open;
+}
+
 }  // namespace
 
 MuAboutDialog::MuAboutDialog(MuDialog* owner, NativeWindow parentWindow, const char* imageName)
@@ -51,12 +66,14 @@ MuAboutDialog::MuAboutDialog(MuDialog* owner, NativeWindow parentWindow, const c
   dialog->setObserver(this, true);
 
   loadImage();
-  // The product information is markup whose opening block is left open.
+  // The product information is markup whose last block may be left open;
+  // it is closed here, and only then: a surplus "</div>" would make the
+  // whole text invalid markup.
   const char* info = tqutil::productInfo.str();
   if (*info) {
     plat::DString markup;
     markup.append(info);
-    markup.append("</div>");
+    if (openDivs(info) > 0) markup.append("</div>");
     text->setText(markup.str());
   }
   text->setTextSize(120);

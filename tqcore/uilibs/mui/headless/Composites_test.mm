@@ -81,6 +81,13 @@ TEST_F(Composites, AboutBoxIsTitledSizedAndClosedByOkAndEscape) {
   EXPECT_TRUE(headlessKey(box, MuDialog::KeyReturn));
   EXPECT_FALSE(box->isVisible());
 
+  // Information whose blocks are all closed, as the product builds it,
+  // gets no surplus "</div>" (that would make the whole text invalid).
+  tqutil::productInfo.clear();
+  tqutil::productInfo.append("<div>One</div><div>Two <a href=\"x\">div</a></div>");
+  MuAboutDialog closed(nullptr, nullptr, nullptr);
+  EXPECT_EQ(static_cast<MuTextHeadless*>(closed.getText())->getPlainText(), "OneTwo div");
+
   selectLocale("de");
   MuAboutDialog german(nullptr, nullptr, "logo");
   EXPECT_EQ(static_cast<MuDialogHeadless*>(german.getDialog())->getTitle(), "Ploxa Setup - Info");
