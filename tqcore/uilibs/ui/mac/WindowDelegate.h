@@ -16,6 +16,7 @@
 #import <AppKit/NSWindow.h>
 
 @class NSEvent;
+@class NSNotification;
 @class NSScreen;
 
 namespace ui {
@@ -71,9 +72,28 @@ public:
 - (BOOL)_hasActiveControls;
 @end
 
-// The Cocoa delegate of a WindowOC.
+// The Cocoa delegate of a WindowOC. The NSWindowDelegate messages it
+// answers are declared here: GNUstep's protocol lacks the full-screen ones.
 @interface WindowDelegateOC : NSObject {
 @public
   ui::WindowDelegate* cxx;  // not owned; may be null
 }
+- (NSRect)window:(NSWindow*)window willPositionSheet:(NSWindow*)sheet usingRect:(NSRect)rect;
+- (NSSize)windowWillResize:(NSWindow*)window toSize:(NSSize)size;
+- (BOOL)windowShouldClose:(id)sender;
+- (NSApplicationPresentationOptions)window:(NSWindow*)window
+      willUseFullScreenPresentationOptions:(NSApplicationPresentationOptions)options;
+- (void)windowDidEndSheet:(NSNotification*)notification;
+- (void)windowDidResize:(NSNotification*)notification;
+- (void)windowDidMiniaturize:(NSNotification*)notification;
+- (void)windowDidDeminiaturize:(NSNotification*)notification;
+- (void)windowWillMove:(NSNotification*)notification;
+- (void)windowDidMove:(NSNotification*)notification;
+- (void)windowWillClose:(NSNotification*)notification;
+- (void)windowDidBecomeKey:(NSNotification*)notification;
+- (void)windowDidResignKey:(NSNotification*)notification;
+- (void)windowWillEnterFullScreen:(NSNotification*)notification;
+- (void)windowDidEnterFullScreen:(NSNotification*)notification;
+- (void)windowWillExitFullScreen:(NSNotification*)notification;
+- (void)windowDidExitFullScreen:(NSNotification*)notification;
 @end
