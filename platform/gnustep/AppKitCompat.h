@@ -4,3 +4,4 @@
 #pragma once
 
 #import <AppKit/AppKit.h>
+#include "gnustep/NSColorCompat.h"
