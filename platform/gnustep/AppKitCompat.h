@@ -4,3 +4,7 @@
 #pragma once
 
 #import <AppKit/AppKit.h>
+#include "gnustep/NSDrawingCompat.h"
+#include "gnustep/NSKeyboardAccessCompat.h"
+#include "gnustep/NSScrollViewCompat.h"
+#include "gnustep/NSTextLayoutCompat.h"
