@@ -48,7 +48,9 @@ void AttrStringMarkup::endParagraph(bool isLast) {
   NSMutableParagraphStyle* paragraphStyle = paragraph_.getParagraphStyle();
   [paragraphStyle setFirstLineHeadIndent:indent_ * points];
   [paragraphStyle setHeadIndent:indent_ * points];
-  [paragraphStyle setTailIndent:tailIndent_ * points];
+  // A positive tail indent would be the line's width from the leading
+  // edge; the right padding is kept from the trailing edge instead.
+  [paragraphStyle setTailIndent:-tailIndent_ * points];
   [paragraphStyle setAlignment:textAlignment(alignment_)];
   paragraph_.setParagraphStyle(paragraphStyle);
   if (!isLast) {
