@@ -16,5 +16,11 @@
 - (NSDockTile*)dockTile;
 @end
 
+#ifdef __cplusplus
+extern "C" {
+#endif
 // Sets the answer of isFullKeyboardAccessEnabled, for tests.
 void TqSetFullKeyboardAccessForTests(BOOL enabled);
+#ifdef __cplusplus
+}
+#endif
