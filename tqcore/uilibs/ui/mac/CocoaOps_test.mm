@@ -186,6 +186,44 @@ TEST_F(CocoaOpsTest, ScreenPointsOfAViewFollowItsWindow) {
   EXPECT_EQ(r.size.width, 5);
 }
 
+TEST_F(CocoaOpsTest, MouseEventsMoveToChildWindowsByScreenPosition) {
+  ui::RetainPtr<NSPanel> child = ui::RetainPtr<NSPanel>::adopt(
+      [[NSPanel alloc] initWithContentRect:NSMakeRect(150, 120, 50, 40)
+                                 styleMask:NSBorderlessWindowMask
+                                   backing:NSBackingStoreBuffered
+                                     defer:NO]);
+  [child.get() setReleasedWhenClosed:NO];
+  [window() addChildWindow:child.get() ordered:NSWindowAbove];
+  [child.get() orderFront:nil];
+
+  // A click at (60, 30) in the parent's base coordinates, over the child.
+  const NSPoint inParent = [window() convertScreenToBase:NSMakePoint(160, 130)];
+  NSEvent* click = [NSEvent mouseEventWithType:NSLeftMouseDown
+                                      location:inParent
+                                 modifierFlags:0
+                                     timestamp:1.5
+                                  windowNumber:[window() windowNumber]
+                                       context:nil
+                                   eventNumber:7
+                                    clickCount:2
+                                      pressure:1.0];
+  EXPECT_TRUE(ui::isOverChildWindow(click, window(), [NSPanel class]));
+  EXPECT_FALSE(ui::isOverChildWindow(click, window(), [NSMenu class]));
+  NSEvent* moved = ui::retargetMouseEvent(click, child.get());
+  EXPECT_EQ([moved windowNumber], [child.get() windowNumber]);
+  EXPECT_EQ([moved clickCount], 2);
+  EXPECT_EQ([moved timestamp], 1.5);
+  EXPECT_EQ([moved type], NSLeftMouseDown);
+  const NSPoint inChild = [child.get() convertScreenToBase:NSMakePoint(160, 130)];
+  EXPECT_EQ([moved locationInWindow].x, inChild.x);
+  EXPECT_EQ([moved locationInWindow].y, inChild.y);
+
+  [child.get() orderOut:nil];
+  EXPECT_FALSE(ui::isOverChildWindow(click, window(), [NSPanel class]));
+  [window() removeChildWindow:child.get()];
+  [child.get() close];
+}
+
 // The colour at (x, y) of rep, top-down rows.
 void pixelAt(NSBitmapImageRep* rep, int x, int y, NSUInteger out[4]) {
   out[0] = out[1] = out[2] = 0;
