@@ -5,3 +5,7 @@
 
 #import <AppKit/AppKit.h>
 #include "gnustep/NSColorCompat.h"
+#include "gnustep/NSDrawingCompat.h"
+#include "gnustep/NSKeyboardAccessCompat.h"
+#include "gnustep/NSScrollViewCompat.h"
+#include "gnustep/NSTextLayoutCompat.h"

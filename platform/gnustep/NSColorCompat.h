@@ -13,10 +13,3 @@
 + (NSColor*)linkColor;
 @end
 
-// Does nothing; a program that calls it links the colours above even from a
-// static library, where an object file that only adds methods to a class
-// would be left out (nothing refers to it by name).
-#ifdef __cplusplus
-extern "C"
-#endif
-void TqLinkColorCompat(void);

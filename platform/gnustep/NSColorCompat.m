@@ -1,7 +1,5 @@
 #import "NSColorCompat.h"
 
-void TqLinkColorCompat(void) {}
-
 @implementation NSColor (TqColorCompat)
 
 + (NSColor*)placeholderTextColor {

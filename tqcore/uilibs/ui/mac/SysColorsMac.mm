@@ -35,7 +35,6 @@ const SystemColour kSystemColours[] = {
 // The process's one implementation, registered before main; it lives until
 // exit.
 const bool registered = [] {
-  TqLinkColorCompat();
   plat::setSysColorsImpl(new SysColorsMac);
   return true;
 }();

@@ -1,0 +1,19 @@
+#import "NSKeyboardAccessCompat.h"
+
+static BOOL tqFullKeyboardAccess = NO;
+
+void TqSetFullKeyboardAccessForTests(BOOL enabled) {
+  tqFullKeyboardAccess = enabled;
+}
+
+@implementation NSApplication (TqKeyboardAccessCompat)
+
+- (BOOL)isFullKeyboardAccessEnabled {
+  return tqFullKeyboardAccess;
+}
+
+- (NSDockTile*)dockTile {
+  return nil;
+}
+
+@end
