@@ -20,10 +20,14 @@ void bridgeRunLoops();
 
 // Makes the main thread's NSRunLoop, waiting in any bridged mode, serve and
 // return: writes a byte to the wake-up pipe inside the watched descriptor.
-// NSApp's run and its modal loops look at their stop flags only after an
-// input; a stop requested from a call-out (a timer, an io handler) calls
-// this, so that the loop ends at once rather than at the next input. Safe
-// from any thread; nothing happens before bridgeRunLoops.
+// NSRunLoop hands control back to NSApp, which then looks at its stop flag
+// and its event queue, only after input: a bridged call-out counts, a
+// call-out of GNUstep's own timers (NSTimer, performSelector:afterDelay:)
+// or a call from another thread does not. The stop path calls this after
+// stopping NSApp (or posting its stop event), so that the loop ends at once
+// rather than at the next input. A modal loop returns only for an event:
+// there, as on the Mac, a stop from outside event handling also posts one.
+// Safe from any thread; nothing happens before bridgeRunLoops.
 void wakeAppLoop();
 
 }  // namespace ui
