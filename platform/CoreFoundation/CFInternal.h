@@ -67,5 +67,8 @@ int socketDescriptor(__CFSocket* s);
 bool socketPerform(__CFSocket* s, short revents);
 // The source of s is going away.
 void socketSourceGone(__CFSocket* s, __CFRunLoopSource* source);
+// The call-backs a source's socket waits for changed (the loop's readiness
+// descriptor follows).
+void sourceInterestChanged(__CFRunLoopSource* source);
 
 }  // namespace cfstandin

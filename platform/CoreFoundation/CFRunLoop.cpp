@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -26,6 +29,10 @@ using cfstandin::textOf;
 
 const CFRunLoopMode kCFRunLoopDefaultMode = CFSTR("kCFRunLoopDefaultMode");
 const CFRunLoopMode kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
+
+namespace cfstandin {
+class ReadyDescriptor;
+}
 
 struct __CFRunLoop : cfstandin::Object {
   struct Mode {
@@ -40,6 +47,8 @@ struct __CFRunLoop : cfstandin::Object {
   int wakeRead = -1;
   int wakeWrite = -1;
   std::atomic<bool> stopRequested{false};
+  // CFStandInRunLoopGetDescriptor's descriptor, made on first use.
+  std::unique_ptr<cfstandin::ReadyDescriptor> ready;
 
   __CFRunLoop();
   ~__CFRunLoop();
@@ -52,6 +61,127 @@ const double kForever = std::numeric_limits<double>::infinity();
 [[noreturn]] void fatal(const char* what) {
   fprintf(stderr, "CoreFoundation: %s: errno %d\n", what, errno);
   abort();
+}
+
+}  // namespace
+
+// The readiness descriptor of a loop: an epoll set holding the wake-up
+// pipe, a timerfd set to the earliest common timer, and the descriptor of
+// each common socket source with the events it waits for. Level-triggered,
+// so it stays readable until what is ready has been served.
+class cfstandin::ReadyDescriptor {
+public:
+  explicit ReadyDescriptor(int wakeRead) {
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (epoll_ < 0 || timer_ < 0)
+      fatal("epoll_create1/timerfd_create");
+    add(wakeRead, EPOLLIN);
+    add(timer_, EPOLLIN);
+  }
+  ~ReadyDescriptor() {
+    close(timer_);
+    close(epoll_);
+  }
+  ReadyDescriptor(const ReadyDescriptor&) = delete;
+  ReadyDescriptor& operator=(const ReadyDescriptor&) = delete;
+
+  int fd() const { return epoll_; }
+
+  // Brings the set in line with the common sources and timers.
+  void update(const __CFRunLoop::Mode& common) {
+    std::map<int, uint32_t> wanted;
+    for (const Ref<__CFRunLoopSource>& s : common.sources) {
+      short events = s->valid ? socketPollEvents(s->socket) : 0;
+      uint32_t epollEvents = 0;
+      if (events & POLLIN)
+        epollEvents |= EPOLLIN;
+      if (events & POLLOUT)
+        epollEvents |= EPOLLOUT;
+      if (epollEvents)
+        wanted[socketDescriptor(s->socket)] |= epollEvents;
+    }
+    for (auto it = watched_.begin(); it != watched_.end();) {
+      if (wanted.count(it->first)) {
+        ++it;
+        continue;
+      }
+      // Fails harmlessly when the descriptor was closed meanwhile.
+      epoll_ctl(epoll_, EPOLL_CTL_DEL, it->first, nullptr);
+      it = watched_.erase(it);
+    }
+    unpollable_ = false;
+    for (const auto& entry : wanted) {
+      auto it = watched_.find(entry.first);
+      if (it != watched_.end() && it->second == entry.second)
+        continue;
+      if (set(entry.first, entry.second))
+        watched_[entry.first] = entry.second;
+      else
+        unpollable_ = true;
+    }
+    armTimer(common);
+  }
+
+private:
+  bool add(int fd, uint32_t events) {
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.fd = fd;
+    return epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0;
+  }
+
+  // Watches fd for events, whether it was in the set or not (it may have
+  // left it by being closed); false when epoll cannot watch it.
+  bool set(int fd, uint32_t events) {
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.fd = fd;
+    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0)
+      return true;
+    return errno == ENOENT && add(fd, events);
+  }
+
+  // The timerfd expires when the earliest common timer is due, at once
+  // when a descriptor cannot be watched (as poll(2) finds regular files
+  // and closed descriptors ready), and never without timers. Setting it
+  // also clears a past expiry.
+  void armTimer(const __CFRunLoop::Mode& common) {
+    double earliest = kForever;
+    for (const Ref<__CFRunLoopTimer>& t : common.timers)
+      if (t->valid && !t->firing)
+        earliest = std::min(earliest, t->deadline);
+    itimerspec spec{};
+    if (unpollable_) {
+      spec.it_value.tv_nsec = 1;
+    } else if (earliest != kForever) {
+      double rel = earliest - monotonicSeconds();
+      // Rounded up to the microsecond: never before the timer is due.
+      long long us = rel <= 0 ? 0 : (long long) std::ceil(rel * 1e6);
+      if (us <= 0) {
+        spec.it_value.tv_nsec = 1;
+      } else {
+        spec.it_value.tv_sec = time_t(us / 1000000);
+        spec.it_value.tv_nsec = long(us % 1000000) * 1000;
+      }
+    }
+    if (timerfd_settime(timer_, 0, &spec, nullptr) != 0)
+      fatal("timerfd_settime");
+  }
+
+  int epoll_ = -1;
+  int timer_ = -1;
+  std::map<int, uint32_t> watched_;  // source descriptors in the set
+  bool unpollable_ = false;
+};
+
+namespace {
+
+// Keeps rl's readiness descriptor (when it has one) in line after a change
+// of its common sources or timers, or of what they wait for.
+void readinessChanged(__CFRunLoop* rl) {
+  if (rl && rl->ready)
+    rl->ready->update(rl->common);
 }
 
 std::vector<Ref<__CFRunLoopSource>>& itemsOf(__CFRunLoop::Mode& m, __CFRunLoopSource*) {
@@ -106,6 +236,7 @@ void addItem(__CFRunLoop* rl, T* item, CFRunLoopMode modeRef) {
   } else {
     addTo(itemsOf(rl->modes[mode], item), item);
   }
+  readinessChanged(rl);
 }
 
 template <typename T>
@@ -121,6 +252,7 @@ void removeItem(__CFRunLoop* rl, T* item, CFRunLoopMode modeRef) {
     if (it != rl->modes.end())
       removeFrom(itemsOf(it->second, item), item);
   }
+  readinessChanged(rl);
 }
 
 template <typename T>
@@ -129,6 +261,7 @@ void removeEverywhere(__CFRunLoop* rl, T* item) {
   removeFrom(itemsOf(rl->common, item), item);
   for (auto& entry : rl->modes)
     removeFrom(itemsOf(entry.second, item), item);
+  readinessChanged(rl);
 }
 
 template <typename T>
@@ -161,8 +294,10 @@ void drainWakeUps(int fd) {
 // intervals to the first date after now.
 void finishFiring(__CFRunLoopTimer* t, unsigned long datesBefore) noexcept {
   t->firing = false;
-  if (!t->valid || t->dateSets != datesBefore)
+  if (!t->valid || t->dateSets != datesBefore) {
+    readinessChanged(t->loop);
     return;
+  }
   if (t->interval <= 0) {
     CFRunLoopTimerInvalidate(t);
     return;
@@ -173,6 +308,7 @@ void finishFiring(__CFRunLoopTimer* t, unsigned long datesBefore) noexcept {
     periods = std::floor((now - t->deadline) / t->interval) + 1;
   t->deadline += periods * t->interval;
   t->fireDate += periods * t->interval;
+  readinessChanged(t->loop);
 }
 
 void fireTimer(__CFRunLoopTimer* t) {
@@ -183,6 +319,7 @@ void fireTimer(__CFRunLoopTimer* t) {
     ~Finish() { finishFiring(t, dates); }
   } finish{t, t->dateSets};
   t->firing = true;
+  readinessChanged(t->loop);
   t->callout(t, t->context.info);
 }
 
@@ -270,6 +407,12 @@ bool waitAndServe(__CFRunLoop* rl, __CFRunLoop::Mode& mode, int timeoutMs) {
 CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& modeName, double seconds,
                              bool returnAfterSourceHandled) {
   Ref<__CFRunLoop> hold(rl);
+  // A run ends with the readiness descriptor up to date, also when a
+  // call-out threw: an expired timerfd is re-armed for what is left.
+  struct Resync {
+    __CFRunLoop* rl;
+    ~Resync() { readinessChanged(rl); }
+  } resync{rl};
   if (rl->stopRequested.exchange(false))
     return kCFRunLoopRunStopped;
   // Entries of the map are never erased, so the mode stays put while
@@ -282,8 +425,12 @@ CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& modeName, doubl
   double deadline = seconds >= 1e12 ? kForever : start + std::max(seconds, 0.0);
 
   for (;;) {
-    if (mode.sources.empty() && mode.timers.empty())
+    if (mode.sources.empty() && mode.timers.empty()) {
+      // Nothing to wake for: a wake-up must not leave the readiness
+      // descriptor readable (a stop is carried by its flag).
+      drainWakeUps(rl->wakeRead);
       return kCFRunLoopRunFinished;
+    }
     fireDueTimers(rl, mode);
     if (rl->stopRequested.exchange(false))
       return kCFRunLoopRunStopped;
@@ -334,6 +481,7 @@ __CFRunLoop::~__CFRunLoop() {
   forget(common);
   for (auto& entry : modes)
     forget(entry.second);
+  ready.reset();
   close(wakeRead);
   close(wakeWrite);
 }
@@ -452,6 +600,19 @@ Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFRunLo
 void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate) {
   setFireDate(timer, fireDate);
   timer->dateSets++;
+  readinessChanged(timer->loop);
+}
+
+int CFStandInRunLoopGetDescriptor(CFRunLoopRef rl) {
+  if (!rl->ready) {
+    rl->ready.reset(new cfstandin::ReadyDescriptor(rl->wakeRead));
+    rl->ready->update(rl->common);
+  }
+  return rl->ready->fd();
+}
+
+void cfstandin::sourceInterestChanged(__CFRunLoopSource* source) {
+  readinessChanged(source->loop);
 }
 
 CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer) {

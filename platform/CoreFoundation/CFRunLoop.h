@@ -61,6 +61,16 @@ void CFRunLoopWakeUp(CFRunLoopRef rl);
 // is served in it too.
 void CFRunLoopAddCommonMode(CFRunLoopRef rl, CFRunLoopMode mode);
 
+// Ours, not CoreFoundation's: a descriptor of rl (owned by it, open until
+// the loop is freed) that polls readable while a socket source scheduled
+// in the common modes is ready for a call-back it waits for, a common
+// timer is due, or rl was woken (CFRunLoopWakeUp, a stop from another
+// thread). Another event loop watches it and then runs rl in a common mode
+// with a time-out of 0 to serve what is ready; the descriptor follows every
+// change of sources, timers and call-back types. Made on first call, on
+// rl's own thread; a loop never asked keeps none.
+int CFStandInRunLoopGetDescriptor(CFRunLoopRef rl);
+
 // Schedules a source in a mode of rl (a source belongs to one loop; adding
 // it to another is ignored); removing it from a mode it is not in does
 // nothing. These and the timer calls below belong to rl's own thread.

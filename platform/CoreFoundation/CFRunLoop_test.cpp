@@ -1,6 +1,7 @@
 #include "CoreFoundation/CFRunLoop.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -407,6 +408,86 @@ TEST(CFRunLoop, SourcesFireOnlyOnTheirLoopsThread) {
   EXPECT_NE(firedOn, std::this_thread::get_id());
   EXPECT_NE(firedOn, std::thread::id());
   CFRelease(workerLoop);
+}
+
+// Whether fd polls readable within ms.
+bool readable(int fd, int ms = 0) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, ms) == 1 && (p.revents & POLLIN);
+}
+
+TEST(CFRunLoop, ReadinessDescriptorFollowsCommonSourcesTimersAndWakeUps) {
+  // On a thread of its own: a fresh loop, freed with the thread.
+  std::thread([] {
+    CFRunLoopRef rl = CFRunLoopGetCurrent();
+    int fd = CFStandInRunLoopGetDescriptor(rl);
+    EXPECT_EQ(fd, CFStandInRunLoopGetDescriptor(rl));
+    EXPECT_FALSE(readable(fd));
+
+    SocketPair pair;
+    Watched common(pair.fd[0], kCFSocketReadCallBack);
+    Watched other(pair.fd[1], kCFSocketReadCallBack, CFSTR("other"));
+    pair.send(0);  // only the source outside the common modes is ready
+    EXPECT_FALSE(readable(fd, 20));
+
+    bool readableInCallOut = true;
+    common.onEvent = [&](CFSocketCallBackType, const void*) {
+      // While its call-out runs, a source counts as not ready (a run
+      // nested here would not serve it).
+      readableInCallOut = readable(fd);
+      char c;
+      EXPECT_EQ(read(pair.fd[0], &c, 1), 1);
+    };
+    pair.send(1);
+    EXPECT_TRUE(readable(fd, 5000));
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    EXPECT_EQ(common.events.size(), 1u);
+    EXPECT_FALSE(readableInCallOut);
+    EXPECT_FALSE(readable(fd));
+
+    // Disabled call-backs are not waited for; a write call-back is, until
+    // its one shot has fired.
+    pair.send(1);
+    CFSocketDisableCallBacks(common.socket, kCFSocketReadCallBack);
+    EXPECT_FALSE(readable(fd, 20));
+    CFSocketEnableCallBacks(common.socket, kCFSocketReadCallBack);
+    EXPECT_TRUE(readable(fd));
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    EXPECT_FALSE(readable(fd));
+    Watched writer(pair.fd[0], kCFSocketWriteCallBack);
+    EXPECT_TRUE(readable(fd));
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    EXPECT_EQ(writer.events, std::vector<CFSocketCallBackType>{kCFSocketWriteCallBack});
+    EXPECT_FALSE(readable(fd));
+
+    // A timer makes it readable once due, not before.
+    auto start = std::chrono::steady_clock::now();
+    Timer timer(0.05, 0);
+    EXPECT_FALSE(readable(fd));
+    EXPECT_TRUE(readable(fd, 5000));
+    EXPECT_GE(secondsSince(start), 0.045);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    EXPECT_EQ(timer.fired, 1);
+    EXPECT_FALSE(readable(fd));
+    // Moved, and taken out of the common modes.
+    Timer later(0.02, 0);
+    CFRunLoopTimerSetNextFireDate(later.timer, CFAbsoluteTimeGetCurrent() + 1000);
+    EXPECT_FALSE(readable(fd, 50));
+    CFRunLoopTimerSetNextFireDate(later.timer, CFAbsoluteTimeGetCurrent());
+    EXPECT_TRUE(readable(fd, 5000));
+    CFRunLoopRemoveTimer(rl, later.timer, kCFRunLoopCommonModes);
+    EXPECT_FALSE(readable(fd));
+
+    // A wake-up, also from another thread, until the loop has run.
+    CFRetain(rl);
+    std::thread([rl] {
+      CFRunLoopWakeUp(rl);
+      CFRelease(rl);
+    }).join();
+    EXPECT_TRUE(readable(fd, 5000));
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    EXPECT_FALSE(readable(fd));
+  }).join();
 }
 
 TEST(CFRunLoop, ExceptionFromCallOutLeavesTheLoopConsistent) {

@@ -36,6 +36,13 @@ struct __CFSocket : cfstandin::Object {
 
 namespace {
 
+// The enabled call-backs changed; the loop's readiness descriptor follows
+// before any call-out runs, so that a run nested in it sees the change.
+void interestChanged(__CFSocket* s) {
+  if (s->source)
+    cfstandin::sourceInterestChanged(s->source);
+}
+
 void call(__CFSocket* s, CFSocketCallBackType type, const void* data) {
   s->callout(s, type, nullptr, data, s->context.info);
 }
@@ -50,11 +57,13 @@ void performRead(__CFSocket* s) {
         s->readHeld = false;
         if (s->valid && (s->flags & kCFSocketAutomaticallyReenableReadCallBack))
           s->enabled |= kCFSocketReadCallBack;
+        interestChanged(s);
       }
     }
   } reenable{s};
   s->enabled &= ~CFOptionFlags(kCFSocketReadCallBack);
   s->readHeld = true;
+  interestChanged(s);
   call(s, kCFSocketReadCallBack, nullptr);
 }
 
@@ -81,6 +90,7 @@ bool cfstandin::socketPerform(__CFSocket* s, short revents) {
   bool called = false;
   if (s->valid && (s->enabled & kCFSocketConnectCallBack) && ((revents & POLLOUT) || failed)) {
     s->enabled &= ~CFOptionFlags(kCFSocketConnectCallBack);
+    interestChanged(s);
     int error = 0;
     socklen_t len = sizeof error;
     if (getsockopt(s->fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
@@ -96,6 +106,7 @@ bool cfstandin::socketPerform(__CFSocket* s, short revents) {
   }
   if (s->valid && (s->enabled & kCFSocketWriteCallBack) && ((revents & POLLOUT) || failed)) {
     s->enabled &= ~CFOptionFlags(kCFSocketWriteCallBack);
+    interestChanged(s);
     call(s, kCFSocketWriteCallBack, nullptr);
     called = true;
   }
@@ -135,12 +146,14 @@ void CFSocketEnableCallBacks(CFSocketRef s, CFOptionFlags callBackTypes) {
   s->enabled |= callBackTypes;
   if (callBackTypes & kCFSocketReadCallBack)
     s->readHeld = false;
+  interestChanged(s);
 }
 
 void CFSocketDisableCallBacks(CFSocketRef s, CFOptionFlags callBackTypes) {
   s->enabled &= ~callBackTypes;
   if (callBackTypes & kCFSocketReadCallBack)
     s->readHeld = false;
+  interestChanged(s);
 }
 
 CFOptionFlags CFSocketGetSocketFlags(CFSocketRef s) {
