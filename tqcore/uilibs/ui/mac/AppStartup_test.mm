@@ -24,27 +24,6 @@
 
 extern char** environ;
 
-// Raises when told to, or when a mouse button goes down on it.
-@interface Raiser : NSView
-- (void)raise;
-@end
-
-@implementation Raiser
-- (void)raise {
-  fprintf(stdout, "raising\n");
-  fflush(stdout);
-  [NSException raise:@"TqTestError" format:@"boom %d", 7];
-}
-- (BOOL)acceptsFirstMouse:(NSEvent*)event {
-  (void)event;
-  return YES;
-}
-- (void)mouseDown:(NSEvent*)event {
-  (void)event;
-  [self raise];
-}
-@end
-
 namespace {
 
 struct ChildResult {
@@ -53,9 +32,9 @@ struct ChildResult {
   double secondsToExit = -1;  // from the "raising" line to the end
 };
 
-// Runs this program's test `test` in a new process, with TQ_RAISE_WHERE set
-// to where, and waits at most the bound for it to end.
-ChildResult runChild(const char* where, double boundSeconds) {
+// Runs UncaughtException.DISABLED_Child in a new run of this program and
+// waits at most the bound for it to end.
+ChildResult runChild(double boundSeconds) {
   ChildResult result;
   int out[2];
   if (pipe(out) != 0)
@@ -65,7 +44,6 @@ ChildResult runChild(const char* where, double boundSeconds) {
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, out[1], 2);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  setenv("TQ_RAISE_WHERE", where, 1);
   std::string self = "/proc/self/exe";
   const char* argv[] = {self.c_str(), "--gtest_filter=UncaughtException.DISABLED_Child",
                         "--gtest_also_run_disabled_tests", "--gtest_catch_exceptions=0",
@@ -73,7 +51,6 @@ ChildResult runChild(const char* where, double boundSeconds) {
   pid_t pid;
   int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char**>(argv),
                             environ);
-  unsetenv("TQ_RAISE_WHERE");
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (spawned != 0) {
@@ -118,41 +95,33 @@ ChildResult runChild(const char* where, double boundSeconds) {
 
 }  // namespace
 
-// The child: raises an NSException that nothing catches, at once or from
-// an event the application's run dispatches.
+// The child: with the application and a window up, raises an NSException
+// that nothing catches. (One raised while -[NSApplication run] dispatches
+// an event is caught by run itself, as on the Mac, and never gets here.)
 TEST(UncaughtException, DISABLED_Child) {
   os::AutoreleasePool pool;
   testsupport::sharedTestApp();
-  const char* where = std::getenv("TQ_RAISE_WHERE");
-  NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 300, 200)
-                                                 styleMask:NSTitledWindowMask
-                                                   backing:NSBackingStoreBuffered
-                                                     defer:NO];
-  Raiser* raiser = [[[Raiser alloc] initWithFrame:NSMakeRect(0, 0, 300, 200)] autorelease];
-  [window setContentView:raiser];
+  NSWindow* window = [[[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 300, 200)
+                                                  styleMask:NSTitledWindowMask
+                                                    backing:NSBackingStoreBuffered
+                                                      defer:NO] autorelease];
   testsupport::focusWindow(window);
-  if (where && std::string(where) == "loop") {
-    testsupport::postEvent(testsupport::mouseEvent(window, NSLeftMouseDown, 10, 10));
-    [NSApp run];
-  } else {
-    [raiser raise];
-  }
+  std::printf("raising\n");
+  std::fflush(stdout);
+  [NSException raise:@"TqTestError" format:@"boom %d", 7];
   FAIL() << "the exception returned";
 }
 
 TEST(UncaughtException, EndsTheProgramWithStatus70) {
-  for (const char* where : {"direct"}) {
-    SCOPED_TRACE(where);
-    // Generous: GNUstep's panel would wait forever; the handler takes
-    // milliseconds.
-    ChildResult child = runChild(where, 60);
-    EXPECT_EQ(child.status, 70) << child.output;
-    EXPECT_NE(child.output.find("Uncaught exception TqTestError: boom 7\n"), std::string::npos)
-        << child.output;
-    EXPECT_GE(child.secondsToExit, 0);
-    EXPECT_LT(child.secondsToExit, 10) << "the program took long to end";
-    std::printf("[ %s ] ended %.3f s after the raise\n", where, child.secondsToExit);
-  }
+  // Generous: GNUstep's panel would wait forever; the handler takes
+  // milliseconds.
+  ChildResult child = runChild(60);
+  EXPECT_EQ(child.status, 70) << child.output;
+  EXPECT_NE(child.output.find("Uncaught exception TqTestError: boom 7\n"), std::string::npos)
+      << child.output;
+  EXPECT_GE(child.secondsToExit, 0);
+  EXPECT_LT(child.secondsToExit, 10) << "the program took long to end";
+  std::printf("ended %.3f s after the raise\n", child.secondsToExit);
 }
 
 TEST(AppStartup, DefaultsAreRegisteredBeforeTheApplication) {
