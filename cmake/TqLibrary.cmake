@@ -9,7 +9,8 @@
 # becomes its own test program <lib>_Name_test, registered with CTest test
 # by test. A library or test with Objective-C sources links GNUstep's
 # Foundation (platform/gnustep). With DISPLAY_TESTS every test program of
-# the library runs in an X display of its own (testsupport/xvfb_run.sh).
+# the library runs in an X display of its own (testsupport/xvfb_run.sh) and
+# links the GUI test support (testsupport/gui/GuiTest.h).
 
 set(TQ_WARNINGS -Wall -Wextra -Werror)
 # Test programs are compiled without optimisation: they are most of the
@@ -90,6 +91,7 @@ function(tq_library name)
         target_link_libraries(${exe} PRIVATE gnustep)
       endif()
       if(ARG_DISPLAY_TESTS)
+        target_link_libraries(${exe} PRIVATE testsupport_gui)
         # The listing of the tests and each test run in a fresh Xvfb.
         set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
                               ${CMAKE_SOURCE_DIR}/testsupport/xvfb_run.sh)

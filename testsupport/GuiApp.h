@@ -1,15 +1,16 @@
 // The shared application of a test program that opens windows: made once,
-// with the defaults the program's own start-up registers on GNUstep (no
-// window decorations from the X11 window manager, no application icon
-// window, the Mac's 13-point system font). Objective-C++: include it from
-// Name_test.mm files of libraries whose tests run in a display
-// (DISPLAY_TESTS).
+// as the program's own start-up makes it on GNUstep (TqSharedApplication:
+// no window decorations from the X11 window manager, no application icon
+// window, the Mac's 13-point system font, an uncaught NSException ends the
+// program with status 70), and finished launching as the application loop
+// would, so that it is active and its key window gets the display's key
+// input. Objective-C++: include it from Name_test.mm files of libraries
+// whose tests run in a display (DISPLAY_TESTS).
 #pragma once
 
 #import <AppKit/NSApplication.h>
-#import <Foundation/NSDictionary.h>
-#import <Foundation/NSUserDefaults.h>
 
+#include "gnustep/AppStartup.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 
 namespace testsupport {
@@ -18,12 +19,9 @@ inline NSApplication* sharedTestApp() {
   if (NSApp)
     return NSApp;
   os::AutoreleasePool pool;
-  [[NSUserDefaults standardUserDefaults]
-      registerDefaults:[NSDictionary dictionaryWithObjectsAndKeys:
-                                         @"NO", @"GSX11HandlesWindowDecorations",
-                                         @"YES", @"GSSuppressAppIcon",
-                                         @"13", @"NSFontSize", nil]];
-  return [NSApplication sharedApplication];
+  NSApplication* app = TqSharedApplication([NSApplication class]);
+  [app finishLaunching];
+  return app;
 }
 
 }  // namespace testsupport

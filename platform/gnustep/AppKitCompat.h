@@ -4,6 +4,13 @@
 #pragma once
 
 #import <AppKit/AppKit.h>
+
+#include "gnustep/AppKitAliases.h"
+#include "gnustep/AppStartup.h"
+#include "gnustep/CGDisplay.h"
+#include "gnustep/InputSourceCompat.h"
+#include "gnustep/MacKeyCode.h"
+#include "gnustep/NSApplicationDockCompat.h"
 #include "gnustep/NSColorCompat.h"
 #include "gnustep/NSDrawingCompat.h"
 #include "gnustep/NSKeyboardAccessCompat.h"

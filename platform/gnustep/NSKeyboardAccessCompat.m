@@ -12,8 +12,4 @@ void TqSetFullKeyboardAccessForTests(BOOL enabled) {
   return tqFullKeyboardAccess;
 }
 
-- (NSDockTile*)dockTile {
-  return nil;
-}
-
 @end

@@ -17,14 +17,8 @@ namespace {
 
 std::atomic<int> scaleOverride(0);
 
-// The height of the main display, the top-down coordinates' reference: the
-// first screen's frame (the screen with the menu bar on a Mac).
-CGFloat mainDisplayHeight() {
-  NSArray* screens = [NSScreen screens];
-  if ([screens count] == 0)
-    return 0;
-  return [[screens objectAtIndex:0] frame].size.height;
-}
+// The height of the main display, the top-down coordinates' reference.
+CGFloat mainDisplayHeight() { return CGDisplayBounds(CGMainDisplayID()).size.height; }
 
 }  // namespace
 

@@ -1,0 +1,139 @@
+// The program's start-up on GNUstep: the defaults registered before the
+// shared application, and an uncaught NSException that ends the program
+// with status 70 instead of waiting in GNUstep's modal panel.
+#import <AppKit/NSFont.h>
+#import <Foundation/NSException.h>
+#import <Foundation/NSUserDefaults.h>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gnustep/AppKitCompat.h"
+#include "testsupport/GuiApp.h"
+#include "testsupport/gui/GuiTest.h"
+#include "tqcore/base/os/AutoreleasePool.h"
+
+extern char** environ;
+
+namespace {
+
+struct ChildResult {
+  int status = -1;         // exit status, or -1 when killed by a signal or timed out
+  std::string output;      // standard output and error together
+  double secondsToExit = -1;  // from the "raising" line to the end
+};
+
+// Runs UncaughtException.DISABLED_Child in a new run of this program and
+// waits at most the bound for it to end.
+ChildResult runChild(double boundSeconds) {
+  ChildResult result;
+  int out[2];
+  if (pipe(out) != 0)
+    return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string self = "/proc/self/exe";
+  const char* argv[] = {self.c_str(), "--gtest_filter=UncaughtException.DISABLED_Child",
+                        "--gtest_also_run_disabled_tests", "--gtest_catch_exceptions=0",
+                        nullptr};
+  pid_t pid;
+  int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char**>(argv),
+                            environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return result;
+  }
+  // Not to the end of the output: daemons GNUstep starts on demand (gdnc,
+  // gpbs) inherit it and outlive the program.
+  auto start = std::chrono::steady_clock::now();
+  auto raised = start;
+  bool seenRaise = false;
+  int status = 0;
+  bool ended = false;
+  while (!ended) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    pollfd p{out[0], POLLIN, 0};
+    while (poll(&p, 1, ended ? 0 : 20) > 0) {
+      char buffer[512];
+      ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0)
+        break;
+      result.output.append(buffer, size_t(n));
+    }
+    if (!seenRaise && result.output.find("raising\n") != std::string::npos) {
+      seenRaise = true;
+      raised = std::chrono::steady_clock::now();
+    }
+    if (!ended && std::chrono::steady_clock::now() - start > std::chrono::duration<double>(boundSeconds)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      close(out[0]);
+      return result;
+    }
+  }
+  close(out[0]);
+  if (seenRaise)
+    result.secondsToExit =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - raised).count();
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace
+
+// The child: with the application and a window up, raises an NSException
+// that nothing catches. (One raised while -[NSApplication run] dispatches
+// an event is caught by run itself, as on the Mac, and never gets here.)
+TEST(UncaughtException, DISABLED_Child) {
+  os::AutoreleasePool pool;
+  testsupport::sharedTestApp();
+  NSWindow* window = [[[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 300, 200)
+                                                  styleMask:NSTitledWindowMask
+                                                    backing:NSBackingStoreBuffered
+                                                      defer:NO] autorelease];
+  testsupport::focusWindow(window);
+  std::printf("raising\n");
+  std::fflush(stdout);
+  [NSException raise:@"TqTestError" format:@"boom %d", 7];
+  FAIL() << "the exception returned";
+}
+
+TEST(UncaughtException, EndsTheProgramWithStatus70) {
+  // Generous: GNUstep's panel would wait forever; the handler takes
+  // milliseconds.
+  ChildResult child = runChild(60);
+  EXPECT_EQ(child.status, 70) << child.output;
+  EXPECT_NE(child.output.find("Uncaught exception TqTestError: boom 7\n"), std::string::npos)
+      << child.output;
+  EXPECT_GE(child.secondsToExit, 0);
+  EXPECT_LT(child.secondsToExit, 10) << "the program took long to end";
+  std::printf("ended %.3f s after the raise\n", child.secondsToExit);
+}
+
+TEST(AppStartup, DefaultsAreRegisteredBeforeTheApplication) {
+  os::AutoreleasePool pool;
+  testsupport::sharedTestApp();
+  NSUserDefaults* defaults = [NSUserDefaults standardUserDefaults];
+  EXPECT_FALSE([defaults boolForKey:@"GSX11HandlesWindowDecorations"]);
+  EXPECT_NE([defaults objectForKey:@"GSX11HandlesWindowDecorations"], nil);
+  EXPECT_TRUE([defaults boolForKey:@"GSSuppressAppIcon"]);
+  EXPECT_EQ([defaults integerForKey:@"NSFontSize"], 13);
+  EXPECT_EQ([NSFont systemFontSize], 13);
+  // A second call changes nothing.
+  TqPrepareApplication();
+  EXPECT_EQ([defaults integerForKey:@"NSFontSize"], 13);
+}
