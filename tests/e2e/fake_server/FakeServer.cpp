@@ -23,12 +23,14 @@
 //       <seconds> (default 600).
 //
 // Settings: key=value lines in the file named by the environment variable
-// TQ_FAKE_SERVER_CONF, else in "<this executable's path>.conf" (the helper
-// runs the server with an environment of its own, so the stage puts the
-// file beside the executable). Keys:
-//   records=<dir>        where the records go (default: the executable's
-//                        folder); appended to "<dir>/fake_server.txt", one
-//                        line a record, never a token or a password
+// TQ_FAKE_SERVER_CONF, else in "<this executable's path>.conf", else in
+// "/tmp/e2e/fake_server.conf" (the stage's folder inside its namespace: the
+// helper runs the server with an environment of its own). A file is read
+// only when it belongs to this user or root and no one else may write it.
+// Keys:
+//   records=<dir>        where the records go: appended to
+//                        "<dir>/fake_server.txt", one line a record, never
+//                        a token or a password (none: standard error)
 //   token_sha256=<hex>   digest of the expected join token (none: any
 //                        non-empty token is taken)
 //   caps_features=A,B    the team's features written on a join
@@ -93,10 +95,32 @@ std::string trim(const std::string& text) {
   return text.substr(start, end - start + 1);
 }
 
+// Whether path is a regular file of this user or root that no one else
+// may write (so that nobody else steers a server run as root).
+bool trustedFile(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_uid == 0 || st.st_uid == geteuid()) && !(st.st_mode & 022);
+}
+
 std::map<std::string, std::string> readSettings() {
   std::map<std::string, std::string> settings;
   const char* env = getenv("TQ_FAKE_SERVER_CONF");
-  std::string path = env && *env ? std::string(env) : ownPath() + ".conf";
+  std::string path;
+  if (env && *env) {
+    path = env;
+  } else {
+    for (const std::string& candidate : {ownPath() + ".conf", std::string("/tmp/e2e/fake_server.conf")})
+      if (access(candidate.c_str(), F_OK) == 0) {
+        path = candidate;
+        break;
+      }
+  }
+  if (path.empty()) return settings;
+  if (!trustedFile(path)) {
+    fprintf(stderr, "fake server: ignoring %s: not a private regular file\n", path.c_str());
+    return settings;
+  }
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
     line = trim(line);
@@ -117,16 +141,17 @@ class Records {
 public:
   explicit Records(const std::map<std::string, std::string>& settings) {
     std::string dir = setting(settings, "records");
-    if (dir.empty()) {
-      std::string own = ownPath();
-      dir = own.substr(0, own.rfind('/'));
-    }
-    path_ = dir + "/fake_server.txt";
+    if (!dir.empty()) path_ = dir + "/fake_server.txt";
   }
   // One line, written with one call so that lines of several processes
-  // do not mix. A record that cannot be written is reported on stderr.
+  // do not mix. Without a records folder, or when the record cannot be
+  // written, it goes to standard error.
   void add(const std::string& line) const {
     std::string text = line + "\n";
+    if (path_.empty()) {
+      fprintf(stderr, "fake server: %s", text.c_str());
+      return;
+    }
     int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0 || write(fd, text.data(), text.size()) != ssize_t(text.size()))
       fprintf(stderr, "fake server: cannot record to %s: %s\n", path_.c_str(), strerror(errno));

@@ -166,6 +166,12 @@ TEST_F(FakeServerTest, TheStatusCommandIsRecordedAndOtherCommandLinesAreRefused)
   EXPECT_EQ(0, run({"-service", "-showexistingstatus"}));
   EXPECT_EQ("showexistingstatus uid=" + std::to_string(geteuid()) + "\n", records());
   EXPECT_EQ(2, run({"-service", "-joincloud"}));
+  // Settings that others may change are not taken.
+  chmod(dir.file("server.conf").c_str(), 0666);
+  unlink(dir.file("records/fake_server.txt").c_str());
+  EXPECT_EQ(0, run({"-service", "-showexistingstatus"}));
+  EXPECT_NE(0, access(dir.file("records/fake_server.txt").c_str(), F_OK));
+  EXPECT_NE(std::string::npos, readFile(dir.file("output")).find("ignoring"));
   EXPECT_EQ(2, run({"-service", "-status"}));
   EXPECT_EQ(2, run({"-daemon", "-bogus"}));
 }
