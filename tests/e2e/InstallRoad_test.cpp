@@ -1,0 +1,271 @@
+// The install road end to end (Stage.h): the real wizard, as root in a
+// private mount namespace, with its real helper, the HTTPS download server
+// and the fake system tools. "Accept and Install" through both downloads
+// and the installation to the sign-in choice, "noSignIn", the launch and
+// the exit; then the failures: the installer's status 3, a missing server
+// package, each with "retry" back to the initial page. After every run no
+// log holds a secret and nothing outside the namespace changed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Stage.h"
+
+namespace {
+
+using e2e::Stage;
+
+const char kServerFile[] = "Ploxa-Server-Latest-MacOSX-universal.pkg";
+const char kViewerFile[] = "Ploxa-Viewer-Latest-MacOSX-universal.dmg";
+
+// The exit timer ends the loop 500 ms after "Exiting". Under
+// AddressSanitizer the leak check at exit adds a good second of its own.
+#ifdef __SANITIZE_ADDRESS__
+const int kExitAllowanceMs = 4000;
+#else
+const int kExitAllowanceMs = 0;
+#endif
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// With TQ_E2E_SHOW set (tools/run.sh), each page and what the fakes saw is
+// printed as the road goes.
+bool showing() {
+  const char* show = getenv("TQ_E2E_SHOW");
+  return show && *show;
+}
+
+class Road : public testing::Test {
+protected:
+  void SetUp() override {
+    if (!Stage::unavailable().empty()) GTEST_SKIP() << Stage::unavailable();
+#ifndef TQ_TEST_FEATURES_KEY_FILE
+    GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
+#endif
+    hostBefore = e2e::hostSnapshot();
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    // Whatever happened: no secret in any log, nothing changed outside.
+    for (const std::string& found : e2e::secretsInLogs(stage, secrets)) ADD_FAILURE() << found;
+    std::vector<std::string> unredacted = unredactedValues();
+    for (const std::string& found : unredacted) ADD_FAILURE() << found;
+    EXPECT_EQ(hostBefore, e2e::hostSnapshot());
+    if (HasFailure()) {
+      const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+      std::cerr << "kept the stage in "
+                << stage.keep(std::string(info->test_suite_name()) + "." + info->name()) << "\n";
+    }
+  }
+
+  // Query values the log lines must show redacted ("ticket=<redacted>").
+  std::vector<std::string> unredactedValues() {
+    std::vector<std::string> found;
+    for (const auto& file : stage.logFiles()) {
+      for (const char* name : {"ticket=", "state=", "token=", "Token="}) {
+        for (size_t at = file.second.find(name); at != std::string::npos;
+             at = file.second.find(name, at + 1)) {
+          std::string value = file.second.substr(at + strlen(name), 10);
+          if (value.compare(0, 10, "<redacted>") != 0)
+            found.push_back(file.first + ": " + file.second.substr(at, 40));
+        }
+      }
+    }
+    return found;
+  }
+
+  // Prints the page shown with the texts of its elements (TQ_E2E_SHOW).
+  void show(const std::string& page) {
+    if (!showing()) return;
+    std::cout << "\n--- page \"" << page << "\"\n";
+    std::string list = stage.ui().ask("lists SetupDlg." + page);
+    size_t start = 0;
+    for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
+      std::string line = list.substr(start, lf - start);
+      start = lf + 1;
+      std::string path = line.substr(0, line.find(' '));
+      if (path.empty() || stage.stateField(path, "shown") != "1") continue;
+      std::string label = stage.text(path);
+      std::string value = stage.stateField(path, "value");
+      if (endsWith(path, ".progress")) value = std::to_string(progress(page)) + "%";
+      std::string choice = stage.stateField(path, "valuestr");
+      if (!label.empty()) std::cout << "  " << path << ": " << label << "\n";
+      else if (!choice.empty()) std::cout << "  " << path << ": " << choice << "\n";
+      else if (!value.empty()) std::cout << "  " << path << ": " << value << "\n";
+    }
+    std::cout.flush();
+  }
+  void showRecord(const std::string& what, const std::string& text) {
+    if (showing()) std::cout << "  " << what << ":\n    " << text << "\n";
+  }
+
+  // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.
+  int progress(const std::string& page) {
+    std::string answer = stage.ui().ask("listitems SetupDlg." + page + ".progress");
+    return answer.size() > 2 && answer[answer.size() - 2] == '%' ? atoi(answer.c_str()) : -1;
+  }
+
+  // Waits until the page shows text in "text" and its bar stands above
+  // from and below its end: the download or installation is on its way.
+  bool waitForProgress(const std::string& page, const std::string& text, int from) {
+    return stage.waitUntil(
+        [&] {
+          int value = progress(page);
+          return stage.shownPage() == page && contains(stage.text(page + ".text"), text) &&
+                 value > from && value < 100;
+        },
+        page + " progress of " + text);
+  }
+
+  // Clicks "retry" on the error page: the initial page is back.
+  void retry() {
+    ASSERT_TRUE(stage.click("error.retry"));
+    ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+    show("initial");
+    EXPECT_EQ("Accept and Install", stage.text("initial.install"));
+  }
+
+  Stage stage;
+  std::string hostBefore;
+  // Values of the run that no log may hold.
+  std::vector<std::string> secrets;
+};
+
+TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
+  Stage::Options options;
+  options.hold = true;
+  ASSERT_TRUE(stage.start(options)) << stage.error();
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  show("initial");
+  EXPECT_EQ("Accept and Install", stage.text("initial.install"));
+  EXPECT_TRUE(contains(stage.text("initial.eula"), "End User License Agreement"))
+      << stage.text("initial.eula");
+
+  // Two downloads, each seen half done before the server sends the rest.
+  ASSERT_TRUE(stage.click("initial.install"));
+  ASSERT_TRUE(waitForProgress("download", "Viewer", 0)) << stage.error();
+  show("download");
+  stage.release(kViewerFile);
+  ASSERT_TRUE(waitForProgress("download", "Server", 0)) << stage.error();
+  show("download");
+  stage.release(kServerFile);
+
+  // The installation: the installer's first line has moved the bar.
+  ASSERT_TRUE(waitForProgress("install", "Server", 20)) << stage.error();
+  show("install");
+  stage.release("installer");
+  ASSERT_TRUE(stage.waitForPage("signInChoose")) << stage.error();
+  show("signInChoose");
+
+  std::string log = stage.serverLog();
+  EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/viewer.files/") + kViewerFile + " 200"))
+      << log;
+  EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/ploxa.files/") + kServerFile + " 200"))
+      << log;
+
+  // The installer ran on the helper's root-owned copy of the package.
+  std::string argv = stage.record("installer.argv");
+  showRecord("installer argv", argv);
+  std::vector<std::string> args;
+  for (size_t start = 0, lf; (lf = argv.find('\n', start)) != std::string::npos; start = lf + 1)
+    args.push_back(argv.substr(start, lf - start));
+  ASSERT_EQ(4u, args.size()) << argv;
+  EXPECT_EQ("-pkg", args[0]);
+  EXPECT_EQ("-target", args[2]);
+  EXPECT_EQ("/", args[3]);
+  EXPECT_TRUE(endsWith(args[1], ".pkg")) << args[1];
+  EXPECT_FALSE(contains(args[1], "/tmp/.ploxa-0/installer/")) << "not the wizard's own file: " << args[1];
+  std::string pkgStat = stage.record("installer.pkgstat");
+  EXPECT_EQ("0 0", pkgStat.substr(0, 3)) << pkgStat;
+
+  // The viewer: copied by the helper, root's, without set-id bits.
+  std::string app = stage.outside("/Applications/Ploxa Viewer.app");
+  struct stat st;
+  ASSERT_EQ(0, lstat(app.c_str(), &st)) << app;
+  EXPECT_EQ(0u, st.st_uid);
+  ASSERT_EQ(0, lstat((app + "/Contents/MacOS/Ploxa Viewer").c_str(), &st));
+  EXPECT_EQ(0u, st.st_uid);
+  EXPECT_EQ(0u, st.st_mode & 07000) << std::oct << st.st_mode;
+  std::string hdiutil = stage.record("hdiutil.calls");
+  showRecord("hdiutil", hdiutil);
+  EXPECT_TRUE(contains(hdiutil, "attach /tmp/.ploxa-0/installer/")) << hdiutil;
+
+  // "noSignIn": the viewer opens, the server shows its status, and the
+  // wizard ends with 0 shortly after "Exiting".
+  ASSERT_TRUE(stage.click("signInChoose.noSignIn"));
+  std::chrono::steady_clock::time_point exiting;
+  ASSERT_TRUE(stage.waitUntil(
+      [&] {
+        if (!contains(stage.wizardLog(), ": Exiting")) return false;
+        exiting = std::chrono::steady_clock::now();
+        return true;
+      },
+      "Exiting in the log"));
+  EXPECT_EQ(0, stage.waitExit(30)) << stage.wizardStderr();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(stage.exitTime() - exiting).count();
+  EXPECT_LT(ms, 1000 + kExitAllowanceMs) << "ended " << ms << " ms after Exiting";
+  EXPECT_EQ("/Applications/Ploxa Viewer.app\n", stage.record("open.argv"));
+  showRecord("open argv", stage.record("open.argv"));
+  ASSERT_TRUE(stage.waitUntil([&] { return !stage.record("server.calls").empty(); },
+                              "the server's status command"));
+  EXPECT_EQ("-service -showexistingstatus\n", stage.record("server.calls"));
+  showRecord("server", stage.record("server.calls"));
+  EXPECT_TRUE(contains(stage.record("hdiutil.calls"), "detach /Volumes/Ploxa Viewer"))
+      << stage.record("hdiutil.calls");
+}
+
+TEST_F(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
+  Stage::Options options;
+  options.variant = "status3";
+  ASSERT_TRUE(stage.start(options)) << stage.error();
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  ASSERT_TRUE(stage.click("initial.install"));
+  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  show("error");
+  EXPECT_EQ("Error code: 3", stage.text("error.detail"));
+  EXPECT_EQ("1", stage.stateField("error.cmdOutBtn", "shown"));
+
+  // The output box is modal: the click answers once it is closed, from
+  // the second connection.
+  ASSERT_TRUE(stage.ui().send("click SetupDlg.error.cmdOutBtn\n"));
+  ASSERT_TRUE(stage.waitUntil([&] { return contains(stage.modal().ask("dialogs"), " messagebox"); },
+                              "the output box"));
+  std::string shown = stage.dialogText("messagebox", ".msg");
+  showRecord("installer output", shown);
+  EXPECT_TRUE(contains(shown, "installer: Package name is Tessaly Server")) << shown;
+  EXPECT_TRUE(endsWith(shown, "installer: last line, status 3") ||
+              endsWith(shown, "installer: last line, status 3\\n"))
+      << shown;
+  EXPECT_EQ("1\n\n", stage.modal().ask("click messagebox.main.buttons.ok"));
+  EXPECT_EQ("1\n\n", stage.ui().readAnswer("click SetupDlg.error.cmdOutBtn"));
+  retry();
+}
+
+TEST_F(Road, MissingServerPackageEndsOnTheErrorPage) {
+  Stage::Options options;
+  options.variant = "nosvr";
+  ASSERT_TRUE(stage.start(options)) << stage.error();
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  ASSERT_TRUE(stage.click("initial.install"));
+  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  show("error");
+  EXPECT_EQ("HTTP status 404 (Not Found)", stage.text("error.detail"));
+  EXPECT_EQ("0", stage.stateField("error.cmdOutBtn", "shown"));
+  EXPECT_TRUE(contains(stage.serverLog(), std::string("ploxa.files/") + kServerFile + " 404"))
+      << stage.serverLog();
+  EXPECT_EQ("", stage.record("installer.argv"));
+  retry();
+}
+
+}  // namespace

@@ -1,0 +1,494 @@
+#include "tests/e2e/Stage.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "Security/PackageSignature.h"
+#include "libs/hosted/testdata/CloudConfigGen.h"
+#include "testsupport/TestPki.h"
+
+namespace e2e {
+
+namespace {
+
+using testsupport::runCommand;
+using testsupport::writeFile;
+
+const char kInside[] = "/tmp/e2e";
+const char kServerFile[] = "ploxa.files/Ploxa-Server-Latest-MacOSX-universal.pkg";
+const char kViewerFile[] = "viewer.files/Ploxa-Viewer-Latest-MacOSX-universal.dmg";
+// The pages of the wizard, by their layouts' names.
+const char* const kPages[] = {"initial",   "choosePkg",  "download",   "install",
+                              "signInChoose", "signingIn", "applyToken", "settings",
+                              "simpleLaunch", "error"};
+
+// A file's content, "" when it cannot be read (no test failure).
+std::string quietRead(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
+  close(fd);
+  return text;
+}
+
+bool makeDirs(const std::string& path, mode_t mode) {
+  std::string made;
+  size_t at = 0;
+  while (at != std::string::npos) {
+    at = path.find('/', at + 1);
+    made = path.substr(0, at);
+    if (mkdir(made.c_str(), mode) != 0 && errno != EEXIST) return false;
+  }
+  return chmod(path.c_str(), mode) == 0;
+}
+
+std::string shellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The text of markup without its tags and with the usual entities decoded.
+std::string plainText(const std::string& markup) {
+  std::string out;
+  bool inTag = false;
+  for (char c : markup) {
+    if (c == '<') inTag = true;
+    else if (c == '>') inTag = false;
+    else if (!inTag) out += c;
+  }
+  struct Entity {
+    const char* name;
+    const char* text;
+  } entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const Entity& e : entities) {
+    for (size_t at = out.find(e.name); at != std::string::npos; at = out.find(e.name, at + 1))
+      out.replace(at, strlen(e.name), e.text);
+  }
+  return out;
+}
+
+std::string withoutEnd(std::string answer) {
+  if (answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "\n\n") == 0)
+    answer.resize(answer.size() - 1);
+  return answer;
+}
+
+// The mount namespace of a process ("mnt:[4026531840]"), "" when gone.
+std::string mountNamespace(pid_t pid) {
+  char link[128] = {};
+  std::string path = "/proc/" + std::to_string(pid) + "/ns/mnt";
+  ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+  return n > 0 ? std::string(link, size_t(n)) : std::string();
+}
+
+std::string statLine(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return path + " missing\n";
+  return path + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+         std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec) + "\n";
+}
+
+}  // namespace
+
+std::string Stage::unavailable() {
+  static const std::string why = [] {
+    std::string root = testsupport::PrivateRoot::unavailable();
+    if (!root.empty()) return root;
+    int status = -1;
+    runCommand("python3 -c 'import ssl, http.server' 2>&1", &status);
+    return status == 0 ? std::string() : std::string("python3 with ssl is missing");
+  }();
+  return why;
+}
+
+Stage::Stage() = default;
+
+Stage::~Stage() {
+  ui_.close();
+  modal_.close();
+  if (wizard_ > 0) {
+    kill(wizard_, SIGKILL);
+    waitpid(wizard_, nullptr, 0);
+  }
+  killNamespace();
+  server_.stop();
+}
+
+std::string Stage::outside(const std::string& inside) const {
+  struct Map {
+    const char* inside;
+    const char* outside;
+  } maps[] = {{"/tmp/e2e/", ""},          {"/Applications/", "apps/"},
+              {"/Library/Logs/", "logs/"}, {"/tmp/.ploxa-0/", "ptmp/"},
+              {"/root/.ploxa/", "home/"},  {"/etc/ploxa/", "etc/"}};
+  for (const Map& m : maps) {
+    size_t n = strlen(m.inside);
+    if (inside.compare(0, n, m.inside) == 0) return dir_.file(m.outside + inside.substr(n));
+  }
+  return "";
+}
+
+std::string Stage::record(const std::string& name) const {
+  return quietRead(dir_.file("rec/" + name));
+}
+
+std::string Stage::wizardLog() const {
+  return quietRead(dir_.file("logs/ploxaconnectsetup.log"));
+}
+
+std::string Stage::serverLog() const {
+  return quietRead(dir_.file("server.log"));
+}
+
+std::string Stage::wizardStderr() const {
+  return quietRead(dir_.file("wizard.stderr"));
+}
+
+std::vector<std::pair<std::string, std::string>> Stage::logFiles() const {
+  std::string list = runCommand("find " + shellQuote(dir_.path()) +
+                                " -type f \\( -name '*.log' -o -name '*.log.bak' -o -name '*.har' \\)");
+  std::vector<std::pair<std::string, std::string>> files;
+  size_t start = 0;
+  for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
+    std::string path = list.substr(start, lf - start);
+    start = lf + 1;
+    if (!path.empty()) files.push_back({path, quietRead(path)});
+  }
+  return files;
+}
+
+// The stage's folders: the executable with its resources in bin, root's
+// configuration with the test key in its store, the hosted configuration
+// in "/etc/ploxa", the fakes, the download server's files and the viewer
+// image.
+bool Stage::prepare() {
+  for (const char* sub : {"bin", "etc", "logs", "apps", "rec", "fakes", "image", "srv/release"})
+    if (!makeDirs(dir_.file(sub), 0755)) return error_ = std::string("mkdir ") + sub, false;
+  if (!makeDirs(dir_.file("ptmp"), 0700) ||
+      !makeDirs(dir_.file("home/config.d/ploxaconnectsetup.d"), 0700))
+    return error_ = "mkdir home", false;
+  chmod(dir_.file("home").c_str(), 0755);
+
+  std::string exe = dir_.file("bin/ploxaconnectsetup");
+  if (link(TQ_EXECUTABLE, exe.c_str()) != 0) {
+    writeFile(exe, testsupport::readFile(TQ_EXECUTABLE));
+    chmod(exe.c_str(), 0755);
+  }
+  std::string resources = testsupport::sourceFile("libs/tqSetup/resources/");
+  for (const char* name : {"langs.txt", "langDescs.txt"})
+    writeFile(dir_.file(std::string("bin/") + name), testsupport::readFile(resources + name));
+  writeFile(dir_.file("home/config.d/ploxaconnectsetup.d/TestFeaturesEnableKey"),
+            testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE));
+
+  std::string ca = testsupport::readFile(testsupport::testPkiFile("root.crt"));
+  writeFile(dir_.file("ca.pem"), ca);
+  writeFile(dir_.file("bin/cacerts.pem"), ca);
+  hosted::test::CloudConfigContents contents;
+  contents.certificates = {ca};
+  plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
+  writeFile(dir_.file("etc/CloudConfig.pkg"),
+            std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
+
+  std::string fakes = testsupport::sourceFile("tests/e2e/fakes/");
+  for (const char* name : {"installer", "hdiutil", "open", "zivuzuderiz"}) {
+    std::string path = dir_.file(std::string("fakes/") + name);
+    writeFile(path, testsupport::readFile(fakes + name));
+    chmod(path.c_str(), 0755);
+  }
+
+  // The viewer's image: a tar archive of the application, one tool in it
+  // with set-id bits that the copy must drop. Padding makes the download
+  // long enough to show its progress.
+  std::string app = dir_.file("image/Ploxa Viewer.app/Contents");
+  if (!makeDirs(app + "/MacOS", 0755)) return error_ = "mkdir app", false;
+  writeFile(app + "/Info.plist", "<plist><dict><key>CFBundleName</key><string>Ploxa Viewer</string></dict></plist>\n");
+  writeFile(app + "/MacOS/Ploxa Viewer", "#!/bin/sh\nexit 0\n");
+  chmod((app + "/MacOS/Ploxa Viewer").c_str(), 06755);
+  writeFile(app + "/padding", std::string(256 * 1024, 'v'));
+  int status = -1;
+  std::string out = runCommand("tar -C " + shellQuote(dir_.file("image")) + " -cf " +
+                                   shellQuote(dir_.file("viewer.dmg")) + " 'Ploxa Viewer.app' 2>&1",
+                               &status);
+  if (status != 0) return error_ = "tar: " + out, false;
+  std::string dmg = testsupport::readFile(dir_.file("viewer.dmg"));
+
+  // The server's package, signed for the helper's check; its status line
+  // tells the fake installer how to end.
+  std::string signer = testsupport::sourceFile("tests/package_signer/");
+  struct Variant {
+    const char* name;
+    int status;  // -1: no server package
+  } variants[] = {{"ok", 0}, {"status3", 3}, {"nosvr", -1}};
+  for (const Variant& v : variants) {
+    std::string base = dir_.file(std::string("srv/") + v.name + "/download/file/");
+    if (!makeDirs(base + "viewer.files", 0755) || !makeDirs(base + "ploxa.files", 0755))
+      return error_ = "mkdir srv", false;
+    writeFile(base + kViewerFile, dmg);
+    if (v.status < 0) continue;
+    std::string payload = "Tessaly Server package\nstatus=" + std::to_string(v.status) + "\n" +
+                          std::string(256 * 1024, 's') + "\n";
+    std::string trailer, signError;
+    if (!PackageSignatureMakeTrailer(payload.data(), payload.size(),
+                                     testsupport::readFile(signer + "signer.key"),
+                                     testsupport::readFile(signer + "signer.crt"), &trailer,
+                                     &signError))
+      return error_ = "signing: " + signError, false;
+    writeFile(base + kServerFile, payload + trailer);
+  }
+
+  root_.bind(kInside, dir_.path());
+  root_.bind("/root/.ploxa", dir_.file("home"));
+  root_.bind("/tmp/.ploxa-0", dir_.file("ptmp"));
+  root_.bind("/Library/Logs", dir_.file("logs"));
+  root_.bind("/Applications", dir_.file("apps"));
+  root_.bind("/etc/ploxa", dir_.file("etc"));
+  root_.bind("/usr/sbin/installer", dir_.file("fakes/installer"));
+  root_.bind("/usr/bin/hdiutil", dir_.file("fakes/hdiutil"));
+  root_.bind("/usr/bin/open", dir_.file("fakes/open"));
+  return true;
+}
+
+bool Stage::startServer() {
+  std::string line = server_.start(
+      {"python3", testsupport::sourceFile("tests/e2e/download_server.py"), "--dir",
+       dir_.file("srv"), "--cert", testsupport::testPkiFile("leaf.crt"), "--key",
+       testsupport::testPkiFile("leaf.key"), "--chain", testsupport::testPkiFile("inter.crt"),
+       "--log", dir_.file("server.log"), "--lifetime", "900"});
+  if (line.compare(0, 5, "PORT ") != 0) return error_ = "download server: " + line, false;
+  port_ = atoi(line.c_str() + 5);
+  return true;
+}
+
+bool Stage::startWizard(const Options& options) {
+  if (options.hold) writeFile(dir_.file("installer.hold"), "");
+  std::string base = "https://127.0.0.1:" + std::to_string(port_) + "/" +
+                     (options.hold ? "hold/" : "") + options.variant + "/download/file/";
+  std::vector<std::string> argv = root_.command(
+      {dir_.file("bin/ploxaconnectsetup"), "-_UriBase=" + base, "-_CertsPem=/tmp/e2e/ca.pem"});
+  std::string out = dir_.file("wizard.stdout"), err = dir_.file("wizard.stderr");
+  wizard_ = fork();
+  if (wizard_ < 0) return error_ = "fork", false;
+  if (wizard_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(&a[0]);
+    cargv.push_back(nullptr);
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+  return connect();
+}
+
+// The automation socket appears in the wizard's private temporary folder
+// once the wizard is up; both connections go there.
+bool Stage::connect() {
+  std::string socket = dir_.file("ptmp/ploxaconnectsetup.MuiComms." + std::to_string(wizard_));
+  bool up = waitUntil(
+      [&] {
+        if (waitExit(0) >= 0) return true;
+        return access(socket.c_str(), F_OK) == 0;
+      },
+      "the automation socket " + socket, 60);
+  if (!up || wizard_ < 0) {
+    error_ = "the wizard did not come up: " + error_ + "\n" + wizardStderr() + wizardLog();
+    return false;
+  }
+  namespaceId_ = mountNamespace(wizard_);
+  if (!ui_.connect(socket) || !modal_.connect(socket))
+    return error_ = "cannot connect to " + socket, false;
+  return true;
+}
+
+bool Stage::start(const Options& options) {
+  return prepare() && startServer() && startWizard(options);
+}
+
+void Stage::killNamespace() {
+  if (namespaceId_.empty()) return;
+  // The wizard's children (the helper, the tools it ran) share its mount
+  // namespace; none may outlive the stage.
+  for (int round = 0; round < 50; round++) {
+    int found = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (dirent* e = readdir(proc)) {
+      pid_t pid = atoi(e->d_name);
+      if (pid <= 0 || pid == getpid()) continue;
+      if (mountNamespace(pid) == namespaceId_) {
+        kill(pid, SIGKILL);
+        found++;
+      }
+    }
+    closedir(proc);
+    if (!found) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool Stage::waitUntil(const std::function<bool()>& done, const std::string& what, int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) {
+      error_ = "timed out after " + std::to_string(seconds) + " s waiting for " + what;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+std::string Stage::state(const std::string& path) {
+  return withoutEnd(ui_.ask("state SetupDlg" + (path.empty() ? "" : "." + path)));
+}
+
+std::string Stage::stateField(const std::string& path, const std::string& key) {
+  std::string text = state(path);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    std::string line = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    if (line.compare(0, key.size() + 1, key + " ") == 0) return line.substr(key.size() + 1);
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return "";
+}
+
+std::string Stage::text(const std::string& path) {
+  return plainText(stateField(path, "label"));
+}
+
+std::string Stage::dialogText(const std::string& dialog, const std::string& suffix) {
+  std::string list = modal_.ask("lists " + dialog);
+  size_t start = 0;
+  for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
+    std::string path = list.substr(start, lf - start);
+    start = lf + 1;
+    path = path.substr(0, path.find(' '));
+    if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    std::string state = modal_.ask("state " + dialog + "." + path);
+    size_t at = state.find("\nlabel ");
+    if (at == std::string::npos) return "";
+    return plainText(state.substr(at + 7, state.find('\n', at + 1) - at - 7));
+  }
+  return "";
+}
+
+std::string Stage::shownPage() {
+  for (const char* page : kPages) {
+    if (stateField(page, "shown") == "1") return page;
+  }
+  return "";
+}
+
+bool Stage::waitForPage(const std::string& page, int seconds) {
+  std::string last;
+  if (waitUntil([&] { return (last = shownPage()) == page || waitExit(0) >= 0; },
+                "page " + page, seconds) &&
+      last == page)
+    return true;
+  error_ += " (showing '" + last + "')";
+  return false;
+}
+
+bool Stage::click(const std::string& path) {
+  return ui_.ask("click SetupDlg." + path) == "1\n\n";
+}
+
+std::string Stage::dump() {
+  std::string out;
+  std::string dialogs = modal_.ask("dialogs");
+  size_t start = 0;
+  for (size_t lf = dialogs.find('\n'); lf != std::string::npos && lf > start;
+       lf = dialogs.find('\n', start)) {
+    std::string line = dialogs.substr(start, lf - start);
+    start = lf + 1;
+    std::string id = line.substr(0, line.find(' '));
+    out += "== " + line + "\n" + withoutEnd(modal_.ask("state " + id));
+    // "lists" names every element below the dialog: "<path> (<kind>)".
+    std::string children = withoutEnd(modal_.ask("lists " + id));
+    size_t at = 0;
+    for (size_t end = children.find('\n'); end != std::string::npos; end = children.find('\n', at)) {
+      std::string child = children.substr(at, end - at);
+      at = end + 1;
+      if (child.empty()) continue;
+      std::string path = id + "." + child.substr(0, child.find(' '));
+      out += "== " + id + "." + child + "\n" + withoutEnd(modal_.ask("state " + path));
+    }
+  }
+  return out;
+}
+
+void Stage::release(const std::string& fileName) {
+  writeFile(dir_.file("srv/release/" + fileName), "");
+}
+
+int Stage::waitExit(int seconds) {
+  if (wizard_ < 0) return exitStatus_;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(wizard_, &status, WNOHANG) == wizard_) {
+      exitTime_ = std::chrono::steady_clock::now();
+      wizard_ = -1;
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exitStatus_;
+    }
+    if (std::chrono::steady_clock::now() >= end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string Stage::keep(const std::string& testName) {
+  const char* base = getenv("TQ_E2E_KEEP_DIR");
+  std::string target = std::string(base && *base ? base : TQ_BINARY_DIR "/e2e-failures") + "/" + testName;
+  runCommand("rm -rf " + shellQuote(target) + " && mkdir -p " + shellQuote(target));
+  if (ui_.isConnected()) writeFile(target + "/elements.txt", dump());
+  writeFile(target + "/error.txt", error_ + "\n");
+  for (const char* sub : {"rec", "logs", "server.log", "wizard.stdout", "wizard.stderr", "ptmp/installer"})
+    runCommand("cp -a " + shellQuote(dir_.file(sub)) + " " + shellQuote(target) + "/ 2>/dev/null");
+  return target;
+}
+
+std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std::string>& secrets) {
+  std::vector<std::string> found;
+  for (const auto& file : stage.logFiles()) {
+    for (const std::string& secret : secrets) {
+      if (!secret.empty() && file.second.find(secret) != std::string::npos)
+        found.push_back(file.first + " holds " + secret);
+    }
+  }
+  return found;
+}
+
+std::string hostSnapshot() {
+  std::string out;
+  for (const char* path : {"/Applications", "/Volumes", "/Library", "/etc/ploxa",
+                           "/usr/sbin/installer", "/usr/bin/hdiutil", "/usr/bin/open"})
+    out += statLine(path);
+  return out;
+}
+
+}  // namespace e2e

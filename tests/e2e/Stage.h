@@ -1,0 +1,148 @@
+// The end-to-end stage: the real executable as the wizard, run as root in a
+// private mount namespace (testsupport/PrivateRoot.h) with its real helper,
+// against stand-ins for every peer: the HTTPS download server
+// (download_server.py, the test CA, 127.0.0.1), the fake installer, disk
+// image tool and opener laid over "/usr/sbin/installer", "/usr/bin/hdiutil"
+// and "/usr/bin/open", and a recording fake of the installed server. Tests
+// drive the wizard through the automation protocol (MuiCommsClient), every
+// step under a deadline.
+//
+// Everything lives in one temporary folder outside, which the namespace
+// sees as "/tmp/e2e" (the fakes record into "/tmp/e2e/rec"); root's
+// configuration, the wizard's private temporary folder, the system logs,
+// "/Applications" and "/etc/ploxa" inside are folders of it too, so that
+// the test reads them from outside. When the stage goes, every process left
+// in the namespace is killed; after a failed test the element tree, the
+// logs and the recordings are kept in a folder that the failure names.
+//
+//   e2e::Stage stage;
+//   ASSERT_TRUE(stage.start(e2e::Stage::Options())) << stage.error();
+//   ASSERT_TRUE(stage.waitForPage("initial"));
+//   ASSERT_TRUE(stage.click("initial.install"));
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/MuiCommsClient.h"
+#include "testsupport/PrivateRoot.h"
+#include "testsupport/TempDir.h"
+
+namespace e2e {
+
+class Stage {
+public:
+  struct Options {
+    // The download server's folder the wizard downloads from: "ok" (both
+    // files, the installer ends with 0), "status3" (the installer ends
+    // with 3), "nosvr" (no server package: 404).
+    std::string variant = "ok";
+    // Each download sends half its file, then waits for release() of its
+    // file name; the installer waits after its first line for
+    // release("installer").
+    bool hold = false;
+  };
+
+  Stage();
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  // Empty when the stage can run here (root, mount namespaces, python3),
+  // else why not.
+  static std::string unavailable();
+
+  // Starts the download server and the wizard and connects both automation
+  // connections; false with error() set.
+  bool start(const Options& options);
+  const std::string& error() const { return error_; }
+
+  // The name of the page the wizard shows ("initial", "download", ...), ""
+  // when none (or the wizard has gone).
+  std::string shownPage();
+  // Waits until the page shows (at most seconds); false with error() set.
+  bool waitForPage(const std::string& page, int seconds = 60);
+  // Polls until done() holds (at most seconds); false with error() set to
+  // what.
+  bool waitUntil(const std::function<bool()>& done, const std::string& what, int seconds = 60);
+
+  // "state SetupDlg.<path>" (its answer lines without the empty line).
+  std::string state(const std::string& path);
+  // The value of one line "<key> <value>" of state(path), "" when none.
+  std::string stateField(const std::string& path, const std::string& key);
+  // The plain text of a text element (its label without markup).
+  std::string text(const std::string& path);
+  // The plain text of the text element of any dialog whose path ends with
+  // suffix ("messagebox", ".msg"), read over the second connection; ""
+  // when there is none. Line feeds in it show as "\n".
+  std::string dialogText(const std::string& dialog, const std::string& suffix);
+  // "click SetupDlg.<path>" on the first connection; true when it answered 1.
+  bool click(const std::string& path);
+  // The element tree of every open dialog, one "path: state" block each.
+  std::string dump();
+  testsupport::MuiCommsClient& ui() { return ui_; }
+  testsupport::MuiCommsClient& modal() { return modal_; }
+
+  // Lets a held download of the file name go on.
+  void release(const std::string& fileName);
+
+  // The wizard's exit status, waiting at most seconds; -1 when it did not
+  // end. The time it ended is kept (exitTime).
+  int waitExit(int seconds = 60);
+  std::chrono::steady_clock::time_point exitTime() const { return exitTime_; }
+
+  // A file of the stage by its path inside the namespace ("/tmp/e2e/rec/x",
+  // "/Applications/...", "/Library/Logs/...", "/tmp/.ploxa-0/...",
+  // "/root/.ploxa/...", "/etc/ploxa/..."): its path outside.
+  std::string outside(const std::string& inside) const;
+  // A recording of the fakes ("installer.argv", ...); "" when missing.
+  std::string record(const std::string& name) const;
+  // The wizard's log file (helper records included).
+  std::string wizardLog() const;
+  // Every log file of the stage (path outside and content).
+  std::vector<std::pair<std::string, std::string>> logFiles() const;
+  // The download server's request lines.
+  std::string serverLog() const;
+  // What the wizard wrote on standard error.
+  std::string wizardStderr() const;
+
+  // Keeps the element tree, logs and recordings for a failed test under
+  // TQ_E2E_KEEP_DIR (or the build's e2e-failures folder) in a folder named
+  // after the test; answers that folder.
+  std::string keep(const std::string& testName);
+
+private:
+  bool prepare();
+  bool startServer();
+  bool startWizard(const Options& options);
+  bool connect();
+  void killNamespace();
+
+  testsupport::TempDir dir_;
+  testsupport::PrivateRoot root_;
+  testsupport::ChildProcess server_;
+  testsupport::MuiCommsClient ui_, modal_;
+  int port_ = 0;
+  pid_t wizard_ = -1;
+  int exitStatus_ = -1;
+  std::chrono::steady_clock::time_point exitTime_;
+  std::string namespaceId_;
+  std::string error_;
+};
+
+// The values that must never reach a log: each that occurs, with the file.
+std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std::string>& secrets);
+
+// A snapshot of the machine's own paths that the stage covers
+// ("/Applications", "/Volumes", "/Library", "/etc/ploxa", the three tools):
+// whether each exists, its inode, size and times. Equal snapshots mean
+// that nothing outside the namespace changed.
+std::string hostSnapshot();
+
+}  // namespace e2e

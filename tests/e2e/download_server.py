@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The component download server of the end-to-end stage: HTTPS on
+127.0.0.1 with a certificate of the test CA.
+
+A GET of /NAME/REST answers the file REST of the variant folder --dir/NAME
+(a plain file below it; no "..", no hidden names), with Content-Length;
+anything else answers 404. Two prefixes change how a file comes:
+  /hold/NAME/REST   the first half at once, the rest once the file
+                    --dir/release/<last part of REST> exists
+  /slow/NAME/REST   16 KiB every 50 ms
+Every request is appended to --log as "GET <path> <status>".
+
+Prints "PORT <n>" on standard output once it listens and exits after
+--lifetime seconds at the latest.
+"""
+import argparse
+import http.server
+import os
+import sys
+import threading
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "testsupport"))
+from tls_http_server import TlsHttpServer, server_context  # noqa: E402
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def _record(self, status):
+        with self.server.log_lock:
+            with open(self.server.log, "a") as f:
+                f.write("GET %s %d\n" % (self.path, status))
+
+    def _find(self, parts):
+        if len(parts) < 2 or any(p in ("", ".", "..") or p.startswith(".") for p in parts):
+            return None
+        path = os.path.join(self.server.root, *parts)
+        return path if os.path.isfile(path) and not os.path.islink(path) else None
+
+    def do_GET(self):
+        parts = self.path.split("?", 1)[0].split("/")[1:]
+        mode = parts[0] if parts and parts[0] in ("hold", "slow") else ""
+        if mode:
+            parts = parts[1:]
+        path = self._find(parts)
+        if path is None:
+            self._record(404)
+            body = b"not found\n"
+            self.send_response(404)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        self._record(200)
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if mode == "hold":
+            half = len(data) // 2
+            self.wfile.write(data[:half])
+            self.wfile.flush()
+            release = os.path.join(self.server.root, "release", parts[-1])
+            while not os.path.exists(release):
+                time.sleep(0.02)
+            self.wfile.write(data[half:])
+        elif mode == "slow":
+            for start in range(0, len(data), 16384):
+                self.wfile.write(data[start:start + 16384])
+                self.wfile.flush()
+                time.sleep(0.05)
+        else:
+            self.wfile.write(data)
+        self.wfile.flush()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--dir", required=True)
+    p.add_argument("--cert", required=True)
+    p.add_argument("--key", required=True)
+    p.add_argument("--chain", help="intermediates sent after the certificate")
+    p.add_argument("--log", required=True)
+    p.add_argument("--lifetime", type=float, default=600)
+    a = p.parse_args()
+
+    ctx = server_context(a.cert, a.key, a.chain, os.path.join(a.dir, ".server-chain.pem"))
+    server = TlsHttpServer(("127.0.0.1", 0), Handler)
+    server.context = ctx
+    server.name = "download_server"
+    server.root = a.dir
+    server.log = a.log
+    server.log_lock = threading.Lock()
+    sys.stdout.write("PORT %d\n" % server.server_address[1])
+    sys.stdout.flush()
+
+    timer = threading.Timer(a.lifetime, lambda: os._exit(0))
+    timer.daemon = True
+    timer.start()
+    server.serve_forever(poll_interval=0.2)
+
+
+if __name__ == "__main__":
+    main()
