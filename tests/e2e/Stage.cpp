@@ -321,7 +321,12 @@ bool Stage::connect() {
 }
 
 bool Stage::start(const Options& options) {
-  return prepare() && startServer() && startWizard(options);
+  if (!prepare() || !startServer()) return false;
+  if (options.beforeWizard) {
+    std::string why;
+    if (!options.beforeWizard(*this, why)) return error_ = "before the wizard: " + why, false;
+  }
+  return startWizard(options);
 }
 
 void Stage::killNamespace() {

@@ -47,6 +47,11 @@ public:
     // file name; the installer waits after its first line for
     // release("installer").
     bool hold = false;
+    // Runs once the stage's folders are made and the download server
+    // listens, before the wizard starts: a road puts its own stand-ins in
+    // (files through outside(), folders through bind()). False stops
+    // start(); what went wrong goes into the error it sets.
+    std::function<bool(Stage&, std::string& error)> beforeWizard;
   };
 
   Stage();
@@ -101,6 +106,8 @@ public:
   // "/Applications/...", "/Library/Logs/...", "/tmp/.ploxa-0/...",
   // "/root/.ploxa/...", "/etc/ploxa/..."): its path outside.
   std::string outside(const std::string& inside) const;
+  // Before the wizard starts: source (outside) appears at path inside.
+  void bind(const std::string& path, const std::string& source) { root_.bind(path, source); }
   // A recording of the fakes ("installer.argv", ...); "" when missing.
   std::string record(const std::string& name) const;
   // The wizard's log file (helper records included).
