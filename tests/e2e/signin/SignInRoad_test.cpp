@@ -179,15 +179,54 @@ protected:
     return page + "." + suffix;
   }
 
-  // The install road up to the sign-in choice, then the sign-in choice.
-  void installAndSignIn() {
+  // The install road up to the sign-in choice, then signing in (or the
+  // trial).
+  void installAndSignIn(bool trial = false) {
     ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
     ASSERT_TRUE(stage.click("initial.install"));
     ASSERT_TRUE(stage.waitForPage("signInChoose", 180)) << stage.error() << stage.dump();
-    ASSERT_TRUE(stage.click(find("signInChoose", ".signIn.btn")));
+    show("signInChoose");
+    ASSERT_TRUE(stage.click(find("signInChoose", trial ? ".trial.btn" : ".signIn.btn")));
   }
 
   std::string records() { return stage.record("fake_server.txt"); }
+
+  // With TQ_E2E_SHOW set (tools/run.sh), the page shown with the texts of
+  // its elements, and what the stand-ins saw.
+  static bool showing() {
+    const char* show = getenv("TQ_E2E_SHOW");
+    return show && *show;
+  }
+  void show(const std::string& page) {
+    if (!showing()) return;
+    std::cout << "\n--- page \"" << page << "\"\n";
+    std::string list = stage.ui().ask("lists SetupDlg." + page);
+    size_t start = 0;
+    for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
+      std::string path = list.substr(start, lf - start);
+      start = lf + 1;
+      path = path.substr(0, path.find(' '));
+      if (path.empty() || stage.stateField(path, "shown") != "1") continue;
+      std::string label = stage.text(path);
+      if (!label.empty()) std::cout << "  " << path << ": " << label << "\n";
+    }
+    std::cout.flush();
+  }
+  void showRecord(const std::string& what, const std::string& text) {
+    if (!showing()) return;
+    std::cout << "  " << what << ":\n";
+    size_t start = 0;
+    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
+      std::cout << "    " << text.substr(start, lf - start) << "\n";
+      start = lf + 1;
+    }
+    std::cout.flush();
+  }
+  std::string serviceRequests() {
+    std::string out;
+    for (const auto& r : service->requests()) out += r.method + " " + r.target + " " + r.body + "\n";
+    return out;
+  }
 
   Stage stage;
   std::unique_ptr<SignInService> service;
@@ -203,7 +242,10 @@ TEST_F(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
 
   // The browser step: the portal's redirect came back through "-uri".
   ASSERT_TRUE(stage.waitForPage("settings", 180)) << stage.error() << stage.record("browser.txt");
+  show("settings");
   std::string browser = stage.record("browser.txt");
+  showRecord("the browser", browser);
+  showRecord("the hosted service", serviceRequests());
   EXPECT_TRUE(contains(browser, "open uid=0 " + service->base() + "/auth/download_first?state=<redacted>"))
       << browser;
   EXPECT_TRUE(contains(browser, "handoff status=0")) << browser;
@@ -245,6 +287,8 @@ TEST_F(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   EXPECT_TRUE(contains(config, "EnableAutoUpdateChecks=0\n")) << config;
   EXPECT_TRUE(contains(config, "Password=")) << config;
   EXPECT_FALSE(contains(config, phrase)) << "the password is stored hashed";
+  size_t hash = config.find("Password=");
+  if (hash != std::string::npos) secrets.push_back(config.substr(hash + 9, config.find('\n', hash) - hash - 9));
   std::string rec = records();
   size_t reload = rec.find("\nreload\n");
   ASSERT_NE(std::string::npos, reload) << rec;
@@ -260,17 +304,24 @@ TEST_F(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   EXPECT_EQ("600\n", stage.record("open.tokenmode"));
   ASSERT_TRUE(stage.waitUntil([&] { return contains(records(), "showexistingstatus uid=0"); },
                               "the server's status command"));
+  showRecord("the installed server", records());
+  showRecord("open argv", open);
 }
 
 TEST_F(SignInRoad, ARefusedRedemptionEndsOnTheErrorPageAndRetryStartsAgain) {
   ASSERT_TRUE(start(SignInService::RedeemRefused));
-  installAndSignIn();
+  installAndSignIn(true);
   ASSERT_TRUE(stage.waitForPage("error", 180)) << stage.error() << stage.record("browser.txt");
+  show("error");
+  EXPECT_TRUE(contains(stage.record("browser.txt"),
+                       "open uid=0 " + service->base() + "/auth/sign_up/software_trial?state=<redacted>"))
+      << stage.record("browser.txt");
   EXPECT_NE("", stage.text("error.detail"));
-  EXPECT_EQ(1, service->count(kRedeem));
+  EXPECT_EQ(1, service->count(kRedeem)) << serviceRequests();
   EXPECT_FALSE(contains(records(), "joincloud")) << records();
   ASSERT_TRUE(stage.click("error.retry"));
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  show("initial");
 }
 
 }  // namespace
