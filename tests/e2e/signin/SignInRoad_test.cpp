@@ -124,6 +124,7 @@ protected:
     setenv("PATH", ("/tmp/e2e/browser:" + path).c_str(), 1);
     setenv("TQ_FAKE_BROWSER_CA", "/tmp/e2e/ca.pem", 1);
     setenv("TQ_FAKE_BROWSER_RECORDS", "/tmp/e2e/rec", 1);
+    setenv("TQ_FAKE_BROWSER_HOLD", "/tmp/e2e/browser.hold", 1);
     Stage::Options stageOptions;
     stageOptions.beforeWizard = [this](Stage& s, std::string& why) { return prepare(s, why); };
     if (!stage.start(stageOptions)) {
@@ -238,7 +239,16 @@ protected:
 
 TEST_F(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken) {
   ASSERT_TRUE(start());
+  // The browser waits on the portal until the test has seen the page that
+  // sent it there.
+  ASSERT_TRUE(write(stage.outside("/tmp/e2e/browser.hold"), "", 0644));
   installAndSignIn();
+  ASSERT_TRUE(stage.waitForPage("signingIn")) << stage.error();
+  show("signingIn");
+  EXPECT_TRUE(contains(stage.text("signingIn.text1"), "browser")) << stage.text("signingIn.text1");
+  ASSERT_TRUE(stage.waitUntil([&] { return contains(stage.record("browser.txt"), "open uid=0"); },
+                              "the browser"));
+  unlink(stage.outside("/tmp/e2e/browser.hold").c_str());
 
   // The browser step: the portal's redirect came back through "-uri".
   ASSERT_TRUE(stage.waitForPage("settings", 180)) << stage.error() << stage.record("browser.txt");
