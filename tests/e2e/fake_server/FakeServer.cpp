@@ -28,9 +28,10 @@
 // helper runs the server with an environment of its own). A file is read
 // only when it belongs to this user or root and no one else may write it.
 // Keys:
-//   records=<dir>        where the records go: appended to
-//                        "<dir>/fake_server.txt", one line a record, never
-//                        a token or a password (none: standard error)
+//   records=<dir>        where the records go (the environment variable
+//                        TQ_FAKE_SERVER_RECORDS, when set, wins): appended
+//                        to "<dir>/fake_server.txt", one line a record,
+//                        never a token or a password (none: standard error)
 //   token_sha256=<hex>   digest of the expected join token (none: any
 //                        non-empty token is taken)
 //   caps_features=A,B    the team's features written on a join
@@ -140,7 +141,8 @@ std::string setting(const std::map<std::string, std::string>& settings, const ch
 class Records {
 public:
   explicit Records(const std::map<std::string, std::string>& settings) {
-    std::string dir = setting(settings, "records");
+    const char* env = getenv("TQ_FAKE_SERVER_RECORDS");
+    std::string dir = env && *env ? std::string(env) : setting(settings, "records");
     if (!dir.empty()) path_ = dir + "/fake_server.txt";
   }
   // One line, written with one call so that lines of several processes
@@ -333,7 +335,7 @@ private:
   plat::Timer lifetime_;
 };
 
-int daemon(const char* argv0, int argc, char** argv) {
+int runDaemon(const char* argv0, int argc, char** argv) {
   std::string path;
   int lifetime = 600;
   for (int i = 2; i < argc; i++) {
@@ -341,7 +343,7 @@ int daemon(const char* argv0, int argc, char** argv) {
       path = argv[++i];
     } else if (strcmp(argv[i], "-lifetime") == 0 && i + 1 < argc) {
       lifetime = atoi(argv[++i]);
-      if (lifetime <= 0) lifetime = 600;
+      if (lifetime <= 0 || lifetime > 86400) lifetime = 600;
     } else {
       fprintf(stderr, "fake server: unknown argument %s\n", argv[i]);
       return 2;
@@ -388,7 +390,7 @@ int main(int argc, char** argv) {
       printf("Ploxa Server is running\n");
       return 0;
     }
-    if (argc >= 2 && strcmp(argv[1], "-daemon") == 0) return daemon(argv[0], argc, argv);
+    if (argc >= 2 && strcmp(argv[1], "-daemon") == 0) return runDaemon(argv[0], argc, argv);
     return usage();
   } catch (const plat::Exception& e) {
     fprintf(stderr, "fake server: %s\n", e.str());

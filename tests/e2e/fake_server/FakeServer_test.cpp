@@ -166,6 +166,13 @@ TEST_F(FakeServerTest, TheStatusCommandIsRecordedAndOtherCommandLinesAreRefused)
   EXPECT_EQ(0, run({"-service", "-showexistingstatus"}));
   EXPECT_EQ("showexistingstatus uid=" + std::to_string(geteuid()) + "\n", records());
   EXPECT_EQ(2, run({"-service", "-joincloud"}));
+  // The environment may name the records folder.
+  mkdir(dir.file("other").c_str(), 0755);
+  setenv("TQ_FAKE_SERVER_RECORDS", dir.file("other").c_str(), 1);
+  EXPECT_EQ(0, run({"-service", "-showexistingstatus"}));
+  unsetenv("TQ_FAKE_SERVER_RECORDS");
+  EXPECT_EQ("showexistingstatus uid=" + std::to_string(geteuid()) + "\n",
+            readFile(dir.file("other/fake_server.txt")));
   // Settings that others may change are not taken.
   chmod(dir.file("server.conf").c_str(), 0666);
   unlink(dir.file("records/fake_server.txt").c_str());
