@@ -5,6 +5,8 @@ TQ_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmbedtls-dev libpng-dev zlib1g-dev libpixman-1-dev
   locales-all openssl ca-certificates python3 curl
+  # The end-to-end stage elevates the helper of a user's wizard through sudo.
+  sudo
   clang libclang-rt-14-dev
   duktape-dev libduktape207
   # Objective-C++ on GNUstep: the compiler, Foundation and AppKit, and the

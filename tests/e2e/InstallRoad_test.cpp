@@ -49,6 +49,10 @@ bool showing() {
 class Road : public testing::Test {
 protected:
   void SetUp() override {
+    // tools/run.sh must not pass by skipping.
+    const char* required = getenv("TQ_E2E_REQUIRED");
+    if (!Stage::unavailable().empty() && required && *required)
+      FAIL() << "the stage cannot run: " << Stage::unavailable();
     if (!Stage::unavailable().empty()) GTEST_SKIP() << Stage::unavailable();
 #ifndef TQ_TEST_FEATURES_KEY_FILE
     GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
@@ -56,7 +60,7 @@ protected:
     hostBefore = e2e::hostSnapshot();
   }
   void TearDown() override {
-    if (IsSkipped()) return;
+    if (IsSkipped() || hostBefore.empty()) return;
     // Whatever happened: no secret in any log, nothing changed outside.
     for (const std::string& found : e2e::secretsInLogs(stage, secrets)) ADD_FAILURE() << found;
     std::vector<std::string> unredacted = unredactedValues();
@@ -97,6 +101,8 @@ protected:
       std::string path = line.substr(0, line.find(' '));
       if (path.empty() || stage.stateField(path, "shown") != "1") continue;
       std::string label = stage.text(path);
+      for (size_t at = label.find("\\n"); at != std::string::npos; at = label.find("\\n", at))
+        label.replace(at, 2, " ");
       std::string value = stage.stateField(path, "value");
       if (endsWith(path, ".progress")) value = std::to_string(progress(page)) + "%";
       std::string choice = stage.stateField(path, "valuestr");
@@ -106,8 +112,13 @@ protected:
     }
     std::cout.flush();
   }
-  void showRecord(const std::string& what, const std::string& text) {
-    if (showing()) std::cout << "  " << what << ":\n    " << text << "\n";
+  void showRecord(const std::string& what, std::string text) {
+    if (!showing()) return;
+    for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
+         at = text.find('\n', at + 1))
+      text.replace(at, 1, "\n    ");
+    std::cout << "  " << what << ":\n    " << text << (endsWith(text, "\n") ? "" : "\n");
+    std::cout.flush();
   }
 
   // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.
@@ -136,15 +147,16 @@ protected:
     EXPECT_EQ("Accept and Install", stage.text("initial.install"));
   }
 
+  void installRoad(const Stage::Options& options);
+
   Stage stage;
   std::string hostBefore;
   // Values of the run that no log may hold.
   std::vector<std::string> secrets;
 };
 
-TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
-  Stage::Options options;
-  options.hold = true;
+// The whole road to the exit, as root or as the test user.
+void Road::installRoad(const Stage::Options& options) {
   ASSERT_TRUE(stage.start(options)) << stage.error();
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
   show("initial");
@@ -169,6 +181,7 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   show("signInChoose");
 
   std::string log = stage.serverLog();
+  showRecord("download server", log);
   EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/viewer.files/") + kViewerFile + " 200"))
       << log;
   EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/ploxa.files/") + kServerFile + " 200"))
@@ -185,7 +198,7 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   EXPECT_EQ("-target", args[2]);
   EXPECT_EQ("/", args[3]);
   EXPECT_TRUE(endsWith(args[1], ".pkg")) << args[1];
-  EXPECT_FALSE(contains(args[1], "/tmp/.ploxa-0/installer/")) << "not the wizard's own file: " << args[1];
+  EXPECT_FALSE(contains(args[1], "/installer/")) << "not the wizard's own file: " << args[1];
   std::string pkgStat = stage.record("installer.pkgstat");
   EXPECT_EQ("0 0", pkgStat.substr(0, 3)) << pkgStat;
 
@@ -197,9 +210,14 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   ASSERT_EQ(0, lstat((app + "/Contents/MacOS/Ploxa Viewer").c_str(), &st));
   EXPECT_EQ(0u, st.st_uid);
   EXPECT_EQ(0u, st.st_mode & 07000) << std::oct << st.st_mode;
+  char mode[8];
+  snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+  showRecord("/Applications/Ploxa Viewer.app/Contents/MacOS/Ploxa Viewer",
+             "owner " + std::to_string(st.st_uid) + ", mode " + mode);
   std::string hdiutil = stage.record("hdiutil.calls");
   showRecord("hdiutil", hdiutil);
-  EXPECT_TRUE(contains(hdiutil, "attach /tmp/.ploxa-0/installer/")) << hdiutil;
+  std::string workDir = options.asUser ? "/tmp/.ploxa-65534/installer/" : "/tmp/.ploxa-0/installer/";
+  EXPECT_TRUE(contains(hdiutil, "attach " + workDir)) << hdiutil;
 
   // "noSignIn": the viewer opens, the server shows its status, and the
   // wizard ends with 0 shortly after "Exiting".
@@ -212,9 +230,11 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
         return true;
       },
       "Exiting in the log"));
-  EXPECT_EQ(0, stage.waitExit(30)) << stage.wizardStderr();
+  int code = stage.waitExit(30);
+  EXPECT_EQ(0, code) << stage.wizardStderr();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(stage.exitTime() - exiting).count();
   EXPECT_LT(ms, 1000 + kExitAllowanceMs) << "ended " << ms << " ms after Exiting";
+  showRecord("the wizard", "ended with " + std::to_string(code) + ", " + std::to_string(ms) + " ms after \"Exiting\"");
   EXPECT_EQ("/Applications/Ploxa Viewer.app\n", stage.record("open.argv"));
   showRecord("open argv", stage.record("open.argv"));
   ASSERT_TRUE(stage.waitUntil([&] { return !stage.record("server.calls").empty(); },
@@ -223,6 +243,39 @@ TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   showRecord("server", stage.record("server.calls"));
   EXPECT_TRUE(contains(stage.record("hdiutil.calls"), "detach /Volumes/Ploxa Viewer"))
       << stage.record("hdiutil.calls");
+}
+
+TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
+  Stage::Options options;
+  options.hold = true;
+  installRoad(options);
+}
+
+// The wizard as a user: the helper is elevated through sudo, under a rule
+// that only the namespace holds.
+TEST_F(Road, AsUserTheHelperIsElevatedThroughSudo) {
+  if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
+  Stage::Options options;
+  options.hold = true;
+  options.asUser = true;
+  installRoad(options);
+  EXPECT_TRUE(contains(stage.wizardLog(), "PkgVwr: Set EulaAccepted in /tmp/e2e/uhome/.ploxa/config.d/ploxaviewer"))
+      << stage.wizardLog();
+}
+
+TEST_F(Road, AsUserWithoutTheSudoRuleElevationFails) {
+  if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
+  Stage::Options options;
+  options.asUser = true;
+  options.sudoRule = false;
+  ASSERT_TRUE(stage.start(options)) << stage.error();
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  ASSERT_TRUE(stage.click("initial.install"));
+  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  show("error");
+  EXPECT_EQ("Elevation failed", stage.text("error.detail"));
+  EXPECT_EQ("", stage.record("installer.argv"));
+  retry();
 }
 
 TEST_F(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {

@@ -24,6 +24,9 @@ using testsupport::runCommand;
 using testsupport::writeFile;
 
 const char kInside[] = "/tmp/e2e";
+// The test user of the user variant: "nobody".
+const uid_t kUserId = 65534;
+const char kSudo[] = "/usr/bin/sudo";
 const char kServerFile[] = "ploxa.files/Ploxa-Server-Latest-MacOSX-universal.pkg";
 const char kViewerFile[] = "viewer.files/Ploxa-Viewer-Latest-MacOSX-universal.dmg";
 // The pages of the wizard, by their layouts' names.
@@ -116,6 +119,17 @@ std::string Stage::unavailable() {
   return why;
 }
 
+std::string Stage::userUnavailable() {
+  std::string why = unavailable();
+  if (!why.empty()) return why;
+  if (access(kSudo, X_OK) != 0) return "sudo is not installed";
+  if (access("/usr/bin/setpriv", X_OK) != 0) return "setpriv is missing";
+  // In a user namespace that maps only root, no other user exists.
+  int status = -1;
+  runCommand("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>&1", &status);
+  return status == 0 ? std::string() : std::string("cannot become the test user here");
+}
+
 Stage::Stage() = default;
 
 Stage::~Stage() {
@@ -127,6 +141,7 @@ Stage::~Stage() {
   }
   killNamespace();
   server_.stop();
+  if (terminal_ >= 0) close(terminal_);
 }
 
 std::string Stage::outside(const std::string& inside) const {
@@ -135,7 +150,8 @@ std::string Stage::outside(const std::string& inside) const {
     const char* outside;
   } maps[] = {{"/tmp/e2e/", ""},          {"/Applications/", "apps/"},
               {"/Library/Logs/", "logs/"}, {"/tmp/.ploxa-0/", "ptmp/"},
-              {"/root/.ploxa/", "home/"},  {"/etc/ploxa/", "etc/"}};
+              {"/root/.ploxa/", "home/"},  {"/etc/ploxa/", "etc/"},
+              {"/tmp/.ploxa-65534/", "utmp/"}};
   for (const Map& m : maps) {
     size_t n = strlen(m.inside);
     if (inside.compare(0, n, m.inside) == 0) return dir_.file(m.outside + inside.substr(n));
@@ -148,6 +164,7 @@ std::string Stage::record(const std::string& name) const {
 }
 
 std::string Stage::wizardLog() const {
+  if (asUser_) return quietRead(dir_.file("uhome/Library/Logs/ploxa/ploxaconnectsetup.log"));
   return quietRead(dir_.file("logs/ploxaconnectsetup.log"));
 }
 
@@ -176,7 +193,7 @@ std::vector<std::pair<std::string, std::string>> Stage::logFiles() const {
 // configuration with the test key in its store, the hosted configuration
 // in "/etc/ploxa", the fakes, the download server's files and the viewer
 // image.
-bool Stage::prepare() {
+bool Stage::prepare(const Options& options) {
   for (const char* sub : {"bin", "etc", "logs", "apps", "rec", "fakes", "image", "srv/release"})
     if (!makeDirs(dir_.file(sub), 0755)) return error_ = std::string("mkdir ") + sub, false;
   if (!makeDirs(dir_.file("ptmp"), 0700) ||
@@ -260,6 +277,38 @@ bool Stage::prepare() {
   root_.bind("/usr/sbin/installer", dir_.file("fakes/installer"));
   root_.bind("/usr/bin/hdiutil", dir_.file("fakes/hdiutil"));
   root_.bind("/usr/bin/open", dir_.file("fakes/open"));
+  return !options.asUser || prepareUser(options);
+}
+
+// The test user's home with the test key, its private temporary folder, a
+// "/Volumes" it may mount in (as on a Mac) and, with the rule, sudo's rule
+// and state folders, all seen only inside.
+bool Stage::prepareUser(const Options& options) {
+  asUser_ = true;
+  chmod(dir_.path().c_str(), 0755);
+  chmod(dir_.file("rec").c_str(), 01777);
+  std::string store = dir_.file("uhome/.ploxa/config.d/ploxaconnectsetup.d");
+  if (!makeDirs(store, 0700) || !makeDirs(dir_.file("utmp"), 0700) ||
+      !makeDirs(dir_.file("volumes"), 01777) || !makeDirs(dir_.file("sudo-run"), 0711))
+    return error_ = "mkdir for the test user", false;
+  writeFile(store + "/TestFeaturesEnableKey", testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE));
+  int status = -1;
+  std::string out = runCommand("chown -R 65534:65534 " + shellQuote(dir_.file("uhome")) + " " +
+                                   shellQuote(dir_.file("utmp")) + " 2>&1",
+                               &status);
+  if (status != 0) return error_ = "chown: " + out, false;
+  root_.bind("/tmp/.ploxa-65534", dir_.file("utmp"));
+  root_.bind("/Volumes", dir_.file("volumes"));
+  root_.bind("/run/sudo", dir_.file("sudo-run"));
+  // sudo neither logs nor mails about the test user, nor lectures it;
+  // with the rule it runs the helper, and only that, without a password.
+  std::string rule = dir_.file("sudoers");
+  std::string text = "Defaults:nobody !syslog, !lecture, !mail_badpass, !mail_no_user, !mail_no_perms\n";
+  if (options.sudoRule)
+    text += std::string("nobody ALL=(root) NOPASSWD: ") + kInside + "/bin/ploxaconnectsetup -helper *\n";
+  writeFile(rule, text);
+  chmod(rule.c_str(), 0440);
+  root_.bind("/etc/sudoers.d/ploxa-e2e", rule);
   return true;
 }
 
@@ -278,14 +327,28 @@ bool Stage::startWizard(const Options& options) {
   if (options.hold) writeFile(dir_.file("installer.hold"), "");
   std::string base = "https://127.0.0.1:" + std::to_string(port_) + "/" +
                      (options.hold ? "hold/" : "") + options.variant + "/download/file/";
-  std::vector<std::string> argv = root_.command(
-      {dir_.file("bin/ploxaconnectsetup"), "-_UriBase=" + base, "-_CertsPem=/tmp/e2e/ca.pem"});
+  std::vector<std::string> program = {std::string(kInside) + "/bin/ploxaconnectsetup", "-_UriBase=" + base,
+                                      "-_CertsPem=/tmp/e2e/ca.pem"};
+  std::string terminal;
+  if (options.asUser) {
+    // The user's own wizard, with a terminal on its standard input as sudo
+    // wants one.
+    program.insert(program.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                     "--clear-groups", "--"});
+    terminal_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0 || !ptsname(terminal_))
+      return error_ = "no pseudo-terminal", false;
+    terminal = ptsname(terminal_);
+  }
+  std::vector<std::string> argv = root_.command(program);
+  std::string home = options.asUser ? "/tmp/e2e/uhome" : "";
   std::string out = dir_.file("wizard.stdout"), err = dir_.file("wizard.stderr");
   wizard_ = fork();
   if (wizard_ < 0) return error_ = "fork", false;
   if (wizard_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
+    int in = open(terminal.empty() ? "/dev/null" : terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     dup2(in, 0);
@@ -303,7 +366,8 @@ bool Stage::startWizard(const Options& options) {
 // The automation socket appears in the wizard's private temporary folder
 // once the wizard is up; both connections go there.
 bool Stage::connect() {
-  std::string socket = dir_.file("ptmp/ploxaconnectsetup.MuiComms." + std::to_string(wizard_));
+  std::string socket = dir_.file(std::string(asUser_ ? "utmp" : "ptmp") +
+                                 "/ploxaconnectsetup.MuiComms." + std::to_string(wizard_));
   bool up = waitUntil(
       [&] {
         if (waitExit(0) >= 0) return true;
@@ -315,13 +379,16 @@ bool Stage::connect() {
     return false;
   }
   namespaceId_ = mountNamespace(wizard_);
-  if (!ui_.connect(socket) || !modal_.connect(socket))
-    return error_ = "cannot connect to " + socket, false;
+  // The server takes only its own user's connections.
+  if (asUser_ && seteuid(kUserId) != 0) return error_ = "seteuid", false;
+  bool connected = ui_.connect(socket) && modal_.connect(socket);
+  if (asUser_ && seteuid(0) != 0) abort();
+  if (!connected) return error_ = "cannot connect to " + socket, false;
   return true;
 }
 
 bool Stage::start(const Options& options) {
-  if (!prepare() || !startServer()) return false;
+  if (!prepare(options) || !startServer()) return false;
   if (options.beforeWizard) {
     std::string why;
     if (!options.beforeWizard(*this, why)) return error_ = "before the wizard: " + why, false;
@@ -472,7 +539,8 @@ std::string Stage::keep(const std::string& testName) {
   runCommand("rm -rf " + shellQuote(target) + " && mkdir -p " + shellQuote(target));
   if (ui_.isConnected()) writeFile(target + "/elements.txt", dump());
   writeFile(target + "/error.txt", error_ + "\n");
-  for (const char* sub : {"rec", "logs", "server.log", "wizard.stdout", "wizard.stderr", "ptmp/installer"})
+  for (const char* sub : {"rec", "logs", "server.log", "wizard.stdout", "wizard.stderr",
+                          "ptmp/installer", "uhome/Library/Logs"})
     runCommand("cp -a " + shellQuote(dir_.file(sub)) + " " + shellQuote(target) + "/ 2>/dev/null");
   return target;
 }
@@ -491,7 +559,8 @@ std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std
 std::string hostSnapshot() {
   std::string out;
   for (const char* path : {"/Applications", "/Volumes", "/Library", "/etc/ploxa",
-                           "/usr/sbin/installer", "/usr/bin/hdiutil", "/usr/bin/open"})
+                           "/usr/sbin/installer", "/usr/bin/hdiutil", "/usr/bin/open",
+                           "/etc/sudoers.d", "/run/sudo"})
     out += statLine(path);
   return out;
 }

@@ -47,6 +47,12 @@ public:
     // file name; the installer waits after its first line for
     // release("installer").
     bool hold = false;
+    // The wizard runs as the test user ("nobody") with a terminal, and its
+    // helper is elevated through sudo; with sudoRule a rule seen only in
+    // the namespace lets that user run "<exe> -helper ..." as root without
+    // a password.
+    bool asUser = false;
+    bool sudoRule = true;
     // Runs once the stage's folders are made and the download server
     // listens, before the wizard starts: a road puts its own stand-ins in
     // (files through outside(), folders through bind()). False stops
@@ -62,6 +68,9 @@ public:
   // Empty when the stage can run here (root, mount namespaces, python3),
   // else why not.
   static std::string unavailable();
+  // The same for the test user's variant, which also needs sudo and
+  // another user than root.
+  static std::string userUnavailable();
 
   // Starts the download server and the wizard and connects both automation
   // connections; false with error() set.
@@ -104,7 +113,8 @@ public:
 
   // A file of the stage by its path inside the namespace ("/tmp/e2e/rec/x",
   // "/Applications/...", "/Library/Logs/...", "/tmp/.ploxa-0/...",
-  // "/root/.ploxa/...", "/etc/ploxa/..."): its path outside.
+  // "/root/.ploxa/...", "/etc/ploxa/...", and for the test user
+  // "/tmp/e2e/home/..." and "/tmp/.ploxa-65534/..."): its path outside.
   std::string outside(const std::string& inside) const;
   // Before the wizard starts: source (outside) appears at path inside.
   void bind(const std::string& path, const std::string& source) { root_.bind(path, source); }
@@ -125,7 +135,8 @@ public:
   std::string keep(const std::string& testName);
 
 private:
-  bool prepare();
+  bool prepare(const Options& options);
+  bool prepareUser(const Options& options);
   bool startServer();
   bool startWizard(const Options& options);
   bool connect();
@@ -136,6 +147,8 @@ private:
   testsupport::ChildProcess server_;
   testsupport::MuiCommsClient ui_, modal_;
   int port_ = 0;
+  bool asUser_ = false;
+  int terminal_ = -1;
   pid_t wizard_ = -1;
   int exitStatus_ = -1;
   std::chrono::steady_clock::time_point exitTime_;
@@ -147,7 +160,8 @@ private:
 std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std::string>& secrets);
 
 // A snapshot of the machine's own paths that the stage covers
-// ("/Applications", "/Volumes", "/Library", "/etc/ploxa", the three tools):
+// ("/Applications", "/Volumes", "/Library", "/etc/ploxa", the three tools,
+// sudo's rules and state):
 // whether each exists, its inode, size and times. Equal snapshots mean
 // that nothing outside the namespace changed.
 std::string hostSnapshot();
