@@ -379,9 +379,12 @@ bool Stage::connect() {
     return false;
   }
   namespaceId_ = mountNamespace(wizard_);
-  // The server takes only its own user's connections.
+  // The server takes only its own user's connections. Its socket file
+  // appears a moment before it listens: connect until it answers.
   if (asUser_ && seteuid(kUserId) != 0) return error_ = "seteuid", false;
-  bool connected = ui_.connect(socket) && modal_.connect(socket);
+  bool connected = waitUntil(
+      [&] { return (ui_.isConnected() || ui_.connect(socket)) && modal_.connect(socket); },
+      "the automation server at " + socket, 60);
   if (asUser_ && seteuid(0) != 0) abort();
   if (!connected) return error_ = "cannot connect to " + socket, false;
   return true;

@@ -75,6 +75,10 @@ bool write(const std::string& path, const std::string& text, mode_t mode) {
 class SignInRoad : public testing::Test {
 protected:
   void SetUp() override {
+    // tools/run.sh wants the road run, not skipped.
+    const char* required = getenv("TQ_E2E_REQUIRED");
+    if (!Stage::unavailable().empty() && required && *required)
+      FAIL() << "the stage cannot run: " << Stage::unavailable();
     if (!Stage::unavailable().empty()) GTEST_SKIP() << Stage::unavailable();
 #ifndef TQ_TEST_FEATURES_KEY_FILE
     GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
