@@ -193,12 +193,13 @@ void Road::installRoad(const Stage::Options& options) {
   std::vector<std::string> args;
   for (size_t start = 0, lf; (lf = argv.find('\n', start)) != std::string::npos; start = lf + 1)
     args.push_back(argv.substr(start, lf - start));
-  ASSERT_EQ(4u, args.size()) << argv;
-  EXPECT_EQ("-pkg", args[0]);
-  EXPECT_EQ("-target", args[2]);
-  EXPECT_EQ("/", args[3]);
-  EXPECT_TRUE(endsWith(args[1], ".pkg")) << args[1];
-  EXPECT_FALSE(contains(args[1], "/installer/")) << "not the wizard's own file: " << args[1];
+  ASSERT_EQ(5u, args.size()) << argv;
+  EXPECT_EQ("/usr/sbin/installer", args[0]);
+  EXPECT_EQ("-pkg", args[1]);
+  EXPECT_EQ("-target", args[3]);
+  EXPECT_EQ("/", args[4]);
+  EXPECT_TRUE(endsWith(args[2], ".pkg")) << args[2];
+  EXPECT_FALSE(contains(args[2], "/installer/")) << "not the wizard's own file: " << args[2];
   std::string pkgStat = stage.record("installer.pkgstat");
   EXPECT_EQ("0 0", pkgStat.substr(0, 3)) << pkgStat;
 

@@ -348,7 +348,12 @@ bool Stage::startWizard(const Options& options) {
   if (wizard_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (!home.empty()) setenv("HOME", home.c_str(), 1);
-    int in = open(terminal.empty() ? "/dev/null" : terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // The user's wizard loses the parent-death signal when setpriv changes
+    // its user; the terminal takes its place: as its controlling terminal,
+    // it hangs the wizard up when the test's end of it closes.
+    if (!terminal.empty()) setsid();
+    int in = terminal.empty() ? open("/dev/null", O_RDONLY | O_CLOEXEC)
+                              : open(terminal.c_str(), O_RDWR | O_CLOEXEC);
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     dup2(in, 0);
