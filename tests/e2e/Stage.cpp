@@ -16,6 +16,12 @@
 #include "libs/hosted/testdata/CloudConfigGen.h"
 #include "testsupport/TestPki.h"
 
+// A build without the test key has no automation server to drive: the
+// roads skip, and the stage has no key to lay in.
+#ifndef TQ_TEST_FEATURES_KEY_FILE
+#define TQ_TEST_FEATURES_KEY_FILE "/dev/null"
+#endif
+
 namespace e2e {
 
 namespace {
