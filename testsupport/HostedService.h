@@ -114,9 +114,12 @@ public:
   std::string logPath() const { return dir_.file("requests.log"); }
 
   // Every request logged so far, in arrival order.
-  std::vector<ServiceRequest> requests() const {
+  std::vector<ServiceRequest> requests() const { return readLog(logPath()); }
+
+  // The requests of a stand-in's log file (its --log), in arrival order.
+  static std::vector<ServiceRequest> readLog(const std::string& path) {
     std::vector<ServiceRequest> out;
-    std::ifstream in(logPath());
+    std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
       if (line.empty()) continue;
       plat::JsonReader reader(line.data(), int(line.size()));

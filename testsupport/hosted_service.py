@@ -13,9 +13,11 @@ also starts every answer list again):
    "default": ANSWER}
 A route matches when each of "node", "method" and "path" it names equals
 the request's ("path" is compared with the whole target, then with the
-target without its query; "prefix" matches the start of the target). The
-first matching route answers with its next answer; the last answer of a
-list repeats. No match: "default", else 404 with an error document.
+target without its query; "prefix" matches the start of the target;
+"body_json" is an object whose every member the request's JSON body holds
+with an equal value, such as {"ticket": "S1"}). The first matching route
+answers with its next answer; the last answer of a list repeats. No match:
+"default", else 404 with an error document.
 
 ANSWER:
   {"status": 200,                       # default 200
@@ -33,13 +35,23 @@ ANSWER:
                                          # answer; close: close without
                                          # answering
 Texts in header values and bodies may name the nodes: "{port0}" becomes
-node 0's port, "{base1}" "https://127.0.0.1:<port of node 1>". An error
-document is {"errors": [{"code": "...", "field": "..."}]} as "json".
+node 0's port, "{base1}" "https://127.0.0.1:<port of node 1>"; and echo the
+request's query: "{query:state}" becomes the value of its parameter "state"
+as it was sent (still escaped; characters outside letters, digits and
+"-._~%" are dropped, empty when there is none), as in a sign-in portal's
+redirect {"status": 302, "headers": {"Location":
+"app://install?state={query:state}&server=S1"}}. An error document is
+{"errors": [{"code": "...", "field": "..."}]} as "json".
 
 Log (--log): one JSON object per line, written before the answer:
   {"seq": n, "node": i, "port": p, "method": "GET", "target": "/a?b",
    "path": "/a", "headers": [[name, value], ...], "body_b64": "...",
    "client_cert": "<subject CN>" or null, "client_cert_pem": "..." or null}
+Secrets stay out of it: for each --redact NAME, the value of a query
+parameter NAME in "target" and of a member NAME of a JSON object body is
+logged as "<sha256:" and the first 16 hex digits of its SHA-256 digest ">"
+(the body is then the JSON text of the object so changed), and the header
+"Authorization" as "<redacted>". Tests compare with redacted("S1").
 
 Prints "PORTS <p0> <p1> ..." on standard output once every node listens
 (also written to --port-file), and exits after --lifetime seconds at the
@@ -47,13 +59,16 @@ latest.
 """
 import argparse
 import base64
+import hashlib
 import http.server
 import json
 import os
+import re
 import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 # The shared module is imported from this folder; the source tree gets no
 # compiled copy of it.
@@ -85,7 +100,7 @@ class Script:
                 text = f.read()
             self.data = json.loads(text) if text.strip() else {}
 
-    def answer(self, node, method, target):
+    def answer(self, node, method, target, body=b""):
         path = target.split("?", 1)[0]
         with self.lock:
             self._reload()
@@ -98,6 +113,8 @@ class Script:
                     continue
                 if "prefix" in route and not target.startswith(route["prefix"]):
                     continue
+                if "body_json" in route and not json_matches(body, route["body_json"]):
+                    continue
                 answers = route.get("answers") or [{}]
                 n = self.used.get(index, 0)
                 self.used[index] = n + 1
@@ -105,6 +122,59 @@ class Script:
             if "default" in self.data:
                 return self.data["default"]
         return {"status": 404, "json": {"errors": [{"code": "NoScript", "field": target}]}}
+
+
+def json_matches(body, wanted):
+    try:
+        value = json.loads(body.decode("utf-8"))
+    except ValueError:
+        return False
+    return isinstance(value, dict) and all(
+        name in value and value[name] == expected for name, expected in wanted.items())
+
+
+def redacted(value):
+    return "<sha256:%s>" % hashlib.sha256(value.encode("utf-8")).hexdigest()[:16]
+
+
+def redact_target(target, names):
+    if "?" not in target or not names:
+        return target
+    path, query = target.split("?", 1)
+    items = []
+    for item in re.split("([&;])", query):
+        name, eq, value = item.partition("=")
+        if eq and urllib.parse.unquote(name) in names:
+            item = name + "=" + redacted(urllib.parse.unquote(value))
+        items.append(item)
+    return path + "?" + "".join(items)
+
+
+def redact_body(body, names):
+    if not names:
+        return body
+    try:
+        value = json.loads(body.decode("utf-8"))
+    except ValueError:
+        return body
+    if not isinstance(value, dict) or not any(name in value for name in names):
+        return body
+    for name in names:
+        if name in value:
+            value[name] = redacted(json.dumps(value[name]) if not isinstance(value[name], str)
+                                   else value[name])
+    return json.dumps(value).encode()
+
+
+def query_value(target, name):
+    if "?" not in target:
+        return ""
+    for item in re.split("[&;]", target.split("?", 1)[1]):
+        key, eq, value = item.partition("=")
+        if eq and urllib.parse.unquote(key) == name:
+            # Safe inside a header or a URI: the value as sent, escapes kept.
+            return re.sub(r"[^A-Za-z0-9\-._~%]", "", value)
+    return ""
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -118,7 +188,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for i, port in enumerate(self.server.ports):
             text = text.replace("{port%d}" % i, str(port))
             text = text.replace("{base%d}" % i, "https://127.0.0.1:%d" % port)
-        return text
+        return re.sub(r"\{query:([A-Za-z0-9_.\-]+)\}",
+                      lambda m: query_value(self.path, m.group(1)), text)
 
     def _read_body(self):
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
@@ -149,10 +220,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "node": self.server.node,
             "port": self.server.server_address[1],
             "method": self.command,
-            "target": self.path,
+            "target": redact_target(self.path, self.server.redact),
             "path": self.path.split("?", 1)[0],
-            "headers": [[k, v] for k, v in self.headers.items()],
-            "body_b64": base64.b64encode(body).decode("ascii"),
+            "headers": [[k, "<redacted>" if self.server.redact and k.lower() == "authorization"
+                         else v] for k, v in self.headers.items()],
+            "body_b64": base64.b64encode(redact_body(body, self.server.redact)).decode("ascii"),
             "client_cert": cert_name,
             "client_cert_pem": cert_pem,
         }
@@ -166,7 +238,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _handle(self):
         body = self._read_body()
         self._log(body)
-        answer = self.server.script.answer(self.server.node, self.command, self.path)
+        answer = self.server.script.answer(self.server.node, self.command, self.path, body)
         if answer.get("delay"):
             time.sleep(float(answer["delay"]))
         action = answer.get("action")
@@ -242,6 +314,8 @@ def main():
     p.add_argument("--port-file")
     p.add_argument("--lifetime", type=float, default=300)
     p.add_argument("--verbose", action="store_true")
+    p.add_argument("--redact", action="append", default=[],
+                   help="a query parameter or JSON body member whose value is a secret")
     a = p.parse_args()
 
     ctx = server_context(a.cert, a.key, a.chain, a.log + ".server-chain.pem")
@@ -260,6 +334,7 @@ def main():
         server.script = script
         server.log = log
         server.verbose = a.verbose
+        server.redact = set(a.redact)
         servers.append(server)
     ports = [s.server_address[1] for s in servers]
     for server in servers:

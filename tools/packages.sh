@@ -4,7 +4,7 @@ TQ_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libmbedtls-dev libpng-dev zlib1g-dev libpixman-1-dev
-  locales-all openssl ca-certificates python3
+  locales-all openssl ca-certificates python3 curl
   # The end-to-end stage elevates the helper of a user's wizard through sudo.
   sudo
   clang libclang-rt-14-dev

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Shows the wizard at work on this machine: installs the Debian packages
 # the build needs (only those missing), builds the executable and the
-# end-to-end stage, and runs the install road on the headless back-end
-# against the stand-ins: the HTTPS download server and the fake installer,
-# disk image tool, opener and installed server. It prints each page with
-# its texts and what the stand-ins saw, and exits 0 when every road ended
-# as it should.
+# end-to-end stage, and runs the install road and the sign-in road on the
+# headless back-end against the stand-ins: the HTTPS download server, the
+# fake installer, disk image tool, opener and installed server, the hosted
+# service and the browser. It prints each page with its texts and what the
+# stand-ins saw, and exits 0 when every road ended as it should.
 #
 # The wizard runs as root, but only inside a private mount namespace whose
 # "/Applications", "/Library", "/Volumes", "/etc/ploxa", "/tmp" and tools
@@ -24,11 +24,18 @@ tq_install_packages
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON \
       -DTQ_TEST_FEATURES_KEY=tests/TestFeaturesEnableKey >/dev/null
-cmake --build build --target ploxaconnectsetup tq_private_root InstallRoad_test
+cmake --build build --target ploxaconnectsetup tq_private_root InstallRoad_test \
+      SignInRoad_test e2e_fake_server
 
-stage=(env TQ_E2E_SHOW=1 TQ_E2E_REQUIRED=1 "$PWD/build/tests/e2e/InstallRoad_test" --gtest_color=no)
+# Both roads, one after the other, in the one namespace made below.
+roads='for road; do
+  echo "== ${road##*/}"
+  env TQ_E2E_SHOW=1 TQ_E2E_REQUIRED=1 "$road" --gtest_color=no || exit 1
+done'
+stage=(bash -c "$roads" roads "$PWD/build/tests/e2e/InstallRoad_test"
+       "$PWD/build/tests/e2e/signin/SignInRoad_test")
 
-echo "== the install road"
+echo "== the install road and the sign-in road"
 if [ "$(id -u)" -eq 0 ]; then
   exec unshare --mount --propagation private -- "${stage[@]}"
 elif unshare --user --map-root-user --mount -- true 2>/dev/null; then

@@ -25,10 +25,11 @@ using e2e::Stage;
 const char kServerFile[] = "Ploxa-Server-Latest-MacOSX-universal.pkg";
 const char kViewerFile[] = "Ploxa-Viewer-Latest-MacOSX-universal.dmg";
 
-// The exit timer ends the loop 500 ms after "Exiting"; the tear-down
-// after it runs slower under the sanitizers.
+// The exit timer ends the loop 500 ms after "Exiting"; the tear-down after
+// it runs slower under the sanitizers, and far slower on a loaded machine:
+// the bound there only catches a wizard that waits for something.
 #ifdef __SANITIZE_ADDRESS__
-const int kExitAllowanceMs = 2000;
+const int kExitAllowanceMs = 9000;
 #else
 const int kExitAllowanceMs = 0;
 #endif

@@ -14,6 +14,7 @@
 
 #include "Security/PackageSignature.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
+#include "testsupport/TestFeaturesKey.h"
 #include "testsupport/TestPki.h"
 
 namespace e2e {
@@ -35,15 +36,6 @@ const char* const kPages[] = {"initial",   "choosePkg",  "download",   "install"
                               "simpleLaunch", "error"};
 
 // A file's content, "" when it cannot be read (no test failure).
-// The test key that unlocks the automation server; "" in builds without it.
-std::string testKey() {
-#ifdef TQ_TEST_FEATURES_KEY_FILE
-  return testsupport::readFile(TQ_TEST_FEATURES_KEY_FILE);
-#else
-  return "";
-#endif
-}
-
 std::string quietRead(const std::string& path) {
   std::string text;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -119,7 +111,7 @@ std::string statLine(const std::string& path) {
 
 std::string Stage::unavailable() {
   static const std::string why = [] {
-    if (testKey().empty()) return std::string("built without TQ_TEST_FEATURES_KEY");
+    if (testsupport::testFeaturesKey().empty()) return std::string("built without TQ_TEST_FEATURES_KEY");
     std::string root = testsupport::PrivateRoot::unavailable();
     if (!root.empty()) return root;
     int status = -1;
@@ -220,7 +212,7 @@ bool Stage::prepare(const Options& options) {
   for (const char* name : {"langs.txt", "langDescs.txt"})
     writeFile(dir_.file(std::string("bin/") + name), testsupport::readFile(resources + name));
   writeFile(dir_.file("home/config.d/ploxaconnectsetup.d/TestFeaturesEnableKey"),
-            testKey());
+            testsupport::testFeaturesKey());
 
   std::string ca = testsupport::readFile(testsupport::testPkiFile("root.crt"));
   writeFile(dir_.file("ca.pem"), ca);
@@ -301,7 +293,7 @@ bool Stage::prepareUser(const Options& options) {
   if (!makeDirs(store, 0700) || !makeDirs(dir_.file("utmp"), 0700) ||
       !makeDirs(dir_.file("volumes"), 01777) || !makeDirs(dir_.file("sudo-run"), 0711))
     return error_ = "mkdir for the test user", false;
-  writeFile(store + "/TestFeaturesEnableKey", testKey());
+  writeFile(store + "/TestFeaturesEnableKey", testsupport::testFeaturesKey());
   int status = -1;
   std::string out = runCommand("chown -R 65534:65534 " + shellQuote(dir_.file("uhome")) + " " +
                                    shellQuote(dir_.file("utmp")) + " 2>&1",
@@ -394,16 +386,24 @@ bool Stage::connect() {
     return false;
   }
   namespaceId_ = mountNamespace(wizard_);
-  // The server takes only its own user's connections.
+  // The server takes only its own user's connections. Its socket file
+  // appears a moment before it listens: connect until it answers.
   if (asUser_ && seteuid(kUserId) != 0) return error_ = "seteuid", false;
-  bool connected = ui_.connect(socket) && modal_.connect(socket);
+  bool connected = waitUntil(
+      [&] { return (ui_.isConnected() || ui_.connect(socket)) && modal_.connect(socket); },
+      "the automation server at " + socket, 60);
   if (asUser_ && seteuid(0) != 0) abort();
   if (!connected) return error_ = "cannot connect to " + socket, false;
   return true;
 }
 
 bool Stage::start(const Options& options) {
-  return prepare(options) && startServer() && startWizard(options);
+  if (!prepare(options) || !startServer()) return false;
+  if (options.beforeWizard) {
+    std::string why;
+    if (!options.beforeWizard(*this, why)) return error_ = "before the wizard: " + why, false;
+  }
+  return startWizard(options);
 }
 
 void Stage::killNamespace() {

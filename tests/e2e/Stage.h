@@ -53,6 +53,11 @@ public:
     // a password.
     bool asUser = false;
     bool sudoRule = true;
+    // Runs once the stage's folders are made and the download server
+    // listens, before the wizard starts: a road puts its own stand-ins in
+    // (files through outside(), folders through bind()). False stops
+    // start(); what went wrong goes into the error it sets.
+    std::function<bool(Stage&, std::string& error)> beforeWizard;
   };
 
   Stage();
@@ -111,6 +116,8 @@ public:
   // "/root/.ploxa/...", "/etc/ploxa/...", and for the test user
   // "/tmp/e2e/home/..." and "/tmp/.ploxa-65534/..."): its path outside.
   std::string outside(const std::string& inside) const;
+  // Before the wizard starts: source (outside) appears at path inside.
+  void bind(const std::string& path, const std::string& source) { root_.bind(path, source); }
   // A recording of the fakes ("installer.argv", ...); "" when missing.
   std::string record(const std::string& name) const;
   // The wizard's log file (helper records included).

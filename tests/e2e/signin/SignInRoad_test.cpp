@@ -1,0 +1,340 @@
+// The sign-in road end to end, on the stage of tests/e2e (Stage.h): the
+// real wizard and helper as root in a private mount namespace, installed
+// through the install road's fakes, then signed in against the hosted
+// service's stand-in (SignInService.h) through the fake browser
+// (fake_browser.sh, laid in as the wizard's "xdg-open"); the installed
+// server is the fake of tests/e2e/fake_server, whose control channel runs
+// as root in a namespace of its own that shares the channel's folder and
+// root's configuration with the wizard's. The browser step, both
+// redemptions, the join, the settings with "sysAuth" enabled, the server's
+// configuration and "reload", the viewer's analytics setting and its
+// launch with its token; and a redemption the service refuses, which ends
+// on the error page with "retry" back to the initial page. After every run
+// no log holds a ticket, the state, a token or the password, and nothing
+// outside the namespace changed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/PrivateRoot.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestFeaturesKey.h"
+#include "testsupport/TestPki.h"
+#include "tests/e2e/Stage.h"
+#include "tests/e2e/signin/SignInService.h"
+#include "tqcore/base/crypto/Sha.h"
+
+namespace {
+
+using e2e::SignInService;
+using e2e::Stage;
+
+const char kRedeem[] = "/authentication/1.1/tickets/redeem";
+const char kControlDir[] = "/tmp/.ploxa-ploxaservice";
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string sha256Hex(const std::string& text) {
+  plat::MBuf<unsigned char> digest;
+  crypto::shaDigest(256, int(text.size()), text.data(), digest);
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < digest.length(); i++) {
+    out += digits[digest.data()[i] >> 4];
+    out += digits[digest.data()[i] & 15];
+  }
+  return out;
+}
+
+bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
+  unlink(to.c_str());
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  out.close();
+  return in && out && chmod(to.c_str(), mode) == 0;
+}
+
+bool write(const std::string& path, const std::string& text, mode_t mode) {
+  std::ofstream out(path, std::ios::trunc);
+  out << text;
+  out.close();
+  return out && chmod(path.c_str(), mode) == 0;
+}
+
+class SignInRoad : public testing::Test {
+protected:
+  void SetUp() override {
+    // tools/run.sh wants the road run, not skipped.
+    const char* required = getenv("TQ_E2E_REQUIRED");
+    if (!Stage::unavailable().empty() && required && *required)
+      FAIL() << "the stage cannot run: " << Stage::unavailable();
+    if (!Stage::unavailable().empty()) GTEST_SKIP() << Stage::unavailable();
+    if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
+    hostBefore = e2e::hostSnapshot();
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    daemon.stop();
+    if (service) {
+      secrets.push_back(service->serverToken());
+      secrets.push_back(service->viewerToken());
+      // The stand-in's own log: the state and the tickets only redacted.
+      std::string log = testsupport::readFile(service->logPath());
+      for (const std::string& secret :
+           {service->serverToken(), service->viewerToken(), std::string("\"S1\""), std::string("\"V1\"")})
+        EXPECT_FALSE(contains(log, secret)) << "the service's log holds " << secret;
+      EXPECT_FALSE(contains(log, "state=") && !contains(log, "state=<sha256:"));
+    }
+    for (const std::string& found : e2e::secretsInLogs(stage, secrets)) ADD_FAILURE() << found;
+    for (const auto& file : stage.logFiles()) {
+      for (const char* part : {"server=S1", "viewer=V1", "\"S1\"", "\"V1\""})
+        EXPECT_FALSE(contains(file.second, part)) << file.first << " holds " << part;
+      for (size_t at = file.second.find("state="); at != std::string::npos;
+           at = file.second.find("state=", at + 1))
+        EXPECT_EQ("<redacted>", file.second.substr(at + 6, 10)) << file.first;
+    }
+    EXPECT_EQ(hostBefore, e2e::hostSnapshot());
+    if (HasFailure()) {
+      const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+      std::cerr << "kept the stage in "
+                << stage.keep(std::string(info->test_suite_name()) + "." + info->name()) << "\n";
+    }
+  }
+
+  // Starts the service, then the stage with the sign-in stand-ins in it.
+  bool start(SignInService::Fault fault = SignInService::None) {
+    SignInService::Options options;
+    options.fault = fault;
+    service.reset(new SignInService(options));
+    if (!service->error().empty()) {
+      ADD_FAILURE() << service->error();
+      return false;
+    }
+    // The wizard (and so its opener) runs with this environment.
+    std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", ("/tmp/e2e/browser:" + path).c_str(), 1);
+    setenv("TQ_FAKE_BROWSER_CA", "/tmp/e2e/ca.pem", 1);
+    setenv("TQ_FAKE_BROWSER_RECORDS", "/tmp/e2e/rec", 1);
+    setenv("TQ_FAKE_BROWSER_HOLD", "/tmp/e2e/browser.hold", 1);
+    Stage::Options stageOptions;
+    stageOptions.beforeWizard = [this](Stage& s, std::string& why) { return prepare(s, why); };
+    if (!stage.start(stageOptions)) {
+      ADD_FAILURE() << stage.error();
+      return false;
+    }
+    return true;
+  }
+
+  // The hosted configuration, the fake server (installed by the fake
+  // installer, configured by the stage's "fake_server.conf"), the browser,
+  // and the server's control channel, run as root in a namespace of its
+  // own that shares the channel's folder and root's configuration.
+  bool prepare(Stage& s, std::string& why) {
+    std::string stageDir = s.outside("/tmp/e2e/rec");
+    stageDir.resize(stageDir.size() - 4);
+    std::string controlDir = s.outside("/tmp/e2e/control");
+    bool ok = service->writeCloudConfig(s.outside("/etc/ploxa/CloudConfig.pkg")) &&
+              copyFile(FAKE_SERVER, s.outside("/tmp/e2e/fakes/zivuzuderiz"), 0755) &&
+              write(s.outside("/tmp/e2e/fake_server.conf"),
+                    "records=/tmp/e2e/rec\ntoken_sha256=" + sha256Hex(service->serverToken()) +
+                        "\ncaps_features=SYSTEM_AUTH\n",
+                    0644) &&
+              mkdir(s.outside("/tmp/e2e/browser").c_str(), 0755) == 0 &&
+              copyFile(testsupport::sourceFile("tests/e2e/signin/fake_browser.sh"),
+                       s.outside("/tmp/e2e/browser/xdg-open"), 0755) &&
+              mkdir(controlDir.c_str(), 0700) == 0;
+    if (!ok) return why = "cannot lay in the sign-in stand-ins", false;
+    s.bind(kControlDir, controlDir);
+
+    daemonRoot.bind("/tmp/e2e", stageDir);
+    daemonRoot.bind(kControlDir, controlDir);
+    daemonRoot.bind("/root/.ploxa", s.outside("/root/.ploxa/x").substr(0, s.outside("/root/.ploxa/x").size() - 2));
+    std::string line = daemon.start(daemonRoot.command({"/tmp/e2e/fakes/zivuzuderiz", "-daemon"}));
+    if (line != std::string("READY ") + kControlDir + "/zivuzuderiz.CtrlComms.0")
+      return why = "the server's control channel did not start: " + line, false;
+    return true;
+  }
+
+  // The path (under the page) of the element whose path ends with suffix.
+  std::string find(const std::string& page, const std::string& suffix) {
+    std::string list = stage.ui().ask("lists SetupDlg." + page);
+    size_t start = 0;
+    for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
+      std::string path = list.substr(start, lf - start);
+      start = lf + 1;
+      path = path.substr(0, path.find(' '));
+      if (path.size() >= suffix.size() &&
+          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return path;
+    }
+    ADD_FAILURE() << "no element ending in " << suffix << " in\n" << list;
+    return page + "." + suffix;
+  }
+
+  // The install road up to the sign-in choice, then signing in (or the
+  // trial).
+  void installAndSignIn(bool trial = false) {
+    ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+    ASSERT_TRUE(stage.click("initial.install"));
+    ASSERT_TRUE(stage.waitForPage("signInChoose", 180)) << stage.error() << stage.dump();
+    show("signInChoose");
+    ASSERT_TRUE(stage.click(find("signInChoose", trial ? ".trial.btn" : ".signIn.btn")));
+  }
+
+  std::string records() { return stage.record("fake_server.txt"); }
+
+  // With TQ_E2E_SHOW set (tools/run.sh), the page shown with the texts of
+  // its elements, and what the stand-ins saw.
+  static bool showing() {
+    const char* show = getenv("TQ_E2E_SHOW");
+    return show && *show;
+  }
+  void show(const std::string& page) {
+    if (!showing()) return;
+    std::cout << "\n--- page \"" << page << "\"\n";
+    std::string list = stage.ui().ask("lists SetupDlg." + page);
+    size_t start = 0;
+    for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
+      std::string path = list.substr(start, lf - start);
+      start = lf + 1;
+      path = path.substr(0, path.find(' '));
+      if (path.empty() || stage.stateField(path, "shown") != "1") continue;
+      std::string label = stage.text(path);
+      if (!label.empty()) std::cout << "  " << path << ": " << label << "\n";
+    }
+    std::cout.flush();
+  }
+  void showRecord(const std::string& what, const std::string& text) {
+    if (!showing()) return;
+    std::cout << "  " << what << ":\n";
+    size_t start = 0;
+    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
+      std::cout << "    " << text.substr(start, lf - start) << "\n";
+      start = lf + 1;
+    }
+    std::cout.flush();
+  }
+  std::string serviceRequests() {
+    std::string out;
+    for (const auto& r : service->requests()) out += r.method + " " + r.target + " " + r.body + "\n";
+    return out;
+  }
+
+  Stage stage;
+  std::unique_ptr<SignInService> service;
+  testsupport::PrivateRoot daemonRoot;
+  testsupport::ChildProcess daemon;
+  std::string hostBefore;
+  std::vector<std::string> secrets;
+};
+
+TEST_F(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken) {
+  ASSERT_TRUE(start());
+  // The browser waits on the portal until the test has seen the page that
+  // sent it there.
+  ASSERT_TRUE(write(stage.outside("/tmp/e2e/browser.hold"), "", 0644));
+  installAndSignIn();
+  ASSERT_TRUE(stage.waitForPage("signingIn")) << stage.error();
+  show("signingIn");
+  EXPECT_TRUE(contains(stage.text("signingIn.text1"), "browser")) << stage.text("signingIn.text1");
+  ASSERT_TRUE(stage.waitUntil([&] { return contains(stage.record("browser.txt"), "open uid=0"); },
+                              "the browser"));
+  unlink(stage.outside("/tmp/e2e/browser.hold").c_str());
+
+  // The browser step: the portal's redirect came back through "-uri".
+  ASSERT_TRUE(stage.waitForPage("settings", 180)) << stage.error() << stage.record("browser.txt");
+  show("settings");
+  std::string browser = stage.record("browser.txt");
+  showRecord("the browser", browser);
+  showRecord("the hosted service", serviceRequests());
+  EXPECT_TRUE(contains(browser, "open uid=0 " + service->base() + "/auth/download_first?state=<redacted>"))
+      << browser;
+  EXPECT_TRUE(contains(browser, "handoff status=0")) << browser;
+
+  // Two redemptions, one for each ticket.
+  std::string bodies;
+  for (const auto& r : service->requests())
+    if (r.path == kRedeem) bodies += r.body + "\n";
+  EXPECT_EQ(2, service->count(kRedeem)) << bodies;
+  EXPECT_TRUE(contains(bodies, SignInService::redacted("S1"))) << bodies;
+  EXPECT_TRUE(contains(bodies, SignInService::redacted("V1"))) << bodies;
+
+  // The join read the token from a private file, which is gone now.
+  EXPECT_TRUE(contains(records(), "joincloud token=ok mode=0600 uid=0\n")) << records();
+  std::string left = testsupport::runCommand("find '" + stage.outside("/tmp/.ploxa-0/x").substr(
+                                                 0, stage.outside("/tmp/.ploxa-0/x").size() - 2) +
+                                             "' -name 'svrToken*'");
+  EXPECT_EQ("", left);
+
+  // "sysAuth" may be chosen: the joined team has "SYSTEM_AUTH".
+  EXPECT_EQ("1", stage.stateField("settings.sysAuth", "enabled"));
+  EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
+  // The proposed pass phrase is not shown to automation: type one of the
+  // test's own into the field that shows.
+  std::string phrase = "pw-" + sha256Hex(service->serverToken() + "/password").substr(0, 12);
+  ASSERT_EQ("1\n\n", stage.ui().ask("settext SetupDlg.settings.pwd.clear " + phrase));
+  secrets.push_back(phrase);
+
+  // The choices: the server's own password, no update
+  // checks, analytics on.
+  ASSERT_EQ("1\n\n", stage.ui().ask("click SetupDlg.settings.updates 0"));
+  ASSERT_TRUE(stage.click("settings.launch"));
+  EXPECT_EQ(0, stage.waitExit(120)) << stage.wizardStderr();
+
+  // The server's configuration holds the choices and it was told to reload.
+  std::string config = testsupport::readFile(stage.outside("/root/.ploxa/config.d/zivuzuderiz"));
+  EXPECT_TRUE(contains(config, "Authentication=PloxaAuth\n")) << config;
+  EXPECT_TRUE(contains(config, "EnableAnalytics=1\n")) << config;
+  EXPECT_TRUE(contains(config, "EnableAutoUpdateChecks=0\n")) << config;
+  EXPECT_TRUE(contains(config, "Password=")) << config;
+  EXPECT_FALSE(contains(config, phrase)) << "the password is stored hashed";
+  size_t hash = config.find("Password=");
+  if (hash != std::string::npos) secrets.push_back(config.substr(hash + 9, config.find('\n', hash) - hash - 9));
+  std::string rec = records();
+  size_t reload = rec.find("\nreload\n");
+  ASSERT_NE(std::string::npos, reload) << rec;
+  EXPECT_TRUE(contains(rec.substr(reload), "config Authentication=PloxaAuth\n")) << rec;
+  EXPECT_TRUE(contains(rec.substr(reload), "config Password=<set>\n")) << rec;
+
+  // The viewer's analytics choice, and the viewer opened with its token.
+  std::string viewer = testsupport::readFile(stage.outside("/root/.ploxa/config.d/ploxaviewer"));
+  EXPECT_TRUE(contains(viewer, "EnableAnalytics=1")) << viewer;
+  std::string open = stage.record("open.argv");
+  EXPECT_EQ(0u, open.find("/Applications/Ploxa Viewer.app\n--args\n-signInToken\n")) << open;
+  EXPECT_EQ(service->viewerToken(), stage.record("open.token"));
+  EXPECT_EQ("600\n", stage.record("open.tokenmode"));
+  ASSERT_TRUE(stage.waitUntil([&] { return contains(records(), "showexistingstatus uid=0"); },
+                              "the server's status command"));
+  showRecord("the installed server", records());
+  showRecord("open argv", open);
+}
+
+TEST_F(SignInRoad, ARefusedRedemptionEndsOnTheErrorPageAndRetryStartsAgain) {
+  ASSERT_TRUE(start(SignInService::RedeemRefused));
+  installAndSignIn(true);
+  ASSERT_TRUE(stage.waitForPage("error", 180)) << stage.error() << stage.record("browser.txt");
+  show("error");
+  EXPECT_TRUE(contains(stage.record("browser.txt"),
+                       "open uid=0 " + service->base() + "/auth/sign_up/software_trial?state=<redacted>"))
+      << stage.record("browser.txt");
+  EXPECT_NE("", stage.text("error.detail"));
+  EXPECT_EQ(1, service->count(kRedeem)) << serviceRequests();
+  EXPECT_FALSE(contains(records(), "joincloud")) << records();
+  ASSERT_TRUE(stage.click("error.retry"));
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  show("initial");
+}
+
+}  // namespace
