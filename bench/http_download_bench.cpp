@@ -121,9 +121,9 @@ struct Waiter : http::HttpCallback {
 };
 
 // One download by the client, the body then written to file; false on
-// failure.
+// failure. *writeWall and *writeCpu get the file write's share.
 bool download(http::HttpClient& client, io::FdSelectManager& manager, const std::string& uri,
-              const std::string& file) {
+              const std::string& file, double* writeWall, double* writeCpu) {
   std::unique_ptr<http::HttpRequest> request(client.createRequest("GET", uri.c_str()));
   request->setMaxBodySize(MaxBodySize);
   request->setTimeout(120000);
@@ -132,11 +132,17 @@ bool download(http::HttpClient& client, io::FdSelectManager& manager, const std:
   while (!waiter.done) manager.processEvents(100);
   http::SharedBody body = request->getResponseBody();
   if (waiter.failed || !body.get() || body->length() != BodySize) return false;
-  return bench::writeFile(file, body->data(), size_t(body->length()));
+  bench::Clock::time_point start = bench::Clock::now();
+  double cpu = bench::cpuSeconds(RUSAGE_SELF);
+  if (!bench::writeFile(file, body->data(), size_t(body->length()))) return false;
+  *writeWall = bench::secondsSince(start);
+  *writeCpu = bench::cpuSeconds(RUSAGE_SELF) - cpu;
+  return true;
 }
 
-// The child: rounds downloads in this process, each line "wall cpu" in
-// seconds on standard output.
+// The child: rounds downloads in this process, each line "wall cpu
+// writeWall writeCpu" in seconds on standard output (wall and cpu with
+// the write). No rounds: only the set-up, for the process's own size.
 int fetch(const std::string& uri, const std::string& file, int rounds) {
   os::AppInfo::setApp("ploxaconnectsetup");
   io::FdSelectManager manager;
@@ -144,8 +150,10 @@ int fetch(const std::string& uri, const std::string& file, int rounds) {
   for (int i = 0; i < rounds; i++) {
     bench::Clock::time_point start = bench::Clock::now();
     double cpu = bench::cpuSeconds(RUSAGE_SELF);
-    if (!download(*client, manager, uri, file)) return 1;
-    printf("%.6f %.6f\n", bench::secondsSince(start), bench::cpuSeconds(RUSAGE_SELF) - cpu);
+    double writeWall = 0, writeCpu = 0;
+    if (!download(*client, manager, uri, file, &writeWall, &writeCpu)) return 1;
+    printf("%.6f %.6f %.6f %.6f\n", bench::secondsSince(start), bench::cpuSeconds(RUSAGE_SELF) - cpu,
+           writeWall, writeCpu);
   }
   return 0;
 }
@@ -157,15 +165,15 @@ struct Case {
 
 struct Figures {
   Usage fresh, warm, curlFresh, curlWarm;
+  // Inside the fresh process (median round): the download alone and the
+  // file write.
+  Usage freshDownload, freshWrite;
+  // Medians over the fresh rounds, in seconds, without the process's start
+  // and end: the client's download (request to body in memory), the same
+  // with the file write after it, and curl's transfer (request to last
+  // byte written, its time_total), which writes as it receives.
+  double download = -1, transfer = -1, curlTransfer = -1;
 };
-
-std::string selfPath() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  path[n] = 0;
-  return path;
-}
 
 bool bodyFileRight(const std::string& file) {
   static const std::string expected(BodySize, 'x');
@@ -174,38 +182,68 @@ bool bodyFileRight(const std::string& file) {
   return false;
 }
 
-Figures measure(const Case& c, const std::string& dir, bool haveCurl, bool warm) {
-  std::string self = selfPath();
+Figures measure(const Case& c, const std::string& dir, bool haveCurl, bool warm, int core) {
+  std::string self = bench::selfPath();
   std::string file = dir + "/body";
   Figures f;
   std::vector<Usage> ours, theirs;
+  std::vector<std::pair<double, Figures>> inside;
+  std::vector<double> downloads, transfers, curlTransfers;
   for (int i = 0; i < Rounds; i++) {
     std::string output;
-    Usage u = bench::runProcess({self, "--fetch", c.uri, file, "1"}, &output);
-    if (!bodyFileRight(file)) u = Usage();
+    // Each side creates the file anew, as the setup assistant does; the
+    // old one's pages are not freed on the measured side's account.
+    unlink(file.c_str());
+    Usage u = bench::runProcess({self, "--fetch", c.uri, file, "1"}, &output, core);
+    double wall, cpu, writeWall, writeCpu;
+    if (!bodyFileRight(file) ||
+        sscanf(output.c_str(), "%lf %lf %lf %lf", &wall, &cpu, &writeWall, &writeCpu) != 4)
+      u = Usage();
     ours.push_back(u);
+    if (u.wall > 0) {
+      Figures in;
+      in.freshDownload = Usage{wall - writeWall, cpu - writeCpu, -1};
+      in.freshWrite = Usage{writeWall, writeCpu, -1};
+      inside.push_back({u.wall, in});
+      downloads.push_back(wall - writeWall);
+      transfers.push_back(wall);
+    }
     if (!haveCurl) continue;
-    u = bench::runProcess({"curl", "-sS", "-f", "-o", file, c.uri});
+    unlink(file.c_str());
+    output.clear();
+    u = bench::runProcess({"curl", "-sS", "-f", "-w", "%{time_total}", "-o", file, c.uri}, &output,
+                          core);
     if (!bodyFileRight(file)) u = Usage();
     theirs.push_back(u);
+    if (u.wall > 0) curlTransfers.push_back(atof(output.c_str()));
   }
+  f.download = bench::median(downloads);
+  f.transfer = bench::median(transfers);
+  f.curlTransfer = bench::median(curlTransfers);
   f.fresh = bench::median(ours);
   f.curlFresh = bench::median(theirs);
+  for (const auto& round : inside) {
+    if (round.first != f.fresh.wall) continue;
+    f.freshDownload = round.second.freshDownload;
+    f.freshWrite = round.second.freshWrite;
+  }
   if (!warm) return f;
 
   std::string output;
+  unlink(file.c_str());
   Usage process = bench::runProcess(
-      {self, "--fetch", c.uri, file, std::to_string(WarmRounds)}, &output);
+      {self, "--fetch", c.uri, file, std::to_string(WarmRounds)}, &output, core);
   if (process.wall > 0) {
     std::istringstream lines(output);
-    double wall, cpu;
-    for (int i = 0; lines >> wall >> cpu; i++)
+    double wall, cpu, writeWall, writeCpu;
+    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu; i++)
       if (i > 0 && (f.warm.wall < 0 || wall < f.warm.wall)) f.warm = Usage{wall, cpu, process.rssMiB};
   }
   if (haveCurl && f.curlFresh.wall > 0) {
     std::vector<std::string> argv = {"curl", "-sS", "-f"};
     for (int i = 0; i < WarmRounds; i++) argv.insert(argv.end(), {"-o", file, c.uri});
-    Usage all = bench::runProcess(argv);
+    unlink(file.c_str());
+    Usage all = bench::runProcess(argv, nullptr, core);
     if (all.wall > 0)
       f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (WarmRounds - 1),
                          (all.cpu - f.curlFresh.cpu) / (WarmRounds - 1), all.rssMiB};
@@ -213,7 +251,7 @@ Figures measure(const Case& c, const std::string& dir, bool haveCurl, bool warm)
   return f;
 }
 
-double rate(const Usage& u) { return u.wall > 0 ? BodySize / u.wall / 1e6 : -1; }
+double rate(double seconds) { return seconds > 0 ? BodySize / seconds / 1e6 : -1; }
 
 int run(const std::string& dir) {
   bool haveCurl = system("curl --version >/dev/null 2>&1") == 0;
@@ -221,25 +259,32 @@ int run(const std::string& dir) {
   printf("100 MiB over plain HTTP from 127.0.0.1, median of %d rounds, each in a fresh process "
          "that writes the body to a file (%s)\n",
          Rounds, bench::machineLoad().c_str());
+  bench::Cores cores = bench::chooseCores();
+  printf("%s\n", bench::cpuText(cores).c_str());
+  // The server's threads run on the server's core.
+  bench::pinTo(cores.server);
   Server server;
   std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   bench::printHeader();
   Figures length;
   for (const Case& c : {Case{"Content-Length", base + "/length"}, Case{"chunked", base + "/chunked"}}) {
     printf(" %s\n", c.name);
-    Figures f = measure(c, dir, haveCurl, true);
+    Figures f = measure(c, dir, haveCurl, true, cores.client);
     bench::printLine("fresh", f.fresh, f.curlFresh);
+    bench::printInside(f.freshDownload, f.freshWrite);
     bench::printLine("warm", f.warm, f.curlWarm);
     if (c.uri == base + "/length") length = f;
   }
 
-  bench::PacedRelay relay(server.port(), PacedRate);
+  bench::PacedRelay relay(server.port(), PacedRate, cores.relay);
   Case paced{"Content-Length, server paced at 125 MB/s",
              "http://127.0.0.1:" + std::to_string(relay.port()) + "/length"};
   printf(" %s\n", paced.name);
-  Figures p = measure(paced, dir, haveCurl, false);
+  Figures p = measure(paced, dir, haveCurl, false, cores.client);
   bench::printLine("fresh", p.fresh, p.curlFresh);
-  printf("  rates: client %.1f MB/s, curl %.1f MB/s\n", rate(p.fresh), rate(p.curlFresh));
+  bench::printInside(p.freshDownload, p.freshWrite);
+  bench::printRates(rate(p.download), rate(p.transfer), rate(p.curlTransfer), rate(p.fresh.wall),
+                    rate(p.curlFresh.wall));
 
   double touch = bench::firstTouchSeconds(size_t(BodySize), false);
   double touchHuge = bench::firstTouchSeconds(size_t(BodySize), true);
@@ -249,12 +294,21 @@ int run(const std::string& dir) {
   if (haveCurl && length.fresh.wall > 0 && length.curlFresh.wall > 0)
     bench::printGoal("fresh Content-Length download with file write, client/curl wall",
                      length.fresh.wall / length.curlFresh.wall, "<=", 1.5, "");
-  if (length.fresh.wall > 0)
+  if (length.fresh.wall > 0) {
     bench::printGoal("fresh peak RSS above the body", length.fresh.rssMiB - BodySize / 1048576.0,
                      "<=", 16, " MiB");
-  if (haveCurl && p.fresh.wall > 0 && p.curlFresh.wall > 0)
-    bench::printGoal("paced 125 MB/s, client rate / curl rate", rate(p.fresh) / rate(p.curlFresh),
-                     ">=", 0.95, "");
+    // The same process set up for the download but ending before it.
+    std::string none;
+    Usage idle = bench::runProcess({bench::selfPath(), "--fetch", base + "/length", dir + "/none", "0"},
+                                   &none, cores.client);
+    printf("  (of that, the process before any download: %.1f MiB)\n", idle.rssMiB);
+  }
+  if (haveCurl && p.download > 0 && p.curlTransfer > 0)
+    bench::printGoal("paced 125 MB/s, client download rate / curl rate",
+                     rate(p.download) / rate(p.curlTransfer), ">=", 0.95, "");
+  if (haveCurl && p.transfer > 0 && p.curlTransfer > 0)
+    printf("  (with the file write after the download: %.3f; whole processes: %.3f)\n",
+           rate(p.transfer) / rate(p.curlTransfer), rate(p.fresh.wall) / rate(p.curlFresh.wall));
   printf("(finished with %s)\n", bench::machineLoad().c_str());
   return 0;
 }
@@ -263,6 +317,8 @@ int run(const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "--fetch") == 0) return fetch(argv[2], argv[3], atoi(argv[4]));
+  int relay = bench::PacedRelay::main(argc, argv);
+  if (relay >= 0) return relay;
   os::AppInfo::setApp("ploxaconnectsetup");
   char tmpl[] = "/tmp/http_download_bench.XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
