@@ -10,11 +10,15 @@
 // and three in one invocation, per transfer).
 //
 // Cases: a Content-Length body, a chunked one, and the Content-Length body
-// through a relay paced at 125 MB/s (1 Gbit/s). Then the goals: fresh with
-// the file write within 1.5x of curl's wall time, peak RSS at most the body
-// plus 16 MiB, and the paced rate at least 95% of curl's. Also printed: the
-// CPU time of one write pass over a fresh buffer of the body's size.
-// Without curl only the client is measured.
+// through a relay paced at 125 MB/s (1 Gbit/s), in a process of its own.
+// The server, the relay and the downloading process (client or curl) each
+// run on a core of their own. Then the goals: fresh with the file write
+// within 1.5x of curl's wall time, peak RSS at most the body plus 16 MiB,
+// and the paced download's rate at least 95% of curl's (over the transfer:
+// from the request to the body in memory, against curl's time_total; the
+// rates with the file write and over the whole processes are printed
+// beside it). Also printed: the CPU time of one write pass over a fresh
+// buffer of the body's size. Without curl only the client is measured.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>

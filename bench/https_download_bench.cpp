@@ -4,7 +4,9 @@
 // suite, ECDHE-RSA-AES128-GCM-SHA256 over TLS 1.2, in the same run. Two
 // servers: the test fixture testsupport/https_server.py and
 // `openssl s_server -HTTP` (C, single-threaded, so the server is not the
-// limit for either client); then s_server behind a relay paced at 125 MB/s.
+// limit for either client); then s_server behind a relay paced at 125 MB/s,
+// in a process of its own. The servers, the relay and the downloading
+// process (client or curl) each run on a core of their own.
 //
 // As the setup assistant downloads an installer, each round runs in a
 // fresh process on each side (this program started again with --fetch,
@@ -21,8 +23,9 @@
 // `openssl speed` reports for OpenSSL, one write pass over a fresh buffer
 // of the body's size, and the goals: the fresh download's CPU time (inside
 // the process, without its start and the file write) at most the floor
-// plus that pass, peak RSS at most the body plus 16 MiB, and the paced rate
-// at least 95% of curl's.
+// plus that pass, peak RSS at most the body plus 16 MiB, and the paced
+// download's rate at least 95% of curl's (over the transfer: from the
+// request to the body in memory, against curl's time_total).
 #include <mbedtls/aesni.h>
 #include <mbedtls/gcm.h>
 #include <sys/resource.h>
