@@ -14,19 +14,21 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
-#include <sys/socket.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,7 +67,7 @@ struct Usage {
 // pacing relay, and the downloading process. Distinct when this process
 // may use three cores or more (the last three it may use, away from the
 // low-numbered cores that pinned jobs such as a two-core CI run take);
-// otherwise they share, and sharedCores says so.
+// otherwise they share, and shared() says so.
 struct Cores {
   int server = -1, relay = -1, client = -1;
   bool shared() const { return server == relay || relay == client || server == client; }
@@ -253,6 +255,136 @@ inline bool fileEquals(const std::string& path, const char* expected, size_t n) 
   close(fd);
   return same && at == n;
 }
+
+// One case of a download benchmark: both sides fetch uri into file. The
+// client's command gets the number of rounds appended and prints a line
+// per round, "wall cpu writeWall writeCpu" in seconds: the download
+// (request to body in memory) and the file write after it. curl's command
+// (empty: no curl) gets "-o file uri" appended. fileRight tells whether
+// the file holds the body.
+struct Case {
+  std::vector<std::string> client, curl;
+  std::string uri, file;
+  std::function<bool()> fileRight;
+  int core = -1;  // where the client and curl run
+};
+
+struct Figures {
+  // Whole processes: a fresh one's median round, and a later download in a
+  // process that has downloaded before (the client's best of its rounds
+  // after the first; for curl, the difference between one transfer and
+  // several in one invocation, per transfer).
+  Usage fresh, warm, curlFresh, curlWarm;
+  // Inside the client's fresh process (median round): the download alone
+  // and the file write.
+  Usage freshDownload, freshWrite;
+  // Medians over the fresh rounds, in seconds, without the process's start
+  // and end: the client's download, the same with the file write after it,
+  // and curl's transfer (request to last byte written, its time_total),
+  // which writes as it receives.
+  double download = -1, transfer = -1, curlTransfer = -1;
+};
+
+// rounds fresh processes on each side, then (when warmRounds > 1) one of
+// each doing warmRounds downloads.
+inline Figures measure(const Case& c, int rounds, int warmRounds) {
+  Figures f;
+  std::vector<Usage> ours, theirs;
+  std::vector<std::pair<double, Figures>> inside;
+  std::vector<double> downloads, transfers, curlTransfers;
+  auto clientCommand = [&](int n) {
+    std::vector<std::string> argv = c.client;
+    argv.push_back(std::to_string(n));
+    return argv;
+  };
+  for (int i = 0; i < rounds; i++) {
+    std::string output;
+    // Each side creates the file anew, as the setup assistant does; the
+    // old one's pages are not freed on the measured side's account.
+    unlink(c.file.c_str());
+    Usage u = runProcess(clientCommand(1), &output, c.core);
+    double wall, cpu, writeWall, writeCpu;
+    if (u.wall > 0 && (!c.fileRight() || sscanf(output.c_str(), "%lf %lf %lf %lf", &wall, &cpu,
+                                                &writeWall, &writeCpu) != 4))
+      u = Usage();
+    ours.push_back(u);
+    if (u.wall > 0) {
+      Figures in;
+      in.freshDownload = Usage{wall, cpu, -1};
+      in.freshWrite = Usage{writeWall, writeCpu, -1};
+      inside.push_back({u.wall, in});
+      downloads.push_back(wall);
+      transfers.push_back(wall + writeWall);
+    }
+    if (c.curl.empty()) continue;
+    std::vector<std::string> curl = c.curl;
+    curl.insert(curl.end(), {"-w", "%{time_total}", "-o", c.file, c.uri});
+    unlink(c.file.c_str());
+    output.clear();
+    u = runProcess(curl, &output, c.core);
+    if (u.wall > 0 && !c.fileRight()) u = Usage();
+    theirs.push_back(u);
+    if (u.wall > 0) curlTransfers.push_back(atof(output.c_str()));
+  }
+  f.fresh = median(ours);
+  f.curlFresh = median(theirs);
+  for (const auto& round : inside) {
+    if (round.first != f.fresh.wall) continue;
+    f.freshDownload = round.second.freshDownload;
+    f.freshWrite = round.second.freshWrite;
+  }
+  f.download = median(downloads);
+  f.transfer = median(transfers);
+  f.curlTransfer = median(curlTransfers);
+  if (warmRounds < 2) return f;
+
+  std::string output;
+  unlink(c.file.c_str());
+  Usage process = runProcess(clientCommand(warmRounds), &output, c.core);
+  if (process.wall > 0) {
+    std::istringstream lines(output);
+    double wall, cpu, writeWall, writeCpu;
+    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu; i++)
+      if (i > 0 && (f.warm.wall < 0 || wall + writeWall < f.warm.wall))
+        f.warm = Usage{wall + writeWall, cpu + writeCpu, process.rssMiB};
+  }
+  if (!c.curl.empty() && f.curlFresh.wall > 0) {
+    std::vector<std::string> curl = c.curl;
+    for (int i = 0; i < warmRounds; i++) curl.insert(curl.end(), {"-o", c.file, c.uri});
+    unlink(c.file.c_str());
+    Usage all = runProcess(curl, nullptr, c.core);
+    if (all.wall > 0)
+      f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (warmRounds - 1),
+                         (all.cpu - f.curlFresh.cpu) / (warmRounds - 1), all.rssMiB};
+  }
+  return f;
+}
+
+// The time and CPU of one download and file write inside a client's
+// process, as the line measure() reads: "wall cpu writeWall writeCpu".
+class RoundTimer {
+public:
+  RoundTimer() : start_(Clock::now()), cpu_(cpuSeconds(RUSAGE_SELF)) {}
+  // The download is over; the file write starts.
+  void downloaded() {
+    wall_ = secondsSince(start_);
+    cpuUsed_ = cpuSeconds(RUSAGE_SELF) - cpu_;
+    start_ = Clock::now();
+    cpu_ = cpuSeconds(RUSAGE_SELF);
+  }
+  // The file is written: the line for this round.
+  std::string line() const {
+    char text[128];
+    snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f\n", wall_, cpuUsed_, secondsSince(start_),
+             cpuSeconds(RUSAGE_SELF) - cpu_);
+    return text;
+  }
+
+private:
+  Clock::time_point start_;
+  double cpu_;
+  double wall_ = 0, cpuUsed_ = 0;
+};
 
 // CPU seconds of one write pass over a fresh buffer of n bytes, the median
 // of three; with hugePages the buffer is advised to use transparent huge

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,9 +124,10 @@ struct Waiter : http::HttpCallback {
 };
 
 // One download by the client, the body then written to file; false on
-// failure. *writeWall and *writeCpu get the file write's share.
+// failure. The round's line goes to *times.
 bool download(http::HttpClient& client, io::FdSelectManager& manager, const std::string& uri,
-              const std::string& file, double* writeWall, double* writeCpu) {
+              const std::string& file, std::string* times) {
+  bench::RoundTimer timer;
   std::unique_ptr<http::HttpRequest> request(client.createRequest("GET", uri.c_str()));
   request->setMaxBodySize(MaxBodySize);
   request->setTimeout(120000);
@@ -136,48 +136,25 @@ bool download(http::HttpClient& client, io::FdSelectManager& manager, const std:
   while (!waiter.done) manager.processEvents(100);
   http::SharedBody body = request->getResponseBody();
   if (waiter.failed || !body.get() || body->length() != BodySize) return false;
-  bench::Clock::time_point start = bench::Clock::now();
-  double cpu = bench::cpuSeconds(RUSAGE_SELF);
+  timer.downloaded();
   if (!bench::writeFile(file, body->data(), size_t(body->length()))) return false;
-  *writeWall = bench::secondsSince(start);
-  *writeCpu = bench::cpuSeconds(RUSAGE_SELF) - cpu;
+  *times += timer.line();
   return true;
 }
 
-// The child: rounds downloads in this process, each line "wall cpu
-// writeWall writeCpu" in seconds on standard output (wall and cpu with
-// the write). No rounds: only the set-up, for the process's own size.
+// The child: rounds downloads in this process, each round's line (see
+// bench::measure) on standard output. No rounds: only the set-up, for the
+// process's own size.
 int fetch(const std::string& uri, const std::string& file, int rounds) {
   os::AppInfo::setApp("ploxaconnectsetup");
   io::FdSelectManager manager;
   std::unique_ptr<http::NativeHttpClient> client(http::createPlainHttpClient());
-  for (int i = 0; i < rounds; i++) {
-    bench::Clock::time_point start = bench::Clock::now();
-    double cpu = bench::cpuSeconds(RUSAGE_SELF);
-    double writeWall = 0, writeCpu = 0;
-    if (!download(*client, manager, uri, file, &writeWall, &writeCpu)) return 1;
-    printf("%.6f %.6f %.6f %.6f\n", bench::secondsSince(start), bench::cpuSeconds(RUSAGE_SELF) - cpu,
-           writeWall, writeCpu);
-  }
+  std::string times;
+  for (int i = 0; i < rounds; i++)
+    if (!download(*client, manager, uri, file, &times)) return 1;
+  fputs(times.c_str(), stdout);
   return 0;
 }
-
-struct Case {
-  const char* name;
-  std::string uri;
-};
-
-struct Figures {
-  Usage fresh, warm, curlFresh, curlWarm;
-  // Inside the fresh process (median round): the download alone and the
-  // file write.
-  Usage freshDownload, freshWrite;
-  // Medians over the fresh rounds, in seconds, without the process's start
-  // and end: the client's download (request to body in memory), the same
-  // with the file write after it, and curl's transfer (request to last
-  // byte written, its time_total), which writes as it receives.
-  double download = -1, transfer = -1, curlTransfer = -1;
-};
 
 bool bodyFileRight(const std::string& file) {
   static const std::string expected(BodySize, 'x');
@@ -186,73 +163,16 @@ bool bodyFileRight(const std::string& file) {
   return false;
 }
 
-Figures measure(const Case& c, const std::string& dir, bool haveCurl, bool warm, int core) {
-  std::string self = bench::selfPath();
-  std::string file = dir + "/body";
-  Figures f;
-  std::vector<Usage> ours, theirs;
-  std::vector<std::pair<double, Figures>> inside;
-  std::vector<double> downloads, transfers, curlTransfers;
-  for (int i = 0; i < Rounds; i++) {
-    std::string output;
-    // Each side creates the file anew, as the setup assistant does; the
-    // old one's pages are not freed on the measured side's account.
-    unlink(file.c_str());
-    Usage u = bench::runProcess({self, "--fetch", c.uri, file, "1"}, &output, core);
-    double wall, cpu, writeWall, writeCpu;
-    if (!bodyFileRight(file) ||
-        sscanf(output.c_str(), "%lf %lf %lf %lf", &wall, &cpu, &writeWall, &writeCpu) != 4)
-      u = Usage();
-    ours.push_back(u);
-    if (u.wall > 0) {
-      Figures in;
-      in.freshDownload = Usage{wall - writeWall, cpu - writeCpu, -1};
-      in.freshWrite = Usage{writeWall, writeCpu, -1};
-      inside.push_back({u.wall, in});
-      downloads.push_back(wall - writeWall);
-      transfers.push_back(wall);
-    }
-    if (!haveCurl) continue;
-    unlink(file.c_str());
-    output.clear();
-    u = bench::runProcess({"curl", "-sS", "-f", "-w", "%{time_total}", "-o", file, c.uri}, &output,
-                          core);
-    if (!bodyFileRight(file)) u = Usage();
-    theirs.push_back(u);
-    if (u.wall > 0) curlTransfers.push_back(atof(output.c_str()));
-  }
-  f.download = bench::median(downloads);
-  f.transfer = bench::median(transfers);
-  f.curlTransfer = bench::median(curlTransfers);
-  f.fresh = bench::median(ours);
-  f.curlFresh = bench::median(theirs);
-  for (const auto& round : inside) {
-    if (round.first != f.fresh.wall) continue;
-    f.freshDownload = round.second.freshDownload;
-    f.freshWrite = round.second.freshWrite;
-  }
-  if (!warm) return f;
-
-  std::string output;
-  unlink(file.c_str());
-  Usage process = bench::runProcess(
-      {self, "--fetch", c.uri, file, std::to_string(WarmRounds)}, &output, core);
-  if (process.wall > 0) {
-    std::istringstream lines(output);
-    double wall, cpu, writeWall, writeCpu;
-    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu; i++)
-      if (i > 0 && (f.warm.wall < 0 || wall < f.warm.wall)) f.warm = Usage{wall, cpu, process.rssMiB};
-  }
-  if (haveCurl && f.curlFresh.wall > 0) {
-    std::vector<std::string> argv = {"curl", "-sS", "-f"};
-    for (int i = 0; i < WarmRounds; i++) argv.insert(argv.end(), {"-o", file, c.uri});
-    unlink(file.c_str());
-    Usage all = bench::runProcess(argv, nullptr, core);
-    if (all.wall > 0)
-      f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (WarmRounds - 1),
-                         (all.cpu - f.curlFresh.cpu) / (WarmRounds - 1), all.rssMiB};
-  }
-  return f;
+bench::Figures measure(const std::string& uri, const std::string& dir, bool haveCurl, bool warm,
+                       int core) {
+  bench::Case c;
+  c.file = dir + "/body";
+  c.uri = uri;
+  c.client = {bench::selfPath(), "--fetch", uri, c.file};
+  if (haveCurl) c.curl = {"curl", "-sS", "-f"};
+  c.fileRight = [file = c.file] { return bodyFileRight(file); };
+  c.core = core;
+  return bench::measure(c, Rounds, warm ? WarmRounds : 0);
 }
 
 double rate(double seconds) { return seconds > 0 ? BodySize / seconds / 1e6 : -1; }
@@ -270,21 +190,20 @@ int run(const std::string& dir) {
   Server server;
   std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   bench::printHeader();
-  Figures length;
-  for (const Case& c : {Case{"Content-Length", base + "/length"}, Case{"chunked", base + "/chunked"}}) {
-    printf(" %s\n", c.name);
-    Figures f = measure(c, dir, haveCurl, true, cores.client);
+  bench::Figures length;
+  for (const char* path : {"/length", "/chunked"}) {
+    printf(" %s\n", path[1] == 'l' ? "Content-Length" : "chunked");
+    bench::Figures f = measure(base + path, dir, haveCurl, true, cores.client);
     bench::printLine("fresh", f.fresh, f.curlFresh);
     bench::printInside(f.freshDownload, f.freshWrite);
     bench::printLine("warm", f.warm, f.curlWarm);
-    if (c.uri == base + "/length") length = f;
+    if (path[1] == 'l') length = f;
   }
 
   bench::PacedRelay relay(server.port(), PacedRate, cores.relay);
-  Case paced{"Content-Length, server paced at 125 MB/s",
-             "http://127.0.0.1:" + std::to_string(relay.port()) + "/length"};
-  printf(" %s\n", paced.name);
-  Figures p = measure(paced, dir, haveCurl, false, cores.client);
+  printf(" Content-Length, server paced at 125 MB/s\n");
+  bench::Figures p = measure("http://127.0.0.1:" + std::to_string(relay.port()) + "/length", dir,
+                             haveCurl, false, cores.client);
   bench::printLine("fresh", p.fresh, p.curlFresh);
   bench::printInside(p.freshDownload, p.freshWrite);
   bench::printRates(rate(p.download), rate(p.transfer), rate(p.curlTransfer), rate(p.fresh.wall),

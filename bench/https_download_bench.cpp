@@ -31,7 +31,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +50,6 @@
 #include "tqcore/libs/ssl/http/SslFactories.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const int kSize = 100 << 20;
 const int kRounds = 3;
@@ -90,14 +87,12 @@ struct Waiter : http::HttpCallback {
 
 using bench::Usage;
 
-// One download by a new client, the body then written to file. Adds the
-// download's and the write's wall and CPU seconds to times; false on
-// failure.
+// One download by a new client, the body then written to file; false on
+// failure. The round's line goes to *times.
 bool download(const std::string& rootPem, const std::string& uri, const std::string& file,
-              std::string& times) {
+              std::string* times) {
   io::FdSelectManager manager;
-  bench::Clock::time_point start = bench::Clock::now();
-  double cpu = bench::cpuSeconds(RUSAGE_SELF);
+  bench::RoundTimer timer;
   ssl::CustomSslFactory* factory = new ssl::CustomSslFactory();
   factory->addTrustedPem(rootPem.c_str(), -1, true);
   std::unique_ptr<http::NativeHttpClient> client(new http::NativeHttpClient(factory));
@@ -107,118 +102,42 @@ bool download(const std::string& rootPem, const std::string& uri, const std::str
   Waiter waiter;
   request->start(&waiter);
   while (!waiter.done) manager.processEvents(100);
-  double wall = bench::secondsSince(start);
-  double used = bench::cpuSeconds(RUSAGE_SELF) - cpu;
   http::SharedBody body = request->getResponseBody();
   if (waiter.failed || !body.get() || body->length() != kSize) return false;
-  start = bench::Clock::now();
-  cpu = bench::cpuSeconds(RUSAGE_SELF);
+  timer.downloaded();
   if (!bench::writeFile(file, body->data(), size_t(body->length()))) return false;
-  char line[128];
-  snprintf(line, sizeof line, "%.6f %.6f %.6f %.6f\n", wall, used, bench::secondsSince(start),
-           bench::cpuSeconds(RUSAGE_SELF) - cpu);
-  times += line;
+  *times += timer.line();
   return true;
 }
 
-// The child: rounds downloads in this process; per round a line "wall cpu
-// writeWall writeCpu" in seconds on standard output. No rounds: only the
-// set-up, for the process's own size.
+// The child: rounds downloads in this process, each round's line (see
+// bench::measure) on standard output. No rounds: only the set-up, for the
+// process's own size.
 int fetch(const std::string& rootFile, const std::string& uri, const std::string& file,
           int rounds) {
   os::AppInfo::setApp("ploxaconnectsetup");
   std::string rootPem = readFile(rootFile);
   std::string times;
   for (int i = 0; i < rounds; i++)
-    if (!download(rootPem, uri, file, times)) return 1;
+    if (!download(rootPem, uri, file, &times)) return 1;
   fputs(times.c_str(), stdout);
   return 0;
 }
 
-struct Figures {
-  Usage fresh, warm, curlFresh, curlWarm;
-  // The download alone inside the fresh process (median round): without
-  // the process start and the file write.
-  Usage freshDownload;
-  // Medians over the fresh rounds, in seconds, without the process's start
-  // and end: the client's download (request to body in memory), the same
-  // with the file write after it, and curl's transfer (request to last
-  // byte written, its time_total), which writes as it receives.
-  double download = -1, transfer = -1, curlTransfer = -1;
-};
-
-std::vector<std::string> curlCommand(const std::string& rootFile) {
-  return {"curl", "-sS", "-f", "--tls-max", "1.2", "--ciphers", kCipher, "--cacert", rootFile};
-}
-
-Figures measure(const std::string& rootFile, const std::string& uri, const std::string& dir,
-                const std::string& expected, bool warm, int core) {
-  std::string self = bench::selfPath();
-  std::string file = dir + "/body";
-  auto fileRight = [&] {
+bench::Figures measure(const std::string& rootFile, const std::string& uri, const std::string& dir,
+                       const std::string& expected, bool warm, int core) {
+  bench::Case c;
+  c.file = dir + "/body";
+  c.uri = uri;
+  c.client = {bench::selfPath(), "--fetch", rootFile, uri, c.file};
+  c.curl = {"curl", "-sS", "-f", "--tls-max", "1.2", "--ciphers", kCipher, "--cacert", rootFile};
+  c.fileRight = [&expected, file = c.file, uri] {
     if (bench::fileEquals(file, expected.data(), expected.size())) return true;
     fprintf(stderr, "the file downloaded from %s is wrong\n", uri.c_str());
     return false;
   };
-  Figures f;
-  std::vector<Usage> ours, theirs;
-  std::vector<std::pair<double, Usage>> inside;
-  std::vector<double> downloads, transfers, curlTransfers;
-  for (int i = 0; i < kRounds; i++) {
-    std::string output;
-    // Each side creates the file anew, as the setup assistant does; the
-    // old one's pages are not freed on the measured side's account.
-    unlink(file.c_str());
-    Usage u = bench::runProcess({self, "--fetch", rootFile, uri, file, "1"}, &output, core);
-    double wall = -1, cpu = -1, writeWall = -1;
-    if (!fileRight() || sscanf(output.c_str(), "%lf %lf %lf", &wall, &cpu, &writeWall) != 3)
-      u = Usage();
-    ours.push_back(u);
-    if (u.wall > 0) {
-      inside.push_back({u.wall, Usage{wall, cpu, u.rssMiB}});
-      downloads.push_back(wall);
-      transfers.push_back(wall + writeWall);
-    }
-    std::vector<std::string> curl = curlCommand(rootFile);
-    curl.insert(curl.end(), {"-w", "%{time_total}", "-o", file, uri});
-    unlink(file.c_str());
-    output.clear();
-    u = bench::runProcess(curl, &output, core);
-    if (!fileRight()) u = Usage();
-    theirs.push_back(u);
-    if (u.wall > 0) curlTransfers.push_back(atof(output.c_str()));
-  }
-  f.fresh = bench::median(ours);
-  f.curlFresh = bench::median(theirs);
-  f.download = bench::median(downloads);
-  f.transfer = bench::median(transfers);
-  f.curlTransfer = bench::median(curlTransfers);
-  for (const auto& round : inside)
-    if (round.first == f.fresh.wall) f.freshDownload = round.second;
-  if (!warm) return f;
-
-  std::string output;
-  unlink(file.c_str());
-  Usage process =
-      bench::runProcess({self, "--fetch", rootFile, uri, file, std::to_string(kWarmRounds)}, &output,
-                        core);
-  if (process.wall > 0) {
-    std::istringstream lines(output);
-    double wall, cpu, writeWall, writeCpu;
-    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu; i++)
-      if (i > 0 && (f.warm.wall < 0 || wall + writeWall < f.warm.wall))
-        f.warm = Usage{wall + writeWall, cpu + writeCpu, process.rssMiB};
-  }
-  if (f.curlFresh.wall > 0) {
-    std::vector<std::string> curl = curlCommand(rootFile);
-    for (int i = 0; i < kWarmRounds; i++) curl.insert(curl.end(), {"-o", file, uri});
-    unlink(file.c_str());
-    Usage all = bench::runProcess(curl, nullptr, core);
-    if (all.wall > 0)
-      f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (kWarmRounds - 1),
-                         (all.cpu - f.curlFresh.cpu) / (kWarmRounds - 1), all.rssMiB};
-  }
-  return f;
+  c.core = core;
+  return bench::measure(c, kRounds, warm ? kWarmRounds : 0);
 }
 
 double mbPerSecond(double seconds) { return seconds > 0 ? kSize / seconds / 1e6 : -1; }
@@ -307,12 +226,12 @@ int run(const std::string& dir) {
          kCipher, kRounds, bench::machineLoad().c_str());
   printf("%s\n", bench::cpuText(cores).c_str());
   bench::printHeader();
-  Figures sServer;
+  bench::Figures sServer;
   for (const auto& s :
        {std::make_pair("https_server.py", "https://localhost:" + std::to_string(pyPort) + "/files/big.bin"),
         std::make_pair("s_server -HTTP", "https://localhost:" + std::to_string(sPort) + "/big.http")}) {
     printf(" %s\n", s.first);
-    Figures f = measure(rootFile, s.second, dir, expected, true, cores.client);
+    bench::Figures f = measure(rootFile, s.second, dir, expected, true, cores.client);
     bench::printLine("fresh", f.fresh, f.curlFresh);
     bench::printLine("warm", f.warm, f.curlWarm);
     printf("  the fresh client's download alone (no process start, no file write): %.0f ms wall, "
@@ -322,7 +241,7 @@ int run(const std::string& dir) {
   }
   bench::PacedRelay relay(sPort, kPacedRate, cores.relay);
   printf(" s_server -HTTP, paced at 125 MB/s\n");
-  Figures p = measure(rootFile, "https://localhost:" + std::to_string(relay.port()) + "/big.http",
+  bench::Figures p = measure(rootFile, "https://localhost:" + std::to_string(relay.port()) + "/big.http",
                       dir, expected, false, cores.client);
   bench::printLine("fresh", p.fresh, p.curlFresh);
   bench::printRates(mbPerSecond(p.download), mbPerSecond(p.transfer), mbPerSecond(p.curlTransfer),
