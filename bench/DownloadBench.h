@@ -119,7 +119,7 @@ inline std::string selfPath() {
 // The peak resident set of a process that is still there (stopped at its
 // exit), in MiB from /proc/<pid>/status; -1 when unknown.
 inline double peakRssMiB(pid_t pid) {
-  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re");
   if (!f) return -1;
   char line[256];
   double kib = -1;
@@ -481,7 +481,7 @@ private:
 // The 1-minute load average and the number of cores, for the header.
 inline std::string machineLoad() {
   double load = -1;
-  if (FILE* f = fopen("/proc/loadavg", "r")) {
+  if (FILE* f = fopen("/proc/loadavg", "re")) {
     if (fscanf(f, "%lf", &load) != 1) load = -1;
     fclose(f);
   }
