@@ -37,6 +37,10 @@ set_property(GLOBAL PROPERTY TQ_ALL_LIBS "")
 
 # The one time-out, in seconds, of every test.
 set(TQ_TEST_TIMEOUT 180)
+# How long a test program may take to list its tests when ctest starts it.
+# gtest_discover_tests' default of 5 s is too short on a loaded machine: one
+# sanitized program that starts slowly there fails the whole test run.
+set(TQ_TEST_DISCOVERY_TIMEOUT 120)
 
 function(tq_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
@@ -85,7 +89,7 @@ function(tq_library name)
       if(test MATCHES "\\.mm$")
         target_link_libraries(${exe} PRIVATE gnustep)
       endif()
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${TQ_TEST_DISCOVERY_TIMEOUT}
                            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                            PROPERTIES TIMEOUT ${TQ_TEST_TIMEOUT})
     endforeach()
