@@ -1,29 +1,39 @@
 // Shared parts of the download benchmarks (http_download_bench,
 // https_download_bench): each download runs in a process of its own, as the
 // setup assistant's first download does, measured from outside with wait4
-// (wall time, CPU time and peak RSS); a relay that paces a server's bytes to
-// a line rate; the cost of touching a fresh buffer once; and the printing of
-// one case as two lines, fresh and warm, for the client and for curl.
+// (wall time, CPU time and peak RSS); the servers, the pacing relay and the
+// downloading process (the client or curl) each on a core of their own, so
+// that neither side's cost lands on the other's core; a relay, in a process
+// of its own, that paces a server's bytes to a line rate; the cost of
+// touching a fresh buffer once; and the printing of one case as two lines,
+// fresh and warm, for the client and for curl.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Loopback.h"
 
 namespace bench {
@@ -53,44 +63,138 @@ struct Usage {
   double rssMiB = -1;  // peak resident set, -1 when not measured
 };
 
-// Runs argv (argv[0] looked up on the PATH) to its end; its standard output
-// goes to *output when given. Wall time from fork to reaping, CPU time and
-// peak RSS of the process from wait4.
-inline Usage runProcess(const std::vector<std::string>& argv, std::string* output = nullptr) {
+// The cores of a run: the servers (this process and what it starts), the
+// pacing relay, and the downloading process. Distinct when this process
+// may use three cores or more (the last three it may use, away from the
+// low-numbered cores that pinned jobs such as a two-core CI run take);
+// otherwise they share, and shared() says so.
+struct Cores {
+  int server = -1, relay = -1, client = -1;
+  bool shared() const { return server == relay || relay == client || server == client; }
+};
+
+inline Cores chooseCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> allowed;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int c = 0; c < CPU_SETSIZE; c++)
+      if (CPU_ISSET(c, &set)) allowed.push_back(c);
+  Cores cores;
+  if (allowed.empty()) return cores;
+  size_t n = allowed.size();
+  cores.server = allowed[n >= 3 ? n - 3 : 0];
+  cores.relay = allowed[n >= 2 ? n - 2 : 0];
+  cores.client = allowed[n - 1];
+  return cores;
+}
+
+// Binds the calling process (and what it starts later) to one core; no-op
+// for core < 0. Only a system call, so a child may call it between fork
+// and exec.
+inline void pinTo(int core) {
+  if (core < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(core, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+inline std::string cpuText(const Cores& c) {
+  char text[128];
+  snprintf(text, sizeof text, "cores: server %d, relay %d, client and curl %d%s", c.server, c.relay,
+           c.client, c.shared() ? " (fewer than three cores allowed: shared)" : "");
+  return text;
+}
+
+// The path of this program, to start it again in another role.
+inline std::string selfPath() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  path[n] = 0;
+  return path;
+}
+
+// The peak resident set of a process that is still there (stopped at its
+// exit), in MiB from /proc/<pid>/status; -1 when unknown.
+inline double peakRssMiB(pid_t pid) {
+  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re");
+  if (!f) return -1;
+  char line[256];
+  double kib = -1;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+  fclose(f);
+  return kib < 0 ? -1 : kib / 1024;
+}
+
+// Runs argv (argv[0] looked up on the PATH) to its end, bound to core
+// (unbound for core < 0); its standard output goes to *output when given.
+// Wall time from fork to reaping and CPU time from wait4. Peak RSS is read
+// at the process's exit, which it is traced to stop at: wait4's figure
+// would be at least this process's own size, which a child inherits at
+// fork and the kernel carries over the exec.
+inline Usage runProcess(const std::vector<std::string>& argv, std::string* output = nullptr,
+                        int core = -1) {
   int out[2] = {-1, -1};
-  if (output && pipe(out) != 0) return Usage();
+  if (output && pipe2(out, O_CLOEXEC) != 0) return Usage();
   Clock::time_point start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    if (output) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-    }
+    pinTo(core);
+    if (output) dup2(out[1], 1);
     std::vector<char*> cargv;
     for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execvp(cargv[0], cargv.data());
     _exit(127);
   }
+  // The output is read on the side: the process stops at its exit before
+  // its descriptors close.
+  std::thread reader;
   if (output) {
     close(out[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) output->append(buffer, size_t(n));
-    close(out[0]);
+    reader = std::thread([fd = out[0], output] {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(fd, buffer, sizeof buffer)) > 0) output->append(buffer, size_t(n));
+      close(fd);
+    });
   }
   int status = 0;
   rusage u{};
-  if (pid < 0 || wait4(pid, &status, 0, &u) != pid) return Usage();
+  double rss = -1;
+  bool traced = false, reaped = false;
+  while (pid > 0 && !reaped) {
+    if (wait4(pid, &status, 0, &u) != pid) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    reaped = !WIFSTOPPED(status);
+    if (reaped) break;
+    int signal = WSTOPSIG(status);
+    if (!traced && signal == SIGTRAP) {
+      // Stopped after the exec: from now on it stops only at its exit.
+      traced = true;
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+      signal = 0;
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      rss = peakRssMiB(pid);
+      signal = 0;
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(signal)));
+  }
+  if (reader.joinable()) reader.join();
   Usage result;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!reaped || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "failed: %s ...\n", argv[0].c_str());
     return result;
   }
   result.wall = secondsSince(start);
   result.cpu = cpuSeconds(u);
-  result.rssMiB = double(u.ru_maxrss) / 1024;
+  result.rssMiB = rss;
   return result;
 }
 
@@ -101,6 +205,13 @@ inline Usage median(std::vector<Usage> all) {
   if (all.empty()) return Usage();
   std::sort(all.begin(), all.end(), [](const Usage& a, const Usage& b) { return a.wall < b.wall; });
   return all[all.size() / 2];
+}
+
+// The median of values (the upper one of an even count); -1 when empty.
+inline double median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 // Writes n bytes at p to path (created or truncated, mode 0600) as the
@@ -145,6 +256,136 @@ inline bool fileEquals(const std::string& path, const char* expected, size_t n) 
   return same && at == n;
 }
 
+// One case of a download benchmark: both sides fetch uri into file. The
+// client's command gets the number of rounds appended and prints a line
+// per round, "wall cpu writeWall writeCpu" in seconds: the download
+// (request to body in memory) and the file write after it. curl's command
+// (empty: no curl) gets "-o file uri" appended. fileRight tells whether
+// the file holds the body.
+struct Case {
+  std::vector<std::string> client, curl;
+  std::string uri, file;
+  std::function<bool()> fileRight;
+  int core = -1;  // where the client and curl run
+};
+
+struct Figures {
+  // Whole processes: a fresh one's median round, and a later download in a
+  // process that has downloaded before (the client's best of its rounds
+  // after the first; for curl, the difference between one transfer and
+  // several in one invocation, per transfer).
+  Usage fresh, warm, curlFresh, curlWarm;
+  // Inside the client's fresh process (median round): the download alone
+  // and the file write.
+  Usage freshDownload, freshWrite;
+  // Medians over the fresh rounds, in seconds, without the process's start
+  // and end: the client's download, the same with the file write after it,
+  // and curl's transfer (request to last byte written, its time_total),
+  // which writes as it receives.
+  double download = -1, transfer = -1, curlTransfer = -1;
+};
+
+// rounds fresh processes on each side, then (when warmRounds > 1) one of
+// each doing warmRounds downloads.
+inline Figures measure(const Case& c, int rounds, int warmRounds) {
+  Figures f;
+  std::vector<Usage> ours, theirs;
+  std::vector<std::pair<double, Figures>> inside;
+  std::vector<double> downloads, transfers, curlTransfers;
+  auto clientCommand = [&](int n) {
+    std::vector<std::string> argv = c.client;
+    argv.push_back(std::to_string(n));
+    return argv;
+  };
+  for (int i = 0; i < rounds; i++) {
+    std::string output;
+    // Each side creates the file anew, as the setup assistant does; the
+    // old one's pages are not freed on the measured side's account.
+    unlink(c.file.c_str());
+    Usage u = runProcess(clientCommand(1), &output, c.core);
+    double wall, cpu, writeWall, writeCpu;
+    if (u.wall > 0 && (!c.fileRight() || sscanf(output.c_str(), "%lf %lf %lf %lf", &wall, &cpu,
+                                                &writeWall, &writeCpu) != 4))
+      u = Usage();
+    ours.push_back(u);
+    if (u.wall > 0) {
+      Figures in;
+      in.freshDownload = Usage{wall, cpu, -1};
+      in.freshWrite = Usage{writeWall, writeCpu, -1};
+      inside.push_back({u.wall, in});
+      downloads.push_back(wall);
+      transfers.push_back(wall + writeWall);
+    }
+    if (c.curl.empty()) continue;
+    std::vector<std::string> curl = c.curl;
+    curl.insert(curl.end(), {"-w", "%{time_total}", "-o", c.file, c.uri});
+    unlink(c.file.c_str());
+    output.clear();
+    u = runProcess(curl, &output, c.core);
+    if (u.wall > 0 && !c.fileRight()) u = Usage();
+    theirs.push_back(u);
+    if (u.wall > 0) curlTransfers.push_back(atof(output.c_str()));
+  }
+  f.fresh = median(ours);
+  f.curlFresh = median(theirs);
+  for (const auto& round : inside) {
+    if (round.first != f.fresh.wall) continue;
+    f.freshDownload = round.second.freshDownload;
+    f.freshWrite = round.second.freshWrite;
+  }
+  f.download = median(downloads);
+  f.transfer = median(transfers);
+  f.curlTransfer = median(curlTransfers);
+  if (warmRounds < 2) return f;
+
+  std::string output;
+  unlink(c.file.c_str());
+  Usage process = runProcess(clientCommand(warmRounds), &output, c.core);
+  if (process.wall > 0) {
+    std::istringstream lines(output);
+    double wall, cpu, writeWall, writeCpu;
+    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu; i++)
+      if (i > 0 && (f.warm.wall < 0 || wall + writeWall < f.warm.wall))
+        f.warm = Usage{wall + writeWall, cpu + writeCpu, process.rssMiB};
+  }
+  if (!c.curl.empty() && f.curlFresh.wall > 0) {
+    std::vector<std::string> curl = c.curl;
+    for (int i = 0; i < warmRounds; i++) curl.insert(curl.end(), {"-o", c.file, c.uri});
+    unlink(c.file.c_str());
+    Usage all = runProcess(curl, nullptr, c.core);
+    if (all.wall > 0)
+      f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (warmRounds - 1),
+                         (all.cpu - f.curlFresh.cpu) / (warmRounds - 1), all.rssMiB};
+  }
+  return f;
+}
+
+// The time and CPU of one download and file write inside a client's
+// process, as the line measure() reads: "wall cpu writeWall writeCpu".
+class RoundTimer {
+public:
+  RoundTimer() : start_(Clock::now()), cpu_(cpuSeconds(RUSAGE_SELF)) {}
+  // The download is over; the file write starts.
+  void downloaded() {
+    wall_ = secondsSince(start_);
+    cpuUsed_ = cpuSeconds(RUSAGE_SELF) - cpu_;
+    start_ = Clock::now();
+    cpu_ = cpuSeconds(RUSAGE_SELF);
+  }
+  // The file is written: the line for this round.
+  std::string line() const {
+    char text[128];
+    snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f\n", wall_, cpuUsed_, secondsSince(start_),
+             cpuSeconds(RUSAGE_SELF) - cpu_);
+    return text;
+  }
+
+private:
+  Clock::time_point start_;
+  double cpu_;
+  double wall_ = 0, cpuUsed_ = 0;
+};
+
 // CPU seconds of one write pass over a fresh buffer of n bytes, the median
 // of three; with hugePages the buffer is advised to use transparent huge
 // pages first, as the HTTP client's body stream does for large bodies.
@@ -167,51 +408,57 @@ inline double firstTouchSeconds(size_t n, bool hugePages) {
 
 // A loopback relay to a server port whose bytes towards the client are
 // paced to a line rate (a token bucket with 1 MiB of burst); what the
-// client sends goes on at once. One thread per connection.
+// client sends goes on at once. It runs in a process of its own (this
+// program started again with "--relay"), bound to a core of its own, so
+// that its work is not counted against the downloading process nor slows
+// it; the process is killed when the object goes (or this program ends).
 class PacedRelay {
 public:
-  PacedRelay(int upstreamPort, double bytesPerSecond)
-      : upstream_(upstreamPort), rate_(bytesPerSecond) {
-    listener_ = testsupport::listenOnLoopback(16, &port_);
-    if (listener_ < 0) {
-      perror("listen");
+  PacedRelay(int upstreamPort, double bytesPerSecond, int core) {
+    std::string line = child_.start({selfPath(), "--relay", std::to_string(upstreamPort),
+                                     std::to_string(bytesPerSecond), std::to_string(core)});
+    if (sscanf(line.c_str(), "PORT %d", &port_) != 1) {
+      fprintf(stderr, "the pacing relay did not start: %s\n", line.c_str());
       exit(1);
     }
-    thread_ = std::thread([this] { run(); });
   }
-  ~PacedRelay() {
-    stop_ = true;
-    thread_.join();
-    close(listener_);
-  }
-  PacedRelay(const PacedRelay&) = delete;
-  PacedRelay& operator=(const PacedRelay&) = delete;
   int port() const { return port_; }
 
-private:
-  void run() {
-    std::vector<std::thread> connections;
-    pollfd p = {listener_, POLLIN, 0};
-    while (!stop_) {
-      if (poll(&p, 1, 50) <= 0) continue;
-      int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) connections.emplace_back([this, fd] { relay(fd); });
+  // The relay process's main when argv is "<program> --relay <port> <rate>
+  // <core>": announces "PORT <n>" and relays until killed. Returns -1 when
+  // argv asks for something else.
+  static int main(int argc, char** argv) {
+    if (argc != 5 || strcmp(argv[1], "--relay") != 0) return -1;
+    pinTo(atoi(argv[4]));
+    int port = 0;
+    int listener = testsupport::listenOnLoopback(16, &port);
+    if (listener < 0) {
+      perror("listen");
+      return 1;
     }
-    for (std::thread& t : connections) t.join();
+    printf("PORT %d\n", port);
+    fflush(stdout);
+    int upstream = atoi(argv[2]);
+    double rate = atof(argv[3]);
+    for (;;) {
+      int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) std::thread([=] { relay(fd, upstream, rate); }).detach();
+    }
   }
 
-  void relay(int client) {
-    int server = testsupport::connectToLoopback(upstream_);
+private:
+  static void relay(int client, int upstream, double rate) {
+    int server = testsupport::connectToLoopback(upstream);
     const double burst = 1 << 20;
     double credit = burst;
     Clock::time_point last = Clock::now();
     std::vector<char> buffer(64 * 1024);
-    while (server >= 0 && !stop_) {
+    while (server >= 0) {
       Clock::time_point now = Clock::now();
-      credit = std::min(burst, credit + rate_ * std::chrono::duration<double>(now - last).count());
+      credit = std::min(burst, credit + rate * std::chrono::duration<double>(now - last).count());
       last = now;
       pollfd p[2] = {{client, POLLIN, 0}, {server, short(credit >= 1 ? POLLIN : 0), 0}};
-      if (poll(p, 2, credit >= 1 ? 50 : 1) < 0) break;
+      if (poll(p, 2, credit >= 1 ? -1 : 1) < 0) break;
       if (p[0].revents) {
         ssize_t n = read(client, buffer.data(), buffer.size());
         if (n <= 0 || !testsupport::writeAll(server, buffer.data(), size_t(n))) break;
@@ -227,18 +474,14 @@ private:
     close(client);
   }
 
-  int upstream_;
-  double rate_;
-  int listener_ = -1;
+  testsupport::ChildProcess child_;
   int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 // The 1-minute load average and the number of cores, for the header.
 inline std::string machineLoad() {
   double load = -1;
-  if (FILE* f = fopen("/proc/loadavg", "r")) {
+  if (FILE* f = fopen("/proc/loadavg", "re")) {
     if (fscanf(f, "%lf", &load) != 1) load = -1;
     fclose(f);
   }
@@ -271,6 +514,27 @@ inline void printLine(const char* label, const Usage& ours, const Usage& curl) {
   printf("\n");
 }
 
+// What the fresh client's process spent inside, on the download alone
+// and on the file write; the rest of its wall time is the process's start
+// and end.
+inline void printInside(const Usage& download, const Usage& write) {
+  if (download.wall < 0 || write.wall < 0) return;
+  printf("         inside the client: download %.0f ms wall %.0f ms cpu, file write %.0f ms wall "
+         "%.0f ms cpu\n",
+         download.wall * 1e3, download.cpu * 1e3, write.wall * 1e3, write.cpu * 1e3);
+}
+
+// The rates of a paced case in MB/s: the client's download (request to
+// body in memory) and the same with the file write after it, curl's
+// transfer (request to last byte written, written as received), and both
+// over their whole processes (with start and end).
+inline void printRates(double download, double withWrite, double curl, double process,
+                       double curlProcess) {
+  printf("  rates: client download %.1f MB/s, with the file write %.1f MB/s; curl %.1f MB/s\n"
+         "         whole processes: client %.1f MB/s, curl %.1f MB/s\n",
+         download, withWrite, curl, process, curlProcess);
+}
+
 inline void printHeader() {
   printf("  %-5s  %-6s %6s %6s %6s  %-6s %6s %6s %6s\n", "", "", "wall", "cpu", "rss",
          "", "wall", "cpu", "rss");
@@ -282,7 +546,7 @@ inline void printHeader() {
 inline void printGoal(const char* what, double value, const char* relation, double bound,
                       const char* unit) {
   bool held = relation[0] == '<' ? value <= bound : value >= bound;
-  printf("  goal: %s %.2f%s %s %.2f%s: %s\n", what, value, unit, relation, bound, unit,
+  printf("  goal: %s %.3f%s %s %.2f%s: %s\n", what, value, unit, relation, bound, unit,
          value < 0 ? "not measured" : held ? "met" : "NOT met");
 }
 

@@ -10,11 +10,15 @@
 // and three in one invocation, per transfer).
 //
 // Cases: a Content-Length body, a chunked one, and the Content-Length body
-// through a relay paced at 125 MB/s (1 Gbit/s). Then the goals: fresh with
-// the file write within 1.5x of curl's wall time, peak RSS at most the body
-// plus 16 MiB, and the paced rate at least 95% of curl's. Also printed: the
-// CPU time of one write pass over a fresh buffer of the body's size.
-// Without curl only the client is measured.
+// through a relay paced at 125 MB/s (1 Gbit/s), in a process of its own.
+// The server, the relay and the downloading process (client or curl) each
+// run on a core of their own. Then the goals: fresh with the file write
+// within 1.5x of curl's wall time, peak RSS at most the body plus 16 MiB,
+// and the paced download's rate at least 95% of curl's (over the transfer:
+// from the request to the body in memory, against curl's time_total; the
+// rates with the file write and over the whole processes are printed
+// beside it). Also printed: the CPU time of one write pass over a fresh
+// buffer of the body's size. Without curl only the client is measured.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,9 +124,10 @@ struct Waiter : http::HttpCallback {
 };
 
 // One download by the client, the body then written to file; false on
-// failure.
+// failure. The round's line goes to *times.
 bool download(http::HttpClient& client, io::FdSelectManager& manager, const std::string& uri,
-              const std::string& file) {
+              const std::string& file, std::string* times) {
+  bench::RoundTimer timer;
   std::unique_ptr<http::HttpRequest> request(client.createRequest("GET", uri.c_str()));
   request->setMaxBodySize(MaxBodySize);
   request->setTimeout(120000);
@@ -132,39 +136,24 @@ bool download(http::HttpClient& client, io::FdSelectManager& manager, const std:
   while (!waiter.done) manager.processEvents(100);
   http::SharedBody body = request->getResponseBody();
   if (waiter.failed || !body.get() || body->length() != BodySize) return false;
-  return bench::writeFile(file, body->data(), size_t(body->length()));
+  timer.downloaded();
+  if (!bench::writeFile(file, body->data(), size_t(body->length()))) return false;
+  *times += timer.line();
+  return true;
 }
 
-// The child: rounds downloads in this process, each line "wall cpu" in
-// seconds on standard output.
+// The child: rounds downloads in this process, each round's line (see
+// bench::measure) on standard output. No rounds: only the set-up, for the
+// process's own size.
 int fetch(const std::string& uri, const std::string& file, int rounds) {
   os::AppInfo::setApp("ploxaconnectsetup");
   io::FdSelectManager manager;
   std::unique_ptr<http::NativeHttpClient> client(http::createPlainHttpClient());
-  for (int i = 0; i < rounds; i++) {
-    bench::Clock::time_point start = bench::Clock::now();
-    double cpu = bench::cpuSeconds(RUSAGE_SELF);
-    if (!download(*client, manager, uri, file)) return 1;
-    printf("%.6f %.6f\n", bench::secondsSince(start), bench::cpuSeconds(RUSAGE_SELF) - cpu);
-  }
+  std::string times;
+  for (int i = 0; i < rounds; i++)
+    if (!download(*client, manager, uri, file, &times)) return 1;
+  fputs(times.c_str(), stdout);
   return 0;
-}
-
-struct Case {
-  const char* name;
-  std::string uri;
-};
-
-struct Figures {
-  Usage fresh, warm, curlFresh, curlWarm;
-};
-
-std::string selfPath() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  path[n] = 0;
-  return path;
 }
 
 bool bodyFileRight(const std::string& file) {
@@ -174,46 +163,19 @@ bool bodyFileRight(const std::string& file) {
   return false;
 }
 
-Figures measure(const Case& c, const std::string& dir, bool haveCurl, bool warm) {
-  std::string self = selfPath();
-  std::string file = dir + "/body";
-  Figures f;
-  std::vector<Usage> ours, theirs;
-  for (int i = 0; i < Rounds; i++) {
-    std::string output;
-    Usage u = bench::runProcess({self, "--fetch", c.uri, file, "1"}, &output);
-    if (!bodyFileRight(file)) u = Usage();
-    ours.push_back(u);
-    if (!haveCurl) continue;
-    u = bench::runProcess({"curl", "-sS", "-f", "-o", file, c.uri});
-    if (!bodyFileRight(file)) u = Usage();
-    theirs.push_back(u);
-  }
-  f.fresh = bench::median(ours);
-  f.curlFresh = bench::median(theirs);
-  if (!warm) return f;
-
-  std::string output;
-  Usage process = bench::runProcess(
-      {self, "--fetch", c.uri, file, std::to_string(WarmRounds)}, &output);
-  if (process.wall > 0) {
-    std::istringstream lines(output);
-    double wall, cpu;
-    for (int i = 0; lines >> wall >> cpu; i++)
-      if (i > 0 && (f.warm.wall < 0 || wall < f.warm.wall)) f.warm = Usage{wall, cpu, process.rssMiB};
-  }
-  if (haveCurl && f.curlFresh.wall > 0) {
-    std::vector<std::string> argv = {"curl", "-sS", "-f"};
-    for (int i = 0; i < WarmRounds; i++) argv.insert(argv.end(), {"-o", file, c.uri});
-    Usage all = bench::runProcess(argv);
-    if (all.wall > 0)
-      f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (WarmRounds - 1),
-                         (all.cpu - f.curlFresh.cpu) / (WarmRounds - 1), all.rssMiB};
-  }
-  return f;
+bench::Figures measure(const std::string& uri, const std::string& dir, bool haveCurl, bool warm,
+                       int core) {
+  bench::Case c;
+  c.file = dir + "/body";
+  c.uri = uri;
+  c.client = {bench::selfPath(), "--fetch", uri, c.file};
+  if (haveCurl) c.curl = {"curl", "-sS", "-f"};
+  c.fileRight = [file = c.file] { return bodyFileRight(file); };
+  c.core = core;
+  return bench::measure(c, Rounds, warm ? WarmRounds : 0);
 }
 
-double rate(const Usage& u) { return u.wall > 0 ? BodySize / u.wall / 1e6 : -1; }
+double rate(double seconds) { return seconds > 0 ? BodySize / seconds / 1e6 : -1; }
 
 int run(const std::string& dir) {
   bool haveCurl = system("curl --version >/dev/null 2>&1") == 0;
@@ -221,25 +183,31 @@ int run(const std::string& dir) {
   printf("100 MiB over plain HTTP from 127.0.0.1, median of %d rounds, each in a fresh process "
          "that writes the body to a file (%s)\n",
          Rounds, bench::machineLoad().c_str());
+  bench::Cores cores = bench::chooseCores();
+  printf("%s\n", bench::cpuText(cores).c_str());
+  // The server's threads run on the server's core.
+  bench::pinTo(cores.server);
   Server server;
   std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   bench::printHeader();
-  Figures length;
-  for (const Case& c : {Case{"Content-Length", base + "/length"}, Case{"chunked", base + "/chunked"}}) {
-    printf(" %s\n", c.name);
-    Figures f = measure(c, dir, haveCurl, true);
+  bench::Figures length;
+  for (const char* path : {"/length", "/chunked"}) {
+    printf(" %s\n", path[1] == 'l' ? "Content-Length" : "chunked");
+    bench::Figures f = measure(base + path, dir, haveCurl, true, cores.client);
     bench::printLine("fresh", f.fresh, f.curlFresh);
+    bench::printInside(f.freshDownload, f.freshWrite);
     bench::printLine("warm", f.warm, f.curlWarm);
-    if (c.uri == base + "/length") length = f;
+    if (path[1] == 'l') length = f;
   }
 
-  bench::PacedRelay relay(server.port(), PacedRate);
-  Case paced{"Content-Length, server paced at 125 MB/s",
-             "http://127.0.0.1:" + std::to_string(relay.port()) + "/length"};
-  printf(" %s\n", paced.name);
-  Figures p = measure(paced, dir, haveCurl, false);
+  bench::PacedRelay relay(server.port(), PacedRate, cores.relay);
+  printf(" Content-Length, server paced at 125 MB/s\n");
+  bench::Figures p = measure("http://127.0.0.1:" + std::to_string(relay.port()) + "/length", dir,
+                             haveCurl, false, cores.client);
   bench::printLine("fresh", p.fresh, p.curlFresh);
-  printf("  rates: client %.1f MB/s, curl %.1f MB/s\n", rate(p.fresh), rate(p.curlFresh));
+  bench::printInside(p.freshDownload, p.freshWrite);
+  bench::printRates(rate(p.download), rate(p.transfer), rate(p.curlTransfer), rate(p.fresh.wall),
+                    rate(p.curlFresh.wall));
 
   double touch = bench::firstTouchSeconds(size_t(BodySize), false);
   double touchHuge = bench::firstTouchSeconds(size_t(BodySize), true);
@@ -249,12 +217,21 @@ int run(const std::string& dir) {
   if (haveCurl && length.fresh.wall > 0 && length.curlFresh.wall > 0)
     bench::printGoal("fresh Content-Length download with file write, client/curl wall",
                      length.fresh.wall / length.curlFresh.wall, "<=", 1.5, "");
-  if (length.fresh.wall > 0)
+  if (length.fresh.wall > 0) {
     bench::printGoal("fresh peak RSS above the body", length.fresh.rssMiB - BodySize / 1048576.0,
                      "<=", 16, " MiB");
-  if (haveCurl && p.fresh.wall > 0 && p.curlFresh.wall > 0)
-    bench::printGoal("paced 125 MB/s, client rate / curl rate", rate(p.fresh) / rate(p.curlFresh),
-                     ">=", 0.95, "");
+    // The same process set up for the download but ending before it.
+    std::string none;
+    Usage idle = bench::runProcess({bench::selfPath(), "--fetch", base + "/length", dir + "/none", "0"},
+                                   &none, cores.client);
+    printf("  (of that, the process before any download: %.1f MiB)\n", idle.rssMiB);
+  }
+  if (haveCurl && p.download > 0 && p.curlTransfer > 0)
+    bench::printGoal("paced 125 MB/s, client download rate / curl rate",
+                     rate(p.download) / rate(p.curlTransfer), ">=", 0.95, "");
+  if (haveCurl && p.transfer > 0 && p.curlTransfer > 0)
+    printf("  (with the file write after the download: %.3f; whole processes: %.3f)\n",
+           rate(p.transfer) / rate(p.curlTransfer), rate(p.fresh.wall) / rate(p.curlFresh.wall));
   printf("(finished with %s)\n", bench::machineLoad().c_str());
   return 0;
 }
@@ -263,6 +240,8 @@ int run(const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "--fetch") == 0) return fetch(argv[2], argv[3], atoi(argv[4]));
+  int relay = bench::PacedRelay::main(argc, argv);
+  if (relay >= 0) return relay;
   os::AppInfo::setApp("ploxaconnectsetup");
   char tmpl[] = "/tmp/http_download_bench.XXXXXX";
   if (!mkdtemp(tmpl)) return 1;

@@ -4,7 +4,9 @@
 // suite, ECDHE-RSA-AES128-GCM-SHA256 over TLS 1.2, in the same run. Two
 // servers: the test fixture testsupport/https_server.py and
 // `openssl s_server -HTTP` (C, single-threaded, so the server is not the
-// limit for either client); then s_server behind a relay paced at 125 MB/s.
+// limit for either client); then s_server behind a relay paced at 125 MB/s,
+// in a process of its own. The servers, the relay and the downloading
+// process (client or curl) each run on a core of their own.
 //
 // As the setup assistant downloads an installer, each round runs in a
 // fresh process on each side (this program started again with --fetch,
@@ -21,14 +23,14 @@
 // `openssl speed` reports for OpenSSL, one write pass over a fresh buffer
 // of the body's size, and the goals: the fresh download's CPU time (inside
 // the process, without its start and the file write) at most the floor
-// plus that pass, peak RSS at most the body plus 16 MiB, and the paced rate
-// at least 95% of curl's.
+// plus that pass, peak RSS at most the body plus 16 MiB, and the paced
+// download's rate at least 95% of curl's (over the transfer: from the
+// request to the body in memory, against curl's time_total).
 #include <mbedtls/aesni.h>
 #include <mbedtls/gcm.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +50,6 @@
 #include "tqcore/libs/ssl/http/SslFactories.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const int kSize = 100 << 20;
 const int kRounds = 3;
@@ -87,14 +87,12 @@ struct Waiter : http::HttpCallback {
 
 using bench::Usage;
 
-// One download by a new client, the body then written to file. Adds the
-// download's and the write's wall and CPU seconds to times; false on
-// failure.
+// One download by a new client, the body then written to file; false on
+// failure. The round's line goes to *times.
 bool download(const std::string& rootPem, const std::string& uri, const std::string& file,
-              std::string& times) {
+              std::string* times) {
   io::FdSelectManager manager;
-  bench::Clock::time_point start = bench::Clock::now();
-  double cpu = bench::cpuSeconds(RUSAGE_SELF);
+  bench::RoundTimer timer;
   ssl::CustomSslFactory* factory = new ssl::CustomSslFactory();
   factory->addTrustedPem(rootPem.c_str(), -1, true);
   std::unique_ptr<http::NativeHttpClient> client(new http::NativeHttpClient(factory));
@@ -104,102 +102,42 @@ bool download(const std::string& rootPem, const std::string& uri, const std::str
   Waiter waiter;
   request->start(&waiter);
   while (!waiter.done) manager.processEvents(100);
-  double wall = bench::secondsSince(start);
-  double used = bench::cpuSeconds(RUSAGE_SELF) - cpu;
   http::SharedBody body = request->getResponseBody();
   if (waiter.failed || !body.get() || body->length() != kSize) return false;
-  start = bench::Clock::now();
-  cpu = bench::cpuSeconds(RUSAGE_SELF);
+  timer.downloaded();
   if (!bench::writeFile(file, body->data(), size_t(body->length()))) return false;
-  char line[128];
-  snprintf(line, sizeof line, "%.6f %.6f %.6f %.6f\n", wall, used, bench::secondsSince(start),
-           bench::cpuSeconds(RUSAGE_SELF) - cpu);
-  times += line;
+  *times += timer.line();
   return true;
 }
 
-// The child: rounds downloads in this process; per round a line "wall cpu
-// writeWall writeCpu" in seconds on standard output.
+// The child: rounds downloads in this process, each round's line (see
+// bench::measure) on standard output. No rounds: only the set-up, for the
+// process's own size.
 int fetch(const std::string& rootFile, const std::string& uri, const std::string& file,
           int rounds) {
   os::AppInfo::setApp("ploxaconnectsetup");
   std::string rootPem = readFile(rootFile);
   std::string times;
   for (int i = 0; i < rounds; i++)
-    if (!download(rootPem, uri, file, times)) return 1;
+    if (!download(rootPem, uri, file, &times)) return 1;
   fputs(times.c_str(), stdout);
   return 0;
 }
 
-std::string selfPath() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  path[n] = 0;
-  return path;
-}
-
-struct Figures {
-  Usage fresh, warm, curlFresh, curlWarm;
-  // The download alone inside the fresh process (median round): without
-  // the process start and the file write.
-  Usage freshDownload;
-};
-
-std::vector<std::string> curlCommand(const std::string& rootFile) {
-  return {"curl", "-sS", "-f", "--tls-max", "1.2", "--ciphers", kCipher, "--cacert", rootFile};
-}
-
-Figures measure(const std::string& rootFile, const std::string& uri, const std::string& dir,
-                const std::string& expected, bool warm) {
-  std::string self = selfPath();
-  std::string file = dir + "/body";
-  auto fileRight = [&] {
+bench::Figures measure(const std::string& rootFile, const std::string& uri, const std::string& dir,
+                       const std::string& expected, bool warm, int core) {
+  bench::Case c;
+  c.file = dir + "/body";
+  c.uri = uri;
+  c.client = {bench::selfPath(), "--fetch", rootFile, uri, c.file};
+  c.curl = {"curl", "-sS", "-f", "--tls-max", "1.2", "--ciphers", kCipher, "--cacert", rootFile};
+  c.fileRight = [&expected, file = c.file, uri] {
     if (bench::fileEquals(file, expected.data(), expected.size())) return true;
     fprintf(stderr, "the file downloaded from %s is wrong\n", uri.c_str());
     return false;
   };
-  Figures f;
-  std::vector<Usage> ours, theirs;
-  std::vector<std::pair<double, Usage>> inside;
-  for (int i = 0; i < kRounds; i++) {
-    std::string output;
-    Usage u = bench::runProcess({self, "--fetch", rootFile, uri, file, "1"}, &output);
-    double wall = -1, cpu = -1;
-    if (!fileRight() || sscanf(output.c_str(), "%lf %lf", &wall, &cpu) != 2) u = Usage();
-    ours.push_back(u);
-    if (u.wall > 0) inside.push_back({u.wall, Usage{wall, cpu, u.rssMiB}});
-    std::vector<std::string> curl = curlCommand(rootFile);
-    curl.insert(curl.end(), {"-o", file, uri});
-    u = bench::runProcess(curl);
-    if (!fileRight()) u = Usage();
-    theirs.push_back(u);
-  }
-  f.fresh = bench::median(ours);
-  f.curlFresh = bench::median(theirs);
-  for (const auto& round : inside)
-    if (round.first == f.fresh.wall) f.freshDownload = round.second;
-  if (!warm) return f;
-
-  std::string output;
-  Usage process =
-      bench::runProcess({self, "--fetch", rootFile, uri, file, std::to_string(kWarmRounds)}, &output);
-  if (process.wall > 0) {
-    std::istringstream lines(output);
-    double wall, cpu, writeWall, writeCpu;
-    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu; i++)
-      if (i > 0 && (f.warm.wall < 0 || wall + writeWall < f.warm.wall))
-        f.warm = Usage{wall + writeWall, cpu + writeCpu, process.rssMiB};
-  }
-  if (f.curlFresh.wall > 0) {
-    std::vector<std::string> curl = curlCommand(rootFile);
-    for (int i = 0; i < kWarmRounds; i++) curl.insert(curl.end(), {"-o", file, uri});
-    Usage all = bench::runProcess(curl);
-    if (all.wall > 0)
-      f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (kWarmRounds - 1),
-                         (all.cpu - f.curlFresh.cpu) / (kWarmRounds - 1), all.rssMiB};
-  }
-  return f;
+  c.core = core;
+  return bench::measure(c, kRounds, warm ? kWarmRounds : 0);
 }
 
 double mbPerSecond(double seconds) { return seconds > 0 ? kSize / seconds / 1e6 : -1; }
@@ -250,6 +188,9 @@ int run(const std::string& dir) {
   }
   std::string rootFile = pki + "root.crt";
   std::string rootPem = readFile(rootFile);
+  // The servers started below run on the server's core.
+  bench::Cores cores = bench::chooseCores();
+  bench::pinTo(cores.server);
   if (system(("mkdir -p " + dir + "/files " + dir + "/www").c_str()) != 0) return 1;
 
   testsupport::ChildProcess python;
@@ -283,13 +224,14 @@ int run(const std::string& dir) {
   printf("100 MiB over HTTPS, %s, TLS 1.2, median of %d rounds, each in a fresh process that "
          "writes the body to a file (client = HTTP client + TLS factory; %s)\n",
          kCipher, kRounds, bench::machineLoad().c_str());
+  printf("%s\n", bench::cpuText(cores).c_str());
   bench::printHeader();
-  Figures sServer;
+  bench::Figures sServer;
   for (const auto& s :
        {std::make_pair("https_server.py", "https://localhost:" + std::to_string(pyPort) + "/files/big.bin"),
         std::make_pair("s_server -HTTP", "https://localhost:" + std::to_string(sPort) + "/big.http")}) {
     printf(" %s\n", s.first);
-    Figures f = measure(rootFile, s.second, dir, expected, true);
+    bench::Figures f = measure(rootFile, s.second, dir, expected, true, cores.client);
     bench::printLine("fresh", f.fresh, f.curlFresh);
     bench::printLine("warm", f.warm, f.curlWarm);
     printf("  the fresh client's download alone (no process start, no file write): %.0f ms wall, "
@@ -297,13 +239,13 @@ int run(const std::string& dir) {
            f.freshDownload.wall * 1e3, f.freshDownload.cpu * 1e3);
     sServer = f;
   }
-  bench::PacedRelay relay(sPort, kPacedRate);
+  bench::PacedRelay relay(sPort, kPacedRate, cores.relay);
   printf(" s_server -HTTP, paced at 125 MB/s\n");
-  Figures p = measure(rootFile, "https://localhost:" + std::to_string(relay.port()) + "/big.http",
-                      dir, expected, false);
+  bench::Figures p = measure(rootFile, "https://localhost:" + std::to_string(relay.port()) + "/big.http",
+                      dir, expected, false, cores.client);
   bench::printLine("fresh", p.fresh, p.curlFresh);
-  printf("  rates: client %.1f MB/s, curl %.1f MB/s\n", mbPerSecond(p.fresh.wall),
-         mbPerSecond(p.curlFresh.wall));
+  bench::printRates(mbPerSecond(p.download), mbPerSecond(p.transfer), mbPerSecond(p.curlTransfer),
+                    mbPerSecond(p.fresh.wall), mbPerSecond(p.curlFresh.wall));
 
   double gcm = mbedTlsGcmSeconds();
   double openssl = opensslGcmRate();
@@ -326,12 +268,23 @@ int run(const std::string& dir) {
     bench::printGoal("fresh download cpu / (GCM floor + first touch)",
                      sServer.freshDownload.cpu / (gcm + touch), "<=", 1, "");
   }
-  if (sServer.fresh.wall > 0)
+  if (sServer.fresh.wall > 0) {
     bench::printGoal("fresh peak RSS above the body", sServer.fresh.rssMiB - kSize / 1048576.0,
                      "<=", 16, " MiB");
-  if (p.fresh.wall > 0 && p.curlFresh.wall > 0)
-    bench::printGoal("paced 125 MB/s, client rate / curl rate",
-                     mbPerSecond(p.fresh.wall) / mbPerSecond(p.curlFresh.wall), ">=", 0.95, "");
+    // The same process set up for the download but ending before it.
+    std::string none;
+    Usage idle = bench::runProcess({bench::selfPath(), "--fetch", rootFile, "https://localhost:" +
+                                    std::to_string(sPort) + "/big.http", dir + "/none", "0"},
+                                   &none, cores.client);
+    printf("  (of that, the process before any download: %.1f MiB)\n", idle.rssMiB);
+  }
+  if (p.download > 0 && p.curlTransfer > 0)
+    bench::printGoal("paced 125 MB/s, client download rate / curl rate",
+                     mbPerSecond(p.download) / mbPerSecond(p.curlTransfer), ">=", 0.95, "");
+  if (p.transfer > 0 && p.curlTransfer > 0)
+    printf("  (with the file write after the download: %.3f; whole processes: %.3f)\n",
+           mbPerSecond(p.transfer) / mbPerSecond(p.curlTransfer),
+           mbPerSecond(p.fresh.wall) / mbPerSecond(p.curlFresh.wall));
   printf("(finished with %s)\n", bench::machineLoad().c_str());
   return 0;
 }
@@ -341,6 +294,8 @@ int run(const std::string& dir) {
 int main(int argc, char** argv) {
   if (argc == 6 && strcmp(argv[1], "--fetch") == 0)
     return fetch(argv[2], argv[3], argv[4], atoi(argv[5]));
+  int relay = bench::PacedRelay::main(argc, argv);
+  if (relay >= 0) return relay;
   os::AppInfo::setApp("ploxaconnectsetup");
   if (system("curl --version >/dev/null 2>&1") != 0) {
     printf("curl not found: nothing to compare with\n");
