@@ -172,16 +172,7 @@ TEST_F(HelperExecutable, CapsFeaturesFromTheServersCredentials) {
   client.ipc().close(false);
   EXPECT_EQ(exitStatus(), 0);
 
-  hostedremoteaccess::SCredentialsData data;
-  data.team.id = plat::String("team");
-  data.team.name = plat::String("Team");
-  data.team.capsFeatures = {"zeta", "SYSTEM_AUTH", "ALPHA"};
-  data.serverId = plat::String("id");
-  data.serverName = plat::String("name");
-  data.serverSecret.assign("secret");
-  data.principal = plat::String("principal");
-  data.principalPassword.assign("pw");
-  data.renewFrom = 1;
+  hostedremoteaccess::SCredentialsData data = tqSetup::test::serverCredentials();
   {
     os::PersistentStoreFile store((home() + "/zivuzuderiz.d").c_str());
     hostedremoteaccess::CredentialsStore creds(&store, false);

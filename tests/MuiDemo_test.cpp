@@ -80,23 +80,11 @@ public:
     }
     return -1;
   }
-  std::string log() const { return readQuietly(home.file("log")); }
+  std::string log() const { return testsupport::readFileIfAny(home.file("log")); }
 
   testsupport::TempDir home;
   pid_t pid = -1;
   std::string path;
-
-private:
-  static std::string readQuietly(const std::string& file) {
-    std::string text;
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
-    close(fd);
-    return text;
-  }
 };
 
 #define REQUIRE_TEST_KEY() \

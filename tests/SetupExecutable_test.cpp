@@ -36,17 +36,6 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-std::string quietRead(const std::string& path) {
-  std::string text;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
-  close(fd);
-  return text;
-}
-
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -174,9 +163,9 @@ public:
   }
 
   std::string logPath() const { return home.file("Library/Logs/ploxa/ploxaconnectsetup.log"); }
-  std::string log() const { return quietRead(logPath()); }
-  std::string err() const { return quietRead(home.file("stderr")); }
-  std::string out() const { return quietRead(home.file("stdout")); }
+  std::string log() const { return testsupport::readFileIfAny(logPath()); }
+  std::string err() const { return testsupport::readFileIfAny(home.file("stderr")); }
+  std::string out() const { return testsupport::readFileIfAny(home.file("stdout")); }
   // Whether the process has ended (it is not reaped).
   bool ended() const {
     siginfo_t info = {};
@@ -410,7 +399,7 @@ TEST(Entry, RootUsesItsOwnHomeAndTheSystemLogs) {
   for (int i = 0; i < 600 && !contains(log, "Listening on /tmp/.ploxa-0/"); i++) {
     if (wizard.ended()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    log = quietRead(logs.file("ploxaconnectsetup.log"));
+    log = testsupport::readFileIfAny(logs.file("ploxaconnectsetup.log"));
   }
   EXPECT_TRUE(contains(log, "Listening on /tmp/.ploxa-0/ploxaconnectsetup.SetupComms"))
       << log << wizard.err();

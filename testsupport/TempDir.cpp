@@ -52,6 +52,13 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+std::string readFileIfAny(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  if (in) s << in.rdbuf();
+  return s.str();
+}
+
 int openDescriptors() {
   int n = 0;
   DIR* d = opendir("/proc/self/fd");

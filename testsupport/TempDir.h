@@ -25,6 +25,9 @@ private:
 void writeFile(const std::string& path, const std::string& text);
 // The whole content of path, or "" with a test failure when it cannot be read.
 std::string readFile(const std::string& path);
+// The whole content of path, "" when it cannot be read (no test failure):
+// for logs and records that may not be written yet.
+std::string readFileIfAny(const std::string& path);
 // How many descriptors the process has open now (with the one counting them).
 int openDescriptors();
 

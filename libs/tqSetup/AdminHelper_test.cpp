@@ -312,16 +312,7 @@ TEST_F(HelperTest, CapsFeaturesComeFromTheServersCredentials) {
   EXPECT_FALSE(client.haveCloudCredsSvr());
   stop();
 
-  hostedremoteaccess::SCredentialsData data;
-  data.team.id = plat::String("team-1");
-  data.team.name = plat::String("Team");
-  data.team.capsFeatures = {"SYSTEM_AUTH", "ALPHA", "zeta"};
-  data.serverId = plat::String("s");
-  data.serverName = plat::String("n");
-  data.serverSecret.assign("secret");
-  data.principal = plat::String("p");
-  data.principalPassword.assign("pw");
-  data.renewFrom = 5;
+  hostedremoteaccess::SCredentialsData data = tqSetup::test::serverCredentials();
   {
     hostedremoteaccess::CredentialsStore store(&hostedremoteaccess::productStore("zivuzuderiz"), false);
     store.write(*data.write());

@@ -200,15 +200,7 @@ std::atomic<int> calls{0};
 
 }  // namespace
 
-int registerTranslations() {
-  if (calls.fetch_add(1) != 0) return 0;
-  std::atomic<int> first{0};
-  loc::registerCatalogue(first, kRows);
-  int texts = 0;
-  for (const loc::CatalogueEntry& row : kRows)
-    for (const char* text : {row.de, row.es, row.fr, row.en, row.pt}) texts += text != nullptr;
-  return texts;
-}
+int registerTranslations() { return loc::registerCatalogue(calls, kRows); }
 
 const loc::CatalogueEntry* translationTable(size_t& count) {
   count = sizeof(kRows) / sizeof(kRows[0]);

@@ -35,18 +35,6 @@ const char* const kPages[] = {"initial",   "choosePkg",  "download",   "install"
                               "signInChoose", "signingIn", "applyToken", "settings",
                               "simpleLaunch", "error"};
 
-// A file's content, "" when it cannot be read (no test failure).
-std::string quietRead(const std::string& path) {
-  std::string text;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
-  close(fd);
-  return text;
-}
-
 bool makeDirs(const std::string& path, mode_t mode) {
   std::string made;
   size_t at = 0;
@@ -162,20 +150,20 @@ std::string Stage::outside(const std::string& inside) const {
 }
 
 std::string Stage::record(const std::string& name) const {
-  return quietRead(dir_.file("rec/" + name));
+  return testsupport::readFileIfAny(dir_.file("rec/" + name));
 }
 
 std::string Stage::wizardLog() const {
-  if (asUser_) return quietRead(dir_.file("uhome/Library/Logs/ploxa/ploxaconnectsetup.log"));
-  return quietRead(dir_.file("logs/ploxaconnectsetup.log"));
+  if (asUser_) return testsupport::readFileIfAny(dir_.file("uhome/Library/Logs/ploxa/ploxaconnectsetup.log"));
+  return testsupport::readFileIfAny(dir_.file("logs/ploxaconnectsetup.log"));
 }
 
 std::string Stage::serverLog() const {
-  return quietRead(dir_.file("server.log"));
+  return testsupport::readFileIfAny(dir_.file("server.log"));
 }
 
 std::string Stage::wizardStderr() const {
-  return quietRead(dir_.file("wizard.stderr"));
+  return testsupport::readFileIfAny(dir_.file("wizard.stderr"));
 }
 
 std::vector<std::pair<std::string, std::string>> Stage::logFiles() const {
@@ -186,7 +174,7 @@ std::vector<std::pair<std::string, std::string>> Stage::logFiles() const {
   for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
     std::string path = list.substr(start, lf - start);
     start = lf + 1;
-    if (!path.empty()) files.push_back({path, quietRead(path)});
+    if (!path.empty()) files.push_back({path, testsupport::readFileIfAny(path)});
   }
   return files;
 }

@@ -111,6 +111,20 @@ void sendEvent(NSEvent* event);
 // a signal.
 int xdotool(const std::vector<std::string>& args);
 
+// A titled window with the content rectangle given, key and in front;
+// closed and released with its owner.
+class TestWindow {
+public:
+  explicit TestWindow(NSRect content);
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+  NSWindow* get() const { return window_; }
+
+private:
+  NSWindow* window_;
+};
+
 // Makes the window key and gives it the X input focus, then serves events
 // until the window is key (at most the time given): real X key input then
 // reaches it.

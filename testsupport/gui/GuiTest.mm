@@ -270,6 +270,20 @@ int xdotool(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+TestWindow::TestWindow(NSRect content)
+    : window_([[NSWindow alloc] initWithContentRect:content
+                                          styleMask:NSTitledWindowMask
+                                            backing:NSBackingStoreBuffered
+                                              defer:NO]) {
+  [window_ setReleasedWhenClosed:NO];
+  [window_ makeKeyAndOrderFront:nil];
+}
+
+TestWindow::~TestWindow() {
+  [window_ close];
+  [window_ release];
+}
+
 bool focusWindow(NSWindow* window, double seconds) {
   [NSApp activateIgnoringOtherApps:YES];
   [window makeKeyAndOrderFront:nil];

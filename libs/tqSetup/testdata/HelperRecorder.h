@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "libs/tqSetup/AdminHelperClient.h"
 #include "libs/tqSetup/HelperProtocol.h"
 #include "tqcore/base/io/MsgIpc.h"
@@ -67,6 +68,23 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
   std::vector<std::string> events;
   std::set<std::string> features;
 };
+
+// The server's cloud credentials as the join writes them, with the caps
+// features "SYSTEM_AUTH", "ALPHA" and "zeta": what the helper reads the
+// features from.
+inline hostedremoteaccess::SCredentialsData serverCredentials() {
+  hostedremoteaccess::SCredentialsData data;
+  data.team.id = plat::String("team");
+  data.team.name = plat::String("Team");
+  data.team.capsFeatures = {"SYSTEM_AUTH", "ALPHA", "zeta"};
+  data.serverId = plat::String("id");
+  data.serverName = plat::String("name");
+  data.serverSecret.assign("secret");
+  data.principal = plat::String("principal");
+  data.principalPassword.assign("pw");
+  data.renewFrom = 1;
+  return data;
+}
 
 }  // namespace test
 }  // namespace tqSetup

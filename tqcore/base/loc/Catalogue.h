@@ -30,12 +30,13 @@ struct CatalogueEntry {
 
 // Adds the rows of entries to loc::Localize, language by language in the
 // order "de", "es", "fr", "en", "pt", on the first call with callCount only
-// (the counter is incremented by every call).
-void registerCatalogue(std::atomic<int>& callCount, const CatalogueEntry* entries, size_t count);
+// (the counter is incremented by every call). Answers the number of texts
+// added: 0 on every later call.
+int registerCatalogue(std::atomic<int>& callCount, const CatalogueEntry* entries, size_t count);
 
 template <size_t N>
-void registerCatalogue(std::atomic<int>& callCount, const CatalogueEntry (&entries)[N]) {
-  registerCatalogue(callCount, entries, N);
+int registerCatalogue(std::atomic<int>& callCount, const CatalogueEntry (&entries)[N]) {
+  return registerCatalogue(callCount, entries, N);
 }
 
 }  // namespace loc

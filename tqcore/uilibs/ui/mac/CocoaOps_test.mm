@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
+#include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/uilibs/ui/mac/CocoaOps.h"
 #include "tqcore/uilibs/ui/mac/ImageRepPixelBuffer.h"
@@ -20,21 +22,12 @@ protected:
   void SetUp() override { ASSERT_NE(testsupport::sharedTestApp(), nil); }
   // A visible window of 300 x 200 at (100, 100), closed and released at the end.
   NSWindow* window() {
-    if (!window_) {
-      window_.resetAdopting([[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 300, 200)
-                                                        styleMask:NSTitledWindowMask
-                                                          backing:NSBackingStoreBuffered
-                                                            defer:NO]);
-      [window_.get() setReleasedWhenClosed:NO];
-      [window_.get() makeKeyAndOrderFront:nil];
-    }
-    return window_.get();
+    if (!window_) window_.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 300, 200)));
+    return window_->get();
   }
-  void TearDown() override {
-    if (window_) [window_.get() close];
-  }
+  void TearDown() override { window_.reset(); }
   os::AutoreleasePool pool;
-  ui::RetainPtr<NSWindow> window_;
+  std::unique_ptr<testsupport::TestWindow> window_;
 };
 
 std::string str(NSString* s) { return s ? [s UTF8String] : "<nil>"; }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/plat/Exception.h"
@@ -36,19 +38,10 @@ class TextViewTest : public testing::Test {
 protected:
   void SetUp() override { ASSERT_NE(testsupport::sharedTestApp(), nil); }
   NSWindow* window() {
-    if (!window_) {
-      window_.resetAdopting([[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 400, 200)
-                                                        styleMask:NSTitledWindowMask
-                                                          backing:NSBackingStoreBuffered
-                                                            defer:NO]);
-      [window_.get() setReleasedWhenClosed:NO];
-      [window_.get() makeKeyAndOrderFront:nil];
-    }
-    return window_.get();
+    if (!window_) window_.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 400, 200)));
+    return window_->get();
   }
-  void TearDown() override {
-    if (window_) [window_.get() close];
-  }
+  void TearDown() override { window_.reset(); }
   // Delivers events queued for the application for a moment.
   void pumpEvents() {
     for (int i = 0; i < 20; ++i) {
@@ -60,7 +53,7 @@ protected:
     }
   }
   os::AutoreleasePool pool;
-  ui::RetainPtr<NSWindow> window_;
+  std::unique_ptr<testsupport::TestWindow> window_;
 };
 
 struct ViewCallback : ui::TextView::Callback {
