@@ -49,6 +49,7 @@ LAYERS = [
     "tqcore/uilibs/mui",
     "tqcore/libs/muimisc",
     "tqcore/uilibs/mui/headless",
+    "tqcore/uilibs/mui/mac",
     "libs/tqSetup",
     "app",
 ]

@@ -1,0 +1,20 @@
+// mui::MuiMac: the toolkit singleton of the Cocoa back-end, and the one call
+// that stores every Cocoa element creator in the factory hooks. The program
+// builds one MuiMac, installs it with mui::Mui::setInstance and calls
+// mui::installMacCreators before it builds any element.
+#pragma once
+
+#include "tqcore/uilibs/mui/Mui.h"
+
+namespace mui {
+
+class MuiMac : public Mui {
+public:
+  MuiMac();
+};
+
+// Stores the Cocoa creator of each element type in its factory hook, in the
+// order the program's start-up names (the progress bar's last).
+void installMacCreators();
+
+}  // namespace mui

@@ -1,0 +1,16 @@
+#include "tqcore/uilibs/mui/mac/MuiMac.h"
+
+#include "tqcore/uilibs/mui/MuFactory.h"
+
+namespace mui {
+
+MuiMac::MuiMac() {}
+
+void installMacCreators() {
+  // Each element back-end adds its creator here, in the start-up order:
+  // auto-hider, button, check, choice, dialog, edit, frame, image, layout,
+  // line, list, pager, popup menu, scroll, slider, splitter, static,
+  // superbox, text, then the progress bar.
+}
+
+}  // namespace mui
