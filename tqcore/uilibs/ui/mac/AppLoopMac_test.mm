@@ -304,14 +304,27 @@ std::string waitForFile(const std::string& path) {
   return "";
 }
 
+// The file the relaunched child records into. The death test's process
+// runs the test body again: it keeps the place its parent chose.
+void recordPlace(std::string& dir, std::string& record) {
+  if (const char* existing = getenv("TQ_URI_RECORD")) {
+    record = existing;
+    dir = record.substr(0, record.rfind('/'));
+    return;
+  }
+  char tmpl[] = "/tmp/apploopmacXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  dir = tmpl;
+  record = dir + "/record";
+  setenv("TQ_URI_RECORD", record.c_str(), 1);
+}
+
 const char* const kUrl = "ploxa://signin/done?state=s3cret&ticket=TK";
 
 TEST(AppLoopMac, UrlBeforeLaunchingFinishedRelaunchesAndExits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  char dir[] = "/tmp/apploopmacXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string record = std::string(dir) + "/record";
-  setenv("TQ_URI_RECORD", record.c_str(), 1);
+  std::string dir, record;
+  recordPlace(dir, record);
   EXPECT_EXIT(
       {
         os::AutoreleasePool pool;
@@ -330,16 +343,14 @@ TEST(AppLoopMac, UrlBeforeLaunchingFinishedRelaunchesAndExits) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(waitForFile(record), std::string("-uri\n-\ninput=") + kUrl + "\n");
   unlink(record.c_str());
-  rmdir(dir);
+  rmdir(dir.c_str());
   unsetenv("TQ_URI_RECORD");
 }
 
 TEST(AppLoopMac, UrlAfterLaunchingRelaunchesAndKeepsRunning) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  char dir[] = "/tmp/apploopmacXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string record = std::string(dir) + "/record";
-  setenv("TQ_URI_RECORD", record.c_str(), 1);
+  std::string dir, record;
+  recordPlace(dir, record);
   // In a process of its own, whose loop starts with the delegate in place.
   EXPECT_EXIT(
       {
@@ -368,7 +379,7 @@ TEST(AppLoopMac, UrlAfterLaunchingRelaunchesAndKeepsRunning) {
       ::testing::ExitedWithCode(4), "");
   EXPECT_EQ(waitForFile(record), std::string("-uri\n-\ninput=") + kUrl + "\n");
   unlink(record.c_str());
-  rmdir(dir);
+  rmdir(dir.c_str());
   unsetenv("TQ_URI_RECORD");
 }
 
