@@ -29,8 +29,11 @@
 #include "testsupport/LogCapture.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/plat/Timer.h"
+#include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
 
-// Opens modal runs from GNUstep's own timers.
+// Opens modal runs from GNUstep's own timers. Their call-outs do not count
+// as input for NSRunLoop: as a modal run started from event handling or a
+// bridged call-out would, each makes NSApp look at its queue afterwards.
 @interface ModalOpener : NSObject
 - (void)runModal:(NSWindow*)window;
 - (void)runAlert:(id)unused;
@@ -39,6 +42,7 @@
 @implementation ModalOpener
 - (void)runModal:(NSWindow*)window {
   [NSApp runModalForWindow:window];
+  ui::wakeAppLoop();
 }
 - (void)runAlert:(id)unused {
   (void)unused;
@@ -46,6 +50,7 @@
   [alert setMessageText:@"Open"];
   [alert runModal];
   [alert release];
+  ui::wakeAppLoop();
 }
 @end
 
