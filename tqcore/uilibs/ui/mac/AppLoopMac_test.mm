@@ -27,8 +27,11 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/LogCapture.h"
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/plat/Timer.h"
+#include "tqcore/uilibs/ui/mac/AppMenuStrings.h"
 #include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
 
 // Opens modal runs from GNUstep's own timers. Their call-outs do not count
@@ -386,6 +389,17 @@ TEST(AppLoopMac, UrlAfterLaunchingRelaunchesAndKeepsRunning) {
   unlink(record.c_str());
   rmdir(dir.c_str());
   unsetenv("TQ_URI_RECORD");
+}
+
+TEST(AppMenuStrings, TextsInEveryLanguage) {
+  ui::addAppMenuStrings();
+  ui::addAppMenuStrings();  // a second call changes nothing
+  loc::LocaleSetter german("de");
+  EXPECT_STREQ(LOC_TR_RAW("ui_appmenubar_appmenu_quit"), "%S beenden");
+  loc::LocaleSetter french("fr");
+  EXPECT_STREQ(LOC_TR_RAW("ui_appmenubar_windowmenu_zoom"), "R\xC3\xA9" "duire/agrandir");
+  loc::LocaleSetter english("en");
+  EXPECT_STREQ(LOC_TR_RAW("ui_appmenubar_appmenu_about"), "About %S");
 }
 
 }  // namespace
