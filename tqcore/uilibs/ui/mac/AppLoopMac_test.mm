@@ -391,6 +391,28 @@ TEST(AppLoopMac, UrlAfterLaunchingRelaunchesAndKeepsRunning) {
   unsetenv("TQ_URI_RECORD");
 }
 
+TEST(AppLoopMac, FailedRelaunchIsReportedAndEndsAStartingProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A URL too long for the pipe's buffer is refused before any start.
+  EXPECT_EXIT(
+      {
+        os::AutoreleasePool pool;
+        testsupport::LogCapture log("urlfail", "AppDelegateUrlHandler", 100);
+        ui::AppLoop loop;
+        static ui::AppDelegateUrlHandler handler;
+        ui::setAppDelegate(&handler);
+        [[NSAppleEventManager sharedAppleEventManager]
+            setEventHandler:NSApp
+                andSelector:@selector(getUrl:withReplyEvent:)
+              forEventClass:kTqInternetEventClass
+                 andEventID:kTqAEGetURL];
+        std::string url = "ploxa://signin/done?state=" + std::string(20000, 'x');
+        TqDeliverUrlAppleEvent([NSString stringWithUTF8String:url.c_str()]);
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(1), "URL too long");
+}
+
 TEST(AppMenuStrings, TextsInEveryLanguage) {
   ui::addAppMenuStrings();
   ui::addAppMenuStrings();  // a second call changes nothing
