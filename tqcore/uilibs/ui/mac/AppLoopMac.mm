@@ -23,13 +23,8 @@
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/UniqueFd.h"
+#include "tqcore/uilibs/ui/mac/MsgBox.h"
 #include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
-
-namespace ui {
-// The error box of the message-box code; until it is linked in, the text
-// goes to standard error.
-void errorMsgBox(const char* text) __attribute__((weak));
-}  // namespace ui
 
 namespace {
 
@@ -127,13 +122,7 @@ bool offerToFilters(NSEvent* event) {
   return false;
 }
 
-void showError(const char* text) {
-  if (ui::errorMsgBox) {
-    ui::errorMsgBox(text);
-    return;
-  }
-  fprintf(stderr, "%s\n", text);
-}
+void showError(const char* text) { ui::errorMsgBox(text); }
 
 bool isUnreserved(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -31,7 +31,7 @@
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/plat/Timer.h"
-#include "tqcore/uilibs/ui/mac/AppMenuStrings.h"
+#include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
 
 // Opens modal runs from GNUstep's own timers. Their call-outs do not count
@@ -414,8 +414,8 @@ TEST(AppLoopMac, FailedRelaunchIsReportedAndEndsAStartingProcess) {
 }
 
 TEST(AppMenuStrings, TextsInEveryLanguage) {
-  ui::addAppMenuStrings();
-  ui::addAppMenuStrings();  // a second call changes nothing
+  ui::addBuiltInUiStrings();
+  ui::addBuiltInUiStrings();  // a second call changes nothing
   loc::LocaleSetter german("de");
   EXPECT_STREQ(LOC_TR_RAW("ui_appmenubar_appmenu_quit"), "%S beenden");
   loc::LocaleSetter french("fr");
