@@ -407,6 +407,8 @@ TEST(AppLoopMac, FailedRelaunchIsReportedAndEndsAStartingProcess) {
               forEventClass:kTqInternetEventClass
                  andEventID:kTqAEGetURL];
         std::string url = "ploxa://signin/done?state=" + std::string(20000, 'x');
+        // Without a display the error box writes its text to standard error.
+        unsetenv("DISPLAY");
         TqDeliverUrlAppleEvent([NSString stringWithUTF8String:url.c_str()]);
         _exit(3);
       },
