@@ -193,8 +193,18 @@ TEST(AppLoopMac, StopSubtypeBeforeQuitIsAnOrdinaryEvent) {
   ui::AppEventFilter::setRegistered(&recorder, true);
   Action post([&] { [NSApp postEvent:appEvent(0x7C17, 5) atStart:NO]; });
   Action quit([&] { os::AppLoop::quit(2); });
+  // Quit once the event has come through, however slowly the loop runs (a
+  // quit drops stop events still queued); the long one only ends a loop
+  // the event never reached, and the check below then fails.
+  bool quitting = false;
+  recorder.onEvent = [&] {
+    if (recorder.seen.empty() || quitting) return;
+    quitting = true;
+    quit.timer.start(0);
+  };
+  Action giveUp([&] { os::AppLoop::quit(2); });
   post.timer.start(0);
-  quit.timer.start(100);
+  giveUp.timer.start(30000);
   EXPECT_EQ(loop.run(), 2);
   EXPECT_EQ(recorder.seen, (std::vector<int>{5}));
   ui::AppEventFilter::setRegistered(&recorder, false);
