@@ -7,6 +7,7 @@
 
 #include "gnustep/AppKitAliases.h"
 #include "gnustep/AppStartup.h"
+#include "gnustep/AppleEventCompat.h"
 #include "gnustep/CGDisplay.h"
 #include "gnustep/InputSourceCompat.h"
 #include "gnustep/MacKeyCode.h"
