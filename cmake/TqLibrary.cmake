@@ -10,7 +10,8 @@
 # by test. A library or test with Objective-C sources links GNUstep's
 # Foundation (platform/gnustep). With DISPLAY_TESTS every test program of
 # the library runs in an X display of its own (testsupport/xvfb_run.sh) and
-# links the GUI test support (testsupport/gui/GuiTest.h).
+# links the GUI test support (testsupport/gui/GuiTest.h). Every test carries
+# its library's name as a label: `ctest -L '^uimac$'` runs that library's tests.
 
 set(TQ_WARNINGS -Wall -Wextra -Werror)
 # Test programs are compiled without optimisation: they are most of the
@@ -99,7 +100,7 @@ function(tq_library name)
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                            DISCOVERY_TIMEOUT ${TQ_DISCOVERY_TIMEOUT}
                            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                           PROPERTIES TIMEOUT ${TQ_TEST_TIMEOUT})
+                           PROPERTIES TIMEOUT ${TQ_TEST_TIMEOUT} LABELS ${name})
     endforeach()
   endif()
 endfunction()
