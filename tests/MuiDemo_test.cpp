@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/MuiCommsClient.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestFeaturesKey.h"
@@ -70,15 +71,7 @@ public:
   // SIGTERM, then the exit status (-1 when it did not end within 20 s).
   int terminate() {
     kill(pid, SIGTERM);
-    for (int i = 0; i < 400; i++) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
+    return testsupport::waitExit(pid, 20);
   }
   std::string log() const { return testsupport::readFileIfAny(home.file("log")); }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "libs/hosted/testdata/CloudConfigGen.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/MuiCommsClient.h"
 #include "testsupport/PrivateRoot.h"
 #include "testsupport/TempDir.h"
@@ -146,17 +147,7 @@ public:
   }
 
   // The exit status, or -1 when the process did not end within seconds.
-  int wait(int seconds = 30) {
-    for (int i = 0; i < seconds * 20; i++) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
+  int wait(int seconds = 30) { return testsupport::waitExit(pid, seconds); }
   int terminate() {
     kill(pid, SIGTERM);
     return wait();

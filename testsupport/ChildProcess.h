@@ -9,10 +9,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
+
+// Waits up to seconds for the child pid to end and reaps it: its exit
+// status, 128 + the signal that ended it, or -1 when it is still running
+// (pid is then left as it is). A reaped pid becomes -1.
+inline int waitExit(pid_t& pid, int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() > end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 class ChildProcess {
 public:

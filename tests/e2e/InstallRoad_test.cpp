@@ -63,33 +63,13 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// With TQ_E2E_SHOW set (tools/run.sh), each page and what the fakes saw is
-// printed as the road goes.
-bool showing() {
-  const char* show = getenv("TQ_E2E_SHOW");
-  return show && *show;
-}
-
-class Road : public testing::Test {
+class Road : public e2e::StageTest {
 protected:
-  void SetUp() override {
-    // tools/run.sh must not pass by skipping.
-    const char* required = getenv("TQ_E2E_REQUIRED");
-    if (!Stage::unavailable().empty() && required && *required)
-      FAIL() << "the stage cannot run: " << Stage::unavailable();
-    if (!Stage::unavailable().empty()) GTEST_SKIP() << Stage::unavailable();
-    hostBefore = e2e::hostSnapshot();
-  }
   void TearDown() override {
-    if (IsSkipped() || hostBefore.empty()) return;
-    // Whatever happened: no secret in any log, nothing changed outside.
-    for (const std::string& found : unredactedValues()) ADD_FAILURE() << found;
-    EXPECT_EQ(hostBefore, e2e::hostSnapshot());
-    if (HasFailure()) {
-      const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-      std::cerr << "kept the stage in "
-                << stage.keep(std::string(info->test_suite_name()) + "." + info->name()) << "\n";
-    }
+    // Whatever happened: no secret in any log.
+    if (!IsSkipped() && !hostBefore.empty())
+      for (const std::string& found : unredactedValues()) ADD_FAILURE() << found;
+    StageTest::TearDown();
   }
 
   // Query values the log lines must show redacted ("ticket=<redacted>").
@@ -106,44 +86,6 @@ protected:
       }
     }
     return found;
-  }
-
-  // Prints the page shown with the texts of its elements (TQ_E2E_SHOW).
-  void show(const std::string& page) {
-    if (!showing()) return;
-    std::cout << "\n--- page \"" << page << "\"\n";
-    std::string list = stage.ui().ask("lists SetupDlg." + page);
-    size_t start = 0;
-    for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
-      std::string line = list.substr(start, lf - start);
-      start = lf + 1;
-      std::string path = line.substr(0, line.find(' '));
-      if (path.empty() || stage.stateField(path, "shown") != "1") continue;
-      std::string label = stage.text(path);
-      for (size_t at = label.find("\\n"); at != std::string::npos; at = label.find("\\n", at))
-        label.replace(at, 2, " ");
-      std::string value = stage.stateField(path, "value");
-      if (endsWith(path, ".progress")) value = std::to_string(progress(page)) + "%";
-      std::string choice = stage.stateField(path, "valuestr");
-      if (!label.empty()) std::cout << "  " << path << ": " << label << "\n";
-      else if (!choice.empty()) std::cout << "  " << path << ": " << choice << "\n";
-      else if (!value.empty()) std::cout << "  " << path << ": " << value << "\n";
-    }
-    std::cout.flush();
-  }
-  void showRecord(const std::string& what, std::string text) {
-    if (!showing()) return;
-    for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
-         at = text.find('\n', at + 1))
-      text.replace(at, 1, "\n    ");
-    std::cout << "  " << what << ":\n    " << text << (endsWith(text, "\n") ? "" : "\n");
-    std::cout.flush();
-  }
-
-  // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.
-  int progress(const std::string& page) {
-    std::string answer = stage.ui().ask("listitems SetupDlg." + page + ".progress");
-    return answer.size() > 2 && answer[answer.size() - 2] == '%' ? atoi(answer.c_str()) : -1;
   }
 
   // Waits until the page shows text in "text" and its bar stands above
@@ -168,8 +110,6 @@ protected:
 
   void installRoad(const Stage::Options& options);
 
-  Stage stage;
-  std::string hostBefore;
 };
 
 // The whole road to the exit, as root or as the test user.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <cstring>
 #include <thread>
 
@@ -25,6 +26,10 @@ using testsupport::runCommand;
 using testsupport::writeFile;
 
 const char kInside[] = "/tmp/e2e";
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 // The test user of the user variant: "nobody".
 const uid_t kUserId = 65534;
 const char kSudo[] = "/usr/bin/sudo";
@@ -561,6 +566,66 @@ std::string hostSnapshot() {
                            "/etc/sudoers.d", "/run/sudo"})
     out += statLine(path);
   return out;
+}
+
+void StageTest::SetUp() {
+  const char* required = getenv("TQ_E2E_REQUIRED");
+  if (!Stage::unavailable().empty() && required && *required)
+    FAIL() << "the stage cannot run: " << Stage::unavailable();
+  if (!Stage::unavailable().empty()) GTEST_SKIP() << Stage::unavailable();
+  hostBefore = hostSnapshot();
+}
+
+void StageTest::TearDown() {
+  if (IsSkipped() || hostBefore.empty()) return;
+  EXPECT_EQ(hostBefore, hostSnapshot());
+  if (HasFailure()) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::cerr << "kept the stage in "
+              << stage.keep(std::string(info->test_suite_name()) + "." + info->name()) << "\n";
+  }
+}
+
+bool StageTest::showing() {
+  const char* show = getenv("TQ_E2E_SHOW");
+  return show && *show;
+}
+
+void StageTest::show(const std::string& page) {
+  if (!showing()) return;
+  std::cout << "\n--- page \"" << page << "\"\n";
+  std::string list = stage.ui().ask("lists SetupDlg." + page);
+  size_t start = 0;
+  for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
+    std::string line = list.substr(start, lf - start);
+    start = lf + 1;
+    std::string path = line.substr(0, line.find(' '));
+    if (path.empty() || stage.stateField(path, "shown") != "1") continue;
+    std::string label = stage.text(path);
+    for (size_t at = label.find("\\n"); at != std::string::npos; at = label.find("\\n", at))
+      label.replace(at, 2, " ");
+    std::string value = stage.stateField(path, "value");
+    if (endsWith(path, ".progress")) value = std::to_string(progress(page)) + "%";
+    std::string choice = stage.stateField(path, "valuestr");
+    if (!label.empty()) std::cout << "  " << path << ": " << label << "\n";
+    else if (!choice.empty()) std::cout << "  " << path << ": " << choice << "\n";
+    else if (!value.empty()) std::cout << "  " << path << ": " << value << "\n";
+  }
+  std::cout.flush();
+}
+
+void StageTest::showRecord(const std::string& what, std::string text) {
+  if (!showing()) return;
+  for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
+       at = text.find('\n', at + 1))
+    text.replace(at, 1, "\n    ");
+  std::cout << "  " << what << ":\n    " << text << (endsWith(text, "\n") ? "" : "\n");
+  std::cout.flush();
+}
+
+int StageTest::progress(const std::string& page) {
+  std::string answer = stage.ui().ask("listitems SetupDlg." + page + ".progress");
+  return answer.size() > 2 && answer[answer.size() - 2] == '%' ? atoi(answer.c_str()) : -1;
 }
 
 }  // namespace e2e

@@ -21,6 +21,7 @@
 //   ASSERT_TRUE(stage.click("initial.install"));
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -165,5 +166,28 @@ std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std
 // whether each exists, its inode, size and times. Equal snapshots mean
 // that nothing outside the namespace changed.
 std::string hostSnapshot();
+
+// The fixture of a road: skips where the stage cannot run (fails instead
+// under TQ_E2E_REQUIRED, as tools/run.sh must not pass by skipping), and
+// after the test checks that nothing outside changed and keeps the stage
+// of a failed test. A fixture's own SetUp and TearDown call these first
+// (SetUp) and last (TearDown).
+class StageTest : public testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // With TQ_E2E_SHOW set (tools/run.sh), each page and what the stand-ins
+  // saw are printed as the road goes.
+  static bool showing();
+  // The page shown, with the text, choice or value of each element.
+  void show(const std::string& page);
+  void showRecord(const std::string& what, std::string text);
+  // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.
+  int progress(const std::string& page);
+
+  Stage stage;
+  std::string hostBefore;
+};
 
 }  // namespace e2e

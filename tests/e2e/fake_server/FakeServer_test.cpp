@@ -18,6 +18,7 @@
 #include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "libs/smisc/CtrlCommsClient.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/Hex.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/crypto/Sha.h"
 #include "tqcore/base/os/PersistentStore.h"
@@ -26,22 +27,11 @@
 namespace {
 
 using testsupport::readFile;
+using testsupport::sha256Hex;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
 const char* const Token = "join-token-4711";
-
-std::string sha256Hex(const std::string& text) {
-  plat::MBuf<unsigned char> digest;
-  crypto::shaDigest(256, int(text.size()), text.data(), digest);
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < digest.length(); i++) {
-    out += digits[digest.data()[i] >> 4];
-    out += digits[digest.data()[i] & 15];
-  }
-  return out;
-}
 
 struct FakeServerTest : ::testing::Test {
   FakeServerTest() {
@@ -55,7 +45,7 @@ struct FakeServerTest : ::testing::Test {
               "records=" + dir.file("records") + "\nhome=" + dir.file("home") + "\n" + extra);
   }
   // Runs the server to its end; its exit status (-1 when it did not end
-  // within a minute, when it is killed).
+  // within a minute and was killed, 128 + the signal that ended it).
   int run(const std::vector<std::string>& args) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -70,17 +60,12 @@ struct FakeServerTest : ::testing::Test {
       execv(cargv[0], cargv.data());
       _exit(127);
     }
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = testsupport::waitExit(pid, 60);
+    if (status == -1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
   }
   std::string tokenFile(const std::string& content, mode_t mode = 0600) {
     std::string path = dir.file("svrToken");

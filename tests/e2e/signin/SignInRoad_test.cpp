@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/Hex.h"
 #include "testsupport/PrivateRoot.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestFeaturesKey.h"
@@ -37,24 +38,13 @@ namespace {
 
 using e2e::SignInService;
 using e2e::Stage;
+using testsupport::sha256Hex;
 
 const char kRedeem[] = "/authentication/1.1/tickets/redeem";
 const char kControlDir[] = "/tmp/.ploxa-ploxaservice";
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-std::string sha256Hex(const std::string& text) {
-  plat::MBuf<unsigned char> digest;
-  crypto::shaDigest(256, int(text.size()), text.data(), digest);
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < digest.length(); i++) {
-    out += digits[digest.data()[i] >> 4];
-    out += digits[digest.data()[i] & 15];
-  }
-  return out;
 }
 
 bool copyFile(const std::string& from, const std::string& to, mode_t mode) {
@@ -73,16 +63,12 @@ bool write(const std::string& path, const std::string& text, mode_t mode) {
   return out && chmod(path.c_str(), mode) == 0;
 }
 
-class SignInRoad : public testing::Test {
+class SignInRoad : public e2e::StageTest {
 protected:
   void SetUp() override {
-    // tools/run.sh wants the road run, not skipped.
-    const char* required = getenv("TQ_E2E_REQUIRED");
-    if (!Stage::unavailable().empty() && required && *required)
-      FAIL() << "the stage cannot run: " << Stage::unavailable();
-    if (!Stage::unavailable().empty()) GTEST_SKIP() << Stage::unavailable();
+    StageTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY";
-    hostBefore = e2e::hostSnapshot();
   }
   void TearDown() override {
     if (IsSkipped()) return;
@@ -105,12 +91,7 @@ protected:
            at = file.second.find("state=", at + 1))
         EXPECT_EQ("<redacted>", file.second.substr(at + 6, 10)) << file.first;
     }
-    EXPECT_EQ(hostBefore, e2e::hostSnapshot());
-    if (HasFailure()) {
-      const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-      std::cerr << "kept the stage in "
-                << stage.keep(std::string(info->test_suite_name()) + "." + info->name()) << "\n";
-    }
+    StageTest::TearDown();
   }
 
   // Starts the service, then the stage with the sign-in stand-ins in it.
@@ -195,48 +176,15 @@ protected:
 
   std::string records() { return stage.record("fake_server.txt"); }
 
-  // With TQ_E2E_SHOW set (tools/run.sh), the page shown with the texts of
-  // its elements, and what the stand-ins saw.
-  static bool showing() {
-    const char* show = getenv("TQ_E2E_SHOW");
-    return show && *show;
-  }
-  void show(const std::string& page) {
-    if (!showing()) return;
-    std::cout << "\n--- page \"" << page << "\"\n";
-    std::string list = stage.ui().ask("lists SetupDlg." + page);
-    size_t start = 0;
-    for (size_t lf = list.find('\n'); lf != std::string::npos; lf = list.find('\n', start)) {
-      std::string path = list.substr(start, lf - start);
-      start = lf + 1;
-      path = path.substr(0, path.find(' '));
-      if (path.empty() || stage.stateField(path, "shown") != "1") continue;
-      std::string label = stage.text(path);
-      if (!label.empty()) std::cout << "  " << path << ": " << label << "\n";
-    }
-    std::cout.flush();
-  }
-  void showRecord(const std::string& what, const std::string& text) {
-    if (!showing()) return;
-    std::cout << "  " << what << ":\n";
-    size_t start = 0;
-    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
-      std::cout << "    " << text.substr(start, lf - start) << "\n";
-      start = lf + 1;
-    }
-    std::cout.flush();
-  }
   std::string serviceRequests() {
     std::string out;
     for (const auto& r : service->requests()) out += r.method + " " + r.target + " " + r.body + "\n";
     return out;
   }
 
-  Stage stage;
   std::unique_ptr<SignInService> service;
   testsupport::PrivateRoot daemonRoot;
   testsupport::ChildProcess daemon;
-  std::string hostBefore;
   std::vector<std::string> secrets;
 };
 
