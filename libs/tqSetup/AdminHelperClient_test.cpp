@@ -142,6 +142,7 @@ int runTestHelper(char** argv) {
 
 // ---- The wizard's side ----
 
+using testsupport::asNobody;
 using testsupport::childLoop;
 using testsupport::runUntil;
 
@@ -247,44 +248,6 @@ TEST(AdminHelperClient, AHelperThatClosesThePipeHasDied) {
   EXPECT_EQ(owner.ready, 1);  // it was connected before it went away
 }
 
-// Runs body in a forked child whose effective user is nobody (saved user
-// root) and returns what it returned.
-std::string asNobody(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) < 0) return "pipe failed";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string result;
-    struct passwd* nobody = getpwnam("nobody");
-    if (!nobody || seteuid(nobody->pw_uid) < 0) {
-      result = "cannot become nobody";
-    } else {
-      try {
-        result = body();
-      } catch (const plat::Exception& e) {
-        result = std::string("exception: ") + e.str();
-      }
-    }
-    ssize_t ignored = write(fds[1], result.data(), result.size());
-    (void)ignored;
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof(buf))) != 0) {
-    if (n > 0)
-      out.append(buf, size_t(n));
-    else if (errno != EINTR)
-      break;
-  }
-  close(fds[0]);
-  int ws;
-  waitpid(pid, &ws, 0);
-  return out;
-}
 
 // Starts the helper with the scripted consent; describes what happened.
 std::string elevate(AuthorizationStandInConsent consent) {

@@ -32,6 +32,7 @@
 
 namespace {
 
+using testsupport::asNobody;
 using testsupport::childLoop;
 using testsupport::PipeReceiver;
 using testsupport::runUntil;
@@ -43,46 +44,6 @@ bool noChildren() {
   return waitpid(-1, &ws, WNOHANG) < 0 && errno == ECHILD;
 }
 
-// Runs body in a forked child whose effective user is nobody (saved user
-// root) and returns what body returned ("exception: ..." when it threw).
-std::string asNobody(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) < 0) return "pipe failed";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string result;
-    struct passwd* nobody = getpwnam("nobody");
-    if (!nobody || seteuid(nobody->pw_uid) < 0) {
-      result = "cannot become nobody";
-    } else {
-      try {
-        result = body();
-      } catch (const plat::Exception& e) {
-        result = std::string("exception: ") + e.str();
-      }
-    }
-    ssize_t ignored = write(fds[1], result.data(), result.size());
-    (void)ignored;
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  // A child left by an earlier test may end meanwhile; its SIGCHLD must not
-  // cut the reading short (the child would then die writing its answer).
-  while ((n = read(fds[0], buf, sizeof(buf))) != 0) {
-    if (n > 0)
-      out.append(buf, size_t(n));
-    else if (errno != EINTR)
-      break;
-  }
-  close(fds[0]);
-  int ws;
-  waitpid(pid, &ws, 0);
-  return out;
-}
 
 os::LaunchProcess::Config childConfig(const char* prompt) {
   os::LaunchProcess::Config cfg;
