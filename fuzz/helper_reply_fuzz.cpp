@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/HelperMessage.h"
 #include "libs/tqSetup/AdminHelperClient.h"
 #include "libs/tqSetup/HelperProtocol.h"
 #include "tqcore/base/io/FdIo.h"
@@ -21,8 +22,6 @@
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/rdr/MemInStream.h"
-#include "tqcore/base/rdr/MemOutStream.h"
-#include "tqcore/base/rdr/OutStreamV4.h"
 
 namespace {
 
@@ -108,13 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool wantCreds = false;
   bool decodes = decodeWhole(name, body, want, wantCreds);
 
-  rdr::MemOutStream mem;
-  rdr::OutStreamV4 framed(&mem);
-  framed.startMsg();
-  framed.writeShortString(name);
-  framed.writeBytes(body.data(), int(body.size()));
-  framed.endMsg(true);
-  std::string wire(reinterpret_cast<const char*>(mem.data()), size_t(mem.length()));
+  std::string wire = framedHelperMessage(name, body);
 
   static io::FdSelectManager manager;
   int fds[2];

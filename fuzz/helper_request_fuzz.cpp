@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/HelperMessage.h"
 #include "libs/tqSetup/AdminHelper.h"
 #include "libs/tqSetup/HelperProtocol.h"
 #include "libs/tqSetup/SystemNames.h"
@@ -25,8 +26,6 @@
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
-#include "tqcore/base/rdr/MemOutStream.h"
-#include "tqcore/base/rdr/OutStreamV4.h"
 
 namespace {
 
@@ -83,13 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t pieceSize = size_t(1) << ((data[0] >> 3) % 9);
   std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  rdr::MemOutStream mem;
-  rdr::OutStreamV4 framed(&mem);
-  framed.startMsg();
-  framed.writeShortString(name);
-  framed.writeBytes(body.data(), int(body.size()));
-  framed.endMsg(true);
-  std::string wire(reinterpret_cast<const char*>(mem.data()), size_t(mem.length()));
+  std::string wire = framedHelperMessage(name, body);
 
   static io::FdSelectManager manager;
   int fds[2];
