@@ -27,6 +27,7 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AutoreleasePool.h"
@@ -133,15 +134,6 @@ struct Recorder : ui::AppEventFilter {
   std::function<void()> onEvent;
 };
 
-NSWindow* makeWindow() {
-  NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 200, 100)
-                                                 styleMask:NSTitledWindowMask
-                                                   backing:NSBackingStoreBuffered
-                                                     defer:NO];
-  [window setReleasedWhenClosed:NO];
-  return window;
-}
-
 TEST(AppLoopMac, QuitFromATimerEndsRunAfterQueuedEventsReachTheFilters) {
   os::AutoreleasePool pool;
   ui::AppLoop loop;
@@ -246,8 +238,10 @@ TEST(AppLoopMac, QuitEndsEveryModalLevelAndALaterLoopRuns) {
     // Two nested modal windows, opened from GNUstep timers so that the
     // quit's plat::Timer fires inside the inner one.
     ui::AppLoop loop;
-    NSWindow* outer = makeWindow();
-    NSWindow* inner = makeWindow();
+    testsupport::TestWindow outerWindow(NSMakeRect(100, 100, 200, 100));
+    testsupport::TestWindow innerWindow(NSMakeRect(100, 100, 200, 100));
+    NSWindow* outer = outerWindow.get();
+    NSWindow* inner = innerWindow.get();
     [opener performSelector:@selector(runModal:) withObject:outer afterDelay:0.0];
     [opener performSelector:@selector(runModal:)
                  withObject:inner
@@ -264,8 +258,6 @@ TEST(AppLoopMac, QuitEndsEveryModalLevelAndALaterLoopRuns) {
     EXPECT_EQ([NSApp modalWindow], nil);
     [inner close];
     [outer close];
-    [inner release];
-    [outer release];
   }
   {
     // An alert, as a message box shows it.

@@ -25,6 +25,7 @@
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/io/FdHandler.h"
 #include "tqcore/base/io/IoRunLoopManager.h"
 #include "tqcore/base/os/AppLoop.h"
@@ -140,19 +141,11 @@ void dropQueuedEvents() {
       return;
 }
 
-NSWindow* makeWindow() {
-  NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 300, 200)
-                                                 styleMask:NSTitledWindowMask
-                                                   backing:NSBackingStoreBuffered
-                                                     defer:NO];
-  [window setReleasedWhenClosed:NO];
-  return window;
-}
-
 TEST(RunLoopBridge, ModalRunServesIoHandlersAndATimerStopsIt) {
   os::AutoreleasePool pool;
   io::IoRunLoopManager& manager = bridgedApp();
-  NSWindow* window = makeWindow();
+  testsupport::TestWindow testWindow(NSMakeRect(100, 100, 300, 200));
+  NSWindow* window = testWindow.get();
 
   // The byte is there before the modal run starts; it is read inside it,
   // and only then the 50 ms timer starts that stops the run (as on the Mac,
@@ -182,7 +175,6 @@ TEST(RunLoopBridge, ModalRunServesIoHandlersAndATimerStopsIt) {
   [NSObject cancelPreviousPerformRequestsWithTarget:stopper];
   double elapsed = secondsSince(start);
   [window close];
-  [window release];
   // The stop's event stays queued: the modal run had ended before it.
   dropQueuedEvents();
 
@@ -200,7 +192,8 @@ TEST(RunLoopBridge, ModalRunInsideAnIoHandlerServesTimers) {
   os::AutoreleasePool pool;
   io::IoRunLoopManager& manager = bridgedApp();
   dropQueuedEvents();
-  NSWindow* window = makeWindow();
+  testsupport::TestWindow testWindow(NSMakeRect(100, 100, 300, 200));
+  NSWindow* window = testWindow.get();
   Action innerStop([] {
     [NSApp stopModalWithCode:77];
     postAppEvent(1);
@@ -224,7 +217,6 @@ TEST(RunLoopBridge, ModalRunInsideAnIoHandlerServesTimers) {
                                          inMode:NSDefaultRunLoopMode
                                         dequeue:YES];
   [window close];
-  [window release];
   EXPECT_EQ(reader.received, "x");
   EXPECT_EQ(innerStop.fired, 1);
   EXPECT_EQ(code, 77);
