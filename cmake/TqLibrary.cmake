@@ -40,8 +40,10 @@ set_property(GLOBAL PROPERTY TQ_ALL_LIBS "")
 
 # The one time-out, in seconds, of every test.
 set(TQ_TEST_TIMEOUT 180)
-# How long listing a test program's tests may take (CTest does it as it
-# starts): generous, as a loaded machine starts sanitized programs slowly.
+# How long listing a test program's tests may take: generous, as a loaded
+# machine starts sanitized programs slowly. The listing runs right after each
+# program is linked (in parallel with the rest of the build), not one
+# program after another as CTest starts.
 set(TQ_DISCOVERY_TIMEOUT 120)
 
 function(tq_library name)
@@ -93,11 +95,11 @@ function(tq_library name)
       endif()
       if(ARG_DISPLAY_TESTS)
         target_link_libraries(${exe} PRIVATE testsupport_gui)
-        # The listing of the tests and each test run in a fresh Xvfb.
+        # Each test runs in a fresh Xvfb (the listing needs none).
         set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
                               ${CMAKE_SOURCE_DIR}/testsupport/xvfb_run.sh)
       endif()
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+      gtest_discover_tests(${exe} DISCOVERY_MODE POST_BUILD
                            DISCOVERY_TIMEOUT ${TQ_DISCOVERY_TIMEOUT}
                            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                            PROPERTIES TIMEOUT ${TQ_TEST_TIMEOUT} LABELS ${name})

@@ -6,7 +6,15 @@
 # and is killed after them, so that a hang ends with the server gone.
 #
 #   testsupport/xvfb_run.sh program [argument...]
+#
+# Listing a test program's tests (done as each program is built) opens no
+# window and runs without a server.
 set -u
+for arg in "$@"; do
+  if [ "$arg" = --gtest_list_tests ]; then
+    exec "$@"
+  fi
+done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tq-xvfb.XXXXXX")
 server=
 cleanup() {
