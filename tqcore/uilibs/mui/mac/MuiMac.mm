@@ -1,6 +1,7 @@
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
 
 #include "tqcore/uilibs/mui/MuFactory.h"
+#include "tqcore/uilibs/mui/mac/MuListMac.h"
 #include "tqcore/uilibs/mui/mac/MuScrollMac.h"
 #include "tqcore/uilibs/mui/mac/MuSliderMac.h"
 
@@ -13,6 +14,7 @@ void installMacCreators() {
   // auto-hider, button, check, choice, dialog, edit, frame, image, layout,
   // line, list, pager, popup menu, scroll, slider, splitter, static,
   // superbox, text, then the progress bar.
+  muListFactory = &MuListMac::create;
   muScrollFactory = &MuScrollMac::create;
   muSliderFactory = &MuSliderMac::create;
 }
