@@ -296,6 +296,10 @@ void MuListMac::distributeSharedWidths() {
   NSArray* columns = [tableView_.get() tableColumns];
   for (size_t i = 0; i + 1 < shared.size(); i++)
     [[columns objectAtIndex:NSUInteger(shared[i])] setWidth:width];
+  // The Mac's table gives its last column what the others leave (its
+  // columns autoresize); GNUstep's leaves it as it was, so ask for that.
+  if ([[columns lastObject] resizingMask] & NSTableColumnAutoresizingMask)
+    [tableView_.get() sizeLastColumnToFit];
 }
 
 void MuListMac::fitTextColumns() {

@@ -117,6 +117,7 @@ TEST_F(MuListMacTest, SharedColumnsSplitWhatTheOthersLeave) {
   ASSERT_EQ(contentWidth(list.get()), 500);
   EXPECT_EQ(columnWidth(list.get(), 0), 200);
   EXPECT_EQ(columnWidth(list.get(), 1), 100);
+  EXPECT_EQ(columnWidth(list.get(), 2), 200) << "the last shared column takes the rest";
 
   // An image column asked for at 0 takes its real width from the rest.
   std::unique_ptr<MuListMac> images = makeList(0);
@@ -127,7 +128,9 @@ TEST_F(MuListMacTest, SharedColumnsSplitWhatTheOthersLeave) {
   int image = Mui::metrics().listColumnWidth;
   EXPECT_EQ(columnWidth(images.get(), 0), image);
   EXPECT_EQ(columnWidth(images.get(), 1), (500 - image) / 2.0);
-  EXPECT_LE(columnWidth(images.get(), 0) + 2 * columnWidth(images.get(), 1), 500)
+  EXPECT_LE(columnWidth(images.get(), 0) + columnWidth(images.get(), 1) +
+                columnWidth(images.get(), 2),
+            500)
       << "the shared columns overflow the view";
 }
 
