@@ -21,7 +21,9 @@ MuListHeadless::MuListHeadless(MuContainer* parent, const char* id, int style, u
 }
 
 void MuListHeadless::setSelection(int row) {
-  selected = row >= 0 && row < getRowCount() ? row : -1;
+  RowCallback* callback = getRowCallback();
+  bool allowed = row >= 0 && row < getRowCount() && (!callback || callback->canSelectRow(this, row));
+  selected = allowed ? row : -1;
 }
 
 void MuListHeadless::removeRow(int index) {
