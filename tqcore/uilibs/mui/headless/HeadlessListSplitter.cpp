@@ -22,7 +22,8 @@ MuListHeadless::MuListHeadless(MuContainer* parent, const char* id, int style, u
 
 void MuListHeadless::setSelection(int row) {
   RowCallback* callback = getRowCallback();
-  bool allowed = row >= 0 && row < getRowCount() && (!callback || callback->canSelectRow(this, row));
+  bool allowed = row >= 0 && row < getRowCount();
+  if (allowed && callback) allowed = callback->canSelectRow(this, row);
   selected = allowed ? row : -1;
 }
 
