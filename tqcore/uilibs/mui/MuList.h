@@ -17,6 +17,22 @@ class MuList : public MuElement {
 public:
   // Column kinds: an image column's cells are image names.
   enum ColumnKind : uint32_t { TextColumn = 0, ImageColumn = 1 };
+  // Bits of the flags word the back-end reads.
+  enum ListFlags : uint32_t { ShowHeaders = 1, FitTextColumns = 4, FixedSelection = 8 };
+
+  // What the list's owner decides row by row; the back-end asks it while
+  // it selects and draws.
+  class RowCallback {
+  public:
+    virtual ~RowCallback() {}
+    // Whether row may become the selected one.
+    virtual bool canSelectRow(const MuList* list, int row) = 0;
+    // Fills style (it comes with flags 0, size 120, weight 400, no colours)
+    // for the cell of row and columnId and answers true; false leaves the
+    // cell in the list's plain text.
+    virtual bool getCellStyle(const MuList* list, int row, uint32_t columnId,
+                              plat::Markup::Style& style) = 0;
+  };
 
   // flags and style are kept for the back-end.
   MuList(MuContainer* parent, const char* id, int style, uint32_t flags);
@@ -75,6 +91,9 @@ public:
   // exist.
   const char* getCell(int row, int columnIndex) const;
   uint32_t getListFlags() const { return flags; }
+  // Not owned; null (the default) selects any row and draws plain cells.
+  void setRowCallback(RowCallback* callback) { rowCallback = callback; }
+  RowCallback* getRowCallback() const { return rowCallback; }
   int getListStyle() const { return style; }
 
 protected:
@@ -87,6 +106,7 @@ private:
   std::vector<std::pair<uint32_t, uint32_t>> columns;
   std::vector<std::vector<plat::String>> rows;
   int style;
+  RowCallback* rowCallback = nullptr;
 };
 
 }  // namespace mui

@@ -21,7 +21,10 @@ MuListHeadless::MuListHeadless(MuContainer* parent, const char* id, int style, u
 }
 
 void MuListHeadless::setSelection(int row) {
-  selected = row >= 0 && row < getRowCount() ? row : -1;
+  RowCallback* callback = getRowCallback();
+  bool allowed = row >= 0 && row < getRowCount();
+  if (allowed && callback) allowed = callback->canSelectRow(this, row);
+  selected = allowed ? row : -1;
 }
 
 void MuListHeadless::removeRow(int index) {

@@ -92,6 +92,23 @@ TEST_F(ListTest, SelectionOutOfRangeSelectsNoneWithoutNotification) {
             std::string(list->getStateText().str()).find("element List\nvalue -1\n"));
 }
 
+TEST_F(ListTest, SelectionSkipsRowsTheCallbackRefuses) {
+  struct OddRowsOnly : MuList::RowCallback {
+    bool canSelectRow(const MuList*, int row) override { return row % 2 == 1; }
+    bool getCellStyle(const MuList*, int, uint32_t, plat::Markup::Style&) override {
+      return false;
+    }
+  } oddRowsOnly;
+  for (int i = 0; i < 3; i++) list->insertRowWithTexts(-1, {"r", "s"});
+  list->setRowCallback(&oddRowsOnly);
+  list->setSelection(1);
+  EXPECT_EQ(1, list->getSelection());
+  list->setSelection(2);
+  EXPECT_EQ(-1, list->getSelection());
+  EXPECT_EQ(0, counter.changes);
+  list->setRowCallback(nullptr);
+}
+
 TEST_F(ListTest, SelectCommandNeedsANumberAndAnEnabledList) {
   for (int i = 0; i < 3; i++) list->insertRowWithTexts(-1, {"r", "s"});
   struct Case {

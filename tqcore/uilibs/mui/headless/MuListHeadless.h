@@ -1,8 +1,8 @@
 // mui::MuListHeadless: the list of the headless back-end. It holds the
-// selection (a row out of range selects none, without a notification, as
-// the Cocoa table does) and prefers 8 + listColumnWidth per image column +
-// the widest cell per text column, by one line per row plus one (the
-// header).
+// selection (a row out of range, or one the row callback refuses, selects
+// none, without a notification, as the Cocoa table does) and prefers 8 +
+// listColumnWidth per image column + the widest cell per text column, by
+// one line per row plus one (the header).
 #pragma once
 
 #include "tqcore/uilibs/mui/MuList.h"

@@ -1,6 +1,9 @@
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
 
 #include "tqcore/uilibs/mui/MuFactory.h"
+#include "tqcore/uilibs/mui/mac/MuListMac.h"
+#include "tqcore/uilibs/mui/mac/MuScrollMac.h"
+#include "tqcore/uilibs/mui/mac/MuSliderMac.h"
 
 namespace mui {
 
@@ -11,6 +14,9 @@ void installMacCreators() {
   // auto-hider, button, check, choice, dialog, edit, frame, image, layout,
   // line, list, pager, popup menu, scroll, slider, splitter, static,
   // superbox, text, then the progress bar.
+  muListFactory = &MuListMac::create;
+  muScrollFactory = &MuScrollMac::create;
+  muSliderFactory = &MuSliderMac::create;
 }
 
 }  // namespace mui
