@@ -16,5 +16,7 @@
 // location, in view's coordinates or, with a nil view, in screen
 // coordinates, and tracks the mouse until the menu closes. YES when an item
 // was chosen.
-- (BOOL)popUpMenuPositioningItem:(NSMenuItem*)item atLocation:(NSPoint)location inView:(NSView*)view;
+- (BOOL)popUpMenuPositioningItem:(NSMenuItem*)item
+                      atLocation:(NSPoint)location
+                          inView:(NSView*)view;
 @end

@@ -28,7 +28,9 @@
   return [rep frame].size;
 }
 
-- (BOOL)popUpMenuPositioningItem:(NSMenuItem*)item atLocation:(NSPoint)location inView:(NSView*)view {
+- (BOOL)popUpMenuPositioningItem:(NSMenuItem*)item
+                      atLocation:(NSPoint)location
+                          inView:(NSView*)view {
   NSPoint point = location;
   if (view) {
     point = [view convertPoint:location toView:nil];

@@ -82,7 +82,8 @@ int MuTextMac::getPreferredHeight(int width) const { return textView.heightForWi
 bool MuTextMac::clickedOnLink(NSTextView*, id link, NSUInteger) {
   plat::Markup::LinkCallback* handler = getLinkHandler();
   if (!handler) return true;
-  NSString* target = [link isKindOfClass:[NSURL class]] ? [link absoluteString] : [link description];
+  NSString* target =
+      [link isKindOfClass:[NSURL class]] ? [link absoluteString] : [link description];
   handler->linkClicked([target UTF8String]);
   return true;
 }
