@@ -15,5 +15,6 @@
 #include "gnustep/NSColorCompat.h"
 #include "gnustep/NSDrawingCompat.h"
 #include "gnustep/NSKeyboardAccessCompat.h"
+#include "gnustep/NSMenuPopupCompat.h"
 #include "gnustep/NSScrollViewCompat.h"
 #include "gnustep/NSTextLayoutCompat.h"

@@ -17,8 +17,10 @@ void registerPopupMenu(const char* name, ui::Menu* menu) {
   if (name) registry()[name] = menu;
 }
 
-void unregisterPopupMenu(const char* name) {
-  if (name) registry().erase(name);
+void unregisterPopupMenu(const char* name, const ui::Menu* menu) {
+  if (!name) return;
+  auto i = registry().find(name);
+  if (i != registry().end() && i->second == menu) registry().erase(i);
 }
 
 ui::Menu* findPopupMenu(const std::string& name) {

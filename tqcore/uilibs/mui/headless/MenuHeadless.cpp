@@ -96,7 +96,7 @@ MuPopupMenuHeadless::MuPopupMenuHeadless(const char* name, ui::Menu::ActionCallb
   registerPopupMenu(name, &menu);
 }
 
-MuPopupMenuHeadless::~MuPopupMenuHeadless() { unregisterPopupMenu(name.c_str()); }
+MuPopupMenuHeadless::~MuPopupMenuHeadless() { unregisterPopupMenu(name.c_str(), &menu); }
 
 void MuPopupMenuHeadless::popupBelow(MuElement* element, int alignment) {
   showBelow(element, alignment, menu.getWidth());

@@ -87,7 +87,8 @@ namespace mui {
 class MuPopupMenuHeadless : public MuPopupMenu {
 public:
   // Enters the menu in the automation registry under name
-  // (mui::registerPopupMenu); the destructor removes the entry.
+  // (mui::registerPopupMenu); the destructor removes the entry while it is
+  // still this menu's.
   MuPopupMenuHeadless(const char* name, ui::Menu::ActionCallback* receiver);
   ~MuPopupMenuHeadless() override;
 

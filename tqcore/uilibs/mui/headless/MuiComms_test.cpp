@@ -174,11 +174,13 @@ TEST_F(MuiCommsTest, PopupMenusEnterTheRegistryUnderTheirNames) {
   std::unique_ptr<MuPopupMenu> later(MuPopupMenu::create("same", nullptr));
   EXPECT_EQ(later->getMenu(), findPopupMenu("same"));
   EXPECT_EQ((std::vector<std::string>{"other", "same"}), popupMenuNames());
-  // Destroying either of the two removes the entry.
+  // The older one going leaves the later one reachable; the later one
+  // going removes the entry.
   first.reset();
-  EXPECT_EQ(nullptr, findPopupMenu("same"));
+  EXPECT_EQ(later->getMenu(), findPopupMenu("same"));
   EXPECT_EQ(other->getMenu(), findPopupMenu("other"));
   later.reset();
+  EXPECT_EQ(nullptr, findPopupMenu("same"));
   other.reset();
   EXPECT_TRUE(popupMenuNames().empty());
 }

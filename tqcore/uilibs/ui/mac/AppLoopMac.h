@@ -14,6 +14,7 @@
 #import <AppKit/NSEvent.h>
 
 #include "tqcore/base/os/AppLoop.h"
+#include "tqcore/uilibs/ui/RedactUrl.h"
 
 // The shared application, its own delegate.
 @interface AppLoopAppOC : NSApplication
@@ -111,9 +112,5 @@ public:
 
 // The process's delegate (not owned); null clears it.
 void setAppDelegate(AppDelegate* delegate);
-
-// The URL as logged: scheme, host and path kept, every query value
-// replaced by "<redacted>", the fragment dropped.
-std::string redactUrl(const std::string& url);
 
 }  // namespace ui

@@ -30,10 +30,46 @@
 #include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/plat/Timer.h"
 #include "tqcore/uilibs/ui/UiStrings.h"
+#include "tqcore/uilibs/ui/mac/AppMenuBar.h"
 #include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
+
+// Ends a menu's tracking from inside it: a release of the right button
+// beside the menu, posted by a timer of the tracking mode.
+@interface TrackingEnder : NSObject {
+@public
+  NSWindow* window;
+}
+- (void)arm;
+- (void)fire:(NSTimer*)timer;
+@end
+
+@implementation TrackingEnder
+- (void)arm {
+  NSTimer* timer = [NSTimer timerWithTimeInterval:0.05
+                                           target:self
+                                         selector:@selector(fire:)
+                                         userInfo:nil
+                                          repeats:NO];
+  [[NSRunLoop currentRunLoop] addTimer:timer forMode:NSEventTrackingRunLoopMode];
+}
+- (void)fire:(NSTimer*)timer {
+  (void)timer;
+  [NSApp postEvent:[NSEvent mouseEventWithType:NSRightMouseUp
+                                      location:NSMakePoint(-20, -20)
+                                 modifierFlags:0
+                                     timestamp:0
+                                  windowNumber:[window windowNumber]
+                                       context:nil
+                                   eventNumber:0
+                                    clickCount:1
+                                      pressure:0]
+           atStart:NO];
+}
+@end
 
 // Opens modal runs from GNUstep's own timers. Their call-outs do not count
 // as input for NSRunLoop: as a modal run started from event handling or a
@@ -200,6 +236,80 @@ TEST(AppLoopMac, StopSubtypeBeforeQuitIsAnOrdinaryEvent) {
   EXPECT_EQ(loop.run(), 2);
   EXPECT_EQ(recorder.seen, (std::vector<int>{5}));
   ui::AppEventFilter::setRegistered(&recorder, false);
+}
+
+// The menu bar's items are named after the application.
+void nameTheApp() {
+  os::AppInfo::setApp("ploxaconnectsetup");
+  os::AppInfo::setDisplayName("Ploxa Setup");
+}
+
+TEST(AppLoopMac, TheMenuBarsQuitCommandEndsTheRunWithZero) {
+  os::AutoreleasePool pool;
+  nameTheApp();
+  ui::AppLoop loop;
+  ui::AppMenuBar bar(nullptr, false, false, false);
+  // Command-Q, as the key reaches the application.
+  Action press([&] {
+    NSEvent* key = [NSEvent keyEventWithType:NSKeyDown
+                                    location:NSMakePoint(0, 0)
+                               modifierFlags:NSEventModifierFlagCommand
+                                   timestamp:0
+                                windowNumber:0
+                                     context:nil
+                                  characters:@"q"
+                 charactersIgnoringModifiers:@"q"
+                                   isARepeat:NO
+                                     keyCode:24];
+    [NSApp postEvent:key atStart:NO];
+  });
+  Action giveUp([&] { os::AppLoop::quit(9); });
+  press.timer.start(0);
+  giveUp.timer.start(30000);
+  EXPECT_EQ(loop.run(), 0);
+
+  // The item chosen in its menu.
+  NSMenuItem* quit = ui::MenuMac::getNSMenuItem(bar.getQuitItem());
+  Action choose([&] { [[quit menu] performActionForItemAtIndex:[[quit menu] indexOfItem:quit]]; });
+  choose.timer.start(0);
+  EXPECT_EQ(loop.run(), 0);
+}
+
+// GNUstep posts NSMenuDidBeginTrackingNotification for the main menu when
+// its tracking begins, so the filters hear of it.
+TEST(AppLoopMac, TrackingTheMainMenuReachesTheFilters) {
+  os::AutoreleasePool pool;
+  nameTheApp();
+  ui::AppLoop loop;
+  ui::AppMenuBar bar(nullptr, false, false, false);
+  struct Tracker : Recorder {
+    void menuTrackingBegan() override { began++; }
+    int began = 0;
+  } tracker;
+  ui::AppEventFilter::setRegistered(&tracker, true);
+  TrackingEnder* ender = [[[TrackingEnder alloc] init] autorelease];
+  Action track([&] {
+    NSMenu* menu = [NSApp mainMenu];
+    [menu display];
+    NSView* rep = [menu menuRepresentation];
+    ender->window = [rep window];
+    [ender arm];
+    NSPoint inWindow = [rep convertPoint:NSMakePoint(5, 5) toView:nil];
+    [rep mouseDown:[NSEvent mouseEventWithType:NSLeftMouseDown
+                                      location:inWindow
+                                 modifierFlags:0
+                                     timestamp:0
+                                  windowNumber:[[rep window] windowNumber]
+                                       context:nil
+                                   eventNumber:0
+                                    clickCount:1
+                                      pressure:1]];
+    os::AppLoop::quit(0);
+  });
+  track.timer.start(0);
+  EXPECT_EQ(loop.run(), 0);
+  EXPECT_EQ(tracker.began, 1);
+  ui::AppEventFilter::setRegistered(&tracker, false);
 }
 
 struct Refuser : ui::AppDelegate {

@@ -61,6 +61,14 @@ public:
   void removeItem(Menu::Item* item) override;
   void update() override {}
 
+  // Shows the menu with its top-left corner at the mouse, or at point in
+  // Cocoa screen coordinates (origin at the bottom left), and returns when it
+  // closes.
+  void popupAtMouse();
+  void popupAt(NSPoint point);
+  // The menu's width in points, truncated.
+  int getWidth() const;
+
   NSMenu* getNSMenu() const { return menu; }
   bool hasMnemonicKeys() const { return mnemonicKeys; }
   static NSMenuItem* getNSMenuItem(Menu::Item* item) {

@@ -160,6 +160,14 @@ Menu::Item* MenuMac::createItem(ItemManager& manager, const char* label, const c
   return item;
 }
 
+void MenuMac::popupAtMouse() { popupAt([NSEvent mouseLocation]); }
+
+void MenuMac::popupAt(NSPoint point) {
+  [menu popUpMenuPositioningItem:nil atLocation:point inView:nil];
+}
+
+int MenuMac::getWidth() const { return int([menu size].width); }
+
 void MenuMac::removeItem(Menu::Item* item) {
   NSMenuItem* nsItem = getNSMenuItem(item);
   if ([menu indexOfItem:nsItem] >= 0) [menu removeItem:nsItem];

@@ -1,5 +1,7 @@
 #include "tqcore/uilibs/ui/mac/MenuMac.h"
 
+#import <AppKit/NSWindow.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,45 @@
 #include "testsupport/LogCapture.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/plat/Exception.h"
+
+// While a pop-up menu tracks, records its window's frame and ends the
+// tracking with a release of the right button beside the menu. (GNUstep
+// tracks the X pointer, which a test cannot move, so nothing is chosen.)
+@interface PopupWatcher : NSObject {
+@public
+  NSMenu* menu;
+  NSRect frame;
+}
+- (void)arm;
+- (void)fire:(NSTimer*)timer;
+@end
+
+@implementation PopupWatcher
+- (void)arm {
+  NSTimer* timer = [NSTimer timerWithTimeInterval:0.05
+                                           target:self
+                                         selector:@selector(fire:)
+                                         userInfo:nil
+                                          repeats:NO];
+  [[NSRunLoop currentRunLoop] addTimer:timer forMode:NSEventTrackingRunLoopMode];
+}
+- (void)fire:(NSTimer*)timer {
+  (void)timer;
+  NSWindow* window = [menu window];
+  frame = [window frame];
+  NSPoint at = NSMakePoint(-20, -20);
+  NSEvent* release = [NSEvent mouseEventWithType:NSRightMouseUp
+                                        location:at
+                                   modifierFlags:0
+                                       timestamp:0
+                                    windowNumber:[window windowNumber]
+                                         context:nil
+                                     eventNumber:0
+                                      clickCount:1
+                                        pressure:0];
+  [NSApp postEvent:release atStart:NO];
+}
+@end
 
 namespace {
 
@@ -153,6 +194,36 @@ TEST(MenuMac, TargetOfADeletedItemDoesNothing) {
   [target itemClicked:nil];
   [target release];
   EXPECT_TRUE(callback.clicked.empty());
+}
+
+TEST(MenuMac, PopsUpWithItsTopLeftAtThePoint) {
+  os::AutoreleasePool pool;
+  testsupport::sharedTestApp();
+  Recorder callback;
+  ui::MenuMac menu(&callback, false, nil);
+  menu.getItems().insertItem("First", nullptr, nullptr, 0, nullptr);
+  menu.getItems().insertItem("Second", nullptr, nullptr, 0, nullptr);
+  int narrow = menu.getWidth();
+  EXPECT_GT(narrow, 0);
+
+  PopupWatcher* watcher = [[[PopupWatcher alloc] init] autorelease];
+  watcher->menu = menu.getNSMenu();
+  [watcher arm];
+  menu.popupAt(NSMakePoint(200, 500));
+  EXPECT_EQ(watcher->frame.origin.x, 200);
+  EXPECT_EQ(NSMaxY(watcher->frame), 500);
+  EXPECT_EQ(watcher->frame.size.width, narrow);
+  EXPECT_FALSE([[menu.getNSMenu() window] isVisible]) << "closed after tracking";
+
+  NSPoint mouse = [NSEvent mouseLocation];
+  [watcher arm];
+  menu.popupAtMouse();
+  EXPECT_EQ(watcher->frame.origin.x, mouse.x);
+  EXPECT_EQ(NSMaxY(watcher->frame), mouse.y);
+  EXPECT_TRUE(callback.clicked.empty());
+
+  menu.getItems().insertItem("A much longer third item", nullptr, nullptr, 0, nullptr);
+  EXPECT_GT(menu.getWidth(), narrow);
 }
 
 // An item its list still holds but whose NSMenuItem someone took off the
