@@ -50,6 +50,7 @@ private:
   ui::RetainPtr<BackgroundFrameOC> background_;
   ui::ViewNotifyCxx notifier_;
   ui::MouseHandlerMac mouseHandler_;
+  Size boxDecoration_;  // the box's border and title at a roomy size
 };
 
 }  // namespace mui

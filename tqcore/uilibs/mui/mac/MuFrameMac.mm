@@ -43,6 +43,12 @@ MuFrameMac::MuFrameMac(MuContainer* parent, const char* id, const char* label, i
     [box_.get() setTitle:os::nsStringFromUtf8(label ? label : "")];
     [box_.get() setContentViewMargins:NSMakeSize(0, 0)];
     [box_.get() setContentView:background_.get()];
+    // The box's border and title, measured once at a size that holds them:
+    // at its first frame the box squeezes its content to nothing.
+    [box_.get() setFrame:NSMakeRect(0, 0, 1000, 1000)];
+    NSSize inner = [background_.get() frame].size;
+    boxDecoration_ = Size{static_cast<int>(1000 - inner.width), static_cast<int>(1000 - inner.height)};
+    [box_.get() setFrame:NSMakeRect(0, 0, 1, 1)];
     view = box_.get();
   } else {
     [background_.get() setAutoresizesSubviews:NO];
@@ -71,8 +77,13 @@ Size MuFrameMac::decoration() const {
   if (NSBox* box = box_.get()) {
     NSRect frame = [box frame];
     NSRect inner = [background_.get() bounds];
-    d.width += static_cast<int>(frame.size.width - inner.size.width);
-    d.height += static_cast<int>(frame.size.height - inner.size.height);
+    Size live{static_cast<int>(frame.size.width - inner.size.width),
+              static_cast<int>(frame.size.height - inner.size.height)};
+    // A box too small for its own border and title has squeezed the
+    // content: its frame tells nothing then.
+    bool squeezed = inner.size.width <= 0 || inner.size.height <= 0;
+    d.width += squeezed ? boxDecoration_.width : live.width;
+    d.height += squeezed ? boxDecoration_.height : live.height;
   }
   return d;
 }
