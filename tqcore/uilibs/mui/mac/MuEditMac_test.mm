@@ -13,6 +13,7 @@
 #include "tqcore/uilibs/mui/MuObserver.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
+#include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
 namespace mui {
 namespace {
@@ -169,6 +170,13 @@ TEST(MuEditMac, FieldKindAndHeights) {
   EXPECT_EQ(borderless.getPreferredHeight(150), plainHeight);
   borderless.setMinHeight(plainHeight + 40);
   EXPECT_EQ(borderless.getPreferredHeight(150), plainHeight + 40);
+
+  // The style's background colour, else the content background.
+  text.setBackground("#00ff00");
+  plat::Color green = ui::getRGB([text.field() backgroundColor]);
+  EXPECT_EQ(green, (plat::Color{0, 255, 0}));
+  text.setBackground(nullptr);
+  EXPECT_EQ(ui::getRGB([text.field() backgroundColor]), ui::getRGB(ui::getNSColor("contentBg", nullptr)));
 
   // Three lines of the field's font, less the (negative) insets.
   int one = text.getHeightForLines(1);
