@@ -2,6 +2,8 @@
 
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/MuPopupMenu.h"
+#include "tqcore/uilibs/mui/mac/MuEditMac.h"
+#include "tqcore/uilibs/mui/mac/MuFrameMac.h"
 #include "tqcore/uilibs/mui/mac/MuListMac.h"
 #include "tqcore/uilibs/mui/mac/MuPagerMac.h"
 #include "tqcore/uilibs/mui/mac/MuPopupMenuMac.h"
@@ -12,12 +14,23 @@
 
 namespace mui {
 
-MuiMac::MuiMac() {}
+MuiMac::MuiMac() {
+  // The Mac's spacing, dialog margin, frame margin and section gap; the
+  // other four stay generic. setMetrics scales them to the display.
+  Metrics design = genericMetrics;
+  design.spacing = 20;
+  design.dialogMargin = 32;
+  design.frameMargin = 24;
+  design.sectionGap = 38;
+  setMetrics(design);
+}
 
 void installMacCreators() {
   // In the start-up order: auto-hider, button, check, choice, dialog, edit,
   // frame, image, layout, line, list, pager, popup menu, scroll, slider,
   // splitter, static, superbox, text (the progress bar's is muimisc's).
+  muEditFactory = &MuEditMac::create;
+  muFrameFactory = &MuFrameMac::create;
   muListFactory = &MuListMac::create;
   muPagerFactory = &MuPagerMac::create;
   muPopupMenuFactory = &MuPopupMenuMac::create;

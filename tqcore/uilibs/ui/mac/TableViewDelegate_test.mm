@@ -38,6 +38,13 @@ struct Rows : ui::TableViewDelegate {
     }
   }
   double heightOfRow(NSTableView*, NSInteger row) override { return 10 + 5 * row; }
+  NSString* toolTip(NSTableView*, NSTableColumn*, NSInteger row) override {
+    return [NSString stringWithFormat:@"tip %ld", static_cast<long>(row)];
+  }
+  void willDisplayCell(NSCell*, NSTableColumn*, NSInteger row) override {
+    displayed.push_back(static_cast<int>(row));
+  }
+  std::vector<int> displayed;
 
   std::set<int> refused;
   bool allowEmpty = true;
@@ -97,6 +104,20 @@ TEST(TableViewDelegate, DataComesFromTheDelegateAndStopsWithTheAttachment) {
     NSTableColumn* column = [[f.table tableColumns] objectAtIndex:0];
     EXPECT_TRUE([[attachment.bridge() tableView:f.table objectValueForTableColumn:column row:2]
         isEqual:@"row 2"]);
+    NSString* tip = [attachment.bridge() tableView:f.table
+                                    toolTipForCell:nil
+                                              rect:NULL
+                                       tableColumn:column
+                                               row:1
+                                     mouseLocation:NSZeroPoint];
+    EXPECT_TRUE([tip isEqual:@"tip 1"]);
+    // Only text cells are shown to the delegate before display.
+    NSCell* text = [[[NSTextFieldCell alloc] initTextCell:@""] autorelease];
+    NSCell* button = [[[NSButtonCell alloc] initTextCell:@""] autorelease];
+    rows.displayed.clear();
+    [attachment.bridge() tableView:f.table willDisplayCell:button forTableColumn:column row:0];
+    [attachment.bridge() tableView:f.table willDisplayCell:text forTableColumn:column row:2];
+    EXPECT_EQ(rows.displayed, std::vector<int>{2});
     // Rows of one height: the plain bridge answers no height.
     EXPECT_FALSE([attachment.bridge() respondsToSelector:@selector(tableView:heightOfRow:)]);
   }
