@@ -14,7 +14,7 @@
 #include "tqcore/base/3rdparty/xml/Markup.h"
 #include "tqcore/base/plat/String.h"
 #include "tqcore/uilibs/mui/Geometry.h"
-#include "tqcore/uilibs/mui/MouseCallback.h"
+#include "tqcore/base/tqutil/MouseCallback.h"
 #include "tqcore/uilibs/mui/MuCommon.h"
 #include "tqcore/uilibs/mui/MuObserver.h"
 
