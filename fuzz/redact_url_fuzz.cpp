@@ -1,6 +1,7 @@
 // The URL of an open-URL event (from outside: the browser hands it over) as
-// the application logs it. No crash; the part before the query is kept as
-// it is, the fragment goes, and every query item becomes a name of URL
+// the application logs it. No crash; the part before the query keeps no
+// control character and, without a user part or control characters, stays
+// as it is; the fragment goes, and every query item becomes a name of URL
 // characters with the value "<redacted>", so no value reaches the log.
 // fuzz-link: ui
 #include <cstdint>
@@ -24,12 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string logged = ui::redactUrl(url);
 
   std::string kept = url.substr(0, url.find('#'));
-  size_t query = kept.find('?');
-  if (query == std::string::npos) {
-    FUZZ_CHECK(logged == kept);
-    return 0;
-  }
-  FUZZ_CHECK(logged.compare(0, query + 1, kept, 0, query + 1) == 0);
+  std::string prefix = kept.substr(0, kept.find('?'));
+  size_t query = logged.find('?');
+  std::string loggedPrefix = logged.substr(0, query);
+  for (char c : loggedPrefix) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+  bool plain = prefix.find('@') == std::string::npos;
+  for (char c : prefix) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+  if (plain) FUZZ_CHECK(loggedPrefix == prefix);
+  FUZZ_CHECK((query == std::string::npos) == (kept.find('?') == std::string::npos));
+  if (query == std::string::npos) return 0;
   const std::string marker = "=<redacted>";
   size_t pos = query + 1;
   while (true) {

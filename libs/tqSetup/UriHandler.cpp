@@ -8,6 +8,7 @@
 
 #include "libs/tqSetup/SetupComms.h"
 #include "libs/tqSetup/SetupShared.h"
+#include "libs/tqSetup/SignInUri.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/loc/FormatArgs.h"
@@ -18,27 +19,7 @@
 
 namespace tqSetup {
 
-plat::String redactUri(const char* uri) {
-  if (!uri) return plat::String("");
-  std::string text(uri);
-  size_t query = text.find('?');
-  if (query == std::string::npos) return plat::String(uri);
-  size_t end = text.find('#', query);
-  if (end == std::string::npos) end = text.size();
-  std::string out = text.substr(0, query + 1);
-  size_t pos = query + 1;
-  while (pos <= end) {
-    size_t next = text.find_first_of("&;", pos);
-    if (next == std::string::npos || next > end) next = end;
-    std::string item = text.substr(pos, next - pos);
-    size_t eq = item.find('=');
-    out += eq == std::string::npos ? item : item.substr(0, eq + 1) + "<redacted>";
-    if (next < end) out += text[next];
-    pos = next + 1;
-  }
-  out += text.substr(end);
-  return plat::String(out.c_str());
-}
+plat::String redactUri(const char* uri) { return plat::String(redactedUrl(uri).c_str()); }
 
 plat::String readUriFrom(int fd) {
   std::string text;

@@ -9,6 +9,33 @@ bool isUnreserved(char c) {
          c == '-' || c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
 }
 
+// The part before the query: a user name and password before the host
+// become "<redacted>", and control characters (a line break would start a
+// false log line) are written as "%XX".
+std::string redactPrefix(const std::string& prefix) {
+  std::string text = prefix;
+  size_t scheme = text.find("://");
+  if (scheme != std::string::npos) {
+    size_t host = scheme + 3;
+    size_t hostEnd = text.find('/', host);
+    size_t at = text.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
+    if (at != std::string::npos && at >= host) text.replace(host, at - host, "<redacted>");
+  }
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      out += '%';
+      out += digits[u >> 4];
+      out += digits[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string redactUrl(const std::string& url) {
@@ -16,7 +43,7 @@ std::string redactUrl(const std::string& url) {
   size_t end = url.find('#');
   std::string text = url.substr(0, end);
   size_t query = text.find('?');
-  out = text.substr(0, query);
+  out = redactPrefix(text.substr(0, query));
   if (query == std::string::npos)
     return out;
   out += '?';

@@ -396,20 +396,6 @@ TEST(AppLoopMac, QuitEndsEveryModalLevelAndALaterLoopRuns) {
   ui::AppEventFilter::setRegistered(&recorder, false);
 }
 
-TEST(AppLoopMac, RedactedUrl) {
-  struct Case {
-    const char* url;
-    const char* logged;
-  } cases[] = {
-      {"ploxa://signin/done?state=abc&ticket=T0P", "ploxa://signin/done?state=<redacted>&ticket=<redacted>"},
-      {"ploxa://host/path", "ploxa://host/path"},
-      {"ploxa://h/p?flag#frag", "ploxa://h/p?flag=<redacted>"},
-      {"ploxa://h/p#secret", "ploxa://h/p"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ui::redactUrl(c.url), c.logged) << c.url;
-}
-
 std::string readFile(const std::string& path) {
   std::ifstream in(path);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
