@@ -17,7 +17,18 @@ for arg in "$@"; do
 done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tq-xvfb.XXXXXX")
 server=
+# Daemons the command starts on demand (GNUstep's gdnc and gpbs) inherit
+# the mark TQ_XVFB_RUN (set for the command below) and go with the run:
+# nothing a test starts outlives it.
+stop_marked() {
+  local file pid
+  for file in $(grep -lzxF "TQ_XVFB_RUN=$dir" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${file#/proc/}
+    kill -9 "${pid%/environ}" 2>/dev/null
+  done
+}
 cleanup() {
+  stop_marked
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
@@ -48,4 +59,5 @@ if ! grep -q '^[0-9]' "$dir/display"; then
 fi
 DISPLAY=:$(head -n 1 "$dir/display")
 export DISPLAY
+export TQ_XVFB_RUN="$dir"
 timeout -k 5 "${TQ_XVFB_TIMEOUT:-170}" "$@"
