@@ -7,6 +7,7 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuSpacer.h"
@@ -64,7 +65,13 @@ TEST_F(MuCommonMacTest, PositionIsTopDownInFlippedAndPlainParents) {
   NSView* other = [[[NSView alloc] initWithFrame:NSMakeRect(0, 0, 40, 20)] autorelease];
   [plain addSubview:other];
   std::unique_ptr<MuLayout> second = layoutOver(other);
+  testsupport::LogCapture log("commonmac", "*", 100);
   second->getCommon()->setPosition({10, 50});
+  bool warned = false;
+  for (const std::string& text : log.texts())
+    warned |= text.find("Warning: ") != std::string::npos &&
+              text.find("[[view superview] isFlipped]") != std::string::npos;
+  EXPECT_TRUE(warned);
   EXPECT_EQ([other frame].origin.y, 50);
   EXPECT_EQ(second->getCommon()->getPosition(), (Point{10, 200 - 50 - 20}));
 }

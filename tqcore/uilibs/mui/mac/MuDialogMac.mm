@@ -40,6 +40,25 @@ Point topLeft(NSRect rect) {
   return p;
 }
 
+// Ends NSApp's modal run when it is w's: GNUstep raises on stopModal
+// without a modal run.
+void stopModalRunOf(NSWindow* w) {
+  if ([NSApp modalWindow] != w) return;
+  [NSApp stopModal];
+  // The modal loop notices the stop only when it gets an event: one that
+  // does nothing wakes it (a stop from a timer would else wait for input).
+  [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
+                                      location:NSZeroPoint
+                                 modifierFlags:0
+                                     timestamp:0
+                                  windowNumber:[w windowNumber]
+                                       context:nil
+                                       subtype:0
+                                         data1:0
+                                         data2:0]
+           atStart:NO];
+}
+
 // The dialog's platform part: its view is the content view, its position
 // the window's.
 class DialogCommonMac : public MuCommonMac {
@@ -210,10 +229,7 @@ void MuDialogMac::runModal() {
   [NSApp runModalForWindow:window()];
 }
 
-void MuDialogMac::stopModal() {
-  // GNUstep raises on stopModal without a modal run: only this window's.
-  if ([NSApp modalWindow] == window()) [NSApp stopModal];
-}
+void MuDialogMac::stopModal() { stopModalRunOf(window()); }
 
 void MuDialogMac::hide() {
   const uint32_t flags = getDialogFlags();
@@ -256,7 +272,10 @@ Point MuDialogMac::getDialogPosition() const {
 void MuDialogMac::applyStyle() {
   MuContainer::applyStyle();
   const char* background = getStyle().background.str();
-  [window() setBackgroundColor:ui::getNSColor(background ? background : "contentBg", "contentBg")];
+  NSWindow* w = window();
+  [w setBackgroundColor:ui::getNSColor(background ? background : "contentBg", "contentBg")];
+  // GNUstep's frame view keeps drawing the old colour until it is displayed.
+  if ([w isVisible]) [w display];
 }
 
 void MuDialogMac::layoutContent() {
@@ -413,7 +432,13 @@ bool MuDialogMac::mouseDown(NSEvent* event) {
   point.y = int32_t(inContent.y);
   if (!move->canMove(this, element, point)) return false;
   if ([w styleMask] & NSResizableWindowMask) {
-    if (inWindow.x >= [w frame].size.width - kResizeCorner && inWindow.y < kResizeCorner)
+    // The corner of the content: GNUstep draws a resize bar below it, the
+    // Mac's content reaches the window's edges.
+    NSRect frame = [w frame];
+    NSRect corner = [w contentRectForFrameRect:frame];
+    corner.origin.x -= frame.origin.x;
+    corner.origin.y -= frame.origin.y;
+    if (inWindow.x >= NSMaxX(corner) - kResizeCorner && inWindow.y < NSMinY(corner) + kResizeCorner)
       return false;
   }
   [dragCursor.get() push];
@@ -443,7 +468,8 @@ bool MuDialogMac::windowShouldClose(NSWindow*) {
   // Closing may delete this dialog: what is needed afterwards is read first.
   const bool modal = (getDialogFlags() & Modal) != 0;
   NSWindow* w = window();
-  if (close() && modal && [NSApp modalWindow] == w) [NSApp stopModal];
+  // Hiding stopped the run already; this is for a dialog that stayed up.
+  if (close() && modal) stopModalRunOf(w);
   return false;
 }
 
