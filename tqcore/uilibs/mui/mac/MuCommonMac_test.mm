@@ -46,6 +46,11 @@ TEST_F(MuCommonMacTest, SizeRoundTripsThroughTheInsets) {
   EXPECT_EQ([view frame].size.width, 130);
   EXPECT_EQ([view frame].size.height, 38);
   EXPECT_EQ(common->getSize(), (Size{120, 30}));
+
+  // The default preferred size: one space on one line, also unconstrained.
+  EXPECT_GT(common->getPreferredWidth(-1), 0);
+  EXPECT_GT(common->getPreferredHeight(500), 0);
+  EXPECT_EQ(common->getPreferredHeight(-1), common->getPreferredHeight(500));
 }
 
 TEST_F(MuCommonMacTest, PositionIsTopDownInFlippedAndPlainParents) {

@@ -15,6 +15,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/ui/mac/AppMenuBar.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
+#include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
 #include "tqcore/uilibs/ui/mac/Screens.h"
 #include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
@@ -45,8 +46,8 @@ Point topLeft(NSRect rect) {
 void stopModalRunOf(NSWindow* w) {
   if ([NSApp modalWindow] != w) return;
   [NSApp stopModal];
-  // The modal loop notices the stop only when it gets an event: one that
-  // does nothing wakes it (a stop from a timer would else wait for input).
+  // GNUstep's modal loop looks at the stop only once an event is queued and
+  // its run loop returned; a stop from a timer's call-out gives neither.
   [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
                                       location:NSZeroPoint
                                  modifierFlags:0
@@ -57,6 +58,7 @@ void stopModalRunOf(NSWindow* w) {
                                          data1:0
                                          data2:0]
            atStart:NO];
+  ui::wakeAppLoop();
 }
 
 // The dialog's platform part: its view is the content view, its position

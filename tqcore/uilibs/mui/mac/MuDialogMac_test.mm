@@ -252,6 +252,36 @@ TEST_F(MuDialogMacTest, CloseButtonEndsTheModalRunAndHidingTwiceIsHarmless) {
   dialog->setVisible(false);
   dialog->setVisible(false);
   dialog->setObserver(&recorder, false);
+
+  // A modal sheet runs its modal loop once it is attached, and closing it
+  // detaches it again.
+  std::unique_ptr<MuDialogMac> parent = makeDialog("parent", "Parent", {400, 300}, 0);
+  parent->setVisible(true);
+  std::unique_ptr<MuDialogMac> sheet = makeDialog("sheet", "", {200, 100}, 0x10, parent.get());
+  struct Check : MuDialog::CloseCallback {
+    bool canClose(MuDialog*) override {
+      attachedWhileRunning = [parentWindow attachedSheet] == sheetWindow && [NSApp modalWindow] == sheetWindow;
+      return true;
+    }
+    NSWindow* parentWindow;
+    NSWindow* sheetWindow;
+    bool attachedWhileRunning = false;
+  } check;
+  check.parentWindow = parent->window();
+  check.sheetWindow = sheet->window();
+  sheet->setCloseCallback(&check);
+  presser->window = sheet->window();
+  [[NSRunLoop currentRunLoop] addTimer:[NSTimer timerWithTimeInterval:0.2
+                                                                target:presser
+                                                              selector:@selector(press:)
+                                                              userInfo:nil
+                                                               repeats:NO]
+                               forMode:NSModalPanelRunLoopMode];
+  sheet->setVisible(true);
+  EXPECT_TRUE(check.attachedWhileRunning);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ([parent->window() attachedSheet], nil);
+  EXPECT_EQ(title(parent->window()), "Parent");
 }
 
 TEST_F(MuDialogMacTest, ReturnAndEscapeActOnTheDialogButtons) {
