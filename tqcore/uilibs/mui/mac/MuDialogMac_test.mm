@@ -15,6 +15,7 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/gui/GuiTest.h"
+#include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/os/NotificationRegister.h"
@@ -71,6 +72,7 @@ void setUpApplication() {
   static ui::AppLoop* loop = nullptr;
   static MuiMac* toolkit = nullptr;
   if (loop) return;
+  os::AppInfo::set("muimactest", "Tessaly", "muimactest", nullptr, nullptr);
   loop = new ui::AppLoop;
   [NSApp finishLaunching];
   toolkit = new MuiMac;
@@ -153,6 +155,11 @@ TEST_F(MuDialogMacTest, WindowFollowsSizeAndFlags) {
   std::unique_ptr<MuDialogMac> floating = makeDialog("f", "", {10, 10}, 0x80);
   EXPECT_EQ([floating->window() level], NSFloatingWindowLevel);
   EXPECT_EQ(std::string(floating->getTypeName()), "dialog");
+
+  // The menu bar is made once.
+  ui::MenuBar* bar = floating->getMenuBar(nullptr);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(floating->getMenuBar(nullptr), bar);
 }
 
 TEST_F(MuDialogMacTest, ShowsHidesAndHostsItsPanels) {
@@ -217,6 +224,18 @@ TEST_F(MuDialogMacTest, UnplacedDialogOpensCentredOverItsParentUntilPositioned) 
   parent->setVisible(true);
   child->setVisible(true);
   EXPECT_EQ(child->getPosition(), (Point{20, 30}));
+  // A child window (0x20) rides on its parent, borderless and never key.
+  std::unique_ptr<MuDialogMac> rider = makeDialog("rider", "", {80, 40}, 0x20, parent.get());
+  rider->setVisible(true);
+  EXPECT_TRUE(rider->isVisible());
+  EXPECT_TRUE(rider->isAttached());
+  EXPECT_TRUE([[parent->window() childWindows] containsObject:rider->window()]);
+  EXPECT_FALSE([rider->window() canBecomeKeyWindow]);
+  EXPECT_EQ([rider->window() styleMask], NSUInteger(NSBorderlessWindowMask));
+  rider->setVisible(false);
+  EXPECT_FALSE(rider->isVisible());
+  EXPECT_FALSE([[parent->window() childWindows] containsObject:rider->window()]);
+
   // The content's corner lies inside the border and below the title bar.
   EXPECT_GE(child->getDialogPosition().x, 20);
   EXPECT_GE(child->getDialogPosition().y, 30);
