@@ -18,3 +18,4 @@
 #include "gnustep/NSMenuPopupCompat.h"
 #include "gnustep/NSScrollViewCompat.h"
 #include "gnustep/NSTextLayoutCompat.h"
+#include "gnustep/NSWindowSheetCompat.h"

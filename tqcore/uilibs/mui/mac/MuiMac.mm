@@ -2,6 +2,7 @@
 
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/MuPopupMenu.h"
+#include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuEditMac.h"
 #include "tqcore/uilibs/mui/mac/MuFrameMac.h"
 #include "tqcore/uilibs/mui/mac/MuListMac.h"
@@ -29,6 +30,7 @@ void installMacCreators() {
   // In the start-up order: auto-hider, button, check, choice, dialog, edit,
   // frame, image, layout, line, list, pager, popup menu, scroll, slider,
   // splitter, static, superbox, text (the progress bar's is muimisc's).
+  muDialogFactory = &MuDialogMac::create;
   muEditFactory = &MuEditMac::create;
   muFrameFactory = &MuFrameMac::create;
   muListFactory = &MuListMac::create;
