@@ -60,4 +60,8 @@ fi
 DISPLAY=:$(head -n 1 "$dir/display")
 export DISPLAY
 export TQ_XVFB_RUN="$dir"
+# GNUstep finds its daemons through files in the temporary folder: one of
+# the run's own gives it daemons of its own, which no other run shares.
+mkdir -p "$dir/tmp"
+export TMPDIR="$dir/tmp" TEMP="$dir/tmp"
 timeout -k 5 "${TQ_XVFB_TIMEOUT:-170}" "$@"
