@@ -1,6 +1,7 @@
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
 
 #include "tqcore/uilibs/mui/MuFactory.h"
+#include "tqcore/uilibs/mui/mac/MuAutoHiderMac.h"
 
 namespace mui {
 
@@ -11,6 +12,7 @@ void installMacCreators() {
   // auto-hider, button, check, choice, dialog, edit, frame, image, layout,
   // line, list, pager, popup menu, scroll, slider, splitter, static,
   // superbox, text, then the progress bar.
+  muAutoHiderFactory = &MuAutoHiderMac::create;
 }
 
 }  // namespace mui
