@@ -17,3 +17,4 @@
 #include "gnustep/NSKeyboardAccessCompat.h"
 #include "gnustep/NSScrollViewCompat.h"
 #include "gnustep/NSTextLayoutCompat.h"
+#include "gnustep/NSTrackingAreaCompat.h"
