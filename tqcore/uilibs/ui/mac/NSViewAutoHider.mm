@@ -10,12 +10,6 @@
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/uilibs/ui/mac/CocoaOps.h"
 
-// TEMP until the tracking-area emulation is merged.
-@interface NSView (TqPendingTracking)
-- (void)addTrackingArea:(NSTrackingArea*)area;
-- (void)removeTrackingArea:(NSTrackingArea*)area;
-@end
-
 namespace {
 
 plat::LogSrc& hiderLog() {
@@ -168,7 +162,7 @@ void NSViewAutoHider::addTrackingAreas() {
                                               options:kTqTrackingEnterExitAlwaysVisibleRect
                                                 owner:observer_
                                              userInfo:nil];
-    if ([panel_ respondsToSelector:@selector(addTrackingArea:)]) [panel_ addTrackingArea:panelArea_];
+    [panel_ addTrackingArea:panelArea_];
     [panelArea_ release];
   }
   if (host_) {
@@ -176,16 +170,16 @@ void NSViewAutoHider::addTrackingAreas() {
                                              options:kTqTrackingEnterExitAlwaysVisibleRect
                                                owner:observer_
                                             userInfo:nil];
-    if ([host_ respondsToSelector:@selector(addTrackingArea:)]) [host_ addTrackingArea:hostArea_];
+    [host_ addTrackingArea:hostArea_];
     [hostArea_ release];
   }
 }
 
 void NSViewAutoHider::removeTrackingAreas() {
   if (panelArea_)
-    if ([panel_ respondsToSelector:@selector(removeTrackingArea:)]) [panel_ removeTrackingArea:panelArea_];
+    [panel_ removeTrackingArea:panelArea_];
   if (hostArea_)
-    if ([host_ respondsToSelector:@selector(removeTrackingArea:)]) [host_ removeTrackingArea:hostArea_];
+    [host_ removeTrackingArea:hostArea_];
   panelArea_ = nil;
   hostArea_ = nil;
 }

@@ -130,6 +130,35 @@ TEST_F(NSViewAutoHiderTest, PanelWindowIsTheVisiblePartOfThePanelOverTheHost) {
   EXPECT_FALSE([hider.window() isVisible]);
 }
 
+// Real pointer moves (xdotool, in top-down screen pixels): the host's
+// content is x 100..500, y 368..668; the panel slides in at its top
+// middle, x 200..400, y 368..408, 4 pixels of it showing when hidden.
+TEST_F(NSViewAutoHiderTest, PointerSlidesThePanelInAndOut) {
+  ui::NSViewAutoHider hider(ui::AutoHider::Top, 4, &events, nullptr);
+  hider.setDefaultDuration(0);
+  hider.setViews(panel(), host());
+  hider.setShown(false, 0);
+  testsupport::serveEventsFor(0.2);
+  ASSERT_FALSE(hider.isShown());
+
+  ASSERT_EQ(testsupport::xdotool({"mousemove", "300", "370"}), 0);
+  EXPECT_TRUE(testsupport::serveEventsUntil([&] { return hider.isShown(); }))
+      << "entering the panel's visible part";
+
+  // Out of both views: the panel stays.
+  ASSERT_EQ(testsupport::xdotool({"mousemove", "1010", "10"}), 0);
+  testsupport::serveEventsFor(0.5);
+  EXPECT_TRUE(hider.isShown());
+
+  ASSERT_EQ(testsupport::xdotool({"mousemove", "300", "600"}), 0);
+  EXPECT_TRUE(testsupport::serveEventsUntil([&] { return !hider.isShown(); }))
+      << "the host outside the panel";
+
+  ASSERT_EQ(testsupport::xdotool({"mousemove", "1010", "10"}), 0);
+  testsupport::serveEventsFor(0.5);
+  EXPECT_FALSE(hider.isShown());
+}
+
 TEST_F(NSViewAutoHiderTest, SheetHidesThePanelUntilItEnds) {
   ui::NSViewAutoHider hider(ui::AutoHider::Top, 4, &events, nullptr);
   hider.setDefaultDuration(0);
