@@ -2,6 +2,7 @@
 
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/mac/MuAutoHiderMac.h"
+#include "tqcore/uilibs/mui/mac/MuSuperboxMac.h"
 
 namespace mui {
 
@@ -13,6 +14,7 @@ void installMacCreators() {
   // line, list, pager, popup menu, scroll, slider, splitter, static,
   // superbox, text, then the progress bar.
   muAutoHiderFactory = &MuAutoHiderMac::create;
+  muSuperboxFactory = &MuSuperboxMac::create;
 }
 
 }  // namespace mui
