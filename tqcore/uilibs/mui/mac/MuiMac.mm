@@ -2,6 +2,7 @@
 
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/mac/MuAutoHiderMac.h"
+#include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuSuperboxMac.h"
 
 namespace mui {
@@ -14,6 +15,7 @@ void installMacCreators() {
   // line, list, pager, popup menu, scroll, slider, splitter, static,
   // superbox, text, then the progress bar.
   muAutoHiderFactory = &MuAutoHiderMac::create;
+  muDialogFactory = &MuDialogMac::create;
   muSuperboxFactory = &MuSuperboxMac::create;
 }
 
