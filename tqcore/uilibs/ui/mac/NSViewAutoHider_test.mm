@@ -159,29 +159,51 @@ TEST_F(NSViewAutoHiderTest, PointerSlidesThePanelInAndOut) {
   EXPECT_FALSE(hider.isShown());
 }
 
-TEST_F(NSViewAutoHiderTest, SheetHidesThePanelUntilItEnds) {
+TEST_F(NSViewAutoHiderTest, SheetHidesThePanelUntilItEndsAndThePointerComesBack) {
   ui::NSViewAutoHider hider(ui::AutoHider::Top, 4, &events, nullptr);
   hider.setDefaultDuration(0);
   hider.setViews(panel(), host());
   ASSERT_TRUE([hider.window() isVisible]);
   events.seen.clear();
 
-  NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
-  [centre postNotificationName:NSWindowWillBeginSheetNotification object:window()];
+  ui::RetainPtr<NSWindow> sheet = ui::RetainPtr<NSWindow>::adopt(
+      [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 200, 100)
+                                  styleMask:NSTitledWindowMask
+                                    backing:NSBackingStoreBuffered
+                                      defer:NO]);
+  [sheet.get() setReleasedWhenClosed:NO];
+  TqBeginSheet(window(), sheet.get());
+  ASSERT_EQ([window() attachedSheet], sheet.get());
   EXPECT_TRUE(hider.hasSheet());
   EXPECT_FALSE(hider.isShown());
   EXPECT_FALSE([hider.window() isVisible]);
+  EXPECT_EQ([hider.window() parentWindow], nil);
   EXPECT_EQ(events.seen, (std::vector<std::string>{"1 hidden", "0 hidden"}));
 
+  // Attaching to a window that has a sheet keeps the panel window out.
+  hider.setViews(panel(), host());
+  EXPECT_TRUE(hider.hasSheet());
+  EXPECT_FALSE([hider.window() isVisible]);
+
   // The pointer over the panel changes nothing while the sheet is there.
+  ASSERT_EQ(testsupport::xdotool({"mousemove", "300", "370"}), 0);
+  testsupport::serveEventsFor(0.5);
   hider.checkPointer();
   EXPECT_FALSE(hider.isShown());
 
-  [centre postNotificationName:NSWindowDidEndSheetNotification object:window()];
+  TqEndSheet(sheet.get());
   EXPECT_FALSE(hider.hasSheet());
   EXPECT_FALSE(hider.isShown());
   EXPECT_TRUE([hider.window() isVisible]);
   EXPECT_EQ([hider.window() parentWindow], window());
+
+  // Only the pointer's next entry brings it back.
+  ASSERT_EQ(testsupport::xdotool({"mousemove", "1010", "10"}), 0);
+  testsupport::serveEventsFor(0.3);
+  EXPECT_FALSE(hider.isShown());
+  ASSERT_EQ(testsupport::xdotool({"mousemove", "300", "370"}), 0);
+  EXPECT_TRUE(testsupport::serveEventsUntil([&] { return hider.isShown(); }));
+  [sheet.get() close];
 }
 
 }  // namespace
