@@ -3,6 +3,7 @@
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/mac/MuAutoHiderMac.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
+#include "tqcore/uilibs/mui/mac/MuSplitterMac.h"
 #include "tqcore/uilibs/mui/mac/MuSuperboxMac.h"
 
 namespace mui {
@@ -16,6 +17,7 @@ void installMacCreators() {
   // superbox, text, then the progress bar.
   muAutoHiderFactory = &MuAutoHiderMac::create;
   muDialogFactory = &MuDialogMac::create;
+  muSplitterFactory = &MuSplitterMac::create;
   muSuperboxFactory = &MuSuperboxMac::create;
 }
 
