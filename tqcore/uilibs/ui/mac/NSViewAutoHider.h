@@ -61,6 +61,9 @@ public:
   void sheetDidEnd();
   // The host's window moved: the panel window follows it.
   void hostWindowMoved();
+  // The panel window shows while the host's window does (no sheet, some
+  // of the panel in the host); run after each event.
+  void followHostWindow();
 
   NSWindow* window() const { return holder_.window(); }
   NSView* panelView() const { return panel_; }
@@ -101,6 +104,7 @@ private:
 - (void)sheetWillBegin:(NSNotification*)notification;
 - (void)sheetDidEnd:(NSNotification*)notification;
 - (void)hostDidMove:(NSNotification*)notification;
+- (void)applicationDidUpdate:(NSNotification*)notification;
 @end
 
 // The panel window's content view: flipped as the host is.

@@ -59,6 +59,11 @@ void guarded(ui::NSViewAutoHider* hider, F call) {
   guarded(cxx, [](ui::NSViewAutoHider* h) { h->hostWindowMoved(); });
 }
 
+- (void)applicationDidUpdate:(NSNotification*)notification {
+  (void)notification;
+  guarded(cxx, [](ui::NSViewAutoHider* h) { h->followHostWindow(); });
+}
+
 @end
 
 @implementation NSViewAutoHiderContentView
@@ -141,12 +146,17 @@ void NSViewAutoHider::attach() {
                selector:@selector(sheetDidEnd:)
                    name:NSWindowDidEndSheetNotification
                  object:hostWindow_];
-    // GNUstep moves no child window with its parent: the panel follows
-    // its host's window itself.
+    // GNUstep neither moves a child window with its parent nor orders it
+    // in and out with it: the panel follows its host's window itself, its
+    // moves at once, its showing and hiding after each event.
     [centre addObserver:observer_
                selector:@selector(hostDidMove:)
                    name:NSWindowDidMoveNotification
                  object:hostWindow_];
+    [centre addObserver:observer_
+               selector:@selector(applicationDidUpdate:)
+                   name:NSApplicationDidUpdateNotification
+                 object:NSApp];
   }
   addTrackingAreas();
   placed_ = false;
@@ -250,6 +260,12 @@ void NSViewAutoHider::sheetWillBegin() {
 void NSViewAutoHider::sheetDidEnd() {
   sheet_ = false;
   showWindow(true);
+}
+
+void NSViewAutoHider::followHostWindow() {
+  bool shown = hostWindow_ != nil && [hostWindow_ isVisible] && !sheet_ && placed_;
+  if (shown != bool([holder_.window() isVisible]))
+    showWindow(shown);
 }
 
 void NSViewAutoHider::hostWindowMoved() {

@@ -123,6 +123,18 @@ TEST_F(NSViewAutoHiderTest, PanelWindowIsTheVisiblePartOfThePanelOverTheHost) {
   EXPECT_EQ(rectText([hider.window() frame]),
             rectText(ui::viewRectToScreen(host(), [host() bounds])));
 
+  // A host window shown after the panel attached brings the panel along.
+  [window() orderOut:nil];
+  hider.setViews(panel(), host());
+  EXPECT_FALSE([hider.window() isVisible]);
+  [window() orderFront:nil];
+  EXPECT_TRUE(testsupport::serveEventsUntil([&] { return [hider.window() isVisible]; }));
+  [window() orderOut:nil];
+  EXPECT_TRUE(testsupport::serveEventsUntil([&] { return ![hider.window() isVisible]; }));
+  [window() makeKeyAndOrderFront:nil];
+  EXPECT_TRUE(testsupport::serveEventsUntil([&] { return [hider.window() isVisible]; }));
+  EXPECT_EQ([hider.window() parentWindow], window());
+
   // A new host: the old window lets the panel window go.
   ui::RetainPtr<NSWindow> other(window());
   hider.setViews(panel(), loose.get());
