@@ -60,7 +60,7 @@ void fill(const char* colour, NSRect rect) {
 
 // The pointer's position in the view, truncated, to the element.
 - (BOOL)sendMouse:(NSEvent*)event code:(int32_t)code {
-  if (!cxx) return NO;
+  if (!cxx) return YES;
   NSPoint p = [self convertPoint:[event locationInWindow] fromView:nil];
   tqutil::MouseEvent mouse;
   mouse.code = code;
@@ -75,24 +75,27 @@ void fill(const char* colour, NSRect rect) {
   }
 }
 
+// As the layer's custom views do: a press, drag, move or release the
+// element took goes on to the superclass too, one it refused ends here;
+// a leave goes on only when refused.
 - (void)mouseDown:(NSEvent*)event {
-  if (![self sendMouse:event code:tqutil::MouseEvent::ButtonDown]) [super mouseDown:event];
+  if ([self sendMouse:event code:tqutil::MouseEvent::ButtonDown]) [super mouseDown:event];
 }
 
 - (void)mouseDragged:(NSEvent*)event {
-  if (![self sendMouse:event code:tqutil::MouseEvent::Move]) [super mouseDragged:event];
+  if ([self sendMouse:event code:tqutil::MouseEvent::Move]) [super mouseDragged:event];
 }
 
 - (void)mouseMoved:(NSEvent*)event {
-  if (![self sendMouse:event code:tqutil::MouseEvent::Move]) [super mouseMoved:event];
+  if ([self sendMouse:event code:tqutil::MouseEvent::Move]) [super mouseMoved:event];
 }
 
 - (void)mouseUp:(NSEvent*)event {
-  if (![self sendMouse:event code:tqutil::MouseEvent::ButtonUp]) [super mouseUp:event];
+  if ([self sendMouse:event code:tqutil::MouseEvent::ButtonUp]) [super mouseUp:event];
 }
 
 - (void)mouseExited:(NSEvent*)event {
-  if (![self sendMouse:event code:tqutil::MouseEvent::Leave]) [super mouseExited:event];
+  if (!cxx || ![self sendMouse:event code:tqutil::MouseEvent::Leave]) [super mouseExited:event];
 }
 
 @end
