@@ -3,12 +3,23 @@
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/mac/MuAutoHiderMac.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
+#include "tqcore/uilibs/mui/mac/MuEditMac.h"
+#include "tqcore/uilibs/mui/mac/MuFrameMac.h"
 #include "tqcore/uilibs/mui/mac/MuSplitterMac.h"
 #include "tqcore/uilibs/mui/mac/MuSuperboxMac.h"
 
 namespace mui {
 
-MuiMac::MuiMac() {}
+MuiMac::MuiMac() {
+  // The Mac's spacing, dialog margin, frame margin and section gap; the
+  // other four stay generic. setMetrics scales them to the display.
+  Metrics design = genericMetrics;
+  design.spacing = 20;
+  design.dialogMargin = 32;
+  design.frameMargin = 24;
+  design.sectionGap = 38;
+  setMetrics(design);
+}
 
 void installMacCreators() {
   // Each element back-end adds its creator here, in the start-up order:
@@ -17,6 +28,8 @@ void installMacCreators() {
   // superbox, text, then the progress bar.
   muAutoHiderFactory = &MuAutoHiderMac::create;
   muDialogFactory = &MuDialogMac::create;
+  muEditFactory = &MuEditMac::create;
+  muFrameFactory = &MuFrameMac::create;
   muSplitterFactory = &MuSplitterMac::create;
   muSuperboxFactory = &MuSuperboxMac::create;
 }
