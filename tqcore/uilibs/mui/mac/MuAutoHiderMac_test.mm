@@ -17,28 +17,9 @@
 #include "tqcore/uilibs/mui/MuiCommands.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
-#include "tqcore/uilibs/ui/mac/FlippedViews.h"
 
 namespace mui {
 namespace {
-
-// A frame over a flipped view, for programs built without the frame
-// back-end.
-class ViewFrame : public MuFrame {
-public:
-  ViewFrame(MuContainer* parent, const char* id, const char* label, int style)
-      : MuFrame(parent, id, label, style),
-        view([[NSViewFlipped alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)]) {
-    setCommon(std::unique_ptr<MuCommon>(new MuCommonMac(this, view, {}, {})));
-  }
-  ~ViewFrame() override { [view release]; }
-  static MuFrame* create(MuContainer* parent, const char* id, const char* label, int style) {
-    return new ViewFrame(parent, id, label, style);
-  }
-
-private:
-  NSView* view;
-};
 
 struct Codes : MuObserver {
   void notify(MuElement* source, uint32_t code) override {
@@ -79,7 +60,6 @@ protected:
     static MuiMac mui;
     Mui::setInstance(&mui);
     installMacCreators();
-    if (!muFrameFactory) muFrameFactory = &ViewFrame::create;
   }
   void SetUp() override {
     ASSERT_NE(testsupport::sharedTestApp(), nil);

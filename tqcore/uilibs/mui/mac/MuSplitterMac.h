@@ -2,20 +2,19 @@
 // holds the panes' views, draws the dividers between them at the positions
 // the generic splitter computes (solid, or two-tone for style 2), puts the
 // resize cursor over them, and turns mouse events into the generic
-// splitter's drags. Objective-C++ only; main thread.
+// splitter's drags (the view is a ui::CustomView whose mouse events reach
+// the element). Objective-C++ only; main thread.
 #pragma once
 
 #import <AppKit/NSView.h>
 
 #include "tqcore/uilibs/mui/MuSplitter.h"
-#include "tqcore/uilibs/ui/mac/RetainPtr.h"
+#include "tqcore/uilibs/ui/mac/CustomView.h"
 #include "tqcore/uilibs/ui/mac/ViewNotify.h"
-
-@class MuSplitterViewOC;
 
 namespace mui {
 
-class MuSplitterMac : public MuSplitter, public ui::ViewNotify {
+class MuSplitterMac : public MuSplitter, public ui::CustomView::Callback, public ui::ViewNotify {
 public:
   MuSplitterMac(MuContainer* parent, const char* id, bool vertical, int style, uint32_t flags);
   ~MuSplitterMac() override;
@@ -41,26 +40,20 @@ public:
   // The view's frame changed: the panes are laid out again.
   void viewFrameChanged(NSView* view) override;
 
-  // Fills the dividers within the rows (columns for a vertical splitter)
-  // top to bottom of the rectangle (left, top, right, bottom; flipped view
-  // coordinates), "disabledText" and for style 2 "contentBg" edges.
-  void draw(const Rect& rect);
+  // ui::CustomView::Callback. Fills the dividers across the rows (the
+  // columns of a vertical splitter) from top to bottom of the rectangle
+  // (left, top, right, bottom; flipped view coordinates): "disabledText",
+  // and for style 2 one-point "contentBg" edges.
+  void draw(ui::CustomView* view, int32_t left, int32_t top, int32_t right,
+            int32_t bottom) override;
   // The resize cursor over each divider.
-  void resetCursorRects();
+  void resetCursorRects(ui::CustomView* view) override;
 
   NSView* getView() const;
 
 private:
-  ui::RetainPtr<MuSplitterViewOC> view;
+  ui::CustomView custom;
   ui::ViewNotifyCxx notifier;
 };
 
 }  // namespace mui
-
-// The splitter's view: flipped, drawing and cursor rectangles through its
-// MuSplitterMac, mouse events to the element.
-@interface MuSplitterViewOC : NSView {
-@public
-  mui::MuSplitterMac* cxx;  // not owned; may be null
-}
-@end

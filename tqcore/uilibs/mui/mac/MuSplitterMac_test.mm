@@ -12,6 +12,7 @@
 #include "testsupport/GuiApp.h"
 #include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
+#include "tqcore/base/plat/Timer.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
@@ -49,6 +50,8 @@ protected:
   }
   void SetUp() override {
     ASSERT_NE(testsupport::sharedTestApp(), nil);
+    // The view's click timer needs the thread's timers, as the loop has them.
+    if (!plat::TimerManager::currentOrNull()) timers.reset(new plat::TimerManager());
     window_.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 400, 200)));
   }
 
@@ -57,14 +60,15 @@ protected:
     std::unique_ptr<MuSplitterMac> s(
         static_cast<MuSplitterMac*>(MuSplitterMac::create(nullptr, "split", false, style, 0)));
     [[window_->get() contentView] addSubview:s->getView()];
+    s->setSize(Size{360, 120});
     for (const char* id : {"a", "b", "c"}) s->addChild(new Pane(s.get(), id));
     s->setPaneLimits(0, 20, 80);
     s->setPaneLimits(1, 20, 100);
     s->setPaneLimits(2, 20, 20);
-    s->setSize(Size{360, 120});
     return s;
   }
 
+  std::unique_ptr<plat::TimerManager> timers;
   os::AutoreleasePool pool;
   std::unique_ptr<testsupport::TestWindow> window_;
 };
