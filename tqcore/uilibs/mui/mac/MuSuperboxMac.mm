@@ -74,7 +74,7 @@ void MuSuperboxMac::setLabelWidths(int labelWidth, int controlWidth) {
 
 int MuSuperboxMac::getDefaultWidth() const { return labelled.labelWidth(); }
 
-void MuSuperboxMac::enabledChanged() { labelled.setEnabled(isEnabled()); }
+void MuSuperboxMac::enabledChanged() { labelled.setEnabled(getFlags() == 0); }
 
 plat::String MuSuperboxMac::getText() const {
   NSString* text = [field stringValue];
