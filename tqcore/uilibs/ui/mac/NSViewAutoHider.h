@@ -38,7 +38,8 @@ public:
   // over host (not retained; either may be nil): the panel window becomes
   // a child above the host's window unless a sheet is attached to it, the
   // sheets of that window are watched, both views get tracking areas and
-  // the panel is placed for the slide's progress.
+  // the panel is placed for the slide's progress. When the host's window
+  // closes the panel leaves it, as with a nil host.
   void setViews(NSView* panel, NSView* host);
 
   // Widget: (x, y) in host coordinates. The panel's visible part, its
@@ -105,6 +106,7 @@ private:
 - (void)sheetDidEnd:(NSNotification*)notification;
 - (void)hostDidMove:(NSNotification*)notification;
 - (void)applicationDidUpdate:(NSNotification*)notification;
+- (void)hostWillClose:(NSNotification*)notification;
 @end
 
 // The panel window's content view: flipped as the host is.

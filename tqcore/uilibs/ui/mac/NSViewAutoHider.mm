@@ -59,6 +59,11 @@ void guarded(ui::NSViewAutoHider* hider, F call) {
   guarded(cxx, [](ui::NSViewAutoHider* h) { h->hostWindowMoved(); });
 }
 
+- (void)hostWillClose:(NSNotification*)notification {
+  (void)notification;
+  guarded(cxx, [](ui::NSViewAutoHider* h) { h->setViews(h->panelView(), nil); });
+}
+
 - (void)applicationDidUpdate:(NSNotification*)notification {
   (void)notification;
   guarded(cxx, [](ui::NSViewAutoHider* h) { h->followHostWindow(); });
@@ -157,6 +162,12 @@ void NSViewAutoHider::attach() {
                selector:@selector(applicationDidUpdate:)
                    name:NSApplicationDidUpdateNotification
                  object:NSApp];
+    // Neither the host nor its window is retained: a closing window takes
+    // the panel's attachment with it.
+    [centre addObserver:observer_
+               selector:@selector(hostWillClose:)
+                   name:NSWindowWillCloseNotification
+                 object:hostWindow_];
   }
   addTrackingAreas();
   placed_ = false;

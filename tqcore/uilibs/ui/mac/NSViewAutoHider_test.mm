@@ -140,6 +140,14 @@ TEST_F(NSViewAutoHiderTest, PanelWindowIsTheVisiblePartOfThePanelOverTheHost) {
   hider.setViews(panel(), loose.get());
   EXPECT_EQ([[other.get() childWindows] count], 0u);
   EXPECT_FALSE([hider.window() isVisible]);
+
+  // The host's window closing first leaves the hider without a host.
+  hider.setViews(panel(), host());
+  ASSERT_EQ(hider.hostWindow(), window());
+  window_.reset();
+  EXPECT_EQ(hider.hostWindow(), nil);
+  EXPECT_EQ(hider.hostView(), nil);
+  EXPECT_FALSE([hider.window() isVisible]);
 }
 
 // Real pointer moves (xdotool, in top-down screen pixels): the host's
