@@ -18,4 +18,5 @@
 #include "gnustep/NSMenuPopupCompat.h"
 #include "gnustep/NSScrollViewCompat.h"
 #include "gnustep/NSTextLayoutCompat.h"
+#include "gnustep/NSTrackingAreaCompat.h"
 #include "gnustep/NSWindowSheetCompat.h"

@@ -63,7 +63,7 @@ const Mui::Metrics& Mui::getDesignMetrics() { return designMetrics; }
 
 const Mui::Metrics& Mui::metrics() { return pixelMetrics; }
 
-void Mui::registerDialog(MuDialog* dialog, bool add) {
+void Mui::registerDialog(MuContainer* dialog, bool add) {
   if (add) {
     int32_t number = nextDialogNumber++;
     dialogs.emplace(number, dialog);
@@ -85,12 +85,12 @@ void Mui::setDialogObserver(MuObserver* observer, bool add) {
   }
 }
 
-MuDialog* Mui::findDialog(int32_t number) const {
+MuContainer* Mui::findDialog(int32_t number) const {
   auto i = dialogs.find(number);
   return i == dialogs.end() ? nullptr : i->second;
 }
 
-DialogRegistration::DialogRegistration(MuDialog* dialog) : dialog(dialog) {
+DialogRegistration::DialogRegistration(MuContainer* dialog) : dialog(dialog) {
   Mui::instance().registerDialog(dialog, true);
 }
 

@@ -10,7 +10,7 @@
 
 namespace mui {
 
-class MuDialog;
+class MuContainer;
 class MuObserver;
 
 class Mui {
@@ -59,27 +59,28 @@ public:
   // never reused) and enters it; remove: erases its entry (a dialog not in
   // the table is ignored). Either way every dialog observer is attached to
   // (or detached from) the dialog.
-  void registerDialog(MuDialog* dialog, bool add);
+  void registerDialog(MuContainer* dialog, bool add);
   // Attaches (or detaches) observer to every registered dialog in number
   // order, then appends it to (or removes every occurrence from) the
   // dialog observers, so that dialogs opened later get it too.
   void setDialogObserver(MuObserver* observer, bool add);
 
-  // The open dialogs by number, for automation.
-  const std::map<int32_t, MuDialog*>& getDialogs() const { return dialogs; }
+  // The open dialogs by number, for automation; also the root frames of
+  // sliding panels, which automation lists as dialogs.
+  const std::map<int32_t, MuContainer*>& getDialogs() const { return dialogs; }
   // The dialog with number, or null.
-  MuDialog* findDialog(int32_t number) const;
+  MuContainer* findDialog(int32_t number) const;
 
 private:
-  std::map<int32_t, MuDialog*> dialogs;
+  std::map<int32_t, MuContainer*> dialogs;
   std::vector<MuObserver*> dialogObservers;
 };
 
 // Registers a dialog with the singleton for the guard's lifetime; a member
-// of mui::MuDialog.
+// of mui::MuDialog and of the back-ends' auto-hiders (for their root frames).
 class DialogRegistration {
 public:
-  explicit DialogRegistration(MuDialog* dialog);
+  explicit DialogRegistration(MuContainer* dialog);
   ~DialogRegistration() { unregister(); }
   DialogRegistration(const DialogRegistration&) = delete;
   DialogRegistration& operator=(const DialogRegistration&) = delete;
@@ -88,7 +89,7 @@ public:
   void unregister();
 
 private:
-  MuDialog* dialog;
+  MuContainer* dialog;
 };
 
 }  // namespace mui

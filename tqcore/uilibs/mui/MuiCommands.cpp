@@ -214,7 +214,7 @@ MuElement* findMuiTarget(const std::string& target) {
   if (!Mui::hasInstance()) return nullptr;
   size_t dot = target.find('.');
   std::string dialogPart = target.substr(0, dot);
-  MuDialog* dialog = nullptr;
+  MuContainer* dialog = nullptr;
   bool number = !dialogPart.empty() &&
                 dialogPart.find_first_not_of("0123456789") == std::string::npos;
   if (number) {

@@ -37,7 +37,8 @@ void MuAutoHiderHeadless::Slider::getSize(int& width, int& height) {
 MuDialog* MuAutoHiderHeadless::Slider::getHost() const {
   if (!host || !Mui::hasInstance()) return nullptr;
   for (const auto& entry : Mui::instance().getDialogs()) {
-    if (entry.second->getNativeWindow() == host) return entry.second;
+    MuDialog* dialog = dynamic_cast<MuDialog*>(entry.second);
+    if (dialog && dialog->getNativeWindow() == host) return dialog;
   }
   return nullptr;
 }

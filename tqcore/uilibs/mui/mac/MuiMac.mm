@@ -2,6 +2,7 @@
 
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/MuPopupMenu.h"
+#include "tqcore/uilibs/mui/mac/MuAutoHiderMac.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuEditMac.h"
 #include "tqcore/uilibs/mui/mac/MuFrameMac.h"
@@ -10,7 +11,9 @@
 #include "tqcore/uilibs/mui/mac/MuPopupMenuMac.h"
 #include "tqcore/uilibs/mui/mac/MuScrollMac.h"
 #include "tqcore/uilibs/mui/mac/MuSliderMac.h"
+#include "tqcore/uilibs/mui/mac/MuSplitterMac.h"
 #include "tqcore/uilibs/mui/mac/MuStaticMac.h"
+#include "tqcore/uilibs/mui/mac/MuSuperboxMac.h"
 #include "tqcore/uilibs/mui/mac/MuTextMac.h"
 
 namespace mui {
@@ -30,6 +33,7 @@ void installMacCreators() {
   // In the start-up order: auto-hider, button, check, choice, dialog, edit,
   // frame, image, layout, line, list, pager, popup menu, scroll, slider,
   // splitter, static, superbox, text (the progress bar's is muimisc's).
+  muAutoHiderFactory = &MuAutoHiderMac::create;
   muDialogFactory = &MuDialogMac::create;
   muEditFactory = &MuEditMac::create;
   muFrameFactory = &MuFrameMac::create;
@@ -38,7 +42,9 @@ void installMacCreators() {
   muPopupMenuFactory = &MuPopupMenuMac::create;
   muScrollFactory = &MuScrollMac::create;
   muSliderFactory = &MuSliderMac::create;
+  muSplitterFactory = &MuSplitterMac::create;
   muStaticFactory = &MuStaticMac::create;
+  muSuperboxFactory = &MuSuperboxMac::create;
   muTextFactory = &MuTextMac::create;
 }
 
