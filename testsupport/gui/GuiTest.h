@@ -59,10 +59,12 @@ private:
   std::vector<uint8_t> rgba_;
 };
 
-// Draws the view's bounds into a bitmap (bitmapImageRepForCachingDisplayInRect:
+// The view's bounds as a bitmap (bitmapImageRepForCachingDisplayInRect:
 // and cacheDisplayInRect:toBitmapImageRep:), subviews included. The view
-// must be in a window. A bitmap of a layout this reads not (planar, or not
-// 8 bits a sample) throws std::runtime_error.
+// must be in a window. GNUstep copies from the window's backing store rather
+// than drawing afresh: display the window ([window display]) after changes
+// first. A bitmap of a layout this reads not (planar, or not 8 bits a
+// sample) throws std::runtime_error.
 Capture captureView(NSView* view);
 
 // The window's content area as it shows: its background colour (drawn by
