@@ -1,6 +1,7 @@
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
 
 #include "tqcore/uilibs/mui/MuFactory.h"
+#include "tqcore/uilibs/mui/mac/MuButtonMac.h"
 #include "tqcore/uilibs/mui/mac/MuImageMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuLineMac.h"
@@ -14,6 +15,7 @@ void installMacCreators() {
   // auto-hider, button, check, choice, dialog, edit, frame, image, layout,
   // line, list, pager, popup menu, scroll, slider, splitter, static,
   // superbox, text, then the progress bar.
+  muButtonFactory = MuButtonMac::create;
   muImageFactory = MuImageMac::create;
   muLayoutFactory = MuLayoutMac::create;
   muLineFactory = MuLineMac::create;
