@@ -2,6 +2,8 @@
 
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/mac/MuButtonMac.h"
+#include "tqcore/uilibs/mui/mac/MuCheckMac.h"
+#include "tqcore/uilibs/mui/mac/MuChoiceMac.h"
 #include "tqcore/uilibs/mui/mac/MuImageMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuLineMac.h"
@@ -16,6 +18,8 @@ void installMacCreators() {
   // line, list, pager, popup menu, scroll, slider, splitter, static,
   // superbox, text, then the progress bar.
   muButtonFactory = MuButtonMac::create;
+  muCheckFactory = MuCheckMac::create;
+  muChoiceFactory = MuChoiceMac::create;
   muImageFactory = MuImageMac::create;
   muLayoutFactory = MuLayoutMac::create;
   muLineFactory = MuLineMac::create;
