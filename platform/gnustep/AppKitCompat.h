@@ -19,3 +19,4 @@
 #include "gnustep/NSScrollViewCompat.h"
 #include "gnustep/NSTextLayoutCompat.h"
 #include "gnustep/NSTrackingAreaCompat.h"
+#include "gnustep/NSWindowSheetCompat.h"

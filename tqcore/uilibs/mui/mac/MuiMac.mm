@@ -4,6 +4,7 @@
 #include "tqcore/uilibs/mui/mac/MuButtonMac.h"
 #include "tqcore/uilibs/mui/mac/MuCheckMac.h"
 #include "tqcore/uilibs/mui/mac/MuChoiceMac.h"
+#include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuImageMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuLineMac.h"
@@ -20,6 +21,7 @@ void installMacCreators() {
   muButtonFactory = MuButtonMac::create;
   muCheckFactory = MuCheckMac::create;
   muChoiceFactory = MuChoiceMac::create;
+  muDialogFactory = &MuDialogMac::create;
   muImageFactory = MuImageMac::create;
   muLayoutFactory = MuLayoutMac::create;
   muLineFactory = MuLineMac::create;

@@ -10,6 +10,30 @@
 
 namespace {
 
+bool isMouseOrKeyEvent(NSEvent* event) {
+  switch ([event type]) {
+    case NSLeftMouseDown:
+    case NSLeftMouseUp:
+    case NSRightMouseDown:
+    case NSRightMouseUp:
+    case NSOtherMouseDown:
+    case NSOtherMouseUp:
+    case NSMouseMoved:
+    case NSLeftMouseDragged:
+    case NSRightMouseDragged:
+    case NSOtherMouseDragged:
+    case NSMouseEntered:
+    case NSMouseExited:
+    case NSScrollWheel:
+    case NSKeyDown:
+    case NSKeyUp:
+    case NSFlagsChanged:
+      return true;
+    default:
+      return false;
+  }
+}
+
 plat::LogSrc& windowLog() {
   static plat::LogSrc* log = new plat::LogSrc("WindowCxx");  // used until exit
   return *log;
@@ -91,6 +115,9 @@ NSApplicationPresentationOptions WindowDelegate::willUseFullScreenPresentationOp
 }
 
 - (void)sendEvent:(NSEvent*)event {
+  // Under a sheet the window takes no input, as on the Mac.
+  if ([self attachedSheet] != nil && isMouseOrKeyEvent(event))
+    return;
   // An event whose delegate failed ends there, as a consumed one does.
   if (askOr(cxx, false, true, [&](ui::WindowDelegate* d) { return d->sendEvent(self, event); }))
     return;
