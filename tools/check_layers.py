@@ -50,6 +50,7 @@ LAYERS = [
     "tqcore/libs/muimisc",
     "tqcore/uilibs/mui/headless",
     "tqcore/uilibs/mui/mac",
+    "tqcore/libs/muimisc/mac",
     "libs/tqSetup",
     "app",
 ]
