@@ -1,7 +1,8 @@
 // mui::MuLayoutMac: the Cocoa back-end of a box layout, a flipped view that
 // holds the children's views; the arithmetic is mui::MuLayout's. It lays
-// its children out again whenever its view's frame changes. Objective-C++
-// only; main thread.
+// its children out again whenever its view's frame changes, and its mouse
+// events reach the element's mouse callback. Objective-C++ only; main
+// thread.
 #pragma once
 
 #import <AppKit/NSView.h>
@@ -9,8 +10,17 @@
 #include <memory>
 
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/ui/mac/FlippedViews.h"
+#include "tqcore/uilibs/ui/mac/MouseHandlerMac.h"
 #include "tqcore/uilibs/ui/mac/RetainPtr.h"
 #include "tqcore/uilibs/ui/mac/ViewNotify.h"
+
+// A flipped view whose mouse events go to a mouse handler first.
+@interface NSViewWithHandlerOC : NSViewFlipped {
+@public
+  ui::MouseHandlerMac* cxx;  // not owned; null once the owner is gone
+}
+@end
 
 namespace mui {
 
@@ -34,10 +44,12 @@ public:
   void viewFrameChanged(NSView* view) override;
 
   NSView* layoutView() const { return view_.get(); }
+  ui::MouseHandlerMac& mouseHandler() { return *mouseHandler_; }
 
 private:
-  ui::RetainPtr<NSView> view_;
+  ui::RetainPtr<NSViewWithHandlerOC> view_;
   std::unique_ptr<ui::ViewNotifyCxx> notifier_;
+  std::unique_ptr<ui::MouseHandlerMac> mouseHandler_;
 };
 
 }  // namespace mui

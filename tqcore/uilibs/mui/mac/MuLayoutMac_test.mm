@@ -1,10 +1,16 @@
 #import <AppKit/NSView.h>
+#import <AppKit/NSWindow.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
+#include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
+#include "tqcore/base/plat/Timer.h"
 #include "tqcore/uilibs/mui/MuSpacer.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
@@ -12,6 +18,16 @@
 
 namespace mui {
 namespace {
+
+// Records the element mouse events it is given, answering as told.
+struct MouseRecorder : tqutil::MouseCallback {
+  bool mouseEvent(const tqutil::MouseEvent& event) override {
+    events.push_back(event);
+    return answer;
+  }
+  std::vector<tqutil::MouseEvent> events;
+  bool answer = true;
+};
 
 class MuLayoutMacTest : public ::testing::Test {
 protected:
@@ -67,6 +83,30 @@ TEST_F(MuLayoutMacTest, ChildViewsComeAndGoWithTheirElementsAndFollowTheFrame) {
   [firstView release];
   EXPECT_EQ(root.getChildCount(), 2);
   EXPECT_EQ(inner->getPosition(), (Point{0, 6 + spacing}));
+}
+
+TEST_F(MuLayoutMacTest, MouseEventsReachTheElementsMouseCallback) {
+  testsupport::TestWindow window(NSMakeRect(100, 100, 200, 120));
+  [[window.get() contentView] addSubview:root.layoutView()];
+  root.setSize({200, 120});
+  // The handler's click timer needs the thread's timers.
+  std::unique_ptr<plat::TimerManager> timers;
+  if (!plat::TimerManager::currentOrNull())
+    timers.reset(new plat::TimerManager());
+  MouseRecorder recorder;
+  root.setMouseCallback(&recorder);
+  // The content view is not flipped: the layout fills it, so its
+  // top-down points are the window's.
+  testsupport::sendEvent(testsupport::mouseEvent(window.get(), NSLeftMouseDown, 30, 20));
+  testsupport::sendEvent(testsupport::mouseEvent(window.get(), NSLeftMouseUp, 30, 20));
+  ASSERT_GE(recorder.events.size(), 2u);
+  EXPECT_EQ(recorder.events[0].code, tqutil::MouseEvent::ButtonDown);
+  EXPECT_EQ(recorder.events[0].x, 30);
+  EXPECT_EQ(recorder.events[0].y, 20);
+  EXPECT_EQ(recorder.events[1].code, tqutil::MouseEvent::ButtonUp);
+  root.setMouseCallback(nullptr);
+  root.mouseHandler().cancelClickTimer();
+  [root.layoutView() removeFromSuperview];
 }
 
 }  // namespace
