@@ -18,6 +18,7 @@
 #include "tqcore/uilibs/mui/MuCheck.h"
 #include "tqcore/uilibs/mui/MuChoice.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
+#include "tqcore/uilibs/mui/MuEdit.h"
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuiCommands.h"
@@ -63,6 +64,7 @@ TEST_F(MuiMacTest, ADialogOfTheseElementsAnswersAutomation) {
   auto* pb = new rfb::ManagedPixelBuffer(rfb::PixelFormat::rgba32(), rfb::Rect(0, 0, 40, 24));
   pb->fillRect(pb->getRect(), pb->getPf().encodePixel(rfb::Colour{255, 0, 0, 255}, nullptr));
   logo->setImageBuffer(pb, true);
+  MuEdit* name = MuEdit::create(layout, "name", "Name:", 0, 0);
   MuCheck* agree = MuCheck::create(layout, "agree", "I &agree", 0);
   MuChoice* lang = MuChoice::create(layout, "lang", "Language:", 1);
   lang->addItem(1, "English");
@@ -79,6 +81,8 @@ TEST_F(MuiMacTest, ADialogOfTheseElementsAnswersAutomation) {
   }
   ASSERT_GE(number, 0);
   EXPECT_EQ(runMuiCommand("dialogs"), std::to_string(number) + " demo\n\n");
+  EXPECT_EQ(runMuiCommand("settext demo.layout.name Ada"), "1\n\n");
+  EXPECT_EQ(std::string(name->getText().str()), "Ada");
   EXPECT_EQ(runMuiCommand("click demo.layout.agree 1"), "1\n\n");
   EXPECT_TRUE(agree->getState());
   EXPECT_EQ(runMuiCommand("select demo.layout.lang 2"), "1\n\n");
