@@ -1,6 +1,7 @@
 #import <AppKit/NSControl.h>
 #import <AppKit/NSWindow.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "tqcore/base/plat/AssertionFail.h"
@@ -74,7 +75,9 @@ int MuCommonMac::getPreferredWidth(int) const {
 
 int MuCommonMac::getPreferredHeight(int width) const {
   ui::AttrString space(" ", true, 0);
-  return int(std::ceil(measurer_.measureForWidth(space.get(), float(width), -1).height));
+  // -1 (no constraint across) lays the line out in an unbounded width.
+  float across = width < 0 ? FLT_MAX : float(width);
+  return int(std::ceil(measurer_.measureForWidth(space.get(), across, -1).height));
 }
 
 void MuCommonMac::setPosition(Point position) {

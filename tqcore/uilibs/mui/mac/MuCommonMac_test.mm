@@ -7,6 +7,7 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuSpacer.h"
@@ -45,6 +46,11 @@ TEST_F(MuCommonMacTest, SizeRoundTripsThroughTheInsets) {
   EXPECT_EQ([view frame].size.width, 130);
   EXPECT_EQ([view frame].size.height, 38);
   EXPECT_EQ(common->getSize(), (Size{120, 30}));
+
+  // The default preferred size: one space on one line, also unconstrained.
+  EXPECT_GT(common->getPreferredWidth(-1), 0);
+  EXPECT_GT(common->getPreferredHeight(500), 0);
+  EXPECT_EQ(common->getPreferredHeight(-1), common->getPreferredHeight(500));
 }
 
 TEST_F(MuCommonMacTest, PositionIsTopDownInFlippedAndPlainParents) {
@@ -64,7 +70,13 @@ TEST_F(MuCommonMacTest, PositionIsTopDownInFlippedAndPlainParents) {
   NSView* other = [[[NSView alloc] initWithFrame:NSMakeRect(0, 0, 40, 20)] autorelease];
   [plain addSubview:other];
   std::unique_ptr<MuLayout> second = layoutOver(other);
+  testsupport::LogCapture log("commonmac", "*", 100);
   second->getCommon()->setPosition({10, 50});
+  bool warned = false;
+  for (const std::string& text : log.texts())
+    warned |= text.find("Warning: ") != std::string::npos &&
+              text.find("[[view superview] isFlipped]") != std::string::npos;
+  EXPECT_TRUE(warned);
   EXPECT_EQ([other frame].origin.y, 50);
   EXPECT_EQ(second->getCommon()->getPosition(), (Point{10, 200 - 50 - 20}));
 }

@@ -15,6 +15,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/ui/mac/AppMenuBar.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
+#include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
 #include "tqcore/uilibs/ui/mac/Screens.h"
 #include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
@@ -38,6 +39,26 @@ Point topLeft(NSRect rect) {
   p.x = int32_t(rect.origin.x);
   p.y = int32_t(mainDisplayHeight() - (rect.origin.y + rect.size.height));
   return p;
+}
+
+// Ends NSApp's modal run when it is w's: GNUstep raises on stopModal
+// without a modal run.
+void stopModalRunOf(NSWindow* w) {
+  if ([NSApp modalWindow] != w) return;
+  [NSApp stopModal];
+  // GNUstep's modal loop looks at the stop only once an event is queued and
+  // its run loop returned; a stop from a timer's call-out gives neither.
+  [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
+                                      location:NSZeroPoint
+                                 modifierFlags:0
+                                     timestamp:0
+                                  windowNumber:[w windowNumber]
+                                       context:nil
+                                       subtype:0
+                                         data1:0
+                                         data2:0]
+           atStart:NO];
+  ui::wakeAppLoop();
 }
 
 // The dialog's platform part: its view is the content view, its position
@@ -210,10 +231,7 @@ void MuDialogMac::runModal() {
   [NSApp runModalForWindow:window()];
 }
 
-void MuDialogMac::stopModal() {
-  // GNUstep raises on stopModal without a modal run: only this window's.
-  if ([NSApp modalWindow] == window()) [NSApp stopModal];
-}
+void MuDialogMac::stopModal() { stopModalRunOf(window()); }
 
 void MuDialogMac::hide() {
   const uint32_t flags = getDialogFlags();
@@ -256,7 +274,10 @@ Point MuDialogMac::getDialogPosition() const {
 void MuDialogMac::applyStyle() {
   MuContainer::applyStyle();
   const char* background = getStyle().background.str();
-  [window() setBackgroundColor:ui::getNSColor(background ? background : "contentBg", "contentBg")];
+  NSWindow* w = window();
+  [w setBackgroundColor:ui::getNSColor(background ? background : "contentBg", "contentBg")];
+  // GNUstep's frame view keeps drawing the old colour until it is displayed.
+  if ([w isVisible]) [w display];
 }
 
 void MuDialogMac::layoutContent() {
@@ -413,7 +434,13 @@ bool MuDialogMac::mouseDown(NSEvent* event) {
   point.y = int32_t(inContent.y);
   if (!move->canMove(this, element, point)) return false;
   if ([w styleMask] & NSResizableWindowMask) {
-    if (inWindow.x >= [w frame].size.width - kResizeCorner && inWindow.y < kResizeCorner)
+    // The corner of the content: GNUstep draws a resize bar below it, the
+    // Mac's content reaches the window's edges.
+    NSRect frame = [w frame];
+    NSRect corner = [w contentRectForFrameRect:frame];
+    corner.origin.x -= frame.origin.x;
+    corner.origin.y -= frame.origin.y;
+    if (inWindow.x >= NSMaxX(corner) - kResizeCorner && inWindow.y < NSMinY(corner) + kResizeCorner)
       return false;
   }
   [dragCursor.get() push];
@@ -443,7 +470,8 @@ bool MuDialogMac::windowShouldClose(NSWindow*) {
   // Closing may delete this dialog: what is needed afterwards is read first.
   const bool modal = (getDialogFlags() & Modal) != 0;
   NSWindow* w = window();
-  if (close() && modal && [NSApp modalWindow] == w) [NSApp stopModal];
+  // Hiding stopped the run already; this is for a dialog that stayed up.
+  if (close() && modal) stopModalRunOf(w);
   return false;
 }
 

@@ -6,6 +6,8 @@
 #import <Foundation/NSTimer.h>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -16,6 +18,10 @@
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/os/NotificationRegister.h"
+#include "tqcore/base/os/NamedPipe.h"
+#include "tqcore/base/plat/Time.h"
+#include "tqcore/base/plat/Timer.h"
+#include "tqcore/uilibs/mui/MuiComms.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
@@ -246,6 +252,36 @@ TEST_F(MuDialogMacTest, CloseButtonEndsTheModalRunAndHidingTwiceIsHarmless) {
   dialog->setVisible(false);
   dialog->setVisible(false);
   dialog->setObserver(&recorder, false);
+
+  // A modal sheet runs its modal loop once it is attached, and closing it
+  // detaches it again.
+  std::unique_ptr<MuDialogMac> parent = makeDialog("parent", "Parent", {400, 300}, 0);
+  parent->setVisible(true);
+  std::unique_ptr<MuDialogMac> sheet = makeDialog("sheet", "", {200, 100}, 0x10, parent.get());
+  struct Check : MuDialog::CloseCallback {
+    bool canClose(MuDialog*) override {
+      attachedWhileRunning = [parentWindow attachedSheet] == sheetWindow && [NSApp modalWindow] == sheetWindow;
+      return true;
+    }
+    NSWindow* parentWindow;
+    NSWindow* sheetWindow;
+    bool attachedWhileRunning = false;
+  } check;
+  check.parentWindow = parent->window();
+  check.sheetWindow = sheet->window();
+  sheet->setCloseCallback(&check);
+  presser->window = sheet->window();
+  [[NSRunLoop currentRunLoop] addTimer:[NSTimer timerWithTimeInterval:0.2
+                                                                target:presser
+                                                              selector:@selector(press:)
+                                                              userInfo:nil
+                                                               repeats:NO]
+                               forMode:NSModalPanelRunLoopMode];
+  sheet->setVisible(true);
+  EXPECT_TRUE(check.attachedWhileRunning);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ([parent->window() attachedSheet], nil);
+  EXPECT_EQ(title(parent->window()), "Parent");
 }
 
 TEST_F(MuDialogMacTest, ReturnAndEscapeActOnTheDialogButtons) {
@@ -325,6 +361,166 @@ TEST_F(MuDialogMacTest, EmulatedSheetTakesTheParentsTitleAndInput) {
   testsupport::sendEvent(testsupport::mouseEvent(parentWindow, NSLeftMouseDown, 100, 100));
   testsupport::sendEvent(testsupport::mouseEvent(parentWindow, NSLeftMouseUp, 100, 100));
   EXPECT_EQ(parentView->downs, 1);
+}
+
+struct MoveAnywhere : MuDialog::MoveCallback {
+  bool canMove(MuDialog*, MuElement* element, Point point) override {
+    asked.push_back({element, point});
+    return true;
+  }
+  std::vector<std::pair<MuElement*, Point>> asked;
+};
+
+TEST_F(MuDialogMacTest, BackgroundDragMovesTheWindowButNotFromTheResizeCorner) {
+  std::unique_ptr<MuDialogMac> dialog = makeDialog("drag", "Drag", {300, 200}, 0x1000);
+  MuLayout* panel = addPanel(dialog.get(), "panel", newView());
+  MoveAnywhere move;
+  dialog->setMoveCallback(&move);
+  dialog->setPosition({100, 100});
+  dialog->setVisible(true);
+  NSWindow* window = dialog->window();
+
+  testsupport::sendEvent(testsupport::mouseEvent(window, NSLeftMouseDown, 50, 60));
+  ASSERT_EQ(move.asked.size(), 1u);
+  EXPECT_EQ(move.asked[0].first, panel);
+  EXPECT_EQ(move.asked[0].second, (Point{50, 60}));
+  testsupport::sendEvent(testsupport::mouseEvent(window, NSLeftMouseDragged, 80, 40, 0, 0));
+  testsupport::sendEvent(testsupport::mouseEvent(window, NSLeftMouseUp, 80, 40));
+  EXPECT_EQ(dialog->getPosition(), (Point{130, 80}));
+  // Once released, drags move nothing.
+  testsupport::sendEvent(testsupport::mouseEvent(window, NSLeftMouseDragged, 10, 10, 0, 0));
+  EXPECT_EQ(dialog->getPosition(), (Point{130, 80}));
+
+  // A resizable window leaves its bottom-right corner to resizing.
+  std::unique_ptr<MuDialogMac> sizable = makeDialog("sizable", "Sizable", {300, 200}, 0);
+  addPanel(sizable.get(), "panel", newView());
+  sizable->setMoveCallback(&move);
+  sizable->setPosition({200, 150});
+  sizable->setVisible(true);
+  NSWindow* other = sizable->window();
+  Point before = sizable->getPosition();
+  testsupport::sendEvent(testsupport::mouseEvent(other, NSLeftMouseDown, 296, 196));
+  testsupport::sendEvent(testsupport::mouseEvent(other, NSLeftMouseDragged, 250, 150, 0, 0));
+  testsupport::sendEvent(testsupport::mouseEvent(other, NSLeftMouseUp, 250, 150));
+  EXPECT_EQ(sizable->getPosition(), before);
+  // Elsewhere in it the background still drags.
+  testsupport::sendEvent(testsupport::mouseEvent(other, NSLeftMouseDown, 150, 100));
+  testsupport::sendEvent(testsupport::mouseEvent(other, NSLeftMouseDragged, 160, 100, 0, 0));
+  testsupport::sendEvent(testsupport::mouseEvent(other, NSLeftMouseUp, 160, 100));
+  EXPECT_EQ(sizable->getPosition(), (Point{before.x + 10, before.y}));
+}
+
+TEST_F(MuDialogMacTest, PopupHidesOnAClickElsewhereAndStaysWhenResized) {
+  testsupport::TestWindow other(NSMakeRect(500, 300, 300, 200));
+  ClickCountingView* otherView = static_cast<ClickCountingView*>(newView([ClickCountingView class]));
+  [other.get() setContentView:otherView];
+
+  std::unique_ptr<MuDialogMac> popup = makeDialog("popup", "", {150, 100}, 0x2000 | 0x100);
+  popup->setPosition({50, 50});
+  popup->setVisible(true);
+  ASSERT_TRUE(popup->isVisible());
+  popup->setSize({180, 120});
+  testsupport::serveEventsFor(0.5);
+  EXPECT_TRUE(popup->isVisible());
+
+  testsupport::sendEvent(testsupport::mouseEvent(other.get(), NSLeftMouseDown, 20, 20));
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(otherView->downs, 0);
+  // Hidden, it filters nothing: the next click goes through.
+  testsupport::sendEvent(testsupport::mouseEvent(other.get(), NSLeftMouseDown, 20, 20));
+  testsupport::sendEvent(testsupport::mouseEvent(other.get(), NSLeftMouseUp, 20, 20));
+  EXPECT_EQ(otherView->downs, 1);
+
+  // Deactivating the application hides it too.
+  popup->setVisible(true);
+  ASSERT_TRUE(popup->isVisible());
+  [[NSNotificationCenter defaultCenter] postNotificationName:NSApplicationDidResignActiveNotification
+                                                      object:NSApp];
+  EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(MuDialogMacTest, BackgroundComesFromTheStyleAndTheThemeReappliesIt) {
+  std::unique_ptr<MuDialogMac> dialog = makeDialog("styled", "Styled", {120, 80}, 0x1000);
+  dialog->setPosition({300, 200});
+  dialog->setVisible(true);
+  dialog->setBackground("#336699");
+  testsupport::Capture shot = testsupport::captureWindow(dialog->window());
+  const testsupport::Rgba blue = {0x33, 0x66, 0x99};
+  EXPECT_TRUE(testsupport::pixelIs(shot, 0, 0, blue, 2));
+  EXPECT_TRUE(testsupport::pixelIs(shot, shot.width() - 1, 0, blue, 2));
+  EXPECT_TRUE(testsupport::pixelIs(shot, 0, shot.height() - 1, blue, 2));
+  EXPECT_TRUE(testsupport::pixelIs(shot, shot.width() - 1, shot.height() - 1, blue, 2));
+
+  Recorder recorder;
+  dialog->setObserver(&recorder, true);
+  [[NSDistributedNotificationCenter defaultCenter]
+      postNotificationName:@"AppleInterfaceThemeChangedNotification"
+                    object:nil];
+  EXPECT_TRUE(testsupport::serveEventsUntil(
+      [&] { return recorder.count(dialog.get(), NotifyStyleApplied) > 0; }, 30));
+  dialog->setObserver(&recorder, false);
+}
+
+TEST_F(MuDialogMacTest, AutomationListsTheDialogAndItsFlags) {
+  std::unique_ptr<MuDialogMac> dialog = makeDialog("flagged", "Flagged", {200, 100}, 0x1 | 0x4);
+  dialog->setVisible(true);
+  MuiComms comms(nullptr, -1, -1);
+  int pair[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair));
+  comms.accept(new os::UnixIo(nullptr, pair[0]));
+  auto ask = [&](const std::string& line) {
+    EXPECT_EQ(ssize_t(line.size() + 1), send(pair[1], (line + "\n").data(), line.size() + 1, 0));
+    std::string answer;
+    testsupport::serveEventsUntil([&] {
+      char chunk[512];
+      ssize_t n = recv(pair[1], chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n > 0) answer.append(chunk, size_t(n));
+      return answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "\n\n") == 0;
+    });
+    return answer;
+  };
+  std::string dialogs = ask("dialogs");
+  EXPECT_NE(dialogs.find(" flagged\n"), std::string::npos) << dialogs;
+  std::string state = ask("state flagged");
+  for (const char* line : {"shown 1\n", "element Dialog\n", "fixedsize 1\n", "disableclose 1\n",
+                           "nohide 0\n", "modal 0\n"})
+    EXPECT_NE(state.find(line), std::string::npos) << line << " in " << state;
+  close(pair[1]);
+}
+
+int64_t fakeNow = 0;
+int64_t fakeClock(int64_t, bool*) { return fakeNow; }
+
+std::string pasteboardText() {
+  NSString* text = [[NSPasteboard generalPasteboard] stringForType:NSPasteboardTypeString];
+  return text ? os::utf8FromNsString(text) : std::string("<none>");
+}
+
+TEST_F(MuDialogMacTest, CopiedTextIsConcealedAndClearedAfterAMinute) {
+  fakeNow = 1000 * plat::TicksPerSecond;
+  plat::MonotonicClockFn previous = plat::setMonotonicClockOverride(&fakeClock);
+  std::unique_ptr<MuDialogMac> dialog = makeDialog("copy", "Copy", {100, 60}, 0);
+  NSPasteboard* pasteboard = [NSPasteboard generalPasteboard];
+  plat::TimerManager* timers = plat::TimerManager::current();
+
+  dialog->copyToClipboard("s3cret pass");
+  EXPECT_EQ(pasteboardText(), "s3cret pass");
+  EXPECT_TRUE([[pasteboard types] containsObject:MuDialogMac::concealedType()]);
+  fakeNow += 59 * plat::TicksPerSecond;
+  timers->processTimers();
+  EXPECT_EQ(pasteboardText(), "s3cret pass");
+  fakeNow += 1 * plat::TicksPerSecond;
+  timers->processTimers();
+  EXPECT_EQ(pasteboardText(), "<none>");
+
+  // Something copied meanwhile stays.
+  dialog->copyToClipboard("another secret");
+  [pasteboard declareTypes:[NSArray arrayWithObject:NSPasteboardTypeString] owner:nil];
+  [pasteboard setString:@"the user's own" forType:NSPasteboardTypeString];
+  fakeNow += 61 * plat::TicksPerSecond;
+  timers->processTimers();
+  EXPECT_EQ(pasteboardText(), "the user's own");
+  plat::setMonotonicClockOverride(previous);
 }
 
 }  // namespace
