@@ -15,6 +15,7 @@
 #include "gnustep/NSColorCompat.h"
 #include "gnustep/NSDrawingCompat.h"
 #include "gnustep/NSKeyboardAccessCompat.h"
+#include "gnustep/NSMenuFontCompat.h"
 #include "gnustep/NSMenuPopupCompat.h"
 #include "gnustep/NSScrollViewCompat.h"
 #include "gnustep/NSTextLayoutCompat.h"

@@ -3,9 +3,15 @@
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/MuPopupMenu.h"
 #include "tqcore/uilibs/mui/mac/MuAutoHiderMac.h"
+#include "tqcore/uilibs/mui/mac/MuButtonMac.h"
+#include "tqcore/uilibs/mui/mac/MuCheckMac.h"
+#include "tqcore/uilibs/mui/mac/MuChoiceMac.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuEditMac.h"
 #include "tqcore/uilibs/mui/mac/MuFrameMac.h"
+#include "tqcore/uilibs/mui/mac/MuImageMac.h"
+#include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
+#include "tqcore/uilibs/mui/mac/MuLineMac.h"
 #include "tqcore/uilibs/mui/mac/MuListMac.h"
 #include "tqcore/uilibs/mui/mac/MuPagerMac.h"
 #include "tqcore/uilibs/mui/mac/MuPopupMenuMac.h"
@@ -34,9 +40,15 @@ void installMacCreators() {
   // frame, image, layout, line, list, pager, popup menu, scroll, slider,
   // splitter, static, superbox, text (the progress bar's is muimisc's).
   muAutoHiderFactory = &MuAutoHiderMac::create;
+  muButtonFactory = &MuButtonMac::create;
+  muCheckFactory = &MuCheckMac::create;
+  muChoiceFactory = &MuChoiceMac::create;
   muDialogFactory = &MuDialogMac::create;
   muEditFactory = &MuEditMac::create;
   muFrameFactory = &MuFrameMac::create;
+  muImageFactory = &MuImageMac::create;
+  muLayoutFactory = &MuLayoutMac::create;
+  muLineFactory = &MuLineMac::create;
   muListFactory = &MuListMac::create;
   muPagerFactory = &MuPagerMac::create;
   muPopupMenuFactory = &MuPopupMenuMac::create;
