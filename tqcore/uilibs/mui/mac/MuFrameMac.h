@@ -55,7 +55,7 @@ private:
 
 }  // namespace mui
 
-@interface BackgroundFrameOC : NSView {
+@interface BackgroundFrameOC : MouseRoutedViewOC {
 @public
   mui::MuFrameMac* cxx;  // not owned; may be null
 }

@@ -189,54 +189,8 @@ void MuFrameMac::viewFrameChanged(NSView*) {
   }
 }
 
-- (ui::MouseHandlerMac*)handler {
+- (ui::MouseHandlerMac*)mouseHandler {
   return cxx ? &cxx->mouseHandler() : nullptr;
-}
-
-- (void)mouseDown:(NSEvent*)event {
-  if (ui::mouseEventReachesView([self handler], event))
-    [super mouseDown:event];
-}
-
-- (void)mouseDragged:(NSEvent*)event {
-  if (ui::mouseEventReachesView([self handler], event))
-    [super mouseDragged:event];
-}
-
-- (void)mouseMoved:(NSEvent*)event {
-  if (ui::mouseEventReachesView([self handler], event))
-    [super mouseMoved:event];
-}
-
-- (void)mouseUp:(NSEvent*)event {
-  if (ui::mouseEventReachesView([self handler], event))
-    [super mouseUp:event];
-}
-
-- (void)mouseEntered:(NSEvent*)event {
-  if (ui::mouseEventReachesView([self handler], event))
-    [super mouseEntered:event];
-}
-
-- (void)mouseExited:(NSEvent*)event {
-  if (ui::mouseEventReachesView([self handler], event))
-    [super mouseExited:event];
-}
-
-- (void)rightMouseDown:(NSEvent*)event {
-  if (ui::mouseEventReachesView([self handler], event))
-    [super rightMouseDown:event];
-}
-
-- (void)rightMouseUp:(NSEvent*)event {
-  if (ui::mouseEventReachesView([self handler], event))
-    [super rightMouseUp:event];
-}
-
-- (NSMenu*)menuForEvent:(NSEvent*)event {
-  if (cxx && cxx->mouseHandler().handleMenuEvent(event))
-    return nil;
-  return [super menuForEvent:event];
 }
 
 @end

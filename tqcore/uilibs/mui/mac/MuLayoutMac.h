@@ -16,7 +16,7 @@
 #include "tqcore/uilibs/ui/mac/ViewNotify.h"
 
 // A flipped view whose mouse events go to a mouse handler first.
-@interface NSViewWithHandlerOC : NSViewFlipped {
+@interface NSViewWithHandlerOC : MouseRoutedViewOC {
 @public
   ui::MouseHandlerMac* cxx;  // not owned; null once the owner is gone
 }

@@ -6,50 +6,12 @@
 
 @implementation NSViewWithHandlerOC
 
-- (void)mouseDown:(NSEvent*)event {
-  if (ui::mouseEventReachesView(cxx, event))
-    [super mouseDown:event];
+- (ui::MouseHandlerMac*)mouseHandler {
+  return cxx;
 }
 
-- (void)mouseDragged:(NSEvent*)event {
-  if (ui::mouseEventReachesView(cxx, event))
-    [super mouseDragged:event];
-}
-
-- (void)mouseMoved:(NSEvent*)event {
-  if (ui::mouseEventReachesView(cxx, event))
-    [super mouseMoved:event];
-}
-
-- (void)mouseUp:(NSEvent*)event {
-  if (ui::mouseEventReachesView(cxx, event))
-    [super mouseUp:event];
-}
-
-- (void)mouseEntered:(NSEvent*)event {
-  if (ui::mouseEventReachesView(cxx, event))
-    [super mouseEntered:event];
-}
-
-- (void)mouseExited:(NSEvent*)event {
-  if (ui::mouseEventReachesView(cxx, event))
-    [super mouseExited:event];
-}
-
-- (void)rightMouseDown:(NSEvent*)event {
-  if (ui::mouseEventReachesView(cxx, event))
-    [super rightMouseDown:event];
-}
-
-- (void)rightMouseUp:(NSEvent*)event {
-  if (ui::mouseEventReachesView(cxx, event))
-    [super rightMouseUp:event];
-}
-
-- (NSMenu*)menuForEvent:(NSEvent*)event {
-  if (cxx && cxx->handleMenuEvent(event))
-    return nil;
-  return [super menuForEvent:event];
+- (BOOL)isFlipped {
+  return YES;
 }
 
 @end

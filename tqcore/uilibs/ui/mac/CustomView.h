@@ -90,7 +90,7 @@ private:
 
 }  // namespace ui
 
-@interface CustomViewOC : NSView <NSDraggingSource> {
+@interface CustomViewOC : MouseRoutedViewOC <NSDraggingSource> {
 @public
   ui::CustomView* cxx;  // not owned; may be null
 }

@@ -72,3 +72,12 @@ private:
 bool mouseEventReachesView(MouseHandlerMac* handler, NSEvent* event);
 
 }  // namespace ui
+
+// A view whose mouse methods (left and right buttons, drag, move, enter,
+// exit) and context menu go to its mouse handler first, through
+// ui::mouseEventReachesView and MouseHandlerMac::handleMenuEvent.
+@interface MouseRoutedViewOC : NSView
+// The handler of the element the view is bound to, or null when it is bound
+// to none. This base answers null; subclasses answer their own.
+- (ui::MouseHandlerMac*)mouseHandler;
+@end

@@ -115,3 +115,58 @@ bool mouseEventReachesView(MouseHandlerMac* handler, NSEvent* event) {
 }
 
 }  // namespace ui
+
+@implementation MouseRoutedViewOC
+
+- (ui::MouseHandlerMac*)mouseHandler {
+  return nullptr;
+}
+
+- (void)mouseDown:(NSEvent*)event {
+  if (ui::mouseEventReachesView([self mouseHandler], event))
+    [super mouseDown:event];
+}
+
+- (void)mouseDragged:(NSEvent*)event {
+  if (ui::mouseEventReachesView([self mouseHandler], event))
+    [super mouseDragged:event];
+}
+
+- (void)mouseMoved:(NSEvent*)event {
+  if (ui::mouseEventReachesView([self mouseHandler], event))
+    [super mouseMoved:event];
+}
+
+- (void)mouseUp:(NSEvent*)event {
+  if (ui::mouseEventReachesView([self mouseHandler], event))
+    [super mouseUp:event];
+}
+
+- (void)mouseEntered:(NSEvent*)event {
+  if (ui::mouseEventReachesView([self mouseHandler], event))
+    [super mouseEntered:event];
+}
+
+- (void)mouseExited:(NSEvent*)event {
+  if (ui::mouseEventReachesView([self mouseHandler], event))
+    [super mouseExited:event];
+}
+
+- (void)rightMouseDown:(NSEvent*)event {
+  if (ui::mouseEventReachesView([self mouseHandler], event))
+    [super rightMouseDown:event];
+}
+
+- (void)rightMouseUp:(NSEvent*)event {
+  if (ui::mouseEventReachesView([self mouseHandler], event))
+    [super rightMouseUp:event];
+}
+
+- (NSMenu*)menuForEvent:(NSEvent*)event {
+  ui::MouseHandlerMac* handler = [self mouseHandler];
+  if (handler && handler->handleMenuEvent(event))
+    return nil;
+  return [super menuForEvent:event];
+}
+
+@end
