@@ -7,8 +7,10 @@
 #pragma once
 
 #import <AppKit/NSEvent.h>
+#import <AppKit/NSMenu.h>
 #import <AppKit/NSView.h>
 #import <AppKit/NSWindow.h>
+#import <Foundation/NSTimer.h>
 
 #include <gtest/gtest.h>
 
@@ -142,3 +144,18 @@ bool serveEventsUntil(const std::function<bool()>& done, double seconds = 10);
 void serveEventsFor(double seconds);
 
 }  // namespace testsupport
+
+// Ends a menu's tracking from inside it: -arm sets a timer of the tracking
+// mode that, 50 ms later, records the frame of the menu's window (menu set)
+// or of window, and posts a release of the right button beside it into that
+// window. (GNUstep tracks the X pointer, which a test cannot move, so
+// nothing is chosen.)
+@interface MenuTrackingEnder : NSObject {
+@public
+  NSMenu* menu;      // not retained; its window is the one ended
+  NSWindow* window;  // not retained; used when menu is nil
+  NSRect frame;
+}
+- (void)arm;
+- (void)fire:(NSTimer*)timer;
+@end

@@ -309,3 +309,29 @@ void serveEventsFor(double seconds) {
 }
 
 }  // namespace testsupport
+
+@implementation MenuTrackingEnder
+- (void)arm {
+  NSTimer* timer = [NSTimer timerWithTimeInterval:0.05
+                                           target:self
+                                         selector:@selector(fire:)
+                                         userInfo:nil
+                                          repeats:NO];
+  [[NSRunLoop currentRunLoop] addTimer:timer forMode:NSEventTrackingRunLoopMode];
+}
+- (void)fire:(NSTimer*)timer {
+  (void)timer;
+  NSWindow* target = menu ? [menu window] : window;
+  frame = [target frame];
+  [NSApp postEvent:[NSEvent mouseEventWithType:NSRightMouseUp
+                                      location:NSMakePoint(-20, -20)
+                                 modifierFlags:0
+                                     timestamp:0
+                                  windowNumber:[target windowNumber]
+                                       context:nil
+                                   eventNumber:0
+                                    clickCount:1
+                                      pressure:0]
+           atStart:NO];
+}
+@end

@@ -9,48 +9,12 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
+#include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/uilibs/mui/MuiCommands.h"
 #include "tqcore/uilibs/mui/MuiMenus.h"
 #include "tqcore/uilibs/mui/mac/MuPopupMenuMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
-
-// While a pop-up menu tracks, records its window's frame and ends the
-// tracking with a release of the right button beside it.
-@interface PopupFrameWatcher : NSObject {
-@public
-  NSMenu* menu;
-  NSRect frame;
-}
-- (void)arm;
-- (void)fire:(NSTimer*)timer;
-@end
-
-@implementation PopupFrameWatcher
-- (void)arm {
-  NSTimer* timer = [NSTimer timerWithTimeInterval:0.05
-                                           target:self
-                                         selector:@selector(fire:)
-                                         userInfo:nil
-                                          repeats:NO];
-  [[NSRunLoop currentRunLoop] addTimer:timer forMode:NSEventTrackingRunLoopMode];
-}
-- (void)fire:(NSTimer*)timer {
-  (void)timer;
-  NSWindow* window = [menu window];
-  frame = [window frame];
-  [NSApp postEvent:[NSEvent mouseEventWithType:NSRightMouseUp
-                                      location:NSMakePoint(-20, -20)
-                                 modifierFlags:0
-                                     timestamp:0
-                                  windowNumber:[window windowNumber]
-                                       context:nil
-                                   eventNumber:0
-                                    clickCount:1
-                                      pressure:0]
-           atStart:NO];
-}
-@end
 
 namespace mui {
 namespace {
@@ -88,7 +52,7 @@ TEST_F(MuPopupMenuMacTest, PopsUpWithItsTopLeftAtATopDownPoint) {
   popup->getMenu()->getItems().insertItem("One", nullptr, nullptr, 0, nullptr);
   popup->getMenu()->getItems().insertItem("Two", nullptr, nullptr, 0, nullptr);
   MuPopupMenuMac* mac = static_cast<MuPopupMenuMac*>(popup.get());
-  PopupFrameWatcher* watcher = [[[PopupFrameWatcher alloc] init] autorelease];
+  MenuTrackingEnder* watcher = [[[MenuTrackingEnder alloc] init] autorelease];
   watcher->menu = mac->getMenuMac().getNSMenu();
   [watcher arm];
   popup->popupAt({200, 268});

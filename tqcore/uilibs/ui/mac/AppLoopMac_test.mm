@@ -37,40 +37,6 @@
 #include "tqcore/uilibs/ui/mac/AppMenuBar.h"
 #include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
 
-// Ends a menu's tracking from inside it: a release of the right button
-// beside the menu, posted by a timer of the tracking mode.
-@interface TrackingEnder : NSObject {
-@public
-  NSWindow* window;
-}
-- (void)arm;
-- (void)fire:(NSTimer*)timer;
-@end
-
-@implementation TrackingEnder
-- (void)arm {
-  NSTimer* timer = [NSTimer timerWithTimeInterval:0.05
-                                           target:self
-                                         selector:@selector(fire:)
-                                         userInfo:nil
-                                          repeats:NO];
-  [[NSRunLoop currentRunLoop] addTimer:timer forMode:NSEventTrackingRunLoopMode];
-}
-- (void)fire:(NSTimer*)timer {
-  (void)timer;
-  [NSApp postEvent:[NSEvent mouseEventWithType:NSRightMouseUp
-                                      location:NSMakePoint(-20, -20)
-                                 modifierFlags:0
-                                     timestamp:0
-                                  windowNumber:[window windowNumber]
-                                       context:nil
-                                   eventNumber:0
-                                    clickCount:1
-                                      pressure:0]
-           atStart:NO];
-}
-@end
-
 // Opens modal runs from GNUstep's own timers. Their call-outs do not count
 // as input for NSRunLoop: as a modal run started from event handling or a
 // bridged call-out would, each makes NSApp look at its queue afterwards.
@@ -287,7 +253,7 @@ TEST(AppLoopMac, TrackingTheMainMenuReachesTheFilters) {
     int began = 0;
   } tracker;
   ui::AppEventFilter::setRegistered(&tracker, true);
-  TrackingEnder* ender = [[[TrackingEnder alloc] init] autorelease];
+  MenuTrackingEnder* ender = [[[MenuTrackingEnder alloc] init] autorelease];
   Action track([&] {
     NSMenu* menu = [NSApp mainMenu];
     [menu display];

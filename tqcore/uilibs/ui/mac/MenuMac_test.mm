@@ -9,48 +9,10 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
+#include "testsupport/gui/GuiTest.h"
 #include "testsupport/LogCapture.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/plat/Exception.h"
-
-// While a pop-up menu tracks, records its window's frame and ends the
-// tracking with a release of the right button beside the menu. (GNUstep
-// tracks the X pointer, which a test cannot move, so nothing is chosen.)
-@interface PopupWatcher : NSObject {
-@public
-  NSMenu* menu;
-  NSRect frame;
-}
-- (void)arm;
-- (void)fire:(NSTimer*)timer;
-@end
-
-@implementation PopupWatcher
-- (void)arm {
-  NSTimer* timer = [NSTimer timerWithTimeInterval:0.05
-                                           target:self
-                                         selector:@selector(fire:)
-                                         userInfo:nil
-                                          repeats:NO];
-  [[NSRunLoop currentRunLoop] addTimer:timer forMode:NSEventTrackingRunLoopMode];
-}
-- (void)fire:(NSTimer*)timer {
-  (void)timer;
-  NSWindow* window = [menu window];
-  frame = [window frame];
-  NSPoint at = NSMakePoint(-20, -20);
-  NSEvent* release = [NSEvent mouseEventWithType:NSRightMouseUp
-                                        location:at
-                                   modifierFlags:0
-                                       timestamp:0
-                                    windowNumber:[window windowNumber]
-                                         context:nil
-                                     eventNumber:0
-                                      clickCount:1
-                                        pressure:0];
-  [NSApp postEvent:release atStart:NO];
-}
-@end
 
 namespace {
 
@@ -206,7 +168,7 @@ TEST(MenuMac, PopsUpWithItsTopLeftAtThePoint) {
   int narrow = menu.getWidth();
   EXPECT_GT(narrow, 0);
 
-  PopupWatcher* watcher = [[[PopupWatcher alloc] init] autorelease];
+  MenuTrackingEnder* watcher = [[[MenuTrackingEnder alloc] init] autorelease];
   watcher->menu = menu.getNSMenu();
   [watcher arm];
   menu.popupAt(NSMakePoint(200, 500));
