@@ -15,6 +15,7 @@
 #include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/mui/mac/LabelledControl.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 
 namespace mui {
 namespace {
@@ -43,10 +44,8 @@ int naturalWidth(NSView* control) {
   return width;
 }
 
-class LabelledControlTest : public ::testing::Test {
+class LabelledControlTest : public MacAppTest {
 protected:
-  void SetUp() override { ASSERT_NE(testsupport::sharedTestApp(), nil); }
-  os::AutoreleasePool pool;
   const int gap = Mui::metrics().labelGap;
 };
 

@@ -17,6 +17,7 @@
 #include "tqcore/uilibs/mui/MuiCommands.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 
 namespace mui {
 namespace {
@@ -54,15 +55,12 @@ std::unique_ptr<MuLayout> buttonElement(const char* id) {
   return element;
 }
 
-class MuAutoHiderMacTest : public ::testing::Test {
+class MuAutoHiderMacTest : public MacToolkitTest {
 protected:
-  static void SetUpTestSuite() {
-    static MuiMac mui;
-    Mui::setInstance(&mui);
-    installMacCreators();
-  }
   void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
+    MacToolkitTest::SetUp();
+    if (HasFatalFailure())
+      return;
     window_.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 400, 300)));
   }
   NSWindow* window() const { return window_->get(); }
@@ -70,7 +68,6 @@ protected:
     return testsupport::keyEvent(w, NSKeyDown, characters, x11Code);
   }
 
-  os::AutoreleasePool pool;
   std::unique_ptr<testsupport::TestWindow> window_;
 };
 

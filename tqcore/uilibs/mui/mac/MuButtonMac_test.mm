@@ -20,6 +20,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/CocoaOps.h"
 
 namespace mui {
@@ -50,17 +51,9 @@ std::string utf8(NSString* s) { return s ? [s UTF8String] : ""; }
 
 std::string titleOf(NSButton* button) { return utf8([[button attributedTitle] string]); }
 
-class MuButtonMacTest : public ::testing::Test {
+class MuButtonMacTest : public MacCreatorsRootTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
-    root.setStyle(plat::Markup::Style());
-  }
   void TearDown() override { TqSetFullKeyboardAccessForTests(NO); }
-
-  os::AutoreleasePool pool;
-  MuLayoutMac root{nullptr, "root", 0};
 };
 
 TEST_F(MuButtonMacTest, PushButtonsTakeTheirBezelAndInsetsFromTheImage) {

@@ -13,6 +13,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 
 namespace mui {
 namespace {
@@ -25,16 +26,7 @@ public:
 
 std::string utf8(NSString* s) { return s ? [s UTF8String] : ""; }
 
-class MuCheckMacTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
-    root.setStyle(plat::Markup::Style());
-  }
-  os::AutoreleasePool pool;
-  MuLayoutMac root{nullptr, "root", 0};
-};
+class MuCheckMacTest : public MacCreatorsRootTest {};
 
 TEST_F(MuCheckMacTest, AClickEndsTheMixedStateForGood) {
   auto* check = dynamic_cast<MuCheckMac*>(MuCheck::create(&root, "agree", "I &agree", 0));

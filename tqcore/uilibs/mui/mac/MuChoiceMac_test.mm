@@ -13,6 +13,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 
 namespace mui {
 namespace {
@@ -25,16 +26,7 @@ public:
 
 std::string items(const MuChoice* choice) { return choice->getItemsText().str(); }
 
-class MuChoiceMacTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
-    root.setStyle(plat::Markup::Style());
-  }
-  os::AutoreleasePool pool;
-  MuLayoutMac root{nullptr, "root", 0};
-};
+class MuChoiceMacTest : public MacCreatorsRootTest {};
 
 TEST_F(MuChoiceMacTest, EqualTitlesStaySeparateAndIdsFollowRemovals) {
   auto* choice = dynamic_cast<MuChoiceMac*>(MuChoice::create(&root, "lang", "Language:", 0));

@@ -12,6 +12,7 @@
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuSpacer.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
 
 namespace mui {
@@ -32,11 +33,7 @@ MuLayout* childLayoutOver(MuLayout* parent, const char* id, NSView* view) {
   return child;
 }
 
-class MuCommonMacTest : public ::testing::Test {
-protected:
-  void SetUp() override { ASSERT_NE(testsupport::sharedTestApp(), nil); }
-  os::AutoreleasePool pool;
-};
+class MuCommonMacTest : public MacAppTest {};
 
 TEST_F(MuCommonMacTest, SizeRoundTripsThroughTheInsets) {
   NSView* view = [[[NSView alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)] autorelease];

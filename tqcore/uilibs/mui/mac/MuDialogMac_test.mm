@@ -27,6 +27,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/AppLoopMac.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
 
@@ -68,18 +69,6 @@ namespace {
 
 // The application loop's NSApplication, so that event filters are asked,
 // and the toolkit singleton: made once for the program.
-void setUpApplication() {
-  static ui::AppLoop* loop = nullptr;
-  static MuiMac* toolkit = nullptr;
-  if (loop) return;
-  os::AppInfo::set("muimactest", "Tessaly", "muimactest", nullptr, nullptr);
-  loop = new ui::AppLoop;
-  [NSApp finishLaunching];
-  toolkit = new MuiMac;
-  Mui::setInstance(toolkit);
-  installMacCreators();
-}
-
 // A layout panel whose platform part is a MuCommonMac over view.
 MuLayout* addPanel(MuDialog* dialog, const char* id, NSView* view) {
   MuLayout* panel = new MuLayout(dialog, id, 0);
@@ -119,10 +108,9 @@ struct NotificationLog : os::NotificationCallback {
 
 std::string title(NSWindow* window) { return os::utf8FromNsString([window title]); }
 
-class MuDialogMacTest : public ::testing::Test {
+class MuDialogMacTest : public MacLoopTest {
 protected:
-  void SetUp() override { setUpApplication(); }
-  os::AutoreleasePool pool;
+  void SetUp() override { setUpMuiApplication("muimactest"); }
 };
 
 TEST_F(MuDialogMacTest, WindowFollowsSizeAndFlags) {

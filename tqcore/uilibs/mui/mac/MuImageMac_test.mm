@@ -13,6 +13,7 @@
 #include "tqcore/base/rfb/FullFramePixelBuffer.h"
 #include "tqcore/uilibs/mui/mac/MuImageMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/Screens.h"
 
 namespace mui {
@@ -24,11 +25,9 @@ rfb::ManagedPixelBuffer* filledBuffer(int w, int h, rfb::Colour colour) {
   return pb;
 }
 
-class MuImageMacTest : public ::testing::Test {
+class MuImageMacTest : public MacAppTest {
 protected:
-  void SetUp() override { ASSERT_NE(testsupport::sharedTestApp(), nil); }
   void TearDown() override { ui::setBackingScaleFactorOverride(0); }
-  os::AutoreleasePool pool;
 };
 
 TEST_F(MuImageMacTest, BufferSizeIsInPointsOfTheBackingScale) {

@@ -15,6 +15,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuLineMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 
 namespace mui {
 namespace {
@@ -29,15 +30,7 @@ struct MouseRecorder : tqutil::MouseCallback {
   bool answer = true;
 };
 
-class MuLayoutMacTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    root.setStyle(plat::Markup::Style());
-  }
-  os::AutoreleasePool pool;
-  MuLayoutMac root{nullptr, "root", 0};
-};
+class MuLayoutMacTest : public MacRootTest {};
 
 TEST_F(MuLayoutMacTest, AnEmptyLayoutHasNothingToLayOut) {
   EXPECT_TRUE([root.layoutView() isFlipped]);

@@ -10,19 +10,12 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuLineMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 
 namespace mui {
 namespace {
 
-class MuLineMacTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    root.setStyle(plat::Markup::Style());
-  }
-  os::AutoreleasePool pool;
-  MuLayoutMac root{nullptr, "root", 0};
-};
+class MuLineMacTest : public MacRootTest {};
 
 TEST_F(MuLineMacTest, AnEtchedLineIsAGrooveBoxOfThicknessTwo) {
   MuLineMac* line = new MuLineMac(&root, "sep", true, true, 9);

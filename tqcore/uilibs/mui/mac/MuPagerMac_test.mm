@@ -16,6 +16,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuPagerMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
 
 namespace mui {
@@ -26,19 +27,8 @@ struct Notes : MuObserver {
   std::vector<std::pair<MuElement*, uint32_t>> seen;
 };
 
-class MuPagerMacTest : public ::testing::Test {
+class MuPagerMacTest : public MacWindowRootTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
-    window.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 400, 300)));
-    content = [[[NSViewFlipped alloc] initWithFrame:NSMakeRect(0, 0, 400, 300)] autorelease];
-    [window->get() setContentView:content];
-    root.reset(new MuLayout(nullptr, "root", 0));
-    root->setCommon(std::unique_ptr<MuCommon>(new MuCommonMac(root.get(), content, {}, {})));
-    root->ownStyle();
-  }
-
   MuPagerMac* pager(int style) {
     MuPager* made = MuPager::create(root.get(), "pager", style);
     [content addSubview:MuCommonMac::getView(made, true)];
@@ -59,10 +49,6 @@ protected:
 
   static NSView* viewOf(MuElement* e) { return MuCommonMac::getView(e, true); }
 
-  os::AutoreleasePool pool;
-  std::unique_ptr<testsupport::TestWindow> window;
-  NSView* content = nil;
-  std::unique_ptr<MuLayout> root;
   Notes notes;
 };
 

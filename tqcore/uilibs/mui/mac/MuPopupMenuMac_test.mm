@@ -15,18 +15,12 @@
 #include "tqcore/uilibs/mui/MuiMenus.h"
 #include "tqcore/uilibs/mui/mac/MuPopupMenuMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 
 namespace mui {
 namespace {
 
-class MuPopupMenuMacTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
-  }
-  os::AutoreleasePool pool;
-};
+class MuPopupMenuMacTest : public MacCreatorsTest {};
 
 TEST_F(MuPopupMenuMacTest, TheOlderOfTwoMenusOfOneNameGoingLeavesTheNewerReachable) {
   std::unique_ptr<MuPopupMenu> older(MuPopupMenu::create("m", nullptr));

@@ -14,6 +14,7 @@
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
 #include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
@@ -41,11 +42,12 @@ private:
   int height_;
 };
 
-class MuScrollMacTest : public ::testing::Test {
+class MuScrollMacTest : public MacCreatorsTest {
 protected:
   void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
+    MacCreatorsTest::SetUp();
+    if (HasFatalFailure())
+      return;
     window.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 400, 300)));
   }
 
@@ -58,7 +60,6 @@ protected:
     return scroll;
   }
 
-  os::AutoreleasePool pool;
   std::unique_ptr<testsupport::TestWindow> window;
 };
 

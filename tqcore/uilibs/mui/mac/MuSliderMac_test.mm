@@ -14,6 +14,7 @@
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/uilibs/mui/MuFactory.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 
 namespace mui {
 namespace {
@@ -24,14 +25,7 @@ struct Codes : MuObserver {
   std::vector<uint32_t> seen;
 };
 
-class MuSliderMacTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
-  }
-  os::AutoreleasePool pool;
-};
+class MuSliderMacTest : public MacCreatorsTest {};
 
 TEST_F(MuSliderMacTest, RangeHasATickPerValueAndTheValueStopsOnThem) {
   std::unique_ptr<MuSlider> element(muSliderFactory(nullptr, "slider", 0));

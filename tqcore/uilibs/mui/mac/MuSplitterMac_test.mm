@@ -16,6 +16,7 @@
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
 #include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
@@ -41,15 +42,12 @@ testsupport::Rgba rgbaOf(const char* colour) {
   return testsupport::Rgba{uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue), 255};
 }
 
-class MuSplitterMacTest : public ::testing::Test {
+class MuSplitterMacTest : public MacToolkitTest {
 protected:
-  static void SetUpTestSuite() {
-    static MuiMac mui;
-    Mui::setInstance(&mui);
-    installMacCreators();
-  }
   void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
+    MacToolkitTest::SetUp();
+    if (HasFatalFailure())
+      return;
     // The view's click timer needs the thread's timers, as the loop has them.
     if (!plat::TimerManager::currentOrNull()) timers.reset(new plat::TimerManager());
     window_.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 400, 200)));
@@ -69,7 +67,6 @@ protected:
   }
 
   std::unique_ptr<plat::TimerManager> timers;
-  os::AutoreleasePool pool;
   std::unique_ptr<testsupport::TestWindow> window_;
 };
 

@@ -15,25 +15,15 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuStaticMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
 #include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
 namespace mui {
 namespace {
 
-class MuStaticMacTest : public ::testing::Test {
+class MuStaticMacTest : public MacWindowRootTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
-    window.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 400, 300)));
-    content = [[[NSViewFlipped alloc] initWithFrame:NSMakeRect(0, 0, 400, 300)] autorelease];
-    [window->get() setContentView:content];
-    root.reset(new MuLayout(nullptr, "root", 0));
-    root->setCommon(std::unique_ptr<MuCommon>(new MuCommonMac(root.get(), content, {}, {})));
-    root->ownStyle();
-  }
-
   MuStaticMac* label(const char* text, int style) {
     MuStatic* made = MuStatic::create(root.get(), nullptr, text, style);
     [content addSubview:MuCommonMac::getView(made, true)];
@@ -60,10 +50,6 @@ protected:
     return range.length == [storage(s) length] ? c : nil;
   }
 
-  os::AutoreleasePool pool;
-  std::unique_ptr<testsupport::TestWindow> window;
-  NSView* content = nil;
-  std::unique_ptr<MuLayout> root;
 };
 
 TEST_F(MuStaticMacTest, StylesSetFontAlignmentSpacingAndSelection) {

@@ -14,6 +14,7 @@
 #include "tqcore/uilibs/mui/MuObserver.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/AppLoopMac.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
 
@@ -40,17 +41,6 @@ namespace {
 
 // The application loop's NSApplication, so that event filters are asked,
 // and the toolkit singleton: made once for the program.
-void setUpApplication() {
-  static ui::AppLoop* loop = nullptr;
-  static MuiMac* toolkit = nullptr;
-  if (loop) return;
-  loop = new ui::AppLoop;
-  [NSApp finishLaunching];
-  toolkit = new MuiMac;
-  Mui::setInstance(toolkit);
-  installMacCreators();
-}
-
 struct Codes : MuObserver {
   void notify(MuElement*, uint32_t code) override { seen.push_back(code); }
   std::vector<uint32_t> seen;
@@ -76,7 +66,7 @@ struct Roles : MuDialog::KeyCallback {
 class MuSuperboxMacTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    setUpApplication();
+    setUpMuiApplication();
     dialog.reset(static_cast<MuDialogMac*>(
         MuDialog::create("main", "Main", Size{320, 200}, 0, nullptr, nullptr)));
     box = static_cast<MuSuperboxMac*>(MuSuperbox::create(dialog.get(), "box", "Name:", &keys, 90));

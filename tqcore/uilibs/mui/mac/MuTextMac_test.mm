@@ -16,6 +16,7 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuTextMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
 #include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
@@ -30,29 +31,14 @@ struct Links : plat::Markup::LinkCallback {
   std::vector<std::string> clicked;
 };
 
-class MuTextMacTest : public ::testing::Test {
+class MuTextMacTest : public MacWindowRootTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(testsupport::sharedTestApp(), nil);
-    installMacCreators();
-    window.reset(new testsupport::TestWindow(NSMakeRect(100, 100, 400, 300)));
-    content = [[[NSViewFlipped alloc] initWithFrame:NSMakeRect(0, 0, 400, 300)] autorelease];
-    [window->get() setContentView:content];
-    root.reset(new MuLayout(nullptr, "root", 0));
-    root->setCommon(std::unique_ptr<MuCommon>(new MuCommonMac(root.get(), content, {}, {})));
-    root->ownStyle();
-  }
-
   MuTextMac* text(const char* markup, uint32_t flags, plat::Markup::LinkCallback* handler) {
     MuText* made = MuText::create(root.get(), nullptr, markup, handler, flags);
     [content addSubview:MuCommonMac::getView(made, true)];
     return static_cast<MuTextMac*>(made);
   }
 
-  os::AutoreleasePool pool;
-  std::unique_ptr<testsupport::TestWindow> window;
-  NSView* content = nil;
-  std::unique_ptr<MuLayout> root;
 };
 
 TEST_F(MuTextMacTest, SelectableOnlyWithFlagsOrLinks) {

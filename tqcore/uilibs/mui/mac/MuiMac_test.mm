@@ -24,22 +24,11 @@
 #include "tqcore/uilibs/mui/MuiCommands.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/AppLoopMac.h"
 
 namespace mui {
 namespace {
-
-void setUpApplication() {
-  static ui::AppLoop* loop = nullptr;
-  static MuiMac* toolkit = nullptr;
-  if (loop)
-    return;
-  loop = new ui::AppLoop;
-  [NSApp finishLaunching];
-  toolkit = new MuiMac;
-  Mui::setInstance(toolkit);
-  installMacCreators();
-}
 
 // The "pos x,y" line of a state text.
 Point positionIn(const std::string& state) {
@@ -50,11 +39,7 @@ Point positionIn(const std::string& state) {
   return p;
 }
 
-class MuiMacTest : public ::testing::Test {
-protected:
-  void SetUp() override { setUpApplication(); }
-  os::AutoreleasePool pool;
-};
+class MuiMacTest : public MacLoopTest {};
 
 TEST_F(MuiMacTest, ADialogOfTheseElementsAnswersAutomation) {
   std::unique_ptr<MuDialogMac> dialog(static_cast<MuDialogMac*>(
