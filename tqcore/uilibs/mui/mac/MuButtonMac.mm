@@ -41,16 +41,6 @@ namespace mui {
 
 namespace {
 
-// The element's text style; the defaults while it hangs in no styled tree.
-const plat::Markup::Style& styleOf(const MuElement* element) {
-  static const plat::Markup::Style defaults;
-  for (const MuElement* e = element; e; e = e->getParent()) {
-    if (const plat::Markup::Style* own = e->getOwnStyle())
-      return *own;
-  }
-  return defaults;
-}
-
 int backingScale() { return std::max(1, ui::getBackingScaleFactor()); }
 
 bool hasImage(const rfb::PixelBuffer* buffer) {
@@ -116,7 +106,7 @@ void MuButtonMac::setLabel(const char* label) {
   std::string title = stripped.data();
   if (getButtonFlags() & 0x1)
     title += " \xE2\x96\xBE";
-  ui::AttrString s(title.c_str(), styleOf(this), nullptr);
+  ui::AttrString s(title.c_str(), styleOrDefaults(this), nullptr);
   s.setAlignment(NSCenterTextAlignment);
   [b setAttributedTitle:s.get()];
   if (NSFont* font = s.getAttribute(NSFontAttributeName))
@@ -294,7 +284,7 @@ void MuButtonHyperlinkMac::setLabel(const char* label) {
   std::vector<char> stripped(text.begin(), text.end());
   stripped.push_back('\0');
   plat::stripMnemonic(stripped.data());
-  const plat::Markup::Style& style = styleOf(this);
+  const plat::Markup::Style& style = styleOrDefaults(this);
   ui::AttrString s(stripped.data(), style, nullptr);
   s.setLink(stripped.data(), nullptr, style.colour.get());
   ui::setAttributedText(text_->view(), s.get());

@@ -46,15 +46,6 @@ namespace mui {
 
 namespace {
 
-const plat::Markup::Style& styleOf(const MuElement* element) {
-  static const plat::Markup::Style defaults;
-  for (const MuElement* e = element; e; e = e->getParent()) {
-    if (const plat::Markup::Style* own = e->getOwnStyle())
-      return *own;
-  }
-  return defaults;
-}
-
 // label without its '&' markers.
 std::string stripped(const char* label, id keyItem) {
   std::string text = label ? label : "";
@@ -153,7 +144,7 @@ void MuCheckMac::applyStyle() {
   if (!getLabel())
     return;
   std::string title = stripped(getLabel(), nil);
-  ui::AttrString s(title.c_str(), styleOf(this), "contentText");
+  ui::AttrString s(title.c_str(), styleOrDefaults(this), "contentText");
   [button_.get() setAttributedTitle:s.get()];
 }
 

@@ -72,4 +72,10 @@ private:
   Point trailing_;
 };
 
+// The style that applies to element: its own, else the nearest ancestor's;
+// null when neither it nor an ancestor has one.
+const plat::Markup::Style* findStyle(const MuElement* element);
+// The same, the default style when none applies.
+const plat::Markup::Style& styleOrDefaults(const MuElement* element);
+
 }  // namespace mui

@@ -125,4 +125,18 @@ MuElement* MuCommonMac::findElement(MuElement* root, NSView* view) {
   return nullptr;
 }
 
+const plat::Markup::Style* findStyle(const MuElement* element) {
+  for (const MuElement* e = element; e; e = e->getParent()) {
+    if (const plat::Markup::Style* own = e->getOwnStyle())
+      return own;
+  }
+  return nullptr;
+}
+
+const plat::Markup::Style& styleOrDefaults(const MuElement* element) {
+  static const plat::Markup::Style defaults;
+  const plat::Markup::Style* style = findStyle(element);
+  return style ? *style : defaults;
+}
+
 }  // namespace mui

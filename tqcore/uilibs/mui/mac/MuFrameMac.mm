@@ -13,20 +13,6 @@
 
 namespace mui {
 
-namespace {
-
-// The style that applies to element, or null when neither it nor an
-// ancestor has one (drawing must not stop the program over it).
-const plat::Markup::Style* styleOf(const MuElement* element) {
-  for (const MuElement* e = element; e; e = e->getParent()) {
-    if (e->getOwnStyle())
-      return e->getOwnStyle();
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 MuFrameMac::MuFrameMac(MuContainer* parent, const char* id, const char* label, int style)
     : MuFrame(parent, id, label, style),
       background_(ui::RetainPtr<BackgroundFrameOC>::adopt(
@@ -157,7 +143,7 @@ void MuFrameMac::viewFrameChanged(NSView*) {
 
 - (void)drawRect:(NSRect)rect {
   if (cxx) {
-    const plat::Markup::Style* style = mui::styleOf(cxx);
+    const plat::Markup::Style* style = mui::findStyle(cxx);
     if (style && style->background.get()) {
       [ui::getNSColor(style->background.str(), "#808080") set];
       NSRectFill(rect);
