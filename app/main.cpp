@@ -25,24 +25,16 @@
 #include "tqcore/base/tqutil/Usage.h"
 #include "tqcore/libs/product/Init.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
-#include "tqcore/uilibs/mui/headless/MuiHeadless.h"
-#include "tqcore/uilibs/mui/headless/UiApp.h"
+#include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace {
 
-// The delegate of a second start: once launching has finished the running
-// wizard has been raised, and this process ends.
-class UrlHandler : public ui::AppDelegateUrlHandler {
-public:
-  UrlHandler() { ui::setAppDelegate(this); }
-  ~UrlHandler() override { ui::setAppDelegate(nullptr); }
-  void applicationDidFinishLaunching() override { exit(0); }
-};
-
+// A second start: once launching has finished the running wizard has been
+// raised, and this process ends.
 int runUntilFinishLaunching() {
-  ui::AppLoop loop;
-  UrlHandler handler;
-  return loop.run();
+  std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
+  uiapp::UrlHandlerScope handler([] { exit(0); });
+  return loop->run();
 }
 
 // SIGINT and SIGTERM end the loop with 0 while it lives.
@@ -61,15 +53,6 @@ private:
   os::SignalHandlerApp app_;
 };
 
-class DelegateGuard {
-public:
-  DelegateGuard() { ui::setAppDelegate(&handler_); }
-  ~DelegateGuard() { ui::setAppDelegate(nullptr); }
-
-private:
-  ui::AppDelegateUrlHandler handler_;
-};
-
 class MuiCommsGuard {
 public:
   MuiCommsGuard() { mui::MuiComms::init(nullptr, -1, -1); }
@@ -85,6 +68,9 @@ int runWizard(char** argv) {
   plat::Configuration::global().parseCommandLine(argv[0] ? argv + 1 : argv,
                                                  &tqutil::printUsageAndExit);
 
+  // The back-end is chosen once, before the first application loop.
+  uiapp::chooseBackend();
+
   // A wizard that answers is raised, and this start ends; any failure to
   // reach one means this process is the first.
   try {
@@ -98,17 +84,15 @@ int runWizard(char** argv) {
 
   // Only the first instance writes the log file.
   plat::setLogFileEnabled(true);
-  ui::AppLoop loop;
+  std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
   SignalGuard signals;
-  static mui::MuiHeadless toolkit;
-  mui::Mui::setInstance(&toolkit);
-  mui::installHeadlessCreators();
+  uiapp::installToolkit();
   MuiCommsGuard automation;
-  DelegateGuard delegate;
+  uiapp::UrlHandlerScope urls;
   std::unique_ptr<tqSetup::SetupDlg> dlg(new tqSetup::SetupDlg);
   std::unique_ptr<tqSetup::SetupComms> comms(new tqSetup::SetupComms(dlg.get()));
   dlg->start();
-  int code = loop.run();
+  int code = loop->run();
   comms.reset();
   dlg.reset();
   return code;
@@ -130,7 +114,7 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const plat::Exception& e) {
     tqSetup::setupAppLog().error("%s", e.displayText().str());
-    ui::errorMsgBox(e.str());
+    uiapp::errorMsgBox(e.str());
     return 1;
   }
 }

@@ -51,6 +51,7 @@ LAYERS = [
     "tqcore/uilibs/mui/headless",
     "tqcore/uilibs/mui/mac",
     "tqcore/libs/muimisc/mac",
+    "tqcore/uilibs/uiapp",
     "libs/tqSetup",
     "app",
 ]

@@ -9,7 +9,7 @@
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/rdr/Exceptions.h"
-#include "tqcore/uilibs/mui/headless/UiApp.h"
+#include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace tqSetup {
 
@@ -94,7 +94,7 @@ bool SetupComms::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc
     }
   }
   mui::MuDialog* dialog = dlg_ ? dlg_->dialog() : nullptr;
-  if (dialog) ui::bringWindowToFront(dialog->getNativeWindow());
+  if (dialog) uiapp::bringWindowToFront(dialog->getNativeWindow());
   if (isUri && dlg_) {
     try {
       dlg_->uriReceived(uri.str());

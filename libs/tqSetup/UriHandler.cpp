@@ -15,7 +15,7 @@
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/libs/product/Init.h"
-#include "tqcore/uilibs/mui/headless/UiApp.h"
+#include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace tqSetup {
 
@@ -69,7 +69,7 @@ int uriHandlerMain(char** argv) {
   } catch (const plat::Exception& e) {
     plat::String text = loc::formatArgs(LOC_TR_RAW("tqSetup_urihandler_error_fmt"),
                                         loc::FormatArgs().addText(e.str()));
-    ui::errorMsgBox(text.str());
+    uiapp::errorMsgBox(text.str());
     return 1;
   }
 }

@@ -53,10 +53,10 @@ public:
   Size getMinSize() const { return minSize; }
   // True while setVisible(true) runs this dialog's modal loop.
   bool isRunningModal() const { return runningCodeModal; }
-  // The dialog's state, then "raised N" once ui::bringWindowToFront
+  // The dialog's state, then "raised N" once mui::bringWindowToFrontHeadless
   // raised it.
   plat::String getStateText() const override;
-  // How often ui::bringWindowToFront raised it.
+  // How often mui::bringWindowToFrontHeadless raised it.
   int getRaiseCount() const { return raiseCount; }
   void countRaise() { raiseCount++; }
 

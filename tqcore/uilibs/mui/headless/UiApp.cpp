@@ -5,7 +5,7 @@
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 
-namespace ui {
+namespace mui {
 
 namespace {
 
@@ -15,7 +15,7 @@ plat::LogSrc& logSrc() {
 }
 plat::LogSrc& registeredLogSrc = logSrc();
 
-AppDelegate* appDelegate = nullptr;
+AppDelegateHeadless* appDelegate = nullptr;
 
 // The run-loop implementation that reports the end of launching first.
 class AppLoopImplHeadless : public os::AppLoopImpl {
@@ -28,35 +28,28 @@ public:
 
 }  // namespace
 
-void AppDelegateUrlHandler::openUrl(const char* url) {
-  // Nothing delivers these here; a stray one is only noted, never logged
-  // whole (its query may carry a ticket).
-  (void)url;
-  logSrc().debug("Ignoring an open-URL event");
-}
-
-void setAppDelegate(AppDelegate* delegate) {
+void setAppDelegateHeadless(AppDelegateHeadless* delegate) {
   appDelegate = delegate;
 }
 
-AppDelegate* getAppDelegate() {
+AppDelegateHeadless* getAppDelegateHeadless() {
   return appDelegate;
 }
 
-AppLoop::AppLoop() : os::AppLoop(true) {
+AppLoopHeadless::AppLoopHeadless() : os::AppLoop(true) {
   impl.reset(new AppLoopImplHeadless);
 }
 
-void errorMsgBox(const char* text) {
+void errorMsgBoxHeadless(const char* text) {
   if (!text) text = "";
   fprintf(stderr, "%s\n", text);
   fflush(stderr);
   logSrc().error("%s", text);
 }
 
-void bringWindowToFront(mui::NativeWindow window) {
+void bringWindowToFrontHeadless(NativeWindow window) {
   if (!window) return;
-  static_cast<mui::MuDialogHeadless*>(window)->countRaise();
+  static_cast<MuDialogHeadless*>(window)->countRaise();
 }
 
-}  // namespace ui
+}  // namespace mui

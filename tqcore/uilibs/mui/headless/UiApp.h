@@ -1,7 +1,7 @@
-// The application layer of the headless back-end (namespace ui): the
-// application loop with its delegate, the error box of a process without a
-// display and the raising of a window. The wizard's main uses them as it
-// would use the Cocoa ones.
+// The application layer of the headless back-end: the application loop
+// with its delegate, the error box of a process without a display and the
+// raising of a window. Programs reach it through uiapp (UiBackend.h), which
+// picks this back-end or the Cocoa one at start-up.
 //
 // There are no open-URL events on this platform: the browser's redirect
 // reaches the wizard through "-uri" (see libs/tqSetup/UriHandler.h).
@@ -10,44 +10,35 @@
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/uilibs/mui/MuFactory.h"
 
-namespace ui {
+namespace mui {
 
 // The application's events. Main thread only.
-class AppDelegate {
+class AppDelegateHeadless {
 public:
-  virtual ~AppDelegate() {}
+  virtual ~AppDelegateHeadless() {}
   // Launching has finished: called once as the loop's run starts.
   virtual void applicationDidFinishLaunching() {}
-  // An open-URL event of the application's scheme (never sent here).
-  virtual void openUrl(const char* url) { (void)url; }
-};
-
-// The delegate of the wizard: it would hand open-URL events over to a new
-// "-uri" process; on this platform no such events arrive.
-class AppDelegateUrlHandler : public AppDelegate {
-public:
-  void openUrl(const char* url) override;
 };
 
 // The process's delegate (not owned); null clears it.
-void setAppDelegate(AppDelegate* delegate);
-AppDelegate* getAppDelegate();
+void setAppDelegateHeadless(AppDelegateHeadless* delegate);
+AppDelegateHeadless* getAppDelegateHeadless();
 
 // The application loop: os::AppLoop on the main thread's run loop. Its run
 // tells the delegate that launching has finished, then runs until a quit.
 // A quit during a modal run ends every modal run, then the loop. A loop
 // built after an earlier one was destroyed starts clean.
-class AppLoop : public os::AppLoop {
+class AppLoopHeadless : public os::AppLoop {
 public:
-  AppLoop();
+  AppLoopHeadless();
 };
 
 // Shows text as an error: without a display, on standard error and in the
 // log (source "UiApp", error level).
-void errorMsgBox(const char* text);
+void errorMsgBoxHeadless(const char* text);
 
 // Brings window (a dialog's getNativeWindow) to the front: here the dialog
 // counts it, shown in its dump value ("raised N"). Null does nothing.
-void bringWindowToFront(mui::NativeWindow window);
+void bringWindowToFrontHeadless(NativeWindow window);
 
-}  // namespace ui
+}  // namespace mui

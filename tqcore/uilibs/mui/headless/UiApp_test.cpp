@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Quitter : ui::AppDelegate {
+struct Quitter : mui::AppDelegateHeadless {
   explicit Quitter(int code) : code(code) {}
   void applicationDidFinishLaunching() override {
     launched++;
@@ -25,34 +25,34 @@ struct Quitter : ui::AppDelegate {
 
 TEST(UiApp, LaunchingEndsWhenTheLoopRunsAndALaterLoopStartsClean) {
   for (int code : {7, 3}) {
-    ui::AppLoop loop;
+    mui::AppLoopHeadless loop;
     Quitter delegate(code);
-    ui::setAppDelegate(&delegate);
+    mui::setAppDelegateHeadless(&delegate);
     EXPECT_EQ(code, loop.run());
     EXPECT_EQ(1, delegate.launched);
-    ui::setAppDelegate(nullptr);
+    mui::setAppDelegateHeadless(nullptr);
   }
-  EXPECT_EQ(nullptr, ui::getAppDelegate());
+  EXPECT_EQ(nullptr, mui::getAppDelegateHeadless());
 }
 
 TEST(UiApp, ErrorBoxGoesToStandardErrorAndTheLog) {
   testsupport::LogCapture log("uiappcap", "UiApp", 0);
   testing::internal::CaptureStderr();
-  ui::errorMsgBox("Something failed");
+  mui::errorMsgBoxHeadless("Something failed");
   EXPECT_EQ("Something failed\n", testing::internal::GetCapturedStderr());
   EXPECT_EQ(1u, log.find("UiApp", "Something failed").size());
 }
 
 TEST(UiApp, RaisesAreCountedInTheDialogState) {
-  ui::AppLoop loop;
+  mui::AppLoopHeadless loop;
   static mui::MuiHeadless toolkit;
   mui::Mui::setInstance(&toolkit);
   mui::installHeadlessCreators();
   mui::MuDialogHeadless dialog("d", "Title", mui::Size{10, 10}, 0, nullptr);
   EXPECT_EQ(std::string::npos, std::string(dialog.getStateText().str()).find("raised"));
-  ui::bringWindowToFront(dialog.getNativeWindow());
-  ui::bringWindowToFront(dialog.getNativeWindow());
-  ui::bringWindowToFront(nullptr);
+  mui::bringWindowToFrontHeadless(dialog.getNativeWindow());
+  mui::bringWindowToFrontHeadless(dialog.getNativeWindow());
+  mui::bringWindowToFrontHeadless(nullptr);
   EXPECT_EQ(2, dialog.getRaiseCount());
   EXPECT_NE(std::string::npos, std::string(dialog.getStateText().str()).find("\nraised 2\n"));
 }

@@ -25,6 +25,7 @@
 #include "tqcore/base/plat/UniqueFd.h"
 #include "tqcore/uilibs/ui/mac/MsgBox.h"
 #include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
+#include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
 namespace {
 
@@ -246,6 +247,7 @@ void showError(const char* text) { ui::errorMsgBox(text); }
 namespace ui {
 
 AppLoopImpl::AppLoopImpl() {
+  installSysColorsMac();
   // GNUstep knows the screens only once the shared application exists.
   NSApplication* oc = TqSharedApplication([AppLoopAppOC class]);
   NSArray* screens = [NSScreen screens];

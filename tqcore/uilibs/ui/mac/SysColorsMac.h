@@ -2,8 +2,9 @@
 // plat::getColor for the ten system colour names ("contentBg", "linkText",
 // ...) from AppKit's colours and plat::isDarkMode from the user default
 // "AppleInterfaceStyle"; ui::getNSColor gives drawing code an NSColor for a
-// colour name or "#rrggbb" text, with a fallback name. One SysColorsMac is
-// registered by this file's static initialiser.
+// colour name or "#rrggbb" text, with a fallback name. ui::AppLoop registers one
+// SysColorsMac as it is built (never before main: a program that also runs
+// headless, or without any loop, keeps the platform's colours).
 //   NSColor* c = ui::getNSColor(style.colour, "contentText");
 // Objective-C++ only.
 #pragma once
@@ -24,6 +25,10 @@ public:
   bool isDarkMode() override;
   bool isDarkTheme() override { return isDarkMode(); }
 };
+
+// Registers the process's one SysColorsMac with plat::setSysColorsImpl;
+// later calls do nothing.
+void installSysColorsMac();
 
 // The AppKit colour behind a system colour name, nil for any other name.
 NSColor* getSystemNSColor(const char* name);

@@ -5,6 +5,7 @@
 #import <Foundation/NSUserDefaults.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "gnustep/AppKitCompat.h"
 #include "tqcore/base/os/AutoreleasePool.h"
@@ -32,14 +33,12 @@ const SystemColour kSystemColours[] = {
     {"linkText", [] { return [NSColor linkColor]; }},
 };
 
-// The process's one implementation, registered before main; it lives until
-// exit.
-const bool registered = [] {
-  plat::setSysColorsImpl(new SysColorsMac);
-  return true;
-}();
-
 }  // namespace
+
+void installSysColorsMac() {
+  static std::once_flag once;
+  std::call_once(once, [] { plat::setSysColorsImpl(new SysColorsMac); });  // lives until exit
+}
 
 bool SysColorsMac::getColor(const char* name, plat::Color& out) {
   os::AutoreleasePool pool;

@@ -20,6 +20,9 @@ namespace {
 
 using testsupport::setInterfaceStyle;
 
+// The application loop registers the Mac's colours; these tests build none.
+const bool installed = (ui::installSysColorsMac(), true);
+
 std::string text(const plat::Color& c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
