@@ -113,4 +113,16 @@ void MuScroll::computeViewport(Size& size, Size& content, bool* horizontal,
   if (vertical) *vertical = needV;
 }
 
+bool MuScroll::computeChildViewport(Size& content, bool* horizontal, bool* vertical) const {
+  if (!getChild()) return false;
+  Size room = getSize();
+  if (style & Border) {
+    Size border = getBorderSize();
+    room.width -= 2 * border.width;
+    room.height -= 2 * border.height;
+  }
+  computeViewport(room, content, horizontal, vertical);
+  return true;
+}
+
 }  // namespace mui

@@ -43,6 +43,10 @@ public:
   // null) tell whether each bar is needed. Without a child: no bars and a
   // content as large as size.
   void computeViewport(Size& size, Size& content, bool* horizontal, bool* vertical) const;
+  // computeViewport for the scroll's own size less the border (with 0x4):
+  // the child's size in content and the bars needed. Without a child it
+  // answers false and leaves them alone.
+  bool computeChildViewport(Size& content, bool* horizontal, bool* vertical) const;
   // One vertical (or horizontal) step of computeViewport: when the child is
   // too tall (wide) for size, needed is set, the bar is taken from size and,
   // unless keep is true, the content's width (height) follows; skipped when

@@ -22,17 +22,8 @@ void MuScrollHeadless::removeChild(MuElement* element) {
 }
 
 void MuScrollHeadless::layoutChildren() {
-  MuElement* child = getChild();
-  if (!child) return;
-  Size room = getSize();
-  if (getStyle() & Border) {
-    Size border = getBorderSize();
-    room.width -= 2 * border.width;
-    room.height -= 2 * border.height;
-  }
   Size content;
-  computeViewport(room, content, &horizontalBar, &verticalBar);
-  child->setSize(content);
+  if (computeChildViewport(content, &horizontalBar, &verticalBar)) getChild()->setSize(content);
 }
 
 const char* MuScrollHeadless::getTypeName() const { return "scroll"; }

@@ -27,27 +27,10 @@
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/ClickCountingView.h"
 #include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/AppLoopMac.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
-
-// A view that counts the mouse-downs reaching it.
-@interface ClickCountingView : NSViewFlipped {
-@public
-  int downs;
-}
-@end
-
-@implementation ClickCountingView
-- (BOOL)acceptsFirstMouse:(NSEvent*)event {
-  (void)event;
-  return YES;
-}
-- (void)mouseDown:(NSEvent*)event {
-  (void)event;
-  downs++;
-}
-@end
 
 // Presses the close button of a window from inside a modal run.
 @interface ClosePresser : NSObject {

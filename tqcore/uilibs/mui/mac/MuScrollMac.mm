@@ -63,21 +63,13 @@ Point MuScrollMac::getChildOrigin() const {
 }
 
 void MuScrollMac::layoutChildren() {
-  MuElement* child = getChild();
-  if (!child) return;
-  Size room = getSize();
-  if (getStyle() & Border) {
-    Size border = getBorderSize();
-    room.width -= 2 * border.width;
-    room.height -= 2 * border.height;
-  }
   Size content;
   bool horizontal = false;
   bool vertical = false;
-  computeViewport(room, content, &horizontal, &vertical);
+  if (!computeChildViewport(content, &horizontal, &vertical)) return;
   [scrollView_.get() setHasHorizontalScroller:horizontal];
   [scrollView_.get() setHasVerticalScroller:vertical];
-  child->setSize(content);
+  getChild()->setSize(content);
 }
 
 const char* MuScrollMac::getTypeName() const { return "scroll"; }

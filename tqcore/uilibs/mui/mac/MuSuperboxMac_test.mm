@@ -14,27 +14,10 @@
 #include "tqcore/uilibs/mui/MuObserver.h"
 #include "tqcore/uilibs/mui/mac/MuDialogMac.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/mui/mac/testdata/ClickCountingView.h"
 #include "tqcore/uilibs/mui/mac/testdata/MacElementTest.h"
 #include "tqcore/uilibs/ui/mac/AppLoopMac.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
-
-// A view that counts the mouse-downs reaching it.
-@interface SuperboxClickView : NSViewFlipped {
-@public
-  int downs;
-}
-@end
-
-@implementation SuperboxClickView
-- (BOOL)acceptsFirstMouse:(NSEvent*)event {
-  (void)event;
-  return YES;
-}
-- (void)mouseDown:(NSEvent*)event {
-  (void)event;
-  downs++;
-}
-@end
 
 namespace mui {
 namespace {
@@ -107,8 +90,8 @@ TEST_F(MuSuperboxMacTest, PopupClosesOnClicksElsewhereAndDeactivationButNotScrol
   // A click in another window of the application closes it and is
   // swallowed; with the pop-up closed the next one arrives.
   testsupport::TestWindow other(NSMakeRect(600, 100, 200, 150));
-  SuperboxClickView* counter =
-      [[[SuperboxClickView alloc] initWithFrame:NSMakeRect(0, 0, 200, 150)] autorelease];
+  ClickCountingView* counter =
+      [[[ClickCountingView alloc] initWithFrame:NSMakeRect(0, 0, 200, 150)] autorelease];
   [other.get() setContentView:counter];
   testsupport::sendEvent(testsupport::mouseEvent(other.get(), NSLeftMouseDown, 20, 20));
   EXPECT_FALSE(popupShown());

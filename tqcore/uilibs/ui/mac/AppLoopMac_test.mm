@@ -376,27 +376,45 @@ std::string waitForFile(const std::string& path) {
   return "";
 }
 
-// The file the relaunched child records into. The death test's process
-// runs the test body again: it keeps the place its parent chose.
-void recordPlace(std::string& dir, std::string& record) {
-  if (const char* existing = getenv("TQ_URI_RECORD")) {
-    record = existing;
-    dir = record.substr(0, record.rfind('/'));
-    return;
+// The file the relaunched child records into, removed again at the end. The
+// death test's process runs the test body again: it keeps the place its
+// parent chose.
+struct RecordPlace {
+  RecordPlace() {
+    if (const char* existing = getenv("TQ_URI_RECORD")) {
+      record = existing;
+      dir = record.substr(0, record.rfind('/'));
+      return;
+    }
+    char tmpl[] = "/tmp/apploopmacXXXXXX";
+    if (!mkdtemp(tmpl))
+      ADD_FAILURE() << "mkdtemp";
+    dir = tmpl;
+    record = dir + "/record";
+    setenv("TQ_URI_RECORD", record.c_str(), 1);
   }
-  char tmpl[] = "/tmp/apploopmacXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir = tmpl;
-  record = dir + "/record";
-  setenv("TQ_URI_RECORD", record.c_str(), 1);
+  ~RecordPlace() {
+    unlink(record.c_str());
+    rmdir(dir.c_str());
+    unsetenv("TQ_URI_RECORD");
+  }
+  std::string dir, record;
+};
+
+// As the system does before launching has finished: the open-URL handler
+// is the application's own.
+void registerUrlHandler() {
+  [[NSAppleEventManager sharedAppleEventManager] setEventHandler:NSApp
+                                                     andSelector:@selector(getUrl:withReplyEvent:)
+                                                   forEventClass:kTqInternetEventClass
+                                                      andEventID:kTqAEGetURL];
 }
 
 const char* const kUrl = "ploxa://signin/done?state=s3cret&ticket=TK";
 
 TEST(AppLoopMac, UrlBeforeLaunchingFinishedRelaunchesAndExits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string dir, record;
-  recordPlace(dir, record);
+  RecordPlace place;
   EXPECT_EXIT(
       {
         os::AutoreleasePool pool;
@@ -404,25 +422,17 @@ TEST(AppLoopMac, UrlBeforeLaunchingFinishedRelaunchesAndExits) {
         static ui::AppDelegateUrlHandler handler;
         ui::setAppDelegate(&handler);
         // As the system does: the URL arrives while the application starts.
-        [[NSAppleEventManager sharedAppleEventManager]
-            setEventHandler:NSApp
-                andSelector:@selector(getUrl:withReplyEvent:)
-              forEventClass:kTqInternetEventClass
-                 andEventID:kTqAEGetURL];
+        registerUrlHandler();
         TqDeliverUrlAppleEvent([NSString stringWithUTF8String:kUrl]);
         _exit(3);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(waitForFile(record), std::string("-uri\n-\ninput=") + kUrl + "\n");
-  unlink(record.c_str());
-  rmdir(dir.c_str());
-  unsetenv("TQ_URI_RECORD");
+  EXPECT_EQ(waitForFile(place.record), std::string("-uri\n-\ninput=") + kUrl + "\n");
 }
 
 TEST(AppLoopMac, UrlAfterLaunchingRelaunchesAndKeepsRunning) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string dir, record;
-  recordPlace(dir, record);
+  RecordPlace place;
   // In a process of its own, whose loop starts with the delegate in place.
   EXPECT_EXIT(
       {
@@ -449,10 +459,7 @@ TEST(AppLoopMac, UrlAfterLaunchingRelaunchesAndKeepsRunning) {
         _exit(delivered && redacted ? code : 10);
       },
       ::testing::ExitedWithCode(4), "");
-  EXPECT_EQ(waitForFile(record), std::string("-uri\n-\ninput=") + kUrl + "\n");
-  unlink(record.c_str());
-  rmdir(dir.c_str());
-  unsetenv("TQ_URI_RECORD");
+  EXPECT_EQ(waitForFile(place.record), std::string("-uri\n-\ninput=") + kUrl + "\n");
 }
 
 TEST(AppLoopMac, FailedRelaunchIsReportedAndEndsAStartingProcess) {
@@ -465,11 +472,7 @@ TEST(AppLoopMac, FailedRelaunchIsReportedAndEndsAStartingProcess) {
         ui::AppLoop loop;
         static ui::AppDelegateUrlHandler handler;
         ui::setAppDelegate(&handler);
-        [[NSAppleEventManager sharedAppleEventManager]
-            setEventHandler:NSApp
-                andSelector:@selector(getUrl:withReplyEvent:)
-              forEventClass:kTqInternetEventClass
-                 andEventID:kTqAEGetURL];
+        registerUrlHandler();
         std::string url = "ploxa://signin/done?state=" + std::string(20000, 'x');
         // Without a display the error box writes its text to standard error.
         unsetenv("DISPLAY");
