@@ -1,5 +1,7 @@
-// A headless program with one dialog "demo" for the automation server
-// (mui::MuiComms): with the test key in the user's store directory
+// A program with one dialog "demo" for the automation server
+// (mui::MuiComms), on the back-end the wizard would choose (uiapp: TQ_UI,
+// else GNUstep when a display opens): with the test key in the user's
+// store directory
 // ("$HOME/.ploxa/config.d/muidemo.d/TestFeaturesEnableKey") it serves the
 // line protocol on its socket; tests drive it from outside.
 //
@@ -9,8 +11,10 @@
 // message box. A pop-up menu "actions" (Copy, a disabled Paste, and a
 // submenu More with Deep) and a menu bar with File > Quit log the items
 // picked. Every notification is logged on the source "MuiDemo"; the
-// log goes to standard error. SIGINT and SIGTERM end the program with 0,
-// after the state dump (mui::headlessDump) is logged.
+// log goes to standard error. SIGINT and SIGTERM end the program with 0;
+// on the headless back-end the state dump (mui::headlessDump) is logged
+// first. A back-end that cannot be had (TQ_UI=gnustep without a display)
+// is logged and ends the program with 1.
 //
 // Usage: muidemo [small]   ("small" makes the dialog too small for its
 // contents, so that "checklayout" has something to report)
@@ -44,9 +48,9 @@
 #include "tqcore/uilibs/mui/MuPopupMenu.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
-#include "tqcore/uilibs/mui/headless/MuiHeadless.h"
 #include "tqcore/uilibs/ui/Menu.h"
 #include "tqcore/uilibs/ui/MenuBar.h"
+#include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace {
 
@@ -193,9 +197,7 @@ std::string userConfigDir() {
   return dir;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool small = argc > 1 && strcmp(argv[1], "small") == 0;
   os::AppInfo::set("muidemo", "Ploxa", "ploxa", nullptr, "Mui Demo");
   os::AppInfo::setUserConfigDir(userConfigDir().c_str());
@@ -204,13 +206,12 @@ int main(int argc, char** argv) {
 
   // The texts of the toolkit in English, whatever the environment says.
   loc::LocaleSetter english("en");
-  os::AppLoop loop;
+  uiapp::chooseBackend();
+  std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
   os::SignalHandlerApp signals(&logSrc());
   os::SignalHandler::instance().setCallback(SIGINT, &signals, true);
   os::SignalHandler::instance().setCallback(SIGTERM, &signals, true);
-  mui::MuiHeadless toolkit;
-  mui::Mui::setInstance(&toolkit);
-  mui::installHeadlessCreators();
+  uiapp::installToolkit();
   mui::MuiComms::init(nullptr, -1, -1);
   if (mui::MuiComms* comms = mui::MuiComms::instance()) {
     if (comms->isListening()) logSrc().info("Listening on %s", comms->getEndpointName());
@@ -219,11 +220,23 @@ int main(int argc, char** argv) {
   int code;
   {
     Demo demo(small);
-    code = loop.run();
-    logSrc().writeLines(plat::LogLevelInfo, mui::headlessDump().c_str());
+    code = loop->run();
+    if (uiapp::backend() == uiapp::BackendHeadless)
+      logSrc().writeLines(plat::LogLevelInfo, mui::headlessDump().c_str());
   }
   mui::MuiComms::destroy();
   os::SignalHandler::instance().setCallback(SIGINT, &signals, false);
   os::SignalHandler::instance().setCallback(SIGTERM, &signals, false);
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const plat::Exception& e) {
+    logSrc().error("%s", e.str());
+    return 1;
+  }
 }

@@ -1,7 +1,9 @@
-// The automation protocol against the headless demo (muidemo), run as a
-// child with a temporary HOME: the command table, a modal box that keeps
+// The automation protocol against the demo (muidemo), run as a child with a
+// temporary HOME on each back-end (TQ_UI: headless, and gnustep in the
+// test program's own display): the command table, a modal box that keeps
 // one connection waiting while another is served, the framing of lines,
-// and the safety of the socket and the log.
+// and the safety of the socket and the log. Both back-ends give the same
+// answers, except geometry, which only has to make sense.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,8 +13,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "testsupport/ChildProcess.h"
 #include "testsupport/MuiCommsClient.h"
@@ -23,10 +29,11 @@ namespace {
 
 using testsupport::MuiCommsClient;
 
-// The demo in a temporary HOME, its standard error in "log" there.
+// The demo in a temporary HOME on the back-end ui ("headless" or
+// "gnustep"), its standard error in "log" there.
 class DemoProcess {
 public:
-  explicit DemoProcess(bool withKey, const char* argument = nullptr) {
+  DemoProcess(const char* ui, bool withKey, const char* argument = nullptr) {
     std::string store = home.path() + "/.ploxa/config.d/muidemo.d";
     mkdir((home.path() + "/.ploxa").c_str(), 0700);
     mkdir((home.path() + "/.ploxa/config.d").c_str(), 0700);
@@ -42,6 +49,7 @@ public:
       dup2(null, 1);
       dup2(log, 2);
       setenv("HOME", home.path().c_str(), 1);
+      setenv("TQ_UI", ui, 1);
       execl(MUIDEMO_PATH, MUIDEMO_PATH, argument, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -68,9 +76,10 @@ public:
     if (!waitForLog("Listening on ")) return false;
     return client.connect(path);
   }
-  // SIGTERM, then the exit status (-1 when it did not end within 20 s).
-  int terminate() {
-    kill(pid, SIGTERM);
+  // The signal (SIGTERM by default), then the exit status (-1 when it did
+  // not end within 20 s).
+  int terminate(int signal = SIGTERM) {
+    kill(pid, signal);
     return testsupport::waitExit(pid, 20);
   }
   std::string log() const { return testsupport::readFileIfAny(home.file("log")); }
@@ -83,18 +92,26 @@ public:
 #define REQUIRE_TEST_KEY() \
   if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
 
-class MuiDemo : public ::testing::Test {
+// The back-end, "headless" or "gnustep", is the parameter.
+class OnBackend : public ::testing::TestWithParam<const char*> {
+protected:
+  bool onGnustep() const { return strcmp(GetParam(), "gnustep") == 0; }
+};
+
+// A running demo with the test key, and a client connected to it.
+class MuiDemo : public OnBackend {
 protected:
   void SetUp() override {
     REQUIRE_TEST_KEY();
     ASSERT_TRUE(demo.connect(client)) << demo.log();
+    ASSERT_TRUE(demo.waitForLog(std::string("User interface: ") + GetParam())) << demo.log();
   }
 
-  DemoProcess demo{!testsupport::testFeaturesKey().empty()};
+  DemoProcess demo{GetParam(), !testsupport::testFeaturesKey().empty()};
   MuiCommsClient client;
 };
 
-TEST_F(MuiDemo, AnswersTheCommandTable) {
+TEST_P(MuiDemo, AnswersTheCommandTable) {
   struct Case {
     const char* command;
     const char* answer;
@@ -131,7 +148,7 @@ TEST_F(MuiDemo, AnswersTheCommandTable) {
   }
 }
 
-TEST_F(MuiDemo, ClicksTypesAndSelects) {
+TEST_P(MuiDemo, ClicksTypesAndSelects) {
   EXPECT_EQ("1\n\n", client.ask("click demo.buttons.layout.ok"));
   EXPECT_TRUE(demo.waitForLog("Notification buttons.layout.ok code 1")) << demo.log();
   EXPECT_EQ("1\n\n", client.ask("click 0.main.enableok 0"));
@@ -153,7 +170,137 @@ TEST_F(MuiDemo, ClicksTypesAndSelects) {
   EXPECT_EQ("1\n\n", client.ask("version"));
 }
 
-TEST_F(MuiDemo, ReadsAndInvokesMenuItems) {
+TEST_P(MuiDemo, ShowsFocusesSwitchesAndCloses) {
+  struct Case {
+    const char* command;
+    const char* answer;
+  } cases[] = {
+      {"show demo 0", "1\n\n"},
+      {"show demo 0", "0\n\n"},
+      {"show demo 1", "1\n\n"},
+      {"focus demo 0", "1\n\n"},
+      {"listitems demo.main.choice", "1:one\n2:two\n\n"},
+      {"select demo.main.choice 2", "1\n\n"},
+      {"select demo.main.pager 1", "1\n\n"},
+      {"dblclick demo.main.list 2", "0\n\n"},
+      {"pressenter demo.main.name x", "0\n\n"},
+      {"close demo.main", "0\n\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.answer, client.ask(c.command)) << "command: " << c.command;
+  }
+  std::string state = client.ask("state demo.main.choice");
+  EXPECT_NE(std::string::npos, state.find("\nvalue 2\nvaluestr two\n\n")) << state;
+  state = client.ask("state demo.main.pager");
+  EXPECT_NE(std::string::npos, state.find("\npage 1\n\n")) << state;
+  EXPECT_EQ(0u, client.ask("state demo.main.pager.first").find("shown 0\n"));
+  EXPECT_EQ(0u, client.ask("state demo.main.pager.second").find("shown 1\n"));
+  EXPECT_TRUE(demo.waitForLog("Notification - code 5")) << demo.log();
+  EXPECT_TRUE(demo.waitForLog("Notification main.choice code 0")) << demo.log();
+  EXPECT_TRUE(demo.waitForLog("Notification main.pager code 0")) << demo.log();
+
+  EXPECT_EQ("1\n\n", client.ask("close demo"));
+  EXPECT_TRUE(demo.waitForLog("Notification - code 3")) << demo.log();
+  EXPECT_EQ(0u, client.ask("state demo").find("shown 0\n"));
+  EXPECT_EQ("0 demo\n\n", client.ask("dialogs"));
+}
+
+// The answer without its "pos" and "size" lines.
+std::string withoutGeometry(const std::string& state) {
+  std::string out;
+  size_t start = 0;
+  while (start < state.size()) {
+    size_t end = state.find('\n', start);
+    end = end == std::string::npos ? state.size() : end + 1;
+    std::string line = state.substr(start, end - start);
+    if (line.compare(0, 4, "pos ") != 0 && line.compare(0, 5, "size ") != 0) out += line;
+    start = end;
+  }
+  return out;
+}
+
+// The "x,y" pair after "<key> " in a state.
+bool pairOf(const std::string& state, const std::string& key, int& a, int& b) {
+  size_t at = state.find("\n" + key + " ");
+  return at != std::string::npos &&
+         sscanf(state.c_str() + at + key.size() + 2, "%d,%d", &a, &b) == 2;
+}
+
+TEST_P(MuiDemo, StatesDifferOnlyInGeometry) {
+  // Every named element and what its state says besides its place.
+  struct Case {
+    const char* path;
+    const char* state;
+  } cases[] = {
+      {"buttons", "shown 1\nenabled 1\nlocked 0\nelement Frame\ntype Footer\nmargin "},
+      {"buttons.layout", "shown 1\nenabled 1\nlocked 0\nelement Layout\ntype Horizontal\n\n"},
+      {"buttons.layout.cancel",
+       "shown 1\nenabled 1\nlocked 0\nlabel Cancel\nelement Button\ntype Normal\n\n"},
+      {"buttons.layout.ok",
+       "shown 1\nenabled 1\nlocked 0\nlabel OK\nelement Button\ntype Normal\n\n"},
+      {"main", "shown 1\nenabled 1\nlocked 0\nelement Layout\ntype Vertical\n\n"},
+      {"main.name",
+       "shown 1\nenabled 1\nlocked 0\nlabel &Name\nelement Edit\ntype Text\nvalue \n\n"},
+      {"main.enableok",
+       "shown 1\nenabled 1\nlocked 0\nlabel Enable &OK\nelement Check\ntype Normal\nvalue 1\n"
+       "indeterminate 0\n\n"},
+      {"main.choice",
+       "shown 1\nenabled 1\nlocked 0\nlabel &Choice\nelement Choice\nvalue -1\nvaluestr \n\n"},
+      {"main.pager", "shown 1\nenabled 1\nlocked 0\nelement Pager\npage 0\n\n"},
+      {"main.pager.first", "shown 1\nenabled 1\nlocked 0\nelement Layout\ntype Vertical\n\n"},
+      {"main.pager.second", "shown 0\nenabled 1\nlocked 0\nelement Layout\ntype Vertical\n\n"},
+      {"main.list", "shown 1\nenabled 1\nlocked 0\nelement List\nvalue -1\n\n"},
+      {"main.progress", "shown 1\nenabled 1\nlocked 0\n\n"},
+      {"main.box", "shown 1\nenabled 1\nlocked 0\nlabel &Box\nelement Button\ntype Normal\n\n"},
+  };
+  std::string listed;
+  for (const Case& c : cases) listed += std::string(c.path) + " (";
+  std::string lists = client.ask("lists demo");
+  std::string names;
+  for (size_t at = 0; at < lists.size();) {
+    size_t end = lists.find('\n', at);
+    std::string line = lists.substr(at, end - at);
+    if (!line.empty()) names += line.substr(0, line.find(' ')) + " (";
+    at = end + 1;
+  }
+  EXPECT_EQ(listed, names) << lists;
+
+  std::string dialog = client.ask("state demo");
+  EXPECT_NE(std::string::npos, dialog.find("\nsize 640,480\n")) << dialog;
+  // Each element lies inside its parent (the path before its last part, or
+  // the dialog), and the main layout stacks its children top to bottom.
+  std::map<std::string, std::pair<int, int>> sizes{{"", {640, 480}}};
+  int mainBottom = 0;
+  for (const Case& c : cases) {
+    std::string state = client.ask(std::string("state demo.") + c.path);
+    EXPECT_EQ(0u, withoutGeometry(state).find(c.state)) << c.path << ":\n" << state;
+    int x = -1, y = -1, width = -1, height = -1;
+    ASSERT_TRUE(pairOf(state, "pos", x, y)) << c.path << ":\n" << state;
+    ASSERT_TRUE(pairOf(state, "size", width, height)) << c.path << ":\n" << state;
+    std::string path = c.path;
+    size_t dot = path.rfind('.');
+    std::string parent = dot == std::string::npos ? "" : path.substr(0, dot);
+    ASSERT_EQ(1u, sizes.count(parent)) << path;
+    std::pair<int, int> outer = sizes[parent];
+    EXPECT_GT(width, 0) << path;
+    EXPECT_GE(height, 0) << path;
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + width <= outer.first && y + height <= outer.second)
+        << path << " at " << x << "," << y << " size " << width << "," << height << " in "
+        << outer.first << "," << outer.second;
+    sizes[path] = {width, height};
+    if (parent == "main") {
+      EXPECT_GE(y, mainBottom) << path;
+      mainBottom = y + height;
+    }
+  }
+  // Every control that shows something has a height of its own.
+  for (const char* control : {"buttons.layout.ok", "main.name", "main.enableok", "main.choice",
+                              "main.list", "main.progress", "main.box"}) {
+    EXPECT_GT(sizes[control].second, 0) << control;
+  }
+}
+
+TEST_P(MuiDemo, ReadsAndInvokesMenuItems) {
   struct Case {
     const char* command;
     const char* answer;
@@ -170,9 +317,9 @@ TEST_F(MuiDemo, ReadsAndInvokesMenuItems) {
       {"popupmenu nosuch listitems", "0\n\n"},
       {"popupmenu actions copy", "1\n\n"},
       {"popupmenu actions invoke 3", "1\n\n"},
-      {"menubar listitems", "&File\n&Quit\n\n"},
       {"menubar", "0\n\n"},
       {"menubar qUIt", "1\n\n"},
+      {"menubar &quit", "1\n\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.answer, client.ask(c.command)) << "command: " << c.command;
@@ -181,9 +328,25 @@ TEST_F(MuiDemo, ReadsAndInvokesMenuItems) {
   EXPECT_TRUE(demo.waitForLog("Menu action Deep")) << demo.log();
   EXPECT_TRUE(demo.waitForLog("Menu action &Quit")) << demo.log();
   EXPECT_EQ(std::string::npos, demo.log().find("Menu action &Paste"));
+
+  // The Mac menu bar also holds the application, Edit and Window menus, the
+  // application menu first, with a Quit item of its own ahead of File's:
+  // "quit" picks that one there, "&quit" File's on both.
+  std::string bar = client.ask("menubar listitems");
+  if (onGnustep()) {
+    EXPECT_EQ(0u, bar.find("Mui Demo")) << bar;
+    size_t file = bar.find("\n&File\n&Quit\n&Edit\n");
+    EXPECT_NE(std::string::npos, file) << bar;
+    EXPECT_LT(bar.find("\nQuit Mui Demo"), file) << bar;
+    EXPECT_NE(std::string::npos, bar.find("\n&Window\n")) << bar;
+    EXPECT_EQ("\n\n", bar.substr(bar.size() - 2)) << bar;
+    EXPECT_TRUE(demo.waitForLog("Menu action Quit Mui Demo")) << demo.log();
+  } else {
+    EXPECT_EQ("&File\n&Quit\n\n", bar);
+  }
 }
 
-TEST_F(MuiDemo, TheLogHoldsTheLengthOfATypedTextNeverTheText) {
+TEST_P(MuiDemo, TheLogHoldsTheLengthOfATypedTextNeverTheText) {
   EXPECT_EQ("1\n\n", client.ask("settext demo.main.name s3cret pass"));
   EXPECT_EQ("0\n\n", client.ask("pressenter demo.main.name an0ther"));
   EXPECT_TRUE(demo.waitForLog("Got command settext demo.main.name [11 bytes]")) << demo.log();
@@ -191,13 +354,17 @@ TEST_F(MuiDemo, TheLogHoldsTheLengthOfATypedTextNeverTheText) {
   EXPECT_EQ(0, demo.terminate());
   std::string log = demo.log();
   EXPECT_EQ(std::string::npos, log.find("an0ther")) << log;
-  // The dump shows the edit's value; the protocol log never does.
+  // The headless dump shows the edit's value; the protocol log never does.
   size_t dump = log.find("#0");
-  ASSERT_NE(std::string::npos, dump) << log;
+  if (onGnustep()) {
+    EXPECT_EQ(std::string::npos, dump) << log;
+  } else {
+    ASSERT_NE(std::string::npos, dump) << log;
+  }
   EXPECT_EQ(std::string::npos, log.substr(0, dump).find("s3cret")) << log;
 }
 
-TEST_F(MuiDemo, AModalBoxKeepsItsConnectionWaitingWhileOthersAreServed) {
+TEST_P(MuiDemo, AModalBoxKeepsItsConnectionWaitingWhileOthersAreServed) {
   ASSERT_TRUE(client.send("click demo.main.box\nversion\n"));
   EXPECT_TRUE(client.silentFor(300));
   MuiCommsClient other;
@@ -210,7 +377,7 @@ TEST_F(MuiDemo, AModalBoxKeepsItsConnectionWaitingWhileOthersAreServed) {
   EXPECT_EQ("0 demo\n\n", other.ask("dialogs"));
 }
 
-TEST_F(MuiDemo, AClientLeavingDuringItsModalCommandIsDroppedAfterIt) {
+TEST_P(MuiDemo, AClientLeavingDuringItsModalCommandIsDroppedAfterIt) {
   ASSERT_TRUE(client.send("click demo.main.box\n"));
   MuiCommsClient other;
   ASSERT_TRUE(other.connect(demo.path));
@@ -222,7 +389,7 @@ TEST_F(MuiDemo, AClientLeavingDuringItsModalCommandIsDroppedAfterIt) {
   EXPECT_EQ(0, demo.terminate()) << demo.log();
 }
 
-TEST_F(MuiDemo, LinesAreFramedWhateverTheWrites) {
+TEST_P(MuiDemo, LinesAreFramedWhateverTheWrites) {
   // Two commands in one write, answered in order.
   ASSERT_TRUE(client.send("version\ndialogs\n"));
   EXPECT_EQ("1\n\n", client.readAnswer("version"));
@@ -250,7 +417,7 @@ TEST_F(MuiDemo, LinesAreFramedWhateverTheWrites) {
   EXPECT_EQ("1\n\n", other.ask("version"));
 }
 
-TEST_F(MuiDemo, TheSocketIsPrivateAndTheEndLogsTheDump) {
+TEST_P(MuiDemo, TheSocketIsPrivateAndTheEndLogsTheHeadlessDump) {
   struct stat st;
   ASSERT_EQ(0, lstat(demo.path.c_str(), &st));
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
@@ -260,13 +427,17 @@ TEST_F(MuiDemo, TheSocketIsPrivateAndTheEndLogsTheDump) {
   EXPECT_EQ(0, demo.terminate());
   std::string log = demo.log();
   EXPECT_NE(std::string::npos, log.find("Got signal SIGTERM")) << log;
-  EXPECT_NE(std::string::npos, log.find("list main.list pos ")) << log;
-  EXPECT_NE(std::string::npos, log.find("progressBar main.progress pos ")) << log;
+  // The state dump is the headless back-end's alone.
+  bool dumped = log.find("list main.list pos ") != std::string::npos;
+  EXPECT_EQ(!onGnustep(), dumped) << log;
+  EXPECT_EQ(dumped, log.find("progressBar main.progress pos ") != std::string::npos) << log;
   EXPECT_NE(lstat(demo.path.c_str(), &st), 0) << "the socket file goes with the server";
 }
 
-TEST(MuiDemoWithoutKey, OpensNoSocket) {
-  DemoProcess demo(false);
+class MuiDemoWithoutKey : public OnBackend {};
+
+TEST_P(MuiDemoWithoutKey, OpensNoSocket) {
+  DemoProcess demo(GetParam(), false);
   ASSERT_TRUE(demo.waitForLog("Enabled 0")) << demo.log();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   struct stat st;
@@ -275,15 +446,27 @@ TEST(MuiDemoWithoutKey, OpensNoSocket) {
   EXPECT_EQ(0, demo.terminate());
 }
 
-TEST(MuiDemoSmall, ChecklayoutListsOverflowingLines) {
+class MuiDemoSmall : public OnBackend {};
+
+TEST_P(MuiDemoSmall, ChecklayoutListsOverflowingLines) {
   REQUIRE_TEST_KEY();
-  DemoProcess demo(true, "small");
+  DemoProcess demo(GetParam(), true, "small");
   MuiCommsClient client;
   ASSERT_TRUE(demo.connect(client)) << demo.log();
   std::string answer = client.ask("checklayout demo");
   EXPECT_NE(std::string::npos, answer.find("\nmain.list: Overflowing V layout by ")) << answer;
   EXPECT_EQ("\n\n", answer.substr(answer.size() - 2)) << answer;
-  EXPECT_EQ(0, demo.terminate());
+  EXPECT_EQ(0, demo.terminate(SIGINT));
+  EXPECT_NE(std::string::npos, demo.log().find("Got signal SIGINT")) << demo.log();
 }
+
+std::string backendName(const ::testing::TestParamInfo<const char*>& info) {
+  return info.param;
+}
+INSTANTIATE_TEST_SUITE_P(Ui, MuiDemo, ::testing::Values("headless", "gnustep"), backendName);
+INSTANTIATE_TEST_SUITE_P(Ui, MuiDemoWithoutKey, ::testing::Values("headless", "gnustep"),
+                         backendName);
+INSTANTIATE_TEST_SUITE_P(Ui, MuiDemoSmall, ::testing::Values("headless", "gnustep"),
+                         backendName);
 
 }  // namespace
