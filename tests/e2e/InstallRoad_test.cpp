@@ -206,17 +206,17 @@ void Road::installRoad(const Stage::Options& options) {
       << stage.record("hdiutil.calls");
 }
 
-TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
-  Stage::Options options;
+TEST_P(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
+  Stage::Options options = this->options();
   options.hold = true;
   installRoad(options);
 }
 
 // The wizard as a user: the helper is elevated through sudo, under a rule
 // that only the namespace holds.
-TEST_F(Road, AsUserTheHelperIsElevatedThroughSudo) {
+TEST_P(Road, AsUserTheHelperIsElevatedThroughSudo) {
   if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
-  Stage::Options options;
+  Stage::Options options = this->options();
   options.hold = true;
   options.asUser = true;
   installRoad(options);
@@ -224,9 +224,9 @@ TEST_F(Road, AsUserTheHelperIsElevatedThroughSudo) {
       << stage.wizardLog();
 }
 
-TEST_F(Road, AsUserWithoutTheSudoRuleElevationFails) {
+TEST_P(Road, AsUserWithoutTheSudoRuleElevationFails) {
   if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
-  Stage::Options options;
+  Stage::Options options = this->options();
   options.asUser = true;
   options.sudoRule = false;
   ASSERT_TRUE(stage.start(options)) << stage.error();
@@ -239,8 +239,8 @@ TEST_F(Road, AsUserWithoutTheSudoRuleElevationFails) {
   retry();
 }
 
-TEST_F(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
-  Stage::Options options;
+TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
+  Stage::Options options = this->options();
   options.variant = "status3";
   ASSERT_TRUE(stage.start(options)) << stage.error();
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
@@ -266,8 +266,8 @@ TEST_F(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
   retry();
 }
 
-TEST_F(Road, MissingServerPackageEndsOnTheErrorPage) {
-  Stage::Options options;
+TEST_P(Road, MissingServerPackageEndsOnTheErrorPage) {
+  Stage::Options options = this->options();
   options.variant = "nosvr";
   ASSERT_TRUE(stage.start(options)) << stage.error();
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
@@ -281,5 +281,7 @@ TEST_F(Road, MissingServerPackageEndsOnTheErrorPage) {
   EXPECT_EQ("", stage.record("installer.argv"));
   retry();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ui, Road, testing::ValuesIn(e2e::roadBackends()), e2e::backendName);
 
 }  // namespace

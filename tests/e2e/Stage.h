@@ -54,6 +54,13 @@ public:
     // a password.
     bool asUser = false;
     bool sudoRule = true;
+    // The user interface: "headless" (TQ_UI=headless, no display),
+    // "gnustep" (TQ_UI=gnustep on an Xvfb of the stage's own, started inside
+    // the namespace by x_session.sh), or "caller" (tools/run.sh: the
+    // caller's DISPLAY and TQ_UI as they are, and the wizard chooses; a
+    // display that opens outside but not inside gets an Xvfb of the
+    // stage's own instead, said on standard output).
+    std::string ui = "headless";
     // Runs once the stage's folders are made and the download server
     // listens, before the wizard starts: a road puts its own stand-ins in
     // (files through outside(), folders through bind()). False stops
@@ -121,6 +128,29 @@ public:
   void bind(const std::string& path, const std::string& source) { root_.bind(path, source); }
   // A recording of the fakes ("installer.argv", ...); "" when missing.
   std::string record(const std::string& name) const;
+  // The display the wizard's windows are on (":3"), "" when headless.
+  const std::string& display() const { return display_; }
+  // Runs an X client (command, a shell command line) on that display from
+  // outside, with the stage's authority file; its exit status, -1 when
+  // there is no display. Its output goes to output when given.
+  int onDisplay(const std::string& command, std::string* output = nullptr) const;
+  // "import -window root" of the display into the test's output folder
+  // (outputDir) as "<nn>-<name>.png"; the file's path, "" (with error()
+  // set) when there is no display or the capture failed.
+  std::string screenshot(const std::string& name);
+  // Where the test's screenshots go, with a copy of the wizard's log when
+  // the stage ends: $TQ_TEST_OUTPUT_DIR (else the build's test_output)
+  // "/e2e/<suite>.<test>".
+  static std::string outputDir();
+  // Where an element is on the screen, in pixels: its dialog's content
+  // origin (the dialog's "pos" with its frame's border below the title)
+  // plus the "pos" of the element and of each named element above it, and
+  // its "size". Empty (w = 0) when "state" does not tell.
+  struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  Rect screenRect(const std::string& dialog, const std::string& path);
+
   // The wizard's log file (helper records included).
   std::string wizardLog() const;
   // Every log file of the stage (path outside and content).
@@ -141,6 +171,8 @@ private:
   bool startServer();
   bool startWizard(const Options& options);
   bool connect();
+  bool startDisplay(const Options& options, std::vector<std::string>& program);
+  bool callerDisplayReachable();
   void killNamespace();
 
   testsupport::TempDir dir_;
@@ -152,6 +184,14 @@ private:
   int terminal_ = -1;
   pid_t wizard_ = -1;
   int exitStatus_ = -1;
+  // Where the wizard's windows go: nowhere (headless), the stage's own
+  // Xvfb, the caller's display, or wherever the caller's environment
+  // (passed on as it is) lets the wizard choose, which has no display here.
+  enum DisplayKind { NoDisplay, OwnDisplay, CallerDisplay, CallerPassedOn };
+  DisplayKind displayKind_ = NoDisplay;
+  std::string display_;
+  std::string xauthority_;
+  int shots_ = 0;
   std::chrono::steady_clock::time_point exitTime_;
   std::string namespaceId_;
   std::string error_;
@@ -167,15 +207,34 @@ std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std
 // that nothing outside the namespace changed.
 std::string hostSnapshot();
 
+// A capture of the screen (a PNG file): pixels by their place, top-down.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  // False with why set when the file cannot be read.
+  bool load(const std::string& path, std::string* why);
+  // "#rrggbb" of the pixel at (x, y), "" outside.
+  std::string colour(int x, int y) const;
+};
+
+// The user interfaces the roads run on: "headless" and "gnustep"; under
+// TQ_E2E_UI=caller (tools/run.sh) only "caller".
+std::vector<std::string> roadBackends();
+// The parameter's name in test names.
+std::string backendName(const testing::TestParamInfo<std::string>& info);
+
 // The fixture of a road: skips where the stage cannot run (fails instead
 // under TQ_E2E_REQUIRED, as tools/run.sh must not pass by skipping), and
 // after the test checks that nothing outside changed and keeps the stage
 // of a failed test. A fixture's own SetUp and TearDown call these first
 // (SetUp) and last (TearDown).
-class StageTest : public testing::Test {
+class StageTest : public testing::TestWithParam<std::string> {
 protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Stage options on the parameter's user interface.
+  Stage::Options options() const;
 
   // With TQ_E2E_SHOW set (tools/run.sh), each page and what the stand-ins
   // saw are printed as the road goes.
@@ -185,6 +244,9 @@ protected:
   void showRecord(const std::string& what, std::string text);
   // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.
   int progress(const std::string& page);
+  // On a display: a screenshot named after the checkpoint (show calls it
+  // for every page); "" headless.
+  std::string checkpoint(const std::string& name);
 
   Stage stage;
   std::string hostBefore;
