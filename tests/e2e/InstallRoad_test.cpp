@@ -110,11 +110,43 @@ protected:
 
   void installRoad(const Stage::Options& options);
 
+  // In the screenshot, a bar of the size "state" reports for the element,
+  // within its dialog's content area, shows colour from end to end. The
+  // bar's "pos" is relative to a layout without a name, which "state"
+  // cannot reach: the content area and the size place it.
+  void expectFullBar(const std::string& shot, const std::string& bar, const std::string& colour) {
+    e2e::Screenshot image;
+    std::string why;
+    ASSERT_TRUE(image.load(shot, &why)) << why;
+    Stage::Rect area = stage.contentRect("SetupDlg");
+    ASSERT_GT(area.w, 0) << stage.error();
+    int w = 0, h = 0;
+    ASSERT_EQ(2, sscanf(stage.stateField(bar, "size").c_str(), "%d,%d", &w, &h)) << stage.state(bar);
+    ASSERT_GT(w, 4);
+    // The first run of colour as wide as the bar, from the top left.
+    for (int y = area.y; y < area.y + area.h; y++) {
+      for (int x = area.x; x + w <= area.x + area.w; x++) {
+        if (image.colour(x, y) != colour || image.colour(x - 1, y) == colour) continue;
+        int end = x;
+        while (end < area.x + area.w && image.colour(end, y) == colour) end++;
+        if (end - x != w) continue;
+        // Both ends, on the bar's middle line.
+        EXPECT_EQ(colour, image.colour(x, y + h / 2)) << shot;
+        EXPECT_EQ(colour, image.colour(x + w - 1, y + h / 2)) << shot;
+        EXPECT_NE(colour, image.colour(x + w, y + h / 2)) << shot;
+        return;
+      }
+    }
+    ADD_FAILURE() << "no bar " << w << " wide in " << colour << " in the dialog at " << area.x << ","
+                  << area.y << " " << area.w << "x" << area.h << " of " << shot;
+  }
+
 };
 
 // The whole road to the exit, as root or as the test user.
 void Road::installRoad(const Stage::Options& options) {
   ASSERT_TRUE(stage.start(options)) << stage.error();
+  EXPECT_TRUE(contains(stage.modal().ask("dialogs"), " SetupDlg\n")) << stage.modal().ask("dialogs");
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
   show("initial");
   EXPECT_EQ("Accept and Install", stage.text("initial.install"));
@@ -129,6 +161,15 @@ void Road::installRoad(const Stage::Options& options) {
   ASSERT_TRUE(waitForProgress("download", "Server", 0)) << stage.error();
   show("download");
   stage.release(kServerFile);
+
+  // The server's package but for its last byte: a full bar, in the
+  // accent colour from end to end.
+  ASSERT_TRUE(stage.waitUntil([&] { return stage.shownPage() == "download" && progress("download") == 100; },
+                              "a full download bar"))
+      << stage.error();
+  std::string shot = checkpoint("download-full");
+  if (!shot.empty()) expectFullBar(shot, "download.progress", "#288cf4");
+  stage.release(std::string(kServerFile) + ".end");
 
   // The installation: the installer's first line has moved the bar.
   ASSERT_TRUE(waitForProgress("install", "Server", 20)) << stage.error();
@@ -194,6 +235,9 @@ void Road::installRoad(const Stage::Options& options) {
   EXPECT_LT(ms, 1000 + kExitAllowanceMs) << "ended " << ms << " ms after " << exitingLine;
   int code = stage.waitExit(30);
   EXPECT_EQ(0, code) << stage.wizardStderr();
+  std::string left;
+  EXPECT_TRUE(stage.waitUntil([&] { return (left = stage.leftovers()).empty(); }, "the helper's end", 30))
+      << left;
   showRecord("the wizard", "ended with " + std::to_string(code) + ", its loop " + std::to_string(ms) +
                                " ms after \"Exiting\"");
   EXPECT_EQ("/Applications/Ploxa Viewer.app\n", stage.record("open.argv"));
@@ -209,6 +253,7 @@ void Road::installRoad(const Stage::Options& options) {
 TEST_P(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   Stage::Options options = this->options();
   options.hold = true;
+  options.holdServerTail = true;
   installRoad(options);
 }
 
@@ -218,6 +263,7 @@ TEST_P(Road, AsUserTheHelperIsElevatedThroughSudo) {
   if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
   Stage::Options options = this->options();
   options.hold = true;
+  options.holdServerTail = true;
   options.asUser = true;
   installRoad(options);
   EXPECT_TRUE(contains(stage.wizardLog(), "PkgVwr: Set EulaAccepted in /tmp/e2e/uhome/.ploxa/config.d/ploxaviewer"))

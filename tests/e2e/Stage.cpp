@@ -357,6 +357,10 @@ bool Stage::startServer() {
 
 bool Stage::startWizard(const Options& options) {
   if (options.hold) writeFile(dir_.file("installer.hold"), "");
+  if (options.holdServerTail) {
+    std::string name = kServerFile;
+    writeFile(dir_.file("srv/release/" + name.substr(name.rfind('/') + 1) + ".tail"), "");
+  }
   std::string base = "https://127.0.0.1:" + std::to_string(port_) + "/" +
                      (options.hold ? "hold/" : "") + options.variant + "/download/file/";
   std::vector<std::string> program = {std::string(kInside) + "/bin/ploxaconnectsetup", "-_UriBase=" + base,
@@ -484,9 +488,9 @@ int Stage::onDisplay(const std::string& command, std::string* output) const {
   if (display.empty()) return -1;
   std::string auth = displayKind_ == OwnDisplay ? dir_.file("x/test.auth") : env("XAUTHORITY");
   int status = -1;
-  std::string out = runCommand("DISPLAY=" + shellQuote(display) +
-                                   (auth.empty() ? std::string() : " XAUTHORITY=" + shellQuote(auth)) + " " +
-                                   command + " 2>&1",
+  std::string out = runCommand("export DISPLAY=" + shellQuote(display) +
+                                   (auth.empty() ? std::string() : " XAUTHORITY=" + shellQuote(auth)) + "; { " +
+                                   command + "; } 2>&1",
                                &status);
   if (output) *output = out;
   return status;
@@ -513,36 +517,35 @@ std::string Stage::screenshot(const std::string& name) {
   return path;
 }
 
-Stage::Rect Stage::screenRect(const std::string& dialog, const std::string& path) {
-  auto field = [&](const std::string& target, const char* key, int* a, int* b) {
-    std::string state = withoutEnd(modal_.ask("state " + target));
-    std::string line = lineWith("\n" + state, std::string("\n") + key + " ");
-    return sscanf(line.c_str() + strlen(key), " %d,%d", a, b) == 2;
-  };
+Stage::Rect Stage::contentRect(const std::string& dialog) {
   Rect rect;
   int x = 0, y = 0;
-  if (!field(dialog, "pos", &x, &y)) return rect;
-  rect.x = x;
-  rect.y = y;
-  // The title and border the window's frame adds: the frame's size less the
-  // content's (both in "state": "framesize" when the back-end tells it).
-  int frameW = 0, frameH = 0, contentW = 0, contentH = 0;
-  if (field(dialog, "framesize", &frameW, &frameH) && field(dialog, "size", &contentW, &contentH)) {
-    rect.x += (frameW - contentW) / 2;
-    rect.y += frameH - contentH - (frameW - contentW) / 2;
-  }
-  std::string target = dialog;
+  std::string state = withoutEnd(modal_.ask("state " + dialog));
+  if (sscanf(lineWith("\n" + state, "\npos ").c_str(), "pos %d,%d", &x, &y) != 2 ||
+      sscanf(lineWith("\n" + state, "\nsize ").c_str(), "size %d,%d", &rect.w, &rect.h) != 2)
+    return error_ = "no place in the state of " + dialog + ":\n" + state, Rect();
+  // Every shown window's place and size: "<x> <y> <width> <height>" a line.
+  std::string windows;
+  if (onDisplay("for w in $(xdotool search --onlyvisible --name '.*'); do "
+                "(eval \"$(xdotool getwindowgeometry --shell $w)\"; echo $X $Y $WIDTH $HEIGHT); done",
+                &windows) != 0)
+    return error_ = "cannot list the windows: " + windows, Rect();
   size_t start = 0;
-  while (start < path.size()) {
-    size_t dot = path.find('.', start);
-    target += "." + path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    start = dot == std::string::npos ? path.size() : dot + 1;
-    if (!field(target, "pos", &x, &y)) return Rect();
-    rect.x += x;
-    rect.y += y;
+  for (size_t lf = windows.find('\n'); lf != std::string::npos; lf = windows.find('\n', start)) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    bool read = sscanf(windows.c_str() + start, "%d %d %d %d", &wx, &wy, &ww, &wh) == 4;
+    start = lf + 1;
+    if (!read || wx != x || wy != y || ww < rect.w || wh < rect.h) continue;
+    // The frame's borders are alike on the left, the right and the
+    // bottom; the title takes the rest above.
+    int border = (ww - rect.w) / 2;
+    rect.x = wx + border;
+    rect.y = wy + wh - rect.h - border;
+    return rect;
   }
-  if (!field(target, "size", &rect.w, &rect.h)) return Rect();
-  return rect;
+  return error_ = "no window at " + std::to_string(x) + "," + std::to_string(y) + " of " + dialog +
+                  " among\n" + windows,
+         Rect();
 }
 
 bool Screenshot::load(const std::string& path, std::string* why) {
@@ -618,6 +621,26 @@ bool Stage::start(const Options& options) {
     if (!options.beforeWizard(*this, why)) return error_ = "before the wizard: " + why, false;
   }
   return startWizard(options);
+}
+
+std::string Stage::leftovers() const {
+  std::string out;
+  if (namespaceId_.empty()) return out;
+  DIR* proc = opendir("/proc");
+  if (!proc) return out;
+  while (dirent* e = readdir(proc)) {
+    pid_t pid = atoi(e->d_name);
+    if (pid <= 0 || mountNamespace(pid) != namespaceId_) continue;
+    std::string dir = "/proc/" + std::to_string(pid);
+    std::string comm = testsupport::readFileIfAny(dir + "/comm");
+    if (comm != "ploxaconnectset\n" && comm != "sudo\n") continue;
+    std::string cmdline = testsupport::readFileIfAny(dir + "/cmdline");
+    for (char& c : cmdline)
+      if (c == '\0') c = ' ';
+    out += std::to_string(pid) + " " + cmdline + "\n";
+  }
+  closedir(proc);
+  return out;
 }
 
 void Stage::killNamespace() {
@@ -801,6 +824,8 @@ void StageTest::SetUp() {
 void StageTest::TearDown() {
   if (IsSkipped() || hostBefore.empty()) return;
   EXPECT_EQ(hostBefore, hostSnapshot());
+  for (const auto& file : stage.logFiles())
+    EXPECT_EQ(std::string::npos, file.second.find("Unhandled exception")) << file.first;
   if (HasFailure()) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::cerr << "kept the stage in "

@@ -48,6 +48,11 @@ public:
     // file name; the installer waits after its first line for
     // release("installer").
     bool hold = false;
+    // With hold: the server's package comes but for its last byte once
+    // released, and that byte once "<file name>.end" is released. A file
+    // above 128 KiB one byte short is a full bar: the download page shows
+    // it at 100 % until then.
+    bool holdServerTail = false;
     // The wizard runs as the test user ("nobody") with a terminal, and its
     // helper is elevated through sudo; with sudoRule a rule seen only in
     // the namespace lets that user run "<exe> -helper ..." as root without
@@ -119,6 +124,11 @@ public:
   int waitExit(int seconds = 60);
   std::chrono::steady_clock::time_point exitTime() const { return exitTime_; }
 
+  // The wizard's own processes still running in the namespace (the
+  // executable in any mode: wizard, helper, hand-off; and sudo), one
+  // "<pid> <command line>" a line; "" when none.
+  std::string leftovers() const;
+
   // A file of the stage by its path inside the namespace ("/tmp/e2e/rec/x",
   // "/Applications/...", "/Library/Logs/...", "/tmp/.ploxa-0/...",
   // "/root/.ploxa/...", "/etc/ploxa/...", and for the test user
@@ -142,14 +152,14 @@ public:
   // the stage ends: $TQ_TEST_OUTPUT_DIR (else the build's test_output)
   // "/e2e/<suite>.<test>".
   static std::string outputDir();
-  // Where an element is on the screen, in pixels: its dialog's content
-  // origin (the dialog's "pos" with its frame's border below the title)
-  // plus the "pos" of the element and of each named element above it, and
-  // its "size". Empty (w = 0) when "state" does not tell.
+  // A dialog's content area on the screen, in pixels: the window's frame
+  // (the X window at the dialog's "pos") less its title and borders, which
+  // leave the content "size" that "state" reports. Empty (w = 0) with
+  // error() set when it is not found.
   struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
   };
-  Rect screenRect(const std::string& dialog, const std::string& path);
+  Rect contentRect(const std::string& dialog);
 
   // The wizard's log file (helper records included).
   std::string wizardLog() const;

@@ -19,12 +19,15 @@ shift 2
 x=/tmp/e2e/x
 mkdir -p "$x"
 chmod 0700 "$x"
+# The authority files are private; the program gets the caller's mask.
+mask=$(umask)
 umask 077
 
 # The cookie goes to xauth on standard input, never on a command line.
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 # The server reads every entry of its file, whatever display it names.
-echo "add :0 MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$x/server.auth" source -
+# (xauth warns about a file it is to make: quiet.)
+echo "add :0 MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$x/server.auth" source - 2>/dev/null
 
 setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
   -auth "$x/server.auth" -noreset 3>"$x/display.new" >"$x/xvfb.log" 2>&1 &
@@ -41,14 +44,15 @@ until grep -q '^[0-9]' "$x/display.new" 2>/dev/null; do
 done
 display=:$(head -n 1 "$x/display.new")
 
-echo "add $display MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$x/test.auth" source -
+echo "add $display MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$x/test.auth" source - 2>/dev/null
 rm -f "$auth"
-echo "add $display MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$auth" source -
+echo "add $display MIT-MAGIC-COOKIE-1 $cookie" | xauth -q -f "$auth" source - 2>/dev/null
 chown "$owner" "$auth"
 chmod 0600 "$auth"
 rm -f "$auth-c" "$auth-l" "$auth-n"
 mv "$x/display.new" "$x/display"
 
+umask "$mask"
 DISPLAY=$display
 XAUTHORITY=$auth
 export DISPLAY XAUTHORITY

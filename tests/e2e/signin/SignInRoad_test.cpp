@@ -240,6 +240,9 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   ASSERT_EQ("1\n\n", stage.ui().ask("click SetupDlg.settings.updates 0"));
   ASSERT_TRUE(stage.click("settings.launch"));
   EXPECT_EQ(0, stage.waitExit(120)) << stage.wizardStderr();
+  std::string running;
+  EXPECT_TRUE(stage.waitUntil([&] { return (running = stage.leftovers()).empty(); }, "the helper's end", 30))
+      << running;
 
   // The server's configuration holds the choices and it was told to reload.
   std::string config = testsupport::readFile(stage.outside("/root/.ploxa/config.d/zivuzuderiz"));
