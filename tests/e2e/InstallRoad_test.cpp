@@ -120,6 +120,8 @@ protected:
     ASSERT_TRUE(image.load(shot, &why)) << why;
     Stage::Rect area = stage.contentRect("SetupDlg");
     ASSERT_GT(area.w, 0) << stage.error();
+    // A capture of the content area alone (on the caller's display).
+    if (image.width == area.w && image.height == area.h) area.x = area.y = 0;
     int w = 0, h = 0;
     ASSERT_EQ(2, sscanf(stage.stateField(bar, "size").c_str(), "%d,%d", &w, &h)) << stage.state(bar);
     ASSERT_GT(w, 4);

@@ -391,7 +391,7 @@ bool Stage::startWizard(const Options& options) {
   if (wizard_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (!home.empty()) setenv("HOME", home.c_str(), 1);
-    if (kind != CallerPassedOn) {
+    if (kind == NoDisplay || kind == OwnDisplay) {
       // The back-end the test asks for, whatever the test's own
       // environment says; x_session.sh sets the stage's own display.
       setenv("TQ_UI", kind == NoDisplay ? "headless" : "gnustep", 1);
@@ -402,12 +402,15 @@ bool Stage::startWizard(const Options& options) {
       setenv("DISPLAY", display.c_str(), 1);
       setenv("XAUTHORITY", xauthority.c_str(), 1);
     }
-    if (kind != NoDisplay && kind != CallerPassedOn) {
+    if (kind == OwnDisplay || kind == CallerDisplay) {
       // GNUstep's per-user folders and its daemons' files stay inside.
       if (home.empty()) setenv("HOME", rootHomeDir.c_str(), 1);
       unsetenv("TMPDIR");
       unsetenv("TEMP");
       unsetenv("TQ_XVFB_RUN");
+      // The test main's GNUstep configuration lies in the test's own
+      // temporary folder, which the namespace hides.
+      unsetenv("GNUSTEP_CONFIG_FILE");
     }
     // The user's wizard loses the parent-death signal when setpriv changes
     // its user; the terminal takes its place: as its controlling terminal,
@@ -511,8 +514,17 @@ std::string Stage::screenshot(const std::string& name) {
   std::string dir = outputDir();
   if (shots_ == 1) runCommand("rm -f " + shellQuote(dir) + "/*.png");
   std::string path = dir + "/" + number + name + ".png";
+  // On the caller's display only the wizard's window: its content area
+  // where "state" places it.
+  std::string crop;
+  if (displayKind_ == CallerDisplay) {
+    Rect area = contentRect("SetupDlg");
+    if (area.w <= 0) return "";
+    crop = "-crop " + std::to_string(area.w) + "x" + std::to_string(area.h) + "+" + std::to_string(area.x) +
+           "+" + std::to_string(area.y) + " +repage ";
+  }
   std::string out;
-  if (onDisplay("/usr/bin/import -window root " + shellQuote(path), &out) != 0)
+  if (onDisplay("/usr/bin/import -window root " + crop + shellQuote(path), &out) != 0)
     return error_ = "import: " + out, "";
   return path;
 }
@@ -842,7 +854,12 @@ Stage::Options StageTest::options() const {
 std::string StageTest::checkpoint(const std::string& name) {
   if (stage.display().empty()) return "";
   std::string path = stage.screenshot(name);
-  EXPECT_NE("", path) << stage.error();
+  // The stage's own display must give every screenshot; a caller's (with a
+  // window manager of its own) may place the window where it cannot be
+  // told.
+  if (GetParam() != "caller") {
+    EXPECT_NE("", path) << stage.error();
+  }
   return path;
 }
 
@@ -854,6 +871,13 @@ bool StageTest::showing() {
 void StageTest::show(const std::string& page) {
   checkpoint(page);
   if (!showing()) return;
+  if (!toldBackend) {
+    // The wizard's own word on its user interface.
+    toldBackend = true;
+    std::string line = lineWith(stage.wizardLog(), "UiBackend: ");
+    std::cout << "\n" << (line.empty() ? "(no user-interface line in the log)" : line.substr(line.find("UiBackend: "))) << "\n";
+    if (!stage.display().empty()) std::cout << "(the wizard's window is on the display " << stage.display() << ")\n";
+  }
   std::cout << "\n--- page \"" << page << "\"\n";
   std::string list = stage.ui().ask("lists SetupDlg." + page);
   size_t start = 0;

@@ -260,6 +260,7 @@ protected:
 
   Stage stage;
   std::string hostBefore;
+  bool toldBackend = false;
 };
 
 }  // namespace e2e
