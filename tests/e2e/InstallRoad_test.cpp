@@ -3,8 +3,10 @@
 // and the fake system tools. "Accept and Install" through both downloads
 // and the installation to the sign-in choice, "noSignIn", the launch and
 // the exit; then the failures: the installer's status 3, a missing server
-// package, each with "retry" back to the initial page. After every run no
-// log holds a secret and nothing outside the namespace changed.
+// package, each with "retry" back to the initial page. Each runs headless
+// and on GNUstep; there the download page's full bar shows the accent
+// colour from end to end in a screenshot. After every run no log holds a
+// secret and nothing outside the namespace changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>

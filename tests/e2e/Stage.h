@@ -5,7 +5,10 @@
 // image tool and opener laid over "/usr/sbin/installer", "/usr/bin/hdiutil"
 // and "/usr/bin/open", and a recording fake of the installed server. Tests
 // drive the wizard through the automation protocol (MuiCommsClient), every
-// step under a deadline.
+// step under a deadline. The wizard runs headless or on GNUstep
+// (Options::ui), then on an Xvfb that x_session.sh starts inside the
+// namespace, where GNUstep's per-user folders and daemons stay too; the
+// tests capture the screen at their checkpoints.
 //
 // Everything lives in one temporary folder outside, which the namespace
 // sees as "/tmp/e2e" (the fakes record into "/tmp/e2e/rec"); root's
@@ -145,7 +148,8 @@ public:
   // there is no display. Its output goes to output when given.
   int onDisplay(const std::string& command, std::string* output = nullptr) const;
   // "import -window root" of the display into the test's output folder
-  // (outputDir) as "<nn>-<name>.png"; the file's path, "" (with error()
+  // (outputDir) as "<nn>-<name>.png" (of the caller's display, only the
+  // wizard's content area: contentRect); the file's path, "" (with error()
   // set) when there is no display or the capture failed.
   std::string screenshot(const std::string& name);
   // Where the test's screenshots go, with a copy of the wizard's log when
@@ -200,7 +204,6 @@ private:
   enum DisplayKind { NoDisplay, OwnDisplay, CallerDisplay, CallerPassedOn };
   DisplayKind displayKind_ = NoDisplay;
   std::string display_;
-  std::string xauthority_;
   int shots_ = 0;
   std::chrono::steady_clock::time_point exitTime_;
   std::string namespaceId_;
