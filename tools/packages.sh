@@ -14,6 +14,8 @@ TQ_PACKAGES=(
   gobjc++ libgnustep-gui-dev gnustep-back0.29
   # The display the user-interface tests run on and their synthetic input.
   xvfb xdotool
+  # The end-to-end roads on GNUstep: the display's cookie and screenshots.
+  xauth imagemagick
   # The one font, at a fixed version, so that text measures the same on
   # every machine.
   fonts-dejavu-core=2.37-6

@@ -3,8 +3,10 @@
 // and the fake system tools. "Accept and Install" through both downloads
 // and the installation to the sign-in choice, "noSignIn", the launch and
 // the exit; then the failures: the installer's status 3, a missing server
-// package, each with "retry" back to the initial page. After every run no
-// log holds a secret and nothing outside the namespace changed.
+// package, each with "retry" back to the initial page. Each runs headless
+// and on GNUstep; there the download page's full bar shows the accent
+// colour from end to end in a screenshot. After every run no log holds a
+// secret and nothing outside the namespace changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -110,11 +112,45 @@ protected:
 
   void installRoad(const Stage::Options& options);
 
+  // In the screenshot, a bar of the size "state" reports for the element,
+  // within its dialog's content area, shows colour from end to end. The
+  // bar's "pos" is relative to a layout without a name, which "state"
+  // cannot reach: the content area and the size place it.
+  void expectFullBar(const std::string& shot, const std::string& bar, const std::string& colour) {
+    e2e::Screenshot image;
+    std::string why;
+    ASSERT_TRUE(image.load(shot, &why)) << why;
+    Stage::Rect area = stage.contentRect("SetupDlg");
+    ASSERT_GT(area.w, 0) << stage.error();
+    // A capture of the content area alone (on the caller's display).
+    if (image.width == area.w && image.height == area.h) area.x = area.y = 0;
+    int w = 0, h = 0;
+    ASSERT_EQ(2, sscanf(stage.stateField(bar, "size").c_str(), "%d,%d", &w, &h)) << stage.state(bar);
+    ASSERT_GT(w, 4);
+    // The first run of colour as wide as the bar, from the top left.
+    for (int y = area.y; y < area.y + area.h; y++) {
+      for (int x = area.x; x + w <= area.x + area.w; x++) {
+        if (image.colour(x, y) != colour || image.colour(x - 1, y) == colour) continue;
+        int end = x;
+        while (end < area.x + area.w && image.colour(end, y) == colour) end++;
+        if (end - x != w) continue;
+        // Both ends, on the bar's middle line.
+        EXPECT_EQ(colour, image.colour(x, y + h / 2)) << shot;
+        EXPECT_EQ(colour, image.colour(x + w - 1, y + h / 2)) << shot;
+        EXPECT_NE(colour, image.colour(x + w, y + h / 2)) << shot;
+        return;
+      }
+    }
+    ADD_FAILURE() << "no bar " << w << " wide in " << colour << " in the dialog at " << area.x << ","
+                  << area.y << " " << area.w << "x" << area.h << " of " << shot;
+  }
+
 };
 
 // The whole road to the exit, as root or as the test user.
 void Road::installRoad(const Stage::Options& options) {
   ASSERT_TRUE(stage.start(options)) << stage.error();
+  EXPECT_TRUE(contains(stage.modal().ask("dialogs"), " SetupDlg\n")) << stage.modal().ask("dialogs");
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
   show("initial");
   EXPECT_EQ("Accept and Install", stage.text("initial.install"));
@@ -129,6 +165,15 @@ void Road::installRoad(const Stage::Options& options) {
   ASSERT_TRUE(waitForProgress("download", "Server", 0)) << stage.error();
   show("download");
   stage.release(kServerFile);
+
+  // The server's package but for its last byte: a full bar, in the
+  // accent colour from end to end.
+  ASSERT_TRUE(stage.waitUntil([&] { return stage.shownPage() == "download" && progress("download") == 100; },
+                              "a full download bar"))
+      << stage.error();
+  std::string shot = checkpoint("download-full");
+  if (!shot.empty()) expectFullBar(shot, "download.progress", "#288cf4");
+  stage.release(std::string(kServerFile) + ".end");
 
   // The installation: the installer's first line has moved the bar.
   ASSERT_TRUE(waitForProgress("install", "Server", 20)) << stage.error();
@@ -194,6 +239,9 @@ void Road::installRoad(const Stage::Options& options) {
   EXPECT_LT(ms, 1000 + kExitAllowanceMs) << "ended " << ms << " ms after " << exitingLine;
   int code = stage.waitExit(30);
   EXPECT_EQ(0, code) << stage.wizardStderr();
+  std::string left;
+  EXPECT_TRUE(stage.waitUntil([&] { return (left = stage.leftovers()).empty(); }, "the helper's end", 30))
+      << left;
   showRecord("the wizard", "ended with " + std::to_string(code) + ", its loop " + std::to_string(ms) +
                                " ms after \"Exiting\"");
   EXPECT_EQ("/Applications/Ploxa Viewer.app\n", stage.record("open.argv"));
@@ -206,27 +254,29 @@ void Road::installRoad(const Stage::Options& options) {
       << stage.record("hdiutil.calls");
 }
 
-TEST_F(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
-  Stage::Options options;
+TEST_P(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
+  Stage::Options options = this->options();
   options.hold = true;
+  options.holdServerTail = true;
   installRoad(options);
 }
 
 // The wizard as a user: the helper is elevated through sudo, under a rule
 // that only the namespace holds.
-TEST_F(Road, AsUserTheHelperIsElevatedThroughSudo) {
+TEST_P(Road, AsUserTheHelperIsElevatedThroughSudo) {
   if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
-  Stage::Options options;
+  Stage::Options options = this->options();
   options.hold = true;
+  options.holdServerTail = true;
   options.asUser = true;
   installRoad(options);
   EXPECT_TRUE(contains(stage.wizardLog(), "PkgVwr: Set EulaAccepted in /tmp/e2e/uhome/.ploxa/config.d/ploxaviewer"))
       << stage.wizardLog();
 }
 
-TEST_F(Road, AsUserWithoutTheSudoRuleElevationFails) {
+TEST_P(Road, AsUserWithoutTheSudoRuleElevationFails) {
   if (!Stage::userUnavailable().empty()) GTEST_SKIP() << Stage::userUnavailable();
-  Stage::Options options;
+  Stage::Options options = this->options();
   options.asUser = true;
   options.sudoRule = false;
   ASSERT_TRUE(stage.start(options)) << stage.error();
@@ -239,8 +289,8 @@ TEST_F(Road, AsUserWithoutTheSudoRuleElevationFails) {
   retry();
 }
 
-TEST_F(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
-  Stage::Options options;
+TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
+  Stage::Options options = this->options();
   options.variant = "status3";
   ASSERT_TRUE(stage.start(options)) << stage.error();
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
@@ -266,8 +316,8 @@ TEST_F(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
   retry();
 }
 
-TEST_F(Road, MissingServerPackageEndsOnTheErrorPage) {
-  Stage::Options options;
+TEST_P(Road, MissingServerPackageEndsOnTheErrorPage) {
+  Stage::Options options = this->options();
   options.variant = "nosvr";
   ASSERT_TRUE(stage.start(options)) << stage.error();
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
@@ -281,5 +331,7 @@ TEST_F(Road, MissingServerPackageEndsOnTheErrorPage) {
   EXPECT_EQ("", stage.record("installer.argv"));
   retry();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ui, Road, testing::ValuesIn(e2e::roadBackends()), e2e::backendName);
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <png.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -91,6 +93,35 @@ std::string mountNamespace(pid_t pid) {
   return n > 0 ? std::string(link, size_t(n)) : std::string();
 }
 
+// Root's home as the namespace has it (a fresh tmpfs).
+std::string rootHome() {
+  struct passwd* pw = getpwuid(0);
+  return pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : "/root";
+}
+
+std::string env(const char* name) {
+  const char* value = getenv(name);
+  return value ? value : "";
+}
+
+// The test's name for folders: "<suite>.<test>" with "/" as "_".
+std::string testName() {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "stage";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return name;
+}
+
+// A line of the log that holds text, "" when none.
+std::string lineWith(const std::string& log, const std::string& text) {
+  size_t at = log.find(text);
+  if (at == std::string::npos) return "";
+  size_t start = log.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  return log.substr(start, log.find('\n', at) - start);
+}
+
 std::string statLine(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return path + " missing\n";
@@ -128,6 +159,12 @@ std::string Stage::userUnavailable() {
 Stage::Stage() = default;
 
 Stage::~Stage() {
+  if (!display_.empty()) {
+    // The screenshots' folder holds the wizard's log too.
+    std::string out = outputDir();
+    writeFile(out + "/ploxaconnectsetup.log", wizardLog());
+    writeFile(out + "/wizard.stderr", wizardStderr());
+  }
   ui_.close();
   modal_.close();
   if (wizard_ > 0) {
@@ -320,6 +357,10 @@ bool Stage::startServer() {
 
 bool Stage::startWizard(const Options& options) {
   if (options.hold) writeFile(dir_.file("installer.hold"), "");
+  if (options.holdServerTail) {
+    std::string name = kServerFile;
+    writeFile(dir_.file("srv/release/" + name.substr(name.rfind('/') + 1) + ".tail"), "");
+  }
   std::string base = "https://127.0.0.1:" + std::to_string(port_) + "/" +
                      (options.hold ? "hold/" : "") + options.variant + "/download/file/";
   std::vector<std::string> program = {std::string(kInside) + "/bin/ploxaconnectsetup", "-_UriBase=" + base,
@@ -335,14 +376,42 @@ bool Stage::startWizard(const Options& options) {
       return error_ = "no pseudo-terminal", false;
     terminal = ptsname(terminal_);
   }
+  if (!startDisplay(options, program)) return false;
   std::vector<std::string> argv = root_.command(program);
   std::string home = options.asUser ? "/tmp/e2e/uhome" : "";
+  // The caller's display is reached through the stage's copy of its
+  // authority file.
+  DisplayKind kind = displayKind_;
+  std::string display = display_;
+  std::string xauthority = options.asUser ? "/tmp/e2e/x/user.auth" : "/tmp/e2e/x/caller.auth";
+  std::string rootHomeDir = rootHome();
   std::string out = dir_.file("wizard.stdout"), err = dir_.file("wizard.stderr");
   wizard_ = fork();
   if (wizard_ < 0) return error_ = "fork", false;
   if (wizard_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (!home.empty()) setenv("HOME", home.c_str(), 1);
+    if (kind == NoDisplay || kind == OwnDisplay) {
+      // The back-end the test asks for, whatever the test's own
+      // environment says; x_session.sh sets the stage's own display.
+      setenv("TQ_UI", kind == NoDisplay ? "headless" : "gnustep", 1);
+      unsetenv("DISPLAY");
+      unsetenv("XAUTHORITY");
+    }
+    if (kind == CallerDisplay) {
+      setenv("DISPLAY", display.c_str(), 1);
+      setenv("XAUTHORITY", xauthority.c_str(), 1);
+    }
+    if (kind == OwnDisplay || kind == CallerDisplay) {
+      // GNUstep's per-user folders and its daemons' files stay inside.
+      if (home.empty()) setenv("HOME", rootHomeDir.c_str(), 1);
+      unsetenv("TMPDIR");
+      unsetenv("TEMP");
+      unsetenv("TQ_XVFB_RUN");
+      // The test main's GNUstep configuration lies in the test's own
+      // temporary folder, which the namespace hides.
+      unsetenv("GNUSTEP_CONFIG_FILE");
+    }
     // The user's wizard loses the parent-death signal when setpriv changes
     // its user; the terminal takes its place: as its controlling terminal,
     // it hangs the wizard up when the test's end of it closes.
@@ -363,6 +432,166 @@ bool Stage::startWizard(const Options& options) {
   return connect();
 }
 
+// On GNUstep, x_session.sh starts the stage's own Xvfb inside the namespace
+// and becomes the wizard (the same process). In "caller" mode a display of
+// the caller's that opens from outside and from inside is used as it is.
+bool Stage::startDisplay(const Options& options, std::vector<std::string>& program) {
+  displayKind_ = options.ui == "headless" ? NoDisplay : OwnDisplay;
+  if (options.ui == "caller") {
+    displayKind_ = CallerPassedOn;
+    std::string ui = env("TQ_UI");
+    if (!env("DISPLAY").empty() && ui != "headless" && onDisplay("xdotool getdisplaygeometry") == 0) {
+      if (callerDisplayReachable()) {
+        displayKind_ = CallerDisplay;
+        display_ = env("DISPLAY");
+        return true;
+      }
+      std::cout << "(the display " << env("DISPLAY")
+                << " cannot be reached from inside the stage's namespace: the wizard shows on an Xvfb "
+                   "of the stage's own instead)\n";
+      std::cout.flush();
+      displayKind_ = OwnDisplay;
+    }
+  }
+  if (displayKind_ != OwnDisplay) return true;
+  std::string script = dir_.file("bin/x_session.sh");
+  writeFile(script, testsupport::readFile(testsupport::sourceFile("tests/e2e/x_session.sh")));
+  chmod(script.c_str(), 0755);
+  std::string auth = options.asUser ? "/tmp/e2e/uhome/.Xauthority" : rootHome() + "/.Xauthority";
+  program.insert(program.begin(), {"/bin/sh", std::string(kInside) + "/bin/x_session.sh", auth,
+                                   options.asUser ? "65534:65534" : "0:0"});
+  return true;
+}
+
+// Copies the caller's authority file into the stage (for the test user, one
+// of its own) and asks whether its display opens from inside a namespace
+// like the wizard's.
+bool Stage::callerDisplayReachable() {
+  std::string from = env("XAUTHORITY");
+  if (from.empty() && !env("HOME").empty()) from = env("HOME") + "/.Xauthority";
+  if (!makeDirs(dir_.file("x"), 0755)) return false;
+  for (const char* name : {"caller.auth", "user.auth"}) {
+    std::string to = dir_.file(std::string("x/") + name);
+    writeFile(to, testsupport::readFileIfAny(from));
+    chmod(to.c_str(), 0600);
+    if (std::string(name) == "user.auth" && chown(to.c_str(), kUserId, kUserId) != 0) return false;
+  }
+  std::string command;
+  for (const std::string& arg : root_.command({"/usr/bin/env", "DISPLAY=" + env("DISPLAY"),
+                                               "XAUTHORITY=/tmp/e2e/x/caller.auth", "xdotool",
+                                               "getdisplaygeometry"}))
+    command += shellQuote(arg) + " ";
+  int status = -1;
+  runCommand(command + ">/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+int Stage::onDisplay(const std::string& command, std::string* output) const {
+  std::string display = display_.empty() ? env("DISPLAY") : display_;
+  if (display.empty()) return -1;
+  std::string auth = displayKind_ == OwnDisplay ? dir_.file("x/test.auth") : env("XAUTHORITY");
+  int status = -1;
+  std::string out = runCommand("export DISPLAY=" + shellQuote(display) +
+                                   (auth.empty() ? std::string() : " XAUTHORITY=" + shellQuote(auth)) + "; { " +
+                                   command + "; } 2>&1",
+                               &status);
+  if (output) *output = out;
+  return status;
+}
+
+std::string Stage::outputDir() {
+  std::string base = env("TQ_TEST_OUTPUT_DIR");
+  if (base.empty()) base = TQ_BINARY_DIR "/test_output";
+  std::string dir = base + "/e2e/" + testName();
+  makeDirs(dir, 0755);
+  return dir;
+}
+
+std::string Stage::screenshot(const std::string& name) {
+  if (display_.empty()) return error_ = "no display for the screenshot " + name, "";
+  char number[8];
+  snprintf(number, sizeof number, "%02d-", ++shots_);
+  std::string dir = outputDir();
+  if (shots_ == 1) runCommand("rm -f " + shellQuote(dir) + "/*.png");
+  std::string path = dir + "/" + number + name + ".png";
+  // On the caller's display only the wizard's window: its content area
+  // where "state" places it.
+  std::string crop;
+  if (displayKind_ == CallerDisplay) {
+    Rect area = contentRect("SetupDlg");
+    if (area.w <= 0) return "";
+    crop = "-crop " + std::to_string(area.w) + "x" + std::to_string(area.h) + "+" + std::to_string(area.x) +
+           "+" + std::to_string(area.y) + " +repage ";
+  }
+  std::string out;
+  if (onDisplay("/usr/bin/import -window root " + crop + shellQuote(path), &out) != 0)
+    return error_ = "import: " + out, "";
+  return path;
+}
+
+Stage::Rect Stage::contentRect(const std::string& dialog) {
+  Rect rect;
+  int x = 0, y = 0;
+  std::string state = withoutEnd(modal_.ask("state " + dialog));
+  if (sscanf(lineWith("\n" + state, "\npos ").c_str(), "pos %d,%d", &x, &y) != 2 ||
+      sscanf(lineWith("\n" + state, "\nsize ").c_str(), "size %d,%d", &rect.w, &rect.h) != 2)
+    return error_ = "no place in the state of " + dialog + ":\n" + state, Rect();
+  // Every shown window's place and size: "<x> <y> <width> <height>" a line.
+  std::string windows;
+  if (onDisplay("for w in $(xdotool search --onlyvisible --name '.*'); do "
+                "(eval \"$(xdotool getwindowgeometry --shell $w)\"; echo $X $Y $WIDTH $HEIGHT); done",
+                &windows) != 0)
+    return error_ = "cannot list the windows: " + windows, Rect();
+  size_t start = 0;
+  for (size_t lf = windows.find('\n'); lf != std::string::npos; lf = windows.find('\n', start)) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    bool read = sscanf(windows.c_str() + start, "%d %d %d %d", &wx, &wy, &ww, &wh) == 4;
+    start = lf + 1;
+    if (!read || wx != x || wy != y || ww < rect.w || wh < rect.h) continue;
+    // The frame's borders are alike on the left, the right and the
+    // bottom; the title takes the rest above.
+    int border = (ww - rect.w) / 2;
+    rect.x = wx + border;
+    rect.y = wy + wh - rect.h - border;
+    return rect;
+  }
+  return error_ = "no window at " + std::to_string(x) + "," + std::to_string(y) + " of " + dialog +
+                  " among\n" + windows,
+         Rect();
+}
+
+bool Screenshot::load(const std::string& path, std::string* why) {
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return *why = image.message, false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    *why = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  width = int(image.width);
+  height = int(image.height);
+  return true;
+}
+
+std::string Screenshot::colour(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return "";
+  const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+  char text[8];
+  snprintf(text, sizeof text, "#%02x%02x%02x", p[0], p[1], p[2]);
+  return text;
+}
+
+std::vector<std::string> roadBackends() {
+  if (env("TQ_E2E_UI") == "caller") return {"caller"};
+  return {"headless", "gnustep"};
+}
+
+std::string backendName(const testing::TestParamInfo<std::string>& info) { return info.param; }
+
 // The automation socket appears in the wizard's private temporary folder
 // once the wizard is up; both connections go there.
 bool Stage::connect() {
@@ -379,6 +608,13 @@ bool Stage::connect() {
     return false;
   }
   namespaceId_ = mountNamespace(wizard_);
+  if (displayKind_ == OwnDisplay) {
+    // x_session.sh wrote the display's number before it became the wizard.
+    std::string number = testsupport::readFileIfAny(dir_.file("x/display"));
+    if (number.empty() || number[0] < '0' || number[0] > '9')
+      return error_ = "the stage's Xvfb gave no display\n" + wizardStderr(), false;
+    display_ = ":" + number.substr(0, number.find('\n'));
+  }
   // The server takes only its own user's connections. Its socket file
   // appears a moment before it listens: connect until it answers.
   if (asUser_ && seteuid(kUserId) != 0) return error_ = "seteuid", false;
@@ -397,6 +633,26 @@ bool Stage::start(const Options& options) {
     if (!options.beforeWizard(*this, why)) return error_ = "before the wizard: " + why, false;
   }
   return startWizard(options);
+}
+
+std::string Stage::leftovers() const {
+  std::string out;
+  if (namespaceId_.empty()) return out;
+  DIR* proc = opendir("/proc");
+  if (!proc) return out;
+  while (dirent* e = readdir(proc)) {
+    pid_t pid = atoi(e->d_name);
+    if (pid <= 0 || mountNamespace(pid) != namespaceId_) continue;
+    std::string dir = "/proc/" + std::to_string(pid);
+    std::string comm = testsupport::readFileIfAny(dir + "/comm");
+    if (comm != "ploxaconnectset\n" && comm != "sudo\n") continue;
+    std::string cmdline = testsupport::readFileIfAny(dir + "/cmdline");
+    for (char& c : cmdline)
+      if (c == '\0') c = ' ';
+    out += std::to_string(pid) + " " + cmdline + "\n";
+  }
+  closedir(proc);
+  return out;
 }
 
 void Stage::killNamespace() {
@@ -542,8 +798,9 @@ std::string Stage::keep(const std::string& testName) {
   runCommand("rm -rf " + shellQuote(target) + " && mkdir -p " + shellQuote(target));
   if (ui_.isConnected()) writeFile(target + "/elements.txt", dump());
   writeFile(target + "/error.txt", error_ + "\n");
+  if (!display_.empty()) runCommand("cp -a " + shellQuote(outputDir()) + " " + shellQuote(target) + "/screenshots");
   for (const char* sub : {"rec", "logs", "server.log", "wizard.stdout", "wizard.stderr",
-                          "ptmp/installer", "uhome/Library/Logs"})
+                          "ptmp/installer", "uhome/Library/Logs", "x/xvfb.log"})
     runCommand("cp -a " + shellQuote(dir_.file(sub)) + " " + shellQuote(target) + "/ 2>/dev/null");
   return target;
 }
@@ -579,11 +836,31 @@ void StageTest::SetUp() {
 void StageTest::TearDown() {
   if (IsSkipped() || hostBefore.empty()) return;
   EXPECT_EQ(hostBefore, hostSnapshot());
+  for (const auto& file : stage.logFiles())
+    EXPECT_EQ(std::string::npos, file.second.find("Unhandled exception")) << file.first;
   if (HasFailure()) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::cerr << "kept the stage in "
               << stage.keep(std::string(info->test_suite_name()) + "." + info->name()) << "\n";
   }
+}
+
+Stage::Options StageTest::options() const {
+  Stage::Options options;
+  options.ui = GetParam();
+  return options;
+}
+
+std::string StageTest::checkpoint(const std::string& name) {
+  if (stage.display().empty()) return "";
+  std::string path = stage.screenshot(name);
+  // The stage's own display must give every screenshot; a caller's (with a
+  // window manager of its own) may place the window where it cannot be
+  // told.
+  if (GetParam() != "caller") {
+    EXPECT_NE("", path) << stage.error();
+  }
+  return path;
 }
 
 bool StageTest::showing() {
@@ -592,7 +869,15 @@ bool StageTest::showing() {
 }
 
 void StageTest::show(const std::string& page) {
+  checkpoint(page);
   if (!showing()) return;
+  if (!toldBackend) {
+    // The wizard's own word on its user interface.
+    toldBackend = true;
+    std::string line = lineWith(stage.wizardLog(), "UiBackend: ");
+    std::cout << "\n" << (line.empty() ? "(no user-interface line in the log)" : line.substr(line.find("UiBackend: "))) << "\n";
+    if (!stage.display().empty()) std::cout << "(the wizard's window is on the display " << stage.display() << ")\n";
+  }
   std::cout << "\n--- page \"" << page << "\"\n";
   std::string list = stage.ui().ask("lists SetupDlg." + page);
   size_t start = 0;

@@ -5,7 +5,10 @@
 // image tool and opener laid over "/usr/sbin/installer", "/usr/bin/hdiutil"
 // and "/usr/bin/open", and a recording fake of the installed server. Tests
 // drive the wizard through the automation protocol (MuiCommsClient), every
-// step under a deadline.
+// step under a deadline. The wizard runs headless or on GNUstep
+// (Options::ui), then on an Xvfb that x_session.sh starts inside the
+// namespace, where GNUstep's per-user folders and daemons stay too; the
+// tests capture the screen at their checkpoints.
 //
 // Everything lives in one temporary folder outside, which the namespace
 // sees as "/tmp/e2e" (the fakes record into "/tmp/e2e/rec"); root's
@@ -48,12 +51,24 @@ public:
     // file name; the installer waits after its first line for
     // release("installer").
     bool hold = false;
+    // With hold: the server's package comes but for its last byte once
+    // released, and that byte once "<file name>.end" is released. A file
+    // above 128 KiB one byte short is a full bar: the download page shows
+    // it at 100 % until then.
+    bool holdServerTail = false;
     // The wizard runs as the test user ("nobody") with a terminal, and its
     // helper is elevated through sudo; with sudoRule a rule seen only in
     // the namespace lets that user run "<exe> -helper ..." as root without
     // a password.
     bool asUser = false;
     bool sudoRule = true;
+    // The user interface: "headless" (TQ_UI=headless, no display),
+    // "gnustep" (TQ_UI=gnustep on an Xvfb of the stage's own, started inside
+    // the namespace by x_session.sh), or "caller" (tools/run.sh: the
+    // caller's DISPLAY and TQ_UI as they are, and the wizard chooses; a
+    // display that opens outside but not inside gets an Xvfb of the
+    // stage's own instead, said on standard output).
+    std::string ui = "headless";
     // Runs once the stage's folders are made and the download server
     // listens, before the wizard starts: a road puts its own stand-ins in
     // (files through outside(), folders through bind()). False stops
@@ -112,6 +127,11 @@ public:
   int waitExit(int seconds = 60);
   std::chrono::steady_clock::time_point exitTime() const { return exitTime_; }
 
+  // The wizard's own processes still running in the namespace (the
+  // executable in any mode: wizard, helper, hand-off; and sudo), one
+  // "<pid> <command line>" a line; "" when none.
+  std::string leftovers() const;
+
   // A file of the stage by its path inside the namespace ("/tmp/e2e/rec/x",
   // "/Applications/...", "/Library/Logs/...", "/tmp/.ploxa-0/...",
   // "/root/.ploxa/...", "/etc/ploxa/...", and for the test user
@@ -121,6 +141,30 @@ public:
   void bind(const std::string& path, const std::string& source) { root_.bind(path, source); }
   // A recording of the fakes ("installer.argv", ...); "" when missing.
   std::string record(const std::string& name) const;
+  // The display the wizard's windows are on (":3"), "" when headless.
+  const std::string& display() const { return display_; }
+  // Runs an X client (command, a shell command line) on that display from
+  // outside, with the stage's authority file; its exit status, -1 when
+  // there is no display. Its output goes to output when given.
+  int onDisplay(const std::string& command, std::string* output = nullptr) const;
+  // "import -window root" of the display into the test's output folder
+  // (outputDir) as "<nn>-<name>.png" (of the caller's display, only the
+  // wizard's content area: contentRect); the file's path, "" (with error()
+  // set) when there is no display or the capture failed.
+  std::string screenshot(const std::string& name);
+  // Where the test's screenshots go, with a copy of the wizard's log when
+  // the stage ends: $TQ_TEST_OUTPUT_DIR (else the build's test_output)
+  // "/e2e/<suite>.<test>".
+  static std::string outputDir();
+  // A dialog's content area on the screen, in pixels: the window's frame
+  // (the X window at the dialog's "pos") less its title and borders, which
+  // leave the content "size" that "state" reports. Empty (w = 0) with
+  // error() set when it is not found.
+  struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  Rect contentRect(const std::string& dialog);
+
   // The wizard's log file (helper records included).
   std::string wizardLog() const;
   // Every log file of the stage (path outside and content).
@@ -141,6 +185,8 @@ private:
   bool startServer();
   bool startWizard(const Options& options);
   bool connect();
+  bool startDisplay(const Options& options, std::vector<std::string>& program);
+  bool callerDisplayReachable();
   void killNamespace();
 
   testsupport::TempDir dir_;
@@ -152,6 +198,13 @@ private:
   int terminal_ = -1;
   pid_t wizard_ = -1;
   int exitStatus_ = -1;
+  // Where the wizard's windows go: nowhere (headless), the stage's own
+  // Xvfb, the caller's display, or wherever the caller's environment
+  // (passed on as it is) lets the wizard choose, which has no display here.
+  enum DisplayKind { NoDisplay, OwnDisplay, CallerDisplay, CallerPassedOn };
+  DisplayKind displayKind_ = NoDisplay;
+  std::string display_;
+  int shots_ = 0;
   std::chrono::steady_clock::time_point exitTime_;
   std::string namespaceId_;
   std::string error_;
@@ -167,15 +220,34 @@ std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std
 // that nothing outside the namespace changed.
 std::string hostSnapshot();
 
+// A capture of the screen (a PNG file): pixels by their place, top-down.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  // False with why set when the file cannot be read.
+  bool load(const std::string& path, std::string* why);
+  // "#rrggbb" of the pixel at (x, y), "" outside.
+  std::string colour(int x, int y) const;
+};
+
+// The user interfaces the roads run on: "headless" and "gnustep"; under
+// TQ_E2E_UI=caller (tools/run.sh) only "caller".
+std::vector<std::string> roadBackends();
+// The parameter's name in test names.
+std::string backendName(const testing::TestParamInfo<std::string>& info);
+
 // The fixture of a road: skips where the stage cannot run (fails instead
 // under TQ_E2E_REQUIRED, as tools/run.sh must not pass by skipping), and
 // after the test checks that nothing outside changed and keeps the stage
 // of a failed test. A fixture's own SetUp and TearDown call these first
 // (SetUp) and last (TearDown).
-class StageTest : public testing::Test {
+class StageTest : public testing::TestWithParam<std::string> {
 protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Stage options on the parameter's user interface.
+  Stage::Options options() const;
 
   // With TQ_E2E_SHOW set (tools/run.sh), each page and what the stand-ins
   // saw are printed as the road goes.
@@ -185,9 +257,13 @@ protected:
   void showRecord(const std::string& what, std::string text);
   // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.
   int progress(const std::string& page);
+  // On a display: a screenshot named after the checkpoint (show calls it
+  // for every page); "" headless.
+  std::string checkpoint(const std::string& name);
 
   Stage stage;
   std::string hostBefore;
+  bool toldBackend = false;
 };
 
 }  // namespace e2e

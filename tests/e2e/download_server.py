@@ -6,7 +6,9 @@ A GET of /NAME/REST answers the file REST of the variant folder --dir/NAME
 (a plain file below it; no "..", no hidden names), with Content-Length;
 anything else answers 404. Two prefixes change how a file comes:
   /hold/NAME/REST   the first half at once, the rest once the file
-                    --dir/release/<last part of REST> exists
+                    --dir/release/<last part of REST> exists; while
+                    --dir/release/<last part>.tail exists, the rest but its
+                    last byte, which follows once <last part>.end exists
   /slow/NAME/REST   16 KiB every 50 ms
 Every request is appended to --log as "GET <path> <status>".
 
@@ -72,6 +74,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             release = os.path.join(self.server.root, "release", parts[-1])
             while not os.path.exists(release):
                 time.sleep(0.02)
+            if os.path.exists(release + ".tail"):
+                self.wfile.write(data[half:-1])
+                self.wfile.flush()
+                while not os.path.exists(release + ".end"):
+                    time.sleep(0.02)
+                data = data[-1:]
+                half = 0
             self.wfile.write(data[half:])
         elif mode == "slow":
             for start in range(0, len(data), 16384):

@@ -109,7 +109,7 @@ protected:
     setenv("TQ_FAKE_BROWSER_CA", "/tmp/e2e/ca.pem", 1);
     setenv("TQ_FAKE_BROWSER_RECORDS", "/tmp/e2e/rec", 1);
     setenv("TQ_FAKE_BROWSER_HOLD", "/tmp/e2e/browser.hold", 1);
-    Stage::Options stageOptions;
+    Stage::Options stageOptions = StageTest::options();
     stageOptions.beforeWizard = [this](Stage& s, std::string& why) { return prepare(s, why); };
     if (!stage.start(stageOptions)) {
       ADD_FAILURE() << stage.error();
@@ -188,7 +188,7 @@ protected:
   std::vector<std::string> secrets;
 };
 
-TEST_F(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken) {
+TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken) {
   ASSERT_TRUE(start());
   // The browser waits on the portal until the test has seen the page that
   // sent it there.
@@ -240,6 +240,9 @@ TEST_F(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   ASSERT_EQ("1\n\n", stage.ui().ask("click SetupDlg.settings.updates 0"));
   ASSERT_TRUE(stage.click("settings.launch"));
   EXPECT_EQ(0, stage.waitExit(120)) << stage.wizardStderr();
+  std::string running;
+  EXPECT_TRUE(stage.waitUntil([&] { return (running = stage.leftovers()).empty(); }, "the helper's end", 30))
+      << running;
 
   // The server's configuration holds the choices and it was told to reload.
   std::string config = testsupport::readFile(stage.outside("/root/.ploxa/config.d/zivuzuderiz"));
@@ -269,7 +272,7 @@ TEST_F(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   showRecord("open argv", open);
 }
 
-TEST_F(SignInRoad, ARefusedRedemptionEndsOnTheErrorPageAndRetryStartsAgain) {
+TEST_P(SignInRoad, ARefusedRedemptionEndsOnTheErrorPageAndRetryStartsAgain) {
   ASSERT_TRUE(start(SignInService::RedeemRefused));
   installAndSignIn(true);
   ASSERT_TRUE(stage.waitForPage("error", 180)) << stage.error() << stage.record("browser.txt");
@@ -284,5 +287,7 @@ TEST_F(SignInRoad, ARefusedRedemptionEndsOnTheErrorPageAndRetryStartsAgain) {
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
   show("initial");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ui, SignInRoad, testing::ValuesIn(e2e::roadBackends()), e2e::backendName);
 
 }  // namespace
