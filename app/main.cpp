@@ -68,8 +68,9 @@ int runWizard(char** argv) {
   plat::Configuration::global().parseCommandLine(argv[0] ? argv + 1 : argv,
                                                  &tqutil::printUsageAndExit);
 
-  // The back-end is chosen once, before the first application loop.
-  uiapp::chooseBackend();
+  // The back-end is chosen once, before the first application loop; the
+  // choice is logged once the log file is on.
+  uiapp::chooseBackend(false);
 
   // A wizard that answers is raised, and this start ends; any failure to
   // reach one means this process is the first.
@@ -84,6 +85,7 @@ int runWizard(char** argv) {
 
   // Only the first instance writes the log file.
   plat::setLogFileEnabled(true);
+  uiapp::logBackendChoice();
   std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
   SignalGuard signals;
   uiapp::installToolkit();

@@ -29,6 +29,7 @@ plat::LogSrc& registeredLogSrc = logSrc();
 
 bool chosen = false;
 Backend chosenBackend = BackendHeadless;
+std::string chosenReason;
 
 }  // namespace
 
@@ -61,13 +62,17 @@ Backend decideBackend(const char* tqUi, const char* display, std::string* reason
   return BackendGnustep;
 }
 
-Backend chooseBackend() {
+Backend chooseBackend(bool log) {
   if (chosen) return chosenBackend;
-  std::string reason;
-  chosenBackend = decideBackend(getenv("TQ_UI"), getenv("DISPLAY"), &reason);
+  chosenBackend = decideBackend(getenv("TQ_UI"), getenv("DISPLAY"), &chosenReason);
   chosen = true;
-  logSrc().info("User interface: %s (%s)", backendName(chosenBackend), reason.c_str());
+  if (log) logBackendChoice();
   return chosenBackend;
+}
+
+void logBackendChoice() {
+  if (!chosen) return;
+  logSrc().info("User interface: %s (%s)", backendName(chosenBackend), chosenReason.c_str());
 }
 
 Backend backend() {
