@@ -543,6 +543,37 @@ TEST_F(WizardOnGnustep, SecondStartMakesTheWindowKeyAndEnds) {
       << focusedWindow() << " is not " << window;
 }
 
+// A failure on the way to the wizard's loop (here: something else holds the
+// channel's path) is logged and shown in the error box; on GNUstep that box
+// takes the display's input although the application never ran, and OK
+// ends the process with 1.
+TEST(Entry, ErrorBoxOnGnustepTakesInputAndEndsWithOne) {
+  REQUIRE_TEST_KEY();
+  REQUIRE_DISPLAY();
+  struct InTheWay {
+    InTheWay() {
+      AsTestUser user;
+      mkdir(userDir().c_str(), 0700);
+      unlink(channelPath().c_str());
+      made = mkdir(channelPath().c_str(), 0700) == 0;
+    }
+    ~InTheWay() {
+      AsTestUser user;
+      rmdir(channelPath().c_str());
+    }
+    bool made = false;
+  } inTheWay;
+  ASSERT_TRUE(inTheWay.made);
+  Exe wizard({}, "", nullptr, {"DISPLAY=" + realDisplay()});
+  ASSERT_TRUE(wizard.waitForLog("SetupApp: [System-98] bind: ")) << wizard.log();
+  // Return goes to the window with the input focus: the box, once it is up.
+  for (int i = 0; i < 60 && !wizard.ended(); i++) {
+    testsupport::runCommand("xdotool key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  EXPECT_EQ(1, wizard.wait(5)) << wizard.err();
+}
+
 // An HTTPS file server (the test CA's localhost certificate) on a free
 // loopback port, serving files/ of its folder; killed when it goes.
 class HttpsServer {
