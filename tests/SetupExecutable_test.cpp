@@ -99,9 +99,10 @@ struct Install {
   std::string exe;
 };
 
+// Made once per test program and removed as it ends.
 Install& install() {
-  static Install* inst = new Install;
-  return *inst;
+  static Install inst;
+  return inst;
 }
 
 // One run of the executable in its own HOME: standard error goes to
