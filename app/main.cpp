@@ -100,6 +100,30 @@ int runWizard(char** argv) {
   return code;
 }
 
+// While the last-resort error box is up on GNUstep (the wizard's loop and
+// its signal callback are gone by then): SIGINT or SIGTERM is logged and
+// closes the box, and the process ends with 0, as a signal ends the wizard.
+class ErrorBoxSignals : public os::SignalHandler::Callback {
+public:
+  ErrorBoxSignals() {
+    os::SignalHandler::instance().setCallback(SIGINT, this, true);
+    os::SignalHandler::instance().setCallback(SIGTERM, this, true);
+  }
+  ~ErrorBoxSignals() override {
+    os::SignalHandler::instance().setCallback(SIGINT, this, false);
+    os::SignalHandler::instance().setCallback(SIGTERM, this, false);
+  }
+  void handleSignal(int sig) override {
+    tqSetup::setupAppLog().info("Got signal %s", os::signalName(sig));
+    got_ = true;
+    uiapp::closeErrorBox();
+  }
+  bool got() const { return got_; }
+
+private:
+  bool got_ = false;
+};
+
 int run(int argc, char** argv) {
   product::setVersion("2.2.1 (r51360)", "2.2.1.51360");
   if (argc > 1 && argv[0]) {
@@ -116,7 +140,12 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const plat::Exception& e) {
     tqSetup::setupAppLog().error("%s", e.displayText().str());
+    if (uiapp::backend() != uiapp::BackendGnustep) {
+      uiapp::errorMsgBox(e.str());
+      return 1;
+    }
+    ErrorBoxSignals signals;
     uiapp::errorMsgBox(e.str());
-    return 1;
+    return signals.got() ? 0 : 1;
   }
 }

@@ -545,10 +545,11 @@ TEST_F(WizardOnGnustep, SecondStartMakesTheWindowKeyAndEnds) {
 }
 
 // A failure on the way to the wizard's loop (here: something else holds the
-// channel's path) is logged and shown in the error box; on GNUstep that box
-// takes the display's input although the application never ran, and OK
-// ends the process with 1.
-TEST(Entry, ErrorBoxOnGnustepTakesInputAndEndsWithOne) {
+// channel's path) is logged and shown in the error box. On GNUstep that box
+// takes the display's input although the application never ran: OK ends
+// the process with 1; SIGTERM closes the box and ends it with 0, without an
+// assertion.
+TEST(Entry, ErrorBoxOnGnustepEndsByOkOrSignal) {
   REQUIRE_TEST_KEY();
   REQUIRE_DISPLAY();
   struct InTheWay {
@@ -565,14 +566,22 @@ TEST(Entry, ErrorBoxOnGnustepTakesInputAndEndsWithOne) {
     bool made = false;
   } inTheWay;
   ASSERT_TRUE(inTheWay.made);
-  Exe wizard({}, "", nullptr, {"DISPLAY=" + realDisplay()});
-  ASSERT_TRUE(wizard.waitForLog("SetupApp: [System-98] bind: ")) << wizard.log();
-  // Return goes to the window with the input focus: the box, once it is up.
-  for (int i = 0; i < 60 && !wizard.ended(); i++) {
-    testsupport::runCommand("xdotool key Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (bool bySignal : {false, true}) {
+    Exe wizard({}, "", nullptr, {"DISPLAY=" + realDisplay()});
+    ASSERT_TRUE(wizard.waitForLog("SetupApp: [System-98] bind: ")) << wizard.log();
+    // The box is the only window that takes the input focus.
+    for (int i = 0; i < 60 && testsupport::runCommand("xdotool getwindowfocus 2>/dev/null").empty();
+         i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (bySignal) {
+      EXPECT_EQ(0, wizard.terminate()) << wizard.err();
+      EXPECT_TRUE(contains(wizard.log(), "SetupApp: Got signal SIGTERM")) << wizard.log();
+    } else {
+      testsupport::runCommand("xdotool key Return");
+      EXPECT_EQ(1, wizard.wait()) << wizard.err();
+    }
+    EXPECT_FALSE(contains(wizard.err(), "ssertion")) << wizard.err();
   }
-  EXPECT_EQ(1, wizard.wait(5)) << wizard.err();
 }
 
 // An HTTPS file server (the test CA's localhost certificate) on a free

@@ -74,6 +74,10 @@ private:
 // The error box: on GNUstep ui::errorMsgBox; headless, standard error and
 // the log.
 void errorMsgBox(const char* text);
+// Closes an error box that is up (on GNUstep, the application's modal
+// window), as if OK had been chosen; otherwise nothing. For a signal that
+// arrives while the box waits.
+void closeErrorBox();
 
 // Brings a dialog's window (its getNativeWindow) to the front; null does
 // nothing.

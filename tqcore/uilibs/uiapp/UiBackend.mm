@@ -1,5 +1,7 @@
 #include "tqcore/uilibs/uiapp/UiBackend.h"
 
+#import <AppKit/NSApplication.h>
+#import <AppKit/NSEvent.h>
 #import <AppKit/NSWindow.h>
 
 #include <cstdlib>
@@ -156,6 +158,24 @@ void errorMsgBox(const char* text) {
     return;
   }
   mui::errorMsgBoxHeadless(text);
+}
+
+void closeErrorBox() {
+  if (chosenBackend != BackendGnustep || !NSApp) return;
+  NSWindow* box = [NSApp modalWindow];
+  if (box == nil) return;
+  [NSApp stopModal];
+  // A modal loop looks at its stop only once an event for its window came.
+  [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
+                                      location:NSMakePoint(0, 0)
+                                 modifierFlags:0
+                                     timestamp:0
+                                  windowNumber:[box windowNumber]
+                                       context:nil
+                                       subtype:0
+                                         data1:0
+                                         data2:0]
+           atStart:NO];
 }
 
 void bringWindowToFront(mui::NativeWindow window) {
