@@ -3,7 +3,8 @@
 // "-uri" hands a URI over to the running wizard, anything else is the
 // wizard. A second wizard start only raises the running one (through
 // "SetupComms") and ends with 0. A plat::Exception that reaches here is
-// logged on "SetupApp" ("[type] message"), shown, and the exit code is 1.
+// logged on "SetupApp" ("[type] message"), shown, and the exit code is 1
+// (0 when a signal closes the box).
 #include <signal.h>
 
 #include <cstdlib>

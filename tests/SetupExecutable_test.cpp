@@ -2,7 +2,10 @@
 // with a temporary HOME and the test key: one wizard per user through
 // "SetupComms", the raise of a second start, the URI reaching the running
 // wizard (redacted in its log), and the clients the channel must survive.
-// The channel's path is per user, so these tests hold one ctest lock.
+// Each test runs in an X display of its own (testsupport/xvfb_run.sh): the
+// choice of the back-end, the wizard on GNUstep, error boxes and signals on
+// both back-ends, and the modes that must never connect to X. The
+// channel's path is per user, so these tests hold one ctest lock.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
