@@ -3,7 +3,8 @@
 // "-uri" hands a URI over to the running wizard, anything else is the
 // wizard. A second wizard start only raises the running one (through
 // "SetupComms") and ends with 0. A plat::Exception that reaches here is
-// logged on "SetupApp" ("[type] message"), shown, and the exit code is 1.
+// logged on "SetupApp" ("[type] message"), shown, and the exit code is 1
+// (0 when a signal closes the box).
 #include <signal.h>
 
 #include <cstdlib>
@@ -68,8 +69,9 @@ int runWizard(char** argv) {
   plat::Configuration::global().parseCommandLine(argv[0] ? argv + 1 : argv,
                                                  &tqutil::printUsageAndExit);
 
-  // The back-end is chosen once, before the first application loop.
-  uiapp::chooseBackend();
+  // The back-end is chosen once, before the first application loop; the
+  // choice is logged once the log file is on.
+  uiapp::chooseBackend(false);
 
   // A wizard that answers is raised, and this start ends; any failure to
   // reach one means this process is the first.
@@ -84,6 +86,7 @@ int runWizard(char** argv) {
 
   // Only the first instance writes the log file.
   plat::setLogFileEnabled(true);
+  uiapp::logBackendChoice();
   std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
   SignalGuard signals;
   uiapp::installToolkit();
@@ -97,6 +100,30 @@ int runWizard(char** argv) {
   dlg.reset();
   return code;
 }
+
+// While the last-resort error box is up on GNUstep (the wizard's loop and
+// its signal callback are gone by then): SIGINT or SIGTERM is logged and
+// closes the box, and the process ends with 0, as a signal ends the wizard.
+class ErrorBoxSignals : public os::SignalHandler::Callback {
+public:
+  ErrorBoxSignals() {
+    os::SignalHandler::instance().setCallback(SIGINT, this, true);
+    os::SignalHandler::instance().setCallback(SIGTERM, this, true);
+  }
+  ~ErrorBoxSignals() override {
+    os::SignalHandler::instance().setCallback(SIGINT, this, false);
+    os::SignalHandler::instance().setCallback(SIGTERM, this, false);
+  }
+  void handleSignal(int sig) override {
+    tqSetup::setupAppLog().info("Got signal %s", os::signalName(sig));
+    got_ = true;
+    uiapp::closeErrorBox();
+  }
+  bool got() const { return got_; }
+
+private:
+  bool got_ = false;
+};
 
 int run(int argc, char** argv) {
   product::setVersion("2.2.1 (r51360)", "2.2.1.51360");
@@ -114,7 +141,12 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const plat::Exception& e) {
     tqSetup::setupAppLog().error("%s", e.displayText().str());
+    if (uiapp::backend() != uiapp::BackendGnustep) {
+      uiapp::errorMsgBox(e.str());
+      return 1;
+    }
+    ErrorBoxSignals signals;
     uiapp::errorMsgBox(e.str());
-    return 1;
+    return signals.got() ? 0 : 1;
   }
 }

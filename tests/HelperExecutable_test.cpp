@@ -19,6 +19,7 @@
 #include "libs/tqSetup/HelperProtocol.h"
 #include "libs/tqSetup/testdata/HelperRecorder.h"
 #include "testsupport/CtrlCommsServer.h"
+#include "testsupport/FakeXDisplay.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/PrivateRoot.h"
@@ -160,6 +161,28 @@ TEST_F(HelperExecutable, ClosingThePipeWhileACommandSleepsEndsWithZero) {
   std::string pid = readPid();
   ASSERT_FALSE(pid.empty());
   EXPECT_EQ(kill(std::stoi(pid), 0), 0);
+}
+
+// Run from a session with a display, the helper still never connects to X.
+TEST_F(HelperExecutable, NeverConnectsToX) {
+  testsupport::FakeXDisplay fake;
+  ASSERT_NE(fake.display(), "");
+  const char* before = getenv("DISPLAY");
+  std::string saved = before ? before : "";
+  setenv("DISPLAY", fake.display().c_str(), 1);
+  bool started = start();
+  if (before)
+    setenv("DISPLAY", saved.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  ASSERT_TRUE(started);
+  Recorder rec;
+  client.getCapsFeatures(&rec);
+  ASSERT_TRUE(waitDone(rec));
+  EXPECT_EQ(rec.error, "Server is not cloud joined");
+  client.ipc().close(false);
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(fake.connections(), 0);
 }
 
 TEST_F(HelperExecutable, CapsFeaturesFromTheServersCredentials) {

@@ -2,7 +2,10 @@
 // with a temporary HOME and the test key: one wizard per user through
 // "SetupComms", the raise of a second start, the URI reaching the running
 // wizard (redacted in its log), and the clients the channel must survive.
-// The channel's path is per user, so these tests hold one ctest lock.
+// Each test runs in an X display of its own (testsupport/xvfb_run.sh): the
+// choice of the back-end, the wizard on GNUstep, error boxes and signals on
+// both back-ends, and the modes that must never connect to X. The
+// channel's path is per user, so these tests hold one ctest lock.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 
 #include "libs/hosted/testdata/CloudConfigGen.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/FakeXDisplay.h"
 #include "testsupport/MuiCommsClient.h"
 #include "testsupport/PrivateRoot.h"
 #include "testsupport/TempDir.h"
@@ -61,6 +65,10 @@ public:
   }
 };
 
+// The test's folders go to "/tmp": the run's own temporary folder
+// (testsupport/xvfb_run.sh) is closed to the test user.
+const bool tmpInSlashTmp = setenv("TMPDIR", "/tmp", 1) == 0;
+
 std::string userDir() {
   return "/tmp/.ploxa-" + std::to_string(testUid());
 }
@@ -94,19 +102,25 @@ struct Install {
   std::string exe;
 };
 
+// Made once per test program and removed as it ends.
 Install& install() {
-  static Install* inst = new Install;
-  return *inst;
+  static Install inst;
+  return inst;
 }
 
 // One run of the executable in its own HOME: standard error goes to
-// "stderr" there, standard input comes from input.
+// "stderr" there, standard input comes from input. It runs without DISPLAY
+// and TQ_UI (headless) unless env gives them: each entry "NAME=value" sets
+// a variable, a bare "NAME" removes it. Its temporary folder (TMPDIR and
+// TEMP: GNUstep's daemons find each other there) is its HOME, which the
+// test user owns.
 class Exe {
 public:
   // With a wrapper (a private root's command), the executable runs through
   // it as the calling user.
   Exe(const std::vector<std::string>& args, const std::string& input = "",
-      const testsupport::PrivateRoot* wrapper = nullptr) {
+      const testsupport::PrivateRoot* wrapper = nullptr,
+      const std::vector<std::string>& env = {}) {
     std::string errPath = home.file("stderr");
     std::string outPath = home.file("stdout");
     if (chown(home.path().c_str(), testUid(), testGid()) != 0) ADD_FAILURE() << "chown";
@@ -125,6 +139,17 @@ public:
       dup2(out, 1);
       dup2(err, 2);
       setenv("HOME", home.path().c_str(), 1);
+      setenv("TMPDIR", home.path().c_str(), 1);
+      setenv("TEMP", home.path().c_str(), 1);
+      unsetenv("DISPLAY");
+      unsetenv("TQ_UI");
+      for (const std::string& e : env) {
+        size_t equals = e.find('=');
+        if (equals == std::string::npos)
+          unsetenv(e.c_str());
+        else
+          setenv(e.substr(0, equals).c_str(), e.c_str() + equals + 1, 1);
+      }
       if (switchUser && (setgroups(0, nullptr) != 0 || setgid(testGid()) != 0 ||
                             setuid(testUid()) != 0))
         _exit(126);
@@ -245,11 +270,20 @@ int rawConnect(bool asRoot = false) {
 #define REQUIRE_TEST_KEY() \
   if (testsupport::testFeaturesKey().empty()) GTEST_SKIP() << "built without TQ_TEST_FEATURES_KEY"
 
+// The X display the test program runs in (testsupport/xvfb_run.sh).
+std::string realDisplay() {
+  const char* display = getenv("DISPLAY");
+  return display ? display : "";
+}
+
+#define REQUIRE_DISPLAY() \
+  if (realDisplay().empty()) GTEST_SKIP() << "runs without an X display"
+
 class Wizard : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_TEST_KEY();
-    wizard.reset(new Exe({}));
+    wizard.reset(new Exe(args, "", nullptr, env));
     ASSERT_TRUE(wizard->waitForLog("Listening on " + channelPath()))
         << wizard->err() << wizard->log();
     AsTestUser user;
@@ -265,6 +299,8 @@ protected:
   }
   std::string dialogState() { return automation.ask("state SetupDlg"); }
 
+  // The wizard's arguments and environment (Exe).
+  std::vector<std::string> args, env;
   std::unique_ptr<Exe> wizard;
   MuiCommsClient automation;
 };
@@ -399,5 +435,244 @@ TEST(Entry, RootUsesItsOwnHomeAndTheSystemLogs) {
   EXPECT_NE(0, access(wizard.logPath().c_str(), F_OK));
   EXPECT_EQ(0, wizard.terminate());
 }
+
+// The back-end comes from TQ_UI and DISPLAY; the wizard logs its choice into
+// its log file. A display that does not open (none there, or one that
+// closes every connection) leaves the wizard headless.
+TEST(Backend, ChosenFromTheEnvironmentAndLogged) {
+  REQUIRE_TEST_KEY();
+  REQUIRE_DISPLAY();
+  testsupport::FakeXDisplay fake;
+  ASSERT_NE("", fake.display());
+  struct Case {
+    std::vector<std::string> env;
+    std::string line;
+  } cases[] = {
+      {{}, "headless (DISPLAY is not set)"},
+      {{"DISPLAY=" + realDisplay(), "TQ_UI=headless"}, "headless (TQ_UI asks for it)"},
+      {{"DISPLAY=:987"}, "headless (display :987 does not open)"},
+      {{"DISPLAY=" + fake.display()}, "headless (display " + fake.display() + " does not open)"},
+      {{"DISPLAY=" + realDisplay()}, "gnustep (display " + realDisplay() + " opens)"},
+  };
+  for (const Case& c : cases) {
+    Exe wizard({}, "", nullptr, c.env);
+    EXPECT_TRUE(wizard.waitForLog("Listening on " + channelPath()))
+        << c.line << "\n" << wizard.err() << wizard.log();
+    EXPECT_TRUE(contains(wizard.log(), "UiBackend: User interface: " + c.line + "\n"))
+        << wizard.log();
+    EXPECT_EQ(0, wizard.terminate()) << c.line;
+  }
+  EXPECT_GE(fake.connections(), 1);
+}
+
+TEST(Backend, ImpossibleChoiceEndsWithOne) {
+  struct Case {
+    std::vector<std::string> env;
+    std::string error;
+  } cases[] = {
+      {{"TQ_UI=cocoa", "DISPLAY=" + realDisplay()}, "TQ_UI must be \"headless\" or \"gnustep\""},
+      {{"TQ_UI=gnustep"}, "TQ_UI asks for gnustep, but DISPLAY is not set"},
+  };
+  for (const Case& c : cases) {
+    Exe run({}, "", nullptr, c.env);
+    EXPECT_EQ(1, run.wait()) << c.error;
+    EXPECT_TRUE(contains(run.err(), c.error)) << run.err();
+  }
+}
+
+// The modes that show no window never connect to X, even with DISPLAY set:
+// their errors go to standard error.
+TEST(Entry, ModesWithoutAWindowNeverConnectToX) {
+  testsupport::FakeXDisplay fake;
+  ASSERT_NE("", fake.display());
+  std::vector<std::string> env = {"DISPLAY=" + fake.display()};
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {{"-help"}, " 2.2.1 (r51360) ", ""},
+      {{"--help"}, " 2.2.1 (r51360) ", ""},
+      {{"-NoSuchSetting=1"}, "", "NoSuchSetting"},
+      {{"-uri", "other://x"}, "", "Unsupported URI scheme other"},
+      {{"-uri", "com.ploxa.ploxaconnectsetup://x"}, "", "Error contacting"},
+  };
+  for (const Case& c : cases) {
+    Exe run(c.args, "", nullptr, env);
+    EXPECT_EQ(1, run.wait()) << c.args[0];
+    EXPECT_TRUE(contains(run.out(), c.out)) << run.out();
+    EXPECT_TRUE(contains(run.err(), c.err)) << run.err();
+  }
+  EXPECT_EQ(0, fake.connections());
+}
+
+// The wizard on GNUstep, in the test program's display.
+class WizardOnGnustep : public Wizard {
+protected:
+  void SetUp() override {
+    REQUIRE_DISPLAY();
+    env = {"DISPLAY=" + realDisplay()};
+    Wizard::SetUp();
+  }
+  // The X window that has the input focus ("" for none).
+  static std::string focusedWindow() {
+    return testsupport::runCommand("xdotool getwindowfocus 2>/dev/null");
+  }
+  // The wizard's X window (by the dialog's title), "" until it is mapped.
+  static std::string dialogWindow() {
+    return testsupport::runCommand(
+        "xdotool search --onlyvisible --name '^Tessaly Connect Setup$' 2>/dev/null");
+  }
+  template <class Done>
+  static bool waitUntil(Done done, int seconds = 30) {
+    for (int i = 0; i < seconds * 20; i++) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+  }
+};
+
+TEST_F(WizardOnGnustep, SecondStartMakesTheWindowKeyAndEnds) {
+  EXPECT_TRUE(contains(automation.ask("dialogs"), "SetupDlg")) << automation.ask("dialogs");
+  std::string window;
+  ASSERT_TRUE(waitUntil([&] { return !(window = dialogWindow()).empty(); })) << wizard->log();
+  ASSERT_TRUE(waitUntil([&] { return focusedWindow() == window; })) << focusedWindow();
+  // Hidden, the window is no longer key; the second start brings it back.
+  ASSERT_EQ("1\n\n", automation.ask("show SetupDlg 0"));
+  ASSERT_TRUE(waitUntil([&] { return focusedWindow() != window; })) << focusedWindow();
+  Exe second({}, "", nullptr, env);
+  EXPECT_EQ(0, second.wait()) << second.err();
+  EXPECT_NE(0, access(second.logPath().c_str(), F_OK));
+  EXPECT_TRUE(waitUntil([&] { return focusedWindow() == window; }))
+      << focusedWindow() << " is not " << window;
+}
+
+// A failure on the way to the wizard's loop (here: something else holds the
+// channel's path) is logged and shown in the error box. On GNUstep that box
+// takes the display's input although the application never ran: OK ends
+// the process with 1; SIGTERM closes the box and ends it with 0, without an
+// assertion.
+TEST(Entry, ErrorBoxOnGnustepEndsByOkOrSignal) {
+  REQUIRE_TEST_KEY();
+  REQUIRE_DISPLAY();
+  struct InTheWay {
+    InTheWay() {
+      AsTestUser user;
+      mkdir(userDir().c_str(), 0700);
+      unlink(channelPath().c_str());
+      made = mkdir(channelPath().c_str(), 0700) == 0;
+    }
+    ~InTheWay() {
+      AsTestUser user;
+      rmdir(channelPath().c_str());
+    }
+    bool made = false;
+  } inTheWay;
+  ASSERT_TRUE(inTheWay.made);
+  for (bool bySignal : {false, true}) {
+    Exe wizard({}, "", nullptr, {"DISPLAY=" + realDisplay()});
+    ASSERT_TRUE(wizard.waitForLog("SetupApp: [System-98] bind: ")) << wizard.log();
+    // The box is the only window that takes the input focus.
+    for (int i = 0; i < 60 && testsupport::runCommand("xdotool getwindowfocus 2>/dev/null").empty();
+         i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (bySignal) {
+      EXPECT_EQ(0, wizard.terminate()) << wizard.err();
+      EXPECT_TRUE(contains(wizard.log(), "SetupApp: Got signal SIGTERM")) << wizard.log();
+    } else {
+      testsupport::runCommand("xdotool key Return");
+      EXPECT_EQ(1, wizard.wait()) << wizard.err();
+    }
+    EXPECT_FALSE(contains(wizard.err(), "ssertion")) << wizard.err();
+  }
+}
+
+// An HTTPS file server (the test CA's localhost certificate) on a free
+// loopback port, serving files/ of its folder; killed when it goes.
+class HttpsServer {
+public:
+  HttpsServer() {
+    mkdir(dir.file("files").c_str(), 0755);
+    std::string portFile = dir.file("port");
+    std::vector<std::string> argv = {"python3", testsupport::sourceFile("testsupport/https_server.py"),
+                                     "--dir", dir.file("files"), "--cert",
+                                     testsupport::testPkiFile("leaf.crt"), "--key",
+                                     testsupport::testPkiFile("leaf.key"), "--chain",
+                                     testsupport::testPkiFile("inter.crt"), "--port-file", portFile,
+                                     "--lifetime", "170"};
+    pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      int out = open(dir.file("log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      dup2(out, 1);
+      dup2(out, 2);
+      std::vector<char*> cargv;
+      for (std::string& a : argv) cargv.push_back(&a[0]);
+      cargv.push_back(nullptr);
+      execvp(cargv[0], cargv.data());
+      _exit(127);
+    }
+    for (int i = 0; i < 600 && port == 0; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      port = atoi(testsupport::readFileIfAny(portFile).c_str());
+    }
+  }
+  ~HttpsServer() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::string uri(const std::string& name) const {
+    return "https://127.0.0.1:" + std::to_string(port) + "/files/" + name;
+  }
+
+  TempDir dir;
+  pid_t pid = -1;
+  int port = 0;
+};
+
+// A downloaded server package that cannot be installed opens the error box;
+// SIGTERM meanwhile ends the wizard with 0 (checked by the fixture), and no
+// assertion fails on the way out.
+class ErrorBoxOpen : public Wizard, public testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    if (std::string(GetParam()) == "gnustep") REQUIRE_DISPLAY();
+    writeFile(server.dir.file("files/server.txt"), "no package");
+    ASSERT_NE(0, server.port) << readFile(server.dir.file("log"));
+    args = {"-_SvrUri=" + server.uri("server.txt")};
+    env = {"DISPLAY=" + realDisplay(), std::string("TQ_UI=") + GetParam()};
+    Wizard::SetUp();
+  }
+  HttpsServer server;
+};
+
+TEST_P(ErrorBoxOpen, SigtermEndsTheWizardWithZero) {
+  // The server package alone.
+  ASSERT_EQ("1\n\n", automation.ask("click SetupDlg.initial.choosePkg"));
+  ASSERT_EQ("1\n\n", automation.ask("click SetupDlg.choosePkg.vwr.chk 0"));
+  ASSERT_EQ("1\n\n", automation.ask("click SetupDlg.choosePkg.install"));
+  MuiCommsClient second;
+  {
+    AsTestUser user;
+    ASSERT_TRUE(second.connect(userDir() + "/ploxaconnectsetup.MuiComms." +
+                               std::to_string(wizard->pid)));
+  }
+  std::string dialogs;
+  for (int i = 0; i < 600 && !contains(dialogs, " messagebox\n"); i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    dialogs = second.ask("dialogs");
+  }
+  ASSERT_TRUE(contains(dialogs, " messagebox\n")) << dialogs << wizard->log();
+  EXPECT_EQ(0, wizard->terminate()) << wizard->log();
+  EXPECT_TRUE(contains(wizard->log(), "Got signal SIGTERM")) << wizard->log();
+  for (const std::string& text : {wizard->log(), wizard->err()}) {
+    EXPECT_FALSE(contains(text, "ssertion")) << text;
+    EXPECT_FALSE(contains(text, "Unhandled exception")) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ErrorBoxOpen, testing::Values("headless", "gnustep"));
 
 }  // namespace

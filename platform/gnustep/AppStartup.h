@@ -32,6 +32,13 @@ void TqEndProgramOnUncaughtException(void);
 //   NSApplication* app = TqSharedApplication([AppLoopAppOC class]);
 NSApplication* TqSharedApplication(Class appClass);
 
+// Finishes launching the shared application (finishLaunching, as its first
+// run does) unless it has been launched: until then it is not active and
+// its windows get none of the display's input. Marks it launched, so that
+// a later run does not finish launching again. For a window shown before
+// any run, such as the last-resort error box. Needs NSApp.
+void TqFinishLaunchingOnce(void);
+
 // The status with which an uncaught NSException ends the program.
 enum { kTqUncaughtExceptionStatus = 70 };
 

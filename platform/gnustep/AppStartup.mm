@@ -1,6 +1,7 @@
 // The defaults and the uncaught-exception handler of a program on GNUstep.
 #include "gnustep/AppStartup.h"
 
+#import <AppKit/NSApplication.h>
 #import <Foundation/NSAutoreleasePool.h>
 #import <Foundation/NSDictionary.h>
 #import <Foundation/NSException.h>
@@ -46,6 +47,25 @@ void TqPrepareApplication(void) {
 
 void TqEndProgramOnUncaughtException(void) {
   NSSetUncaughtExceptionHandler(endOnUncaughtException);
+}
+
+// GNUstep's run finishes launching only while _app_is_launched is NO, and
+// sets it; finishLaunching itself leaves it alone.
+@interface NSApplication (TqLaunching)
+- (BOOL)tqMarkLaunched;
+@end
+
+@implementation NSApplication (TqLaunching)
+- (BOOL)tqMarkLaunched {
+  BOOL was = _app_is_launched;
+  _app_is_launched = YES;
+  return was;
+}
+@end
+
+void TqFinishLaunchingOnce(void) {
+  if (![NSApp tqMarkLaunched])
+    [NSApp finishLaunching];
 }
 
 NSApplication* TqSharedApplication(Class appClass) {

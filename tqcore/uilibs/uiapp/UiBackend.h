@@ -33,9 +33,13 @@ enum Backend { BackendHeadless, BackendGnustep };
 // "gnustep" without an X connection, throws plat::Exception.
 Backend decideBackend(const char* tqUi, const char* display, std::string* reason);
 
-// Decides from the environment on the first call and logs the choice and
-// its reason at level 30 (source "UiBackend"); later calls answer the same.
-Backend chooseBackend();
+// Decides from the environment on the first call and, unless log is false,
+// logs the choice and its reason at level 30 (source "UiBackend"); later
+// calls answer the same.
+Backend chooseBackend(bool log = true);
+// Logs the choice made (as chooseBackend does) again: for a program whose
+// log file is enabled only after the choice. Nothing before chooseBackend.
+void logBackendChoice();
 // The chosen back-end; headless before chooseBackend.
 Backend backend();
 // "headless" or "gnustep".
@@ -70,6 +74,10 @@ private:
 // The error box: on GNUstep ui::errorMsgBox; headless, standard error and
 // the log.
 void errorMsgBox(const char* text);
+// Closes an error box that is up (on GNUstep, the application's modal
+// window), as if OK had been chosen; otherwise nothing. For a signal that
+// arrives while the box waits.
+void closeErrorBox();
 
 // Brings a dialog's window (its getNativeWindow) to the front; null does
 // nothing.

@@ -1,5 +1,7 @@
 #include "tqcore/uilibs/uiapp/UiBackend.h"
 
+#import <AppKit/NSApplication.h>
+#import <AppKit/NSEvent.h>
 #import <AppKit/NSWindow.h>
 
 #include <cstdlib>
@@ -29,6 +31,7 @@ plat::LogSrc& registeredLogSrc = logSrc();
 
 bool chosen = false;
 Backend chosenBackend = BackendHeadless;
+std::string chosenReason;
 
 }  // namespace
 
@@ -61,13 +64,17 @@ Backend decideBackend(const char* tqUi, const char* display, std::string* reason
   return BackendGnustep;
 }
 
-Backend chooseBackend() {
+Backend chooseBackend(bool log) {
   if (chosen) return chosenBackend;
-  std::string reason;
-  chosenBackend = decideBackend(getenv("TQ_UI"), getenv("DISPLAY"), &reason);
+  chosenBackend = decideBackend(getenv("TQ_UI"), getenv("DISPLAY"), &chosenReason);
   chosen = true;
-  logSrc().info("User interface: %s (%s)", backendName(chosenBackend), reason.c_str());
+  if (log) logBackendChoice();
   return chosenBackend;
+}
+
+void logBackendChoice() {
+  if (!chosen) return;
+  logSrc().info("User interface: %s (%s)", backendName(chosenBackend), chosenReason.c_str());
 }
 
 Backend backend() {
@@ -151,6 +158,24 @@ void errorMsgBox(const char* text) {
     return;
   }
   mui::errorMsgBoxHeadless(text);
+}
+
+void closeErrorBox() {
+  if (chosenBackend != BackendGnustep || !NSApp) return;
+  NSWindow* box = [NSApp modalWindow];
+  if (box == nil) return;
+  [NSApp stopModal];
+  // A modal loop looks at its stop only once an event for its window came.
+  [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
+                                      location:NSMakePoint(0, 0)
+                                 modifierFlags:0
+                                     timestamp:0
+                                  windowNumber:[box windowNumber]
+                                       context:nil
+                                       subtype:0
+                                         data1:0
+                                         data2:0]
+           atStart:NO];
 }
 
 void bringWindowToFront(mui::NativeWindow window) {

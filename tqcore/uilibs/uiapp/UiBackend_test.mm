@@ -84,8 +84,12 @@ TEST(UiBackend, StartsTheWizardWayOnGnustep) {
   EXPECT_EQ("Before the choice\n", testing::internal::GetCapturedStderr());
   EXPECT_EQ(nil, NSApp);
 
+  // Logged once, and again on request (for a log file enabled later).
+  EXPECT_EQ(uiapp::BackendGnustep, uiapp::chooseBackend(false));
+  EXPECT_EQ(0u, log.find("UiBackend", "User interface: gnustep (display").size());
   EXPECT_EQ(uiapp::BackendGnustep, uiapp::chooseBackend());
-  EXPECT_EQ(uiapp::BackendGnustep, uiapp::chooseBackend());
+  EXPECT_EQ(0u, log.find("UiBackend", "User interface: gnustep (display").size());
+  uiapp::logBackendChoice();
   EXPECT_EQ(1u, log.find("UiBackend", "User interface: gnustep (display").size());
 
   std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();

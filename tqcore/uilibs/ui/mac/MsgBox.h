@@ -37,9 +37,10 @@ enum MsgBoxFlags : uint32_t {
 // meanwhile and the text the box's message. True when OK or Yes was chosen.
 bool msgBox(NSWindow* parent, const char* text, uint32_t flags, const char* title);
 
-// With a display: makes sure NSApp exists, activates it and shows text with
-// OK and the error badge. Without one ($DISPLAY unset or empty): writes text
-// and a newline to standard error and touches no Cocoa object.
+// With a display: makes sure NSApp exists and has finished launching,
+// activates it and shows text with OK and the error badge. Without one
+// ($DISPLAY unset or empty): writes text and a newline to standard error
+// and touches no Cocoa object.
 void errorMsgBox(const char* text);
 
 }  // namespace ui

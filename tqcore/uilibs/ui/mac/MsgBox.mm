@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gnustep/AppKitCompat.h"
+#include "gnustep/AppStartup.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/AutoreleasePool.h"
@@ -123,7 +124,11 @@ void errorMsgBox(const char* text) {
     return;
   }
   os::AutoreleasePool pool;
-  [[NSApplication sharedApplication] activateIgnoringOtherApps:YES];
+  // The box may come before any run of the application (an error on the
+  // way to it): launched only then does it take the display's input.
+  [NSApplication sharedApplication];
+  TqFinishLaunchingOnce();
+  [NSApp activateIgnoringOtherApps:YES];
   msgBox(nil, text, MsgBoxError, nullptr);
 }
 
