@@ -83,6 +83,9 @@ void AdminHelperClient::launchHelper() {
     os::LaunchProcess::Config cfg;
     cfg.args = helperArgs();
     cfg.elevate = true;
+    // The helper never opens a window: the display stays out of its
+    // elevated environment.
+    cfg.unsetEnv = {"DISPLAY", "XAUTHORITY"};
     launch_.reset(new os::LaunchWithPipe(cfg));
     launch_->start(this);
   } catch (const plat::Exception& e) {

@@ -134,7 +134,8 @@ int runTestHelper(char** argv) {
   rdr::OutStreamV4& out = ipc.writeMsg(proto::HaveCloudCredsSvr);
   proto::writeHaveCloudCredsSvr(out, true);
   out.endMsg(true);
-  helperLog.info("helper up as euid %d", int(geteuid()));
+  helperLog.info("helper up as euid %d, DISPLAY %s", int(geteuid()),
+                 getenv("DISPLAY") || getenv("XAUTHORITY") ? "set" : "unset");
   while (!helper.done) manager.processEvents(100);
   plat::LogDestIpc::instance().setIpc(nullptr);
   return 0;
@@ -191,6 +192,11 @@ TEST(AdminHelperClient, RequestsAndRepliesWithARealHelper) {
   childLoop();
   HelperMode mode("serve");
   testsupport::LogCapture log("caphelper", "AdminHelperClient,Admin", 100);
+  // The wizard's display does not reach the helper.
+  const char* display = getenv("DISPLAY");
+  std::string savedDisplay = display ? display : "";
+  setenv("DISPLAY", ":55", 1);
+  setenv("XAUTHORITY", "/nonexistent/.Xauthority", 1);
   Owner owner;
   AdminHelperClient client(&owner);
   client.launchHelper();
@@ -231,6 +237,12 @@ TEST(AdminHelperClient, RequestsAndRepliesWithARealHelper) {
   // The helper's log records arrive under "Admin".
   EXPECT_TRUE(runUntil([&] { return !log.find("Admin", "TestHelper: helper up as euid").empty(); }))
       << log.all();
+  EXPECT_EQ(log.find("Admin", "DISPLAY unset").size(), 1u) << log.all();
+  if (display)
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  unsetenv("XAUTHORITY");
   EXPECT_EQ(log.count("launched"), 2);  // "launched" and "already launched"
   EXPECT_TRUE(owner.failures.empty());
 }
