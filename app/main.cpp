@@ -15,6 +15,7 @@
 #include "libs/tqSetup/SetupApp.h"
 #include "libs/tqSetup/SetupComms.h"
 #include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/UiHooks.h"
 #include "libs/tqSetup/UriHandler.h"
 #include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/os/SignalHandler.h"
@@ -137,6 +138,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The wizard's library shows errors and raises windows on the back-end
+  // chosen later (headless until then).
+  tqSetup::setUiHooks({&uiapp::errorMsgBox, &uiapp::bringWindowToFront});
   try {
     return run(argc, argv);
   } catch (const plat::Exception& e) {

@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/UiHooks.h"
 #include "libs/tqSetup/UriHandler.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/NamedPipeListener.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/rdr/Exceptions.h"
-#include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace tqSetup {
 
@@ -94,7 +94,7 @@ bool SetupComms::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc
     }
   }
   mui::MuDialog* dialog = dlg_ ? dlg_->dialog() : nullptr;
-  if (dialog) uiapp::bringWindowToFront(dialog->getNativeWindow());
+  if (dialog) uiHooks().bringWindowToFront(dialog->getNativeWindow());
   if (isUri && dlg_) {
     try {
       dlg_->uriReceived(uri.str());

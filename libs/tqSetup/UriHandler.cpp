@@ -9,13 +9,13 @@
 #include "libs/tqSetup/SetupComms.h"
 #include "libs/tqSetup/SetupShared.h"
 #include "libs/tqSetup/SignInUri.h"
+#include "libs/tqSetup/UiHooks.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/libs/product/Init.h"
-#include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace tqSetup {
 
@@ -69,7 +69,7 @@ int uriHandlerMain(char** argv) {
   } catch (const plat::Exception& e) {
     plat::String text = loc::formatArgs(LOC_TR_RAW("tqSetup_urihandler_error_fmt"),
                                         loc::FormatArgs().addText(e.str()));
-    uiapp::errorMsgBox(text.str());
+    uiHooks().errorMsgBox(text.str());
     return 1;
   }
 }
