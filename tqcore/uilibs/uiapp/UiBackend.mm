@@ -162,20 +162,7 @@ void errorMsgBox(const char* text) {
 
 void closeErrorBox() {
   if (chosenBackend != BackendGnustep || !NSApp) return;
-  NSWindow* box = [NSApp modalWindow];
-  if (box == nil) return;
-  [NSApp stopModal];
-  // A modal loop looks at its stop only once an event for its window came.
-  [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
-                                      location:NSMakePoint(0, 0)
-                                 modifierFlags:0
-                                     timestamp:0
-                                  windowNumber:[box windowNumber]
-                                       context:nil
-                                       subtype:0
-                                         data1:0
-                                         data2:0]
-           atStart:NO];
+  ui::stopModalRunOf([NSApp modalWindow]);
 }
 
 void bringWindowToFront(mui::NativeWindow window) {

@@ -13,9 +13,9 @@
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/tqutil/Keyboard.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
+#include "tqcore/uilibs/ui/mac/AppLoopMac.h"
 #include "tqcore/uilibs/ui/mac/AppMenuBar.h"
 #include "tqcore/uilibs/ui/mac/FlippedViews.h"
-#include "tqcore/uilibs/ui/mac/RunLoopBridge.h"
 #include "tqcore/uilibs/ui/mac/Screens.h"
 #include "tqcore/uilibs/ui/mac/SysColorsMac.h"
 
@@ -39,26 +39,6 @@ Point topLeft(NSRect rect) {
   p.x = int32_t(rect.origin.x);
   p.y = int32_t(mainDisplayHeight() - (rect.origin.y + rect.size.height));
   return p;
-}
-
-// Ends NSApp's modal run when it is w's: GNUstep raises on stopModal
-// without a modal run.
-void stopModalRunOf(NSWindow* w) {
-  if ([NSApp modalWindow] != w) return;
-  [NSApp stopModal];
-  // GNUstep's modal loop looks at the stop only once an event is queued and
-  // its run loop returned; a stop from a timer's call-out gives neither.
-  [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
-                                      location:NSZeroPoint
-                                 modifierFlags:0
-                                     timestamp:0
-                                  windowNumber:[w windowNumber]
-                                       context:nil
-                                       subtype:0
-                                         data1:0
-                                         data2:0]
-           atStart:NO];
-  ui::wakeAppLoop();
 }
 
 // The dialog's platform part: its view is the content view, its position
@@ -231,7 +211,7 @@ void MuDialogMac::runModal() {
   [NSApp runModalForWindow:window()];
 }
 
-void MuDialogMac::stopModal() { stopModalRunOf(window()); }
+void MuDialogMac::stopModal() { ui::stopModalRunOf(window()); }
 
 void MuDialogMac::hide() {
   const uint32_t flags = getDialogFlags();
@@ -471,7 +451,7 @@ bool MuDialogMac::windowShouldClose(NSWindow*) {
   const bool modal = (getDialogFlags() & Modal) != 0;
   NSWindow* w = window();
   // Hiding stopped the run already; this is for a dialog that stayed up.
-  if (close() && modal) stopModalRunOf(w);
+  if (close() && modal) ui::stopModalRunOf(w);
   return false;
 }
 

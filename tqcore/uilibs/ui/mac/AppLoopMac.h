@@ -79,6 +79,13 @@ private:
 // the filters.
 bool isApplicationDeactivatedEvent(NSEvent* event);
 
+// Ends NSApp's modal run when it is w's, else does nothing (GNUstep raises
+// on stopModal without a modal run). GNUstep's modal loop looks at its stop
+// only once an event is queued and its run loop returned, which a stop from
+// a timer's call-out or a signal handler's loop gives neither: so an
+// application-defined event for w is posted and the loop woken.
+void stopModalRunOf(NSWindow* w);
+
 class AppDelegate {
 public:
   // Clears the registration when it is this one.

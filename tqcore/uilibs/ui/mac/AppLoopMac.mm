@@ -347,6 +347,22 @@ void AppEventFilter::setRegistered(AppEventFilter* filter, bool on) {
   }
 }
 
+void stopModalRunOf(NSWindow* w) {
+  if (w == nil || [NSApp modalWindow] != w) return;
+  [NSApp stopModal];
+  [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
+                                      location:NSZeroPoint
+                                 modifierFlags:0
+                                     timestamp:0
+                                  windowNumber:[w windowNumber]
+                                       context:nil
+                                       subtype:0
+                                         data1:0
+                                         data2:0]
+           atStart:NO];
+  wakeAppLoop();
+}
+
 bool isApplicationDeactivatedEvent(NSEvent* event) {
   return [event type] == NSApplicationDefined && [event subtype] == kDeactivatedSubtype;
 }
