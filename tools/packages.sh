@@ -1,7 +1,7 @@
 # The Debian packages the build and the tests need; sourced by the scripts.
 # An entry "name=version" pins that version.
 TQ_PACKAGES=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libmbedtls-dev libpng-dev zlib1g-dev libpixman-1-dev
   locales-all openssl ca-certificates python3 curl
