@@ -5,7 +5,6 @@
 # fails the run and prints the reproducer's path.
 #
 #   tools/fuzz.sh [seconds] [target...]      e.g. tools/fuzz.sh 600 base64
-#   tools/fuzz.sh --build                    builds them, runs nothing
 #
 # Without seconds (or with "auto"), each target runs 20 s, shortened (to
 # 5 s at least) so that the whole run takes about TQ_FUZZ_BUDGET seconds
@@ -18,11 +17,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=auto
-build_only=0
-if [ "${1:-}" = --build ]; then
-  build_only=1
-  shift
-fi
 if [ $# -gt 0 ] && { [ "$1" = auto ] || [[ $1 =~ ^[0-9]+$ ]]; }; then
   seconds=$1
   shift
@@ -35,7 +29,6 @@ case $build in /*) ;; *) build=$build ;; esac
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_TESTS=OFF \
       -DTQ_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --target fuzz_all
-[ "$build_only" = 0 ] || exit 0
 
 if [ $# -gt 0 ]; then
   targets=("$@")
