@@ -10,6 +10,8 @@
 
 const char* __lsan_default_suppressions(void);
 const char* __lsan_default_options(void);
+void __lsan_disable(void);
+void __lsan_enable(void);
 
 const char* __lsan_default_suppressions(void) {
   return
@@ -31,3 +33,17 @@ const char* __lsan_default_suppressions(void) {
 const char* __lsan_default_options(void) {
   return "print_suppressions=0";
 }
+
+// What the shared libraries allocate as they load (the runtime registers
+// every class, category and selector of gnustep-base and of our own
+// Objective-C files then, some 500 blocks) is not checked at all: before any
+// library's initialiser runs (the program's preinit functions run first)
+// LeakSanitizer is turned off on the main thread, and on again by the first
+// initialiser of the program itself, so that its own static objects and
+// everything from main on are checked as before. Matching those blocks
+// against the suppressions above symbolized a stack in every process at
+// exit, some 0.3 s of CPU time each, hundreds of times in a test run.
+static void leakCheckOffWhileLibrariesLoad(void) { __lsan_disable(); }
+__attribute__((section(".preinit_array"), used)) static void (*const leakCheckOff)(void) =
+    leakCheckOffWhileLibrariesLoad;
+__attribute__((constructor(101))) static void leakCheckOnForTheProgram(void) { __lsan_enable(); }
