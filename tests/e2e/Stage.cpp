@@ -509,7 +509,7 @@ std::string Stage::outputDir() {
 
 std::string Stage::screenshot(const std::string& name) {
   if (display_.empty()) return error_ = "no display for the screenshot " + name, "";
-  char number[8];
+  char number[16];
   snprintf(number, sizeof number, "%02d-", ++shots_);
   std::string dir = outputDir();
   if (shots_ == 1) runCommand("rm -f " + shellQuote(dir) + "/*.png");
