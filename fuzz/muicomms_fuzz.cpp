@@ -89,23 +89,25 @@ struct World {
   }
 };
 
-// The complete lines of input as the server takes them (CRs dropped, cut
-// at a NUL); longLine tells whether a line over 1024 bytes ends the input.
+// The complete lines of input as the server takes them (a CR right before
+// the LF dropped, cut at a NUL); longLine tells whether a line over 1024
+// bytes, not counting that CR, ends the input.
 std::vector<std::string> linesOf(const std::string& input, bool& longLine) {
   std::vector<std::string> lines;
   std::string line;
   longLine = false;
-  for (char c : input) {
-    if (c == '\n') {
+  for (size_t i = 0; i < input.size(); i++) {
+    if (input[i] == '\n') {
       lines.push_back(line.substr(0, line.find('\0')));
       line.clear();
-    } else if (c != '\r') {
-      if (int(line.size()) >= mui::MuiComms::MaxLine) {
-        longLine = true;
-        break;
-      }
-      line += c;
+      continue;
     }
+    if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') continue;
+    if (int(line.size()) >= mui::MuiComms::MaxLine) {
+      longLine = true;
+      break;
+    }
+    line += input[i];
   }
   return lines;
 }

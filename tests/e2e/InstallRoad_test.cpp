@@ -3,17 +3,20 @@
 // and the fake system tools. "Accept and Install" through both downloads
 // and the installation to the sign-in choice, "noSignIn", the launch and
 // the exit; then the failures: the installer's status 3, a missing server
-// package, each with "retry" back to the initial page. Each runs headless
+// package, each with "retry" back to the initial page, and after status 3
+// a second installation to the sign-in choice. Each runs headless
 // and on GNUstep; there the download page's full bar shows the accent
 // colour from end to end in a screenshot. After every run no log holds a
 // secret and nothing outside the namespace changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -289,10 +292,14 @@ TEST_P(Road, AsUserWithoutTheSudoRuleElevationFails) {
   retry();
 }
 
-TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
+TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryInstallsAgain) {
   Stage::Options options = this->options();
   options.variant = "status3";
+  options.hold = true;
   ASSERT_TRUE(stage.start(options)) << stage.error();
+  // The first round goes through unheld.
+  const std::string held[] = {kViewerFile, kServerFile, "installer"};
+  for (const std::string& name : held) stage.release(name);
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
   ASSERT_TRUE(stage.click("initial.install"));
   ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
@@ -314,6 +321,26 @@ TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryStartsAgain) {
   EXPECT_EQ("1\n\n", stage.modal().ask("click messagebox.main.buttons.ok"));
   EXPECT_EQ("1\n\n", stage.ui().readAnswer("click SetupDlg.error.cmdOutBtn"));
   retry();
+
+  // A second round, held at each step, with a package that installs: its
+  // download and install pages are new ones beside the retired first ones
+  // of the same names, and each is seen on screen.
+  for (const std::string& name : held) unlink(stage.outside("/tmp/e2e/srv/release/" + name).c_str());
+  std::string file = std::string("/download/file/ploxa.files/") + kServerFile;
+  std::string ok = testsupport::readFile(stage.outside("/tmp/e2e/srv/ok" + file));
+  ASSERT_FALSE(ok.empty());
+  std::ofstream(stage.outside("/tmp/e2e/srv/status3" + file), std::ios::binary | std::ios::trunc) << ok;
+  ASSERT_TRUE(stage.click("initial.install"));
+  ASSERT_TRUE(waitForProgress("download", "Viewer", 0)) << stage.error();
+  show("download");
+  stage.release(kViewerFile);
+  ASSERT_TRUE(waitForProgress("download", "Server", 0)) << stage.error();
+  stage.release(kServerFile);
+  ASSERT_TRUE(waitForProgress("install", "Server", 20)) << stage.error();
+  show("install");
+  stage.release("installer");
+  ASSERT_TRUE(stage.waitForPage("signInChoose", 120)) << stage.error();
+  show("signInChoose");
 }
 
 TEST_P(Road, MissingServerPackageEndsOnTheErrorPage) {

@@ -6,6 +6,18 @@
 
 namespace mui {
 
+namespace {
+
+// True when element and every ancestor up to, not including, top is visible.
+bool shownBelow(const MuElement* element, const MuContainer* top) {
+  for (const MuElement* e = element; e && e != top; e = e->getParent()) {
+    if (!e->isVisible()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool MuContainer::isLocked() const {
   if (MuElement::isLocked()) return true;
   int count = getChildCount();
@@ -44,6 +56,7 @@ MuElement* MuContainer::findByPath(const char* path) {
   const char* dot = strchr(path, '.');
   size_t headLength = dot ? size_t(dot - path) : strlen(path);
   const char* rest = dot ? dot + 1 : nullptr;
+  MuElement* firstHidden = nullptr;
   int count = getChildCount();
   for (int i = 0; i < count; i++) {
     MuElement* child = getChild(i);
@@ -55,9 +68,11 @@ MuElement* MuContainer::findByPath(const char* path) {
     } else if (strlen(id) == headLength && strncmp(id, path, headLength) == 0) {
       found = child->findByPath(rest);
     }
-    if (found) return found;
+    if (!found) continue;
+    if (shownBelow(found, this)) return found;
+    if (!firstHidden) firstHidden = found;
   }
-  return nullptr;
+  return firstHidden;
 }
 
 void MuContainer::relayout() { layoutChildren(); }

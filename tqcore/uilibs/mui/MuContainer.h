@@ -22,9 +22,12 @@ public:
   void applyStyle() override;
   // Splits path at its first '.': a child without id is asked with the whole
   // path (unnamed children are transparent); a child whose id equals the head
-  // is asked with the rest. The first non-null answer in child order wins, so
-  // a head whose child lacks the rest lets the search go on. A null path
-  // answers the container itself. findByPath("buttons.ok").
+  // is asked with the rest; a head whose child lacks the rest lets the
+  // search go on. Of the matches, the first in child order that is shown
+  // below this container wins, else the first: among same-named siblings
+  // (a pager's retired page and its successor) the one on screen, and the
+  // only match wherever names are unique. A null path answers the container
+  // itself. findByPath("buttons.ok").
   MuElement* findByPath(const char* path) override;
   // layoutChildren.
   void relayout() override;

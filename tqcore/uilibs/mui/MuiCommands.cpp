@@ -138,7 +138,9 @@ std::string targetCommand(const Words& words) {
     return pointerCommand(words, target);
   }
   if (command == "pressenter" || command == "settext") {
-    if (!words.hasRest) return kFail;
+    // Return needs no text after the target; a text to set does, even an
+    // empty one ("settext d.e " clears it).
+    if (command == "settext" && !words.hasRest) return kFail;
     return target->performCommand(command.c_str(), words.rest.c_str()) ? kOk : kFail;
   }
   if (command == "close") {

@@ -101,10 +101,13 @@ MuiCommsConn::Step MuiCommsConn::collect(rdr::InStream& in) {
       uint8_t c = *p;
       if (c == '\n') {
         consume(in, p + 1);
+        // A CR right before the LF is dropped; one anywhere else stays.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         return LineReady;
       }
-      if (c == '\r') continue;
-      if (int(line.size()) >= MuiComms::MaxLine) {
+      // A CR may be the one before the LF: it may stand one byte past the
+      // limit until the next byte shows whether it stays.
+      if (line.size() >= size_t(MuiComms::MaxLine) + (c == '\r' ? 1 : 0)) {
         consume(in, p);
         return TooLong;
       }

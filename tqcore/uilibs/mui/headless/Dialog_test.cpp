@@ -15,6 +15,14 @@
 #include "tqcore/base/io/IoRunLoopManager.h"
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/base/plat/Timer.h"
+#include "tqcore/uilibs/mui/MoveCallbacks.h"
+#include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuCheck.h"
+#include "tqcore/uilibs/mui/MuChoice.h"
+#include "tqcore/uilibs/mui/MuEdit.h"
+#include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuList.h"
+#include "tqcore/uilibs/mui/MuStatic.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
@@ -236,6 +244,36 @@ TEST_F(Dialog, ARefusingCloseCallbackKeepsTheDialogOpen) {
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(recorder.log, std::vector<std::string>{"dlg:3"});
   dialog->setObserver(&recorder, false);
+}
+
+TEST_F(Dialog, ReadyMadeMoveCallbacksLeaveButtonsOrEveryControlToClicks) {
+  MuLayout* panel = MuLayout::create(dialog.get(), "panel", MuLayout::Vertical);
+  MuCheck* check = MuCheck::create(panel, "check", "Check", 0);
+  struct Case {
+    const char* what;
+    MuElement* element;
+    bool exceptButtons;
+    bool exceptControls;
+  } cases[] = {
+      {"the background", nullptr, true, true},
+      {"a layout", panel, true, true},
+      {"a static text", MuStatic::create(panel, "text", "Text", 0), true, true},
+      {"an edit", MuEdit::create(panel, "edit", "Edit", 0, 0), true, true},
+      {"a choice", MuChoice::create(panel, "choice", "Choice", 0), true, true},
+      {"a button", MuButton::create(panel, "ok", "OK", 0, 0), false, false},
+      {"a link", MuButton::create(panel, "link", "Link", 2, 0), false, false},
+      {"a check box", check, true, false},
+      {"a radio button", MuCheck::create(panel, "radio", "Radio", 1, check), true, false},
+      {"a list", MuList::create(panel, "list", 0, 0), true, false},
+  };
+  MuDialog::MoveCallback& exceptButtons = MoveCallbackExceptButtons::instance();
+  MuDialog::MoveCallback& exceptControls = MoveCallbackExceptControls::instance();
+  for (const Case& c : cases) {
+    EXPECT_EQ(exceptButtons.canMove(dialog.get(), c.element, Point{5, 5}), c.exceptButtons) << c.what;
+    EXPECT_EQ(exceptControls.canMove(dialog.get(), c.element, Point{5, 5}), c.exceptControls) << c.what;
+  }
+  EXPECT_EQ(&MoveCallbackExceptButtons::instance(), &exceptButtons);
+  EXPECT_EQ(&MoveCallbackExceptControls::instance(), &exceptControls);
 }
 
 TEST_F(Dialog, CopyToClipboardFillsTheProcessClipboard) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,67 @@ TEST(MuiCommands, TypedTextsAreLoggedByTheirLength) {
       {"settextx d.pw secret", "settextx d.pw secret"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.logged, muiCommandLogText(c.line)) << c.line;
+}
+
+// An element that takes every typed command and records what reached it.
+struct TypedCommands : MuElement {
+  TypedCommands(MuContainer* parent, const char* id) : MuElement(parent, id, nullptr) {}
+  int performCommand(const char* command, const char* argument) override {
+    got.push_back(std::string(command) + "|" + (argument ? argument : "<null>"));
+    return 1;
+  }
+  std::vector<std::string> got;
+};
+
+TEST_F(MuiCommsTest, TypedLinesReachTheElementWithOnlyTheCrBeforeTheLfDropped) {
+  TypedCommands* element = test::adopt(dialog.get(), new TypedCommands(dialog.get(), "typed"));
+  MuiComms comms(nullptr, -1, -1);
+  const std::string longText(MuiComms::MaxLine - strlen("settext demo.typed "), 'x');
+  struct Case {
+    std::string first;   // sent and answered before second is sent
+    std::string second;  // the end of the line
+    std::string answer;  // to second
+    std::vector<std::string> got;
+  } cases[] = {
+      {"", "pressenter demo.typed\n", "1\n\n", {"pressenter|"}},
+      {"", "pressenter demo.typed\r\n", "1\n\n", {"pressenter|"}},
+      {"", "pressenter demo.typed \n", "1\n\n", {"pressenter|"}},
+      {"", "settext demo.typed\n", "0\n\n", {}},
+      {"", "settext demo.typed a\rb\n", "1\n\n", {"settext|a\rb"}},
+      {"", "settext demo.typed a\rb\r\n", "1\n\n", {"settext|a\rb"}},
+      {"", "settext demo.typed a\r\r\n", "1\n\n", {"settext|a\r"}},
+      {"", "settext demo.typed \rb\n", "1\n\n", {"settext|\rb"}},
+      // A CR at the end of what has come so far waits for the next byte.
+      {"settext demo.typed ab\r", "\n", "1\n\n", {"settext|ab"}},
+      {"settext demo.typed ab\r", "c\n", "1\n\n", {"settext|ab\rc"}},
+      // The longest line, with and without its CR; one byte more is too long.
+      {"", "settext demo.typed " + longText + "\r\n", "1\n\n", {"settext|" + longText}},
+      {"settext demo.typed " + longText + "\r", "\n", "1\n\n", {"settext|" + longText}},
+      {"settext demo.typed " + longText + "\r", "x\n", "0\n\n", {}},
+      {"", "settext demo.typed " + longText + "\r\r\n", "0\n\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + c.second);
+    element->got.clear();
+    int fd = connect(comms);
+    if (!c.first.empty()) {
+      // Behind an answered command, so that the line's start has been read.
+      std::string partial = "version\n" + c.first;
+      ASSERT_EQ(ssize_t(partial.size()), send(fd, partial.data(), partial.size(), 0));
+      std::string answer;
+      ASSERT_TRUE(testsupport::runUntil(manager, [&] {
+        char chunk[16];
+        ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) answer.append(chunk, size_t(n));
+        return answer == "1\n\n";
+      })) << answer;
+    }
+    std::string line = c.second.substr(0, c.second.size() - 1);
+    EXPECT_EQ(c.answer, ask(fd, line));
+    EXPECT_EQ(c.got, element->got);
+    close(fd);
+    ASSERT_TRUE(testsupport::runUntil(manager, [&] { return comms.connectionCount() == 0; }));
+  }
 }
 
 TEST_F(MuiCommsTest, ListensOnAPrivateSocketUntilToldOff) {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/mui/MuiCommands.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuPagerHeadless.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
@@ -119,6 +121,37 @@ TEST_F(Pager, SelectCommandShowsOnlyPagesThatExist) {
   pager->setLocked(true);
   EXPECT_EQ(pager->performCommand("select", "1"), 0);
   EXPECT_EQ(pager->getCurrent(), 0);
+}
+
+// A page that was replaced keeps its place and its name in the pager, as the
+// wizard's retired pages do: a path reaches the page on screen, and the
+// first of the same-named pages while none of them shows.
+TEST_F(Pager, PathsReachTheShownOneOfSameNamedPages) {
+  MuElement* retired = MuButton::create(static_cast<MuContainer*>(pages[1]), "next", "Next", 0, 0);
+  MuLayout* again = MuLayout::create(pager, "two", MuLayout::Vertical);
+  MuElement* current = MuButton::create(again, "next", "Next", 0, 0);
+  struct Case {
+    int page;
+    MuElement* page2;
+    MuElement* next;
+  } cases[] = {
+      {1, pages[1], retired},
+      {3, again, current},
+      {0, pages[1], retired},
+      {2, pages[1], retired},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.page));
+    pager->setPage(c.page);
+    EXPECT_EQ(dialog->findByPath("pager.two"), c.page2);
+    EXPECT_EQ(dialog->findByPath("pager.two.next"), c.next);
+    EXPECT_EQ(findMuiTarget("dlg.pager.two.next"), c.next);
+  }
+  // Automation drives the shown page's button.
+  pager->setPage(3);
+  EXPECT_EQ(runMuiCommand("click dlg.pager.two.next"), "1\n\n");
+  EXPECT_EQ(recorder.take(), std::vector<std::string>{"next:1"});
+  EXPECT_EQ(runMuiCommand("state dlg.pager.two").find("shown 1\n"), 0u);
 }
 
 TEST_F(Pager, PickedTabShowsAndNotifies) {

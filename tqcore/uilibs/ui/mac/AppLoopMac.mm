@@ -254,8 +254,9 @@ AppLoopImpl::AppLoopImpl() {
   if ([screens count] > 0)
     displayScaleValue = static_cast<int>([[screens objectAtIndex:0] backingScaleFactor]);
   if (!([NSApp isKindOfClass:[AppLoopAppOC class]] && NSApp == oc))
-    plat::AssertionFail("[NSApp isKindOfClass:[AppLoopAppOC class]] && NSApp == oc",
-                        "tqcore/uilibs/ui/mac/AppLoopImpl", __LINE__);
+    plat::assertionFailed(
+        plat::AssertionFail("[NSApp isKindOfClass:[AppLoopAppOC class]] && NSApp == oc",
+                            "tqcore/uilibs/ui/mac/AppLoopImpl", __LINE__));
   [oc setDelegate:oc];
   [[NSNotificationCenter defaultCenter] addObserver:oc
                                            selector:@selector(resignedActive:)

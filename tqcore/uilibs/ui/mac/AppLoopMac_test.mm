@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "gnustep/AppKitCompat.h"
+#include "gnustep/AppStartup.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/loc/LocaleSetter.h"
@@ -480,6 +481,20 @@ TEST(AppLoopMac, FailedRelaunchIsReportedAndEndsAStartingProcess) {
         _exit(3);
       },
       ::testing::ExitedWithCode(1), "URL too long");
+}
+
+TEST(AppLoopMac, AnotherApplicationObjectMadeFirstIsAFatalAssertion) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        os::AutoreleasePool pool;
+        TqSharedApplication([NSApplication class]);
+        ui::AppLoop loop;
+        fprintf(stderr, "the loop was built\n");
+        _exit(0);
+      },
+      "Assertion '\\[NSApp isKindOfClass:\\[AppLoopAppOC class\\]\\] && NSApp == oc' failed at "
+      "tqcore/uilibs/ui/mac/AppLoopImpl:");
 }
 
 TEST(AppMenuStrings, TextsInEveryLanguage) {
