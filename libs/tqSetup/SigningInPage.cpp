@@ -73,6 +73,8 @@ void SigningInPage::openPortal() {
 
 SigningInPage::~SigningInPage() { timeoutTimer_.cancel(); }
 
+void SigningInPage::left() { timeoutTimer_.cancel(); }
+
 void SigningInPage::retire() {
   timeoutTimer_.cancel();
   Page::retire();
