@@ -8,7 +8,6 @@
 
 #include "libs/tqSetup/SetupComms.h"
 #include "libs/tqSetup/SetupShared.h"
-#include "libs/tqSetup/SignInUri.h"
 #include "libs/tqSetup/UiHooks.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
@@ -18,8 +17,6 @@
 #include "tqcore/libs/product/Init.h"
 
 namespace tqSetup {
-
-plat::String redactUri(const char* uri) { return plat::String(redactedUrl(uri).c_str()); }
 
 plat::String readUriFrom(int fd) {
   std::string text;

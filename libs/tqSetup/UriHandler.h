@@ -22,12 +22,6 @@ int uriHandlerMain(char** argv);
 // plat::Exception "Unsupported URI scheme %s" (the scheme, or empty).
 void checkHandoffUri(const char* uri);
 
-// uri with the value of every query item replaced by "<redacted>", for
-// logs: the query of the scheme's URIs carries the sign-in ticket. Items
-// after a "?" inside the fragment are redacted too.
-//   "x://h/p?ticket=abc&b=1#f" gives "x://h/p?ticket=<redacted>&b=<redacted>#f".
-plat::String redactUri(const char* uri);
-
 // Reads the URI that "-uri -" passes on fd: at most 8192 bytes, up to the
 // end of input, a final line feed removed. Longer input throws
 // plat::Exception "URI too long".

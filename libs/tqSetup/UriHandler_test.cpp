@@ -1,6 +1,5 @@
-// The log form of a hand-off URI keeps no query value; "-uri -" reads at
-// most 8192 bytes from standard input; only the application's scheme is
-// handed on.
+// "-uri -" reads at most 8192 bytes from standard input; only the
+// application's scheme is handed on.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,22 +11,6 @@
 
 namespace tqSetup {
 namespace {
-
-TEST(UriHandler, RedactsEveryQueryValue) {
-  struct Case {
-    const char* uri;
-    const char* redacted;
-  } cases[] = {
-      {"x://h/p?ticket=abc&b=1#f", "x://h/p?ticket=<redacted>&b=<redacted>#f"},
-      {"x://h/p?a;b=2&=3&c", "x://h/p?a;b=<redacted>&=<redacted>&c"},
-      {"x://h/p?t=a=b", "x://h/p?t=<redacted>"},
-      // A "?" in the fragment: redacted too, on the safe side.
-      {"x://h/p#f?t=1", "x://h/p#f?t=<redacted>"},
-      {"x://h/p", "x://h/p"},
-      {"x://h/p?", "x://h/p?"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.redacted, std::string(redactUri(c.uri).str())) << c.uri;
-}
 
 std::string readThroughPipe(const std::string& input) {
   int fds[2];
