@@ -941,6 +941,10 @@ TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   EXPECT_EQ(std::string::npos, mui::runMuiCommand("state SetupDlg.settings.pwd.clear").find(phrase));
   // The server lacks "SYSTEM_AUTH": system authentication cannot be chosen.
   EXPECT_EQ(0, press(*dlg_, "sysAuth", "1"));
+  // The offered phrase can be copied.
+  mui::setHeadlessClipboard("");
+  EXPECT_EQ(1, press(*dlg_, "pwd.clipboardBtn"));
+  EXPECT_EQ(phrase, mui::headlessClipboard());
 
   pwd->getShownEdit()->setText("12345");
   EXPECT_EQ(1, press(*dlg_, "launch"));
