@@ -541,7 +541,12 @@ TEST(UriHandoff, FailureShowsTheErrorBoxOnGnustep) {
     EXPECT_FALSE(run.ended()) << "ended without a box: " << run.err();
     EXPECT_FALSE(focused.empty());
     EXPECT_TRUE(contains(run.err(), c.details)) << run.err();
-    testsupport::runCommand("xdotool key Return");
+    // OK; again while the box may not take keys yet.
+    for (int i = 0; i < 15 && !run.ended(); i++) {
+      testsupport::runCommand("xdotool key Return");
+      for (int j = 0; j < 20 && !run.ended(); j++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(1, run.wait()) << run.err();
     EXPECT_FALSE(contains(run.err(), "ssertion")) << run.err();
   }
