@@ -1,12 +1,13 @@
 // The process entry of ploxaconnectsetup. One executable, three modes,
 // chosen by the first argument: "-helper" runs the privileged helper,
-// "-uri" hands a URI over to the running wizard, anything else is the
-// wizard. A second wizard start only raises the running one (through
-// "SetupComms") and ends with 0. A plat::Exception that reaches here is
-// logged on "SetupApp" ("[type] message"), shown, and the exit code is 1
-// (0 when a signal closes the box).
+// "-uri" hands a URI over to the running wizard (a failure is shown in an
+// error box and ends with 1), anything else is the wizard. A second wizard
+// start only raises the running one (through "SetupComms") and ends with 0.
+// A plat::Exception that reaches here is logged on "SetupApp" ("[type]
+// message"), shown, and the exit code is 1 (0 when a signal closes the box).
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "tqcore/base/tqutil/Usage.h"
 #include "tqcore/libs/product/Init.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
+#include "tqcore/uilibs/mui/headless/UiApp.h"
 #include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace {
@@ -126,11 +128,38 @@ private:
   bool got_ = false;
 };
 
+// The error box of the "-uri" hand-off. The browser starts that mode, so
+// its user has no terminal: the box shows on the back-end the wizard would
+// choose (GNUstep when a display opens, headless otherwise), and on GNUstep
+// the text goes to standard error as well, for whatever started it. The
+// display is touched only here, when there is something to show.
+void handoffErrorBox(const char* text) {
+  try {
+    if (uiapp::chooseBackend(false) == uiapp::BackendGnustep) {
+      fprintf(stderr, "%s\n", text);
+      fflush(stderr);
+      // The shared application on the display, made as the wizard makes it.
+      uiapp::makeAppLoop();
+      ErrorBoxSignals signals;
+      uiapp::errorMsgBox(text);
+      return;
+    }
+  } catch (const plat::Exception& e) {
+    // No usable display after all ("TQ_UI" says what cannot be): the
+    // headless box still tells.
+    tqSetup::setupAppLog().error("%s", e.displayText().str());
+  }
+  mui::errorMsgBoxHeadless(text);
+}
+
 int run(int argc, char** argv) {
   product::setVersion("2.2.1 (r51360)", "2.2.1.51360");
   if (argc > 1 && argv[0]) {
     if (strcmp(argv[1], "-helper") == 0) return tqSetup::adminHelperMain(argv);
-    if (strcmp(argv[1], "-uri") == 0) return tqSetup::uriHandlerMain(argv);
+    if (strcmp(argv[1], "-uri") == 0) {
+      tqSetup::setUiHooks({&handoffErrorBox, nullptr});
+      return tqSetup::uriHandlerMain(argv);
+    }
   }
   return runWizard(argv);
 }

@@ -2,8 +2,7 @@
 // (a 32-bit length and the URI, at most 8192 bytes), and the URI text the
 // "-uri" entry checks before it connects: the first byte picks which. No
 // crash; an accepted body is never longer than the limit and is valid
-// UTF-8; a URI the entry accepts has the application's scheme; the
-// redacted form for the log keeps no query value.
+// UTF-8; a URI the entry accepts has the application's scheme.
 // fuzz-link: tqSetup
 #include <cstdint>
 #include <cstring>
@@ -40,23 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tqSetup::checkHandoffUri(text.c_str());
     FUZZ_CHECK(strncasecmp(text.c_str(), tqSetup::UrlScheme, strlen(tqSetup::UrlScheme)) == 0);
   } catch (const plat::Exception&) {
-  }
-  // In the redacted form every query item with a value holds the marker.
-  std::string redacted = tqSetup::redactUri(text.c_str()).str();
-  size_t query = redacted.find('?');
-  FUZZ_CHECK((query == std::string::npos) == (text.find('?') == std::string::npos));
-  if (query != std::string::npos) {
-    size_t end = redacted.find('#', query);
-    if (end == std::string::npos) end = redacted.size();
-    size_t pos = query + 1;
-    while (pos <= end) {
-      size_t next = redacted.find_first_of("&;", pos);
-      if (next == std::string::npos || next > end) next = end;
-      std::string item = redacted.substr(pos, next - pos);
-      size_t eq = item.find('=');
-      FUZZ_CHECK(eq == std::string::npos || item.substr(eq + 1) == "<redacted>");
-      pos = next + 1;
-    }
   }
   return 0;
 }

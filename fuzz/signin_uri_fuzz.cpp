@@ -1,7 +1,6 @@
 // The URI that comes back at the end of signing in, as the apply-token page
 // checks it: no crash; an accepted URI is of the endpoint "install", carries
-// the expected state (or none when no state was made) and both tickets; and
-// the redacted form of any address keeps no query value.
+// the expected state (or none when no state was made) and both tickets.
 // fuzz-link: tqSetup
 #include <cstdint>
 #include <cstring>
@@ -39,10 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.find('\0') != std::string::npos) return 0;
   check(text, "AbCdEfGh-_0");
   check(text, nullptr);
-  std::string redacted = tqSetup::redactedUrl(text.c_str());
-  size_t query = text.find('?');
-  FUZZ_CHECK((query == std::string::npos) == (redacted.find('?') == std::string::npos));
-  if (query != std::string::npos)
-    FUZZ_CHECK(redacted.compare(0, query, text, 0, query) == 0);
   return 0;
 }

@@ -481,7 +481,8 @@ TEST(Backend, ImpossibleChoiceEndsWithOne) {
 }
 
 // The modes that show no window never connect to X, even with DISPLAY set:
-// their errors go to standard error.
+// their errors go to standard error. The hand-off touches the display only
+// to show a failure.
 TEST(Entry, ModesWithoutAWindowNeverConnectToX) {
   testsupport::FakeXDisplay fake;
   ASSERT_NE("", fake.display());
@@ -493,8 +494,6 @@ TEST(Entry, ModesWithoutAWindowNeverConnectToX) {
       {{"-help"}, " 2.2.1 (r51360) ", ""},
       {{"--help"}, " 2.2.1 (r51360) ", ""},
       {{"-NoSuchSetting=1"}, "", "NoSuchSetting"},
-      {{"-uri", "other://x"}, "", "Unsupported URI scheme other"},
-      {{"-uri", "com.ploxa.ploxaconnectsetup://x"}, "", "Error contacting"},
   };
   for (const Case& c : cases) {
     Exe run(c.args, "", nullptr, env);
@@ -502,7 +501,55 @@ TEST(Entry, ModesWithoutAWindowNeverConnectToX) {
     EXPECT_TRUE(contains(run.out(), c.out)) << run.out();
     EXPECT_TRUE(contains(run.err(), c.err)) << run.err();
   }
+  {
+    FakeWizard wizard(std::string("\x5e\x7c\xbc\x03", 4));
+    Exe handedOver({"-uri", "com.ploxa.ploxaconnectsetup://x"}, "", nullptr, env);
+    EXPECT_EQ(0, handedOver.wait()) << handedOver.err();
+  }
   EXPECT_EQ(0, fake.connections());
+  // A failure with a display that does not open: the headless box.
+  Exe failed({"-uri", "other://x"}, "", nullptr, env);
+  EXPECT_EQ(1, failed.wait());
+  EXPECT_TRUE(contains(failed.err(), "Unsupported URI scheme other")) << failed.err();
+}
+
+// A hand-off that cannot reach a wizard shows "Error contacting ..." in an
+// error box on GNUstep when a display opens (the browser starts it: there is
+// no terminal), until OK ends it with 1.
+TEST(UriHandoff, FailureShowsTheErrorBoxOnGnustep) {
+  REQUIRE_DISPLAY();
+  struct Case {
+    const char* handshake;  // of a fake wizard; null: none listens
+    const char* uri;
+    const char* details;
+  } cases[] = {
+      {nullptr, "com.ploxa.ploxaconnectsetup://x", "Error contacting"},
+      {"\x5e\x7c\xbc\x04", "com.ploxa.ploxaconnectsetup://x", "SetupComms version mismatch"},
+      {"\x5e\x7c\xbc\x03", "other://x", "Unsupported URI scheme other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.details);
+    std::unique_ptr<FakeWizard> fake(c.handshake ? new FakeWizard(std::string(c.handshake, 4))
+                                                 : nullptr);
+    Exe run({"-uri", c.uri}, "", nullptr, {"DISPLAY=" + realDisplay()});
+    // The box is the only window that takes the input focus.
+    std::string focused;
+    for (int i = 0; i < 60 && focused.empty() && !run.ended(); i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      focused = testsupport::runCommand("xdotool getwindowfocus 2>/dev/null");
+    }
+    EXPECT_FALSE(run.ended()) << "ended without a box: " << run.err();
+    EXPECT_FALSE(focused.empty());
+    EXPECT_TRUE(contains(run.err(), c.details)) << run.err();
+    // OK; again while the box may not take keys yet.
+    for (int i = 0; i < 15 && !run.ended(); i++) {
+      testsupport::runCommand("xdotool key Return");
+      for (int j = 0; j < 20 && !run.ended(); j++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(1, run.wait()) << run.err();
+    EXPECT_FALSE(contains(run.err(), "ssertion")) << run.err();
+  }
 }
 
 // The wizard on GNUstep, in the test program's display.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -37,7 +38,7 @@ bool BootstrapProgress::addDiscovery(const std::string& uri) {
     return true;
   }
   if (usedDiscovery_.count(uri)) return false;
-  vlog.debug("Adding Discovery URI: %s", uri.c_str());
+  vlog.debug("Adding Discovery URI: %s", io::redactUrl(uri).c_str());
   discoveryToTry_.push_back(uri);
   return true;
 }
@@ -53,7 +54,7 @@ bool BootstrapProgress::addBootstrap(const std::string& uri, uint32_t index) {
     return true;
   }
   if (usedBootstrap_.count(uri)) return false;
-  vlog.debug("Adding Bootstrap URI: %s", uri.c_str());
+  vlog.debug("Adding Bootstrap URI: %s", io::redactUrl(uri).c_str());
   bootstrapToTry_.push_back(Entry{uri, index, generation_});
   return true;
 }
@@ -115,7 +116,7 @@ void BootstrapProgress::blacklistCurrent() {
   std::string prefix = currentBootstrap_.substr(0, n);
   auto end = std::remove_if(bootstrapToTry_.begin(), bootstrapToTry_.end(), [&](const Entry& e) {
     if (e.uri.compare(0, n, prefix) != 0) return false;
-    vlog.debug("Request failed, blacklisting %s", e.uri.c_str());
+    vlog.debug("Request failed, blacklisting %s", io::redactUrl(e.uri).c_str());
     usedBootstrap_.insert(e.uri);
     return true;
   });
@@ -125,7 +126,7 @@ void BootstrapProgress::blacklistCurrent() {
 void BootstrapProgress::discardSiblings() {
   auto end = std::remove_if(bootstrapToTry_.begin(), bootstrapToTry_.end(), [&](const Entry& e) {
     if (int32_t(e.index) != currentIndex_ || e.generation != generation_) return false;
-    vlog.debug("Request succeeded, discarding %s", e.uri.c_str());
+    vlog.debug("Request succeeded, discarding %s", io::redactUrl(e.uri).c_str());
     usedBootstrap_.insert(e.uri);
     return true;
   });

@@ -5,6 +5,7 @@
 #include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/VendorConfig.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/LogSrc.h"
 
 namespace hosted {
@@ -98,7 +99,7 @@ void HostedBootstrap::attempt() {
   }
   const char* uri = progress_.nextBootstrap(preferred);
   request_.reset(new BootstrapRequest(hostedConfig_, client_, this, uri));
-  logSrc().debug("Trying %s...", uri);
+  logSrc().debug("Trying %s...", io::redactUrl(uri).c_str());
 }
 
 void HostedBootstrap::bootstrapDone(BootstrapRequest*,

@@ -8,6 +8,7 @@
 #include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/VendorConfig.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/os/SysInfo.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -125,7 +126,7 @@ void HostedBootstrapInfo::fetchNext() {
     bootstrapToTry_.pop_back();
     request_.reset();
     request_.reset(new BootstrapRequest(hostedConfig_, client_, this, uri.c_str()));
-    vlog.debug("Trying %s...", uri.c_str());
+    vlog.debug("Trying %s...", io::redactUrl(uri).c_str());
     return;
   }
   handOutNext();

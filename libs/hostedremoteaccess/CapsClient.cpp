@@ -6,6 +6,7 @@
 
 #include "libs/hosted/BootstrapConfig.h"
 #include "libs/hosted/VendorConfig.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/LogSrc.h"
 
@@ -62,7 +63,7 @@ void CapsClient::forgetUrl(unsigned index) {
 void CapsClient::recordNewUrl(unsigned index, const char* url, uint32_t maxBackoffSecs,
                               const BootstrapParameters& parameters) {
   checkIndex(index);
-  vlog.debug("Recording new URL for %s: %s", keys[index], url);
+  vlog.debug("Recording new URL for %s: %s", keys[index], io::redactUrl(url).c_str());
   if (recordedUrl_[index] != url) recordedUrl_[index] = url;
   maxBackoffSecs_ = maxBackoffSecs;
   published_ = parameters;

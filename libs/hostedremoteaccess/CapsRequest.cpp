@@ -11,6 +11,7 @@
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -280,7 +281,7 @@ bool CapsRequest::followRedirect(const char* location) {
     vlog.error("%s", refusal.c_str());
     return false;
   }
-  vlog.debug("Following redirect to %s", location);
+  vlog.debug("Following redirect to %s", io::redactUrl(location).c_str());
   redirects_++;
   try {
     attempt(target);

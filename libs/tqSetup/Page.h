@@ -35,6 +35,10 @@ public:
   // reaches the controller afterwards.
   virtual void retire();
   bool retired() const { return retired_; }
+  // The controller has shown another page in this one's place. Pages whose
+  // timers belong to their being shown override it to stop them; the page
+  // stays in its slot.
+  virtual void left() {}
 
   mui::MuLayout* layout() const { return layout_; }
   SetupDlg* controller() const { return controller_; }

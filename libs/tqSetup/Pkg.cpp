@@ -13,6 +13,7 @@
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -100,7 +101,7 @@ Pkg::Pkg(AdminHelperClient* helperClient, http::HttpClient* httpClient, const ch
 Pkg::~Pkg() { helperClient_->forget(static_cast<AdminHelperClient::RunCmdCallback*>(this)); }
 
 void Pkg::startDownload(DownloadCallback* cb) {
-  vlog.info("Downloading %s from %s", name_.c_str(), uri_.c_str());
+  vlog.info("Downloading %s from %s", name_.c_str(), io::redactUrl(uri_).c_str());
   downloadCb_ = cb;
   try {
     download_.reset();

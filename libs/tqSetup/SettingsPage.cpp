@@ -70,7 +70,7 @@ SettingsPage::SettingsPage(SetupDlg* controller) : Page(controller, "settings") 
                                     svr::authMethodDisplayName(PloxaAuth).str(),
                                     mui::MuCheck::Radio);
   pwdRow_ = gapRow(inner_);
-  password_.reset(new muimisc::ClearTextPassword(pwdRow_, "pwd", nullptr, false));
+  password_.reset(new muimisc::ClearTextPassword(pwdRow_, "pwd", nullptr, true));
   sysAuth_ = mui::MuCheck::create(inner_, "sysAuth", svr::authMethodDisplayName(SystemAuth).str(),
                                   mui::MuCheck::Radio, ploxaAuth_);
   sysAuthRow_ = gapRow(inner_);

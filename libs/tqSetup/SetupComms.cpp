@@ -5,6 +5,7 @@
 #include "libs/tqSetup/SetupDlg.h"
 #include "libs/tqSetup/UiHooks.h"
 #include "libs/tqSetup/UriHandler.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/NamedPipeListener.h"
 #include "tqcore/base/plat/Exception.h"
@@ -99,7 +100,7 @@ bool SetupComms::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc
     try {
       dlg_->uriReceived(uri.str());
     } catch (const plat::Exception& e) {
-      logSrc().error("Error handling URI '%s': %s", redactUri(uri.str()).str(),
+      logSrc().error("Error handling URI '%s': %s", io::redactUrl(uri.str()).c_str(),
                      e.displayText().str());
     }
   }

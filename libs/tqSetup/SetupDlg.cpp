@@ -187,6 +187,9 @@ void SetupDlg::showPage(Page* page) {
   int index = 0;
   while (index < count && pager_->getChild(index) != page->layout()) index++;
   pager_->setPage(index);
+  Page* previous = current_;
+  current_ = page;
+  if (previous && previous != page) previous->left();
 }
 
 template <typename P>
@@ -204,6 +207,7 @@ void SetupDlg::dropPage(std::unique_ptr<P>& slot) {
 }
 
 void SetupDlg::retire(std::unique_ptr<Page> page) {
+  if (page.get() == current_) current_ = nullptr;
   page->retire();
   retiredPages_.push_back(std::move(page));
   retireTimer_.start(0);

@@ -196,6 +196,9 @@ private:
   std::unique_ptr<SettingsPage> settingsPage_;
   std::unique_ptr<SimpleLaunchPage> simpleLaunchPage_;
   std::unique_ptr<ErrorPage> errorPage_;
+  // The page showPage showed last (null once it is retired): it hears when
+  // another takes its place.
+  Page* current_ = nullptr;
   std::unique_ptr<os::UrlSchemeHandlerGuard> schemeGuard_;
   std::vector<std::unique_ptr<Pkg>> packages_;
   std::unique_ptr<mui::MuAboutDialog> about_;

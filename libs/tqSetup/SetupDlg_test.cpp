@@ -63,6 +63,8 @@
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/base/plat/Resource.h"
+#include "tqcore/base/plat/Time.h"
+#include "tqcore/base/plat/Timer.h"
 #include "tqcore/base/tqutil/StorePath.h"
 #include "tqcore/libs/muimisc/ClearTextPassword.h"
 #include "tqcore/uilibs/mui/InfoFrame.h"
@@ -865,6 +867,69 @@ public:
   SettingsPage* page_ = nullptr;
 };
 
+// The monotonic clock runs on from the real one, plus what the test adds;
+// the timers that are due then fire at once.
+class ShiftedClock {
+public:
+  ShiftedClock() {
+    base_ = plat::monotonicNow();
+    start_ = std::chrono::steady_clock::now();
+    offset_ = 0;
+    previous_ = plat::setMonotonicClockOverride(&read);
+  }
+  ~ShiftedClock() { plat::setMonotonicClockOverride(previous_); }
+  void advanceSeconds(int seconds) {
+    offset_ += int64_t(seconds) * plat::TicksPerSecond;
+    plat::TimerManager::current()->processTimers();
+    pumpFor(50);
+  }
+
+private:
+  static int64_t read(int64_t, bool* jumped) {
+    if (jumped) *jumped = false;
+    auto elapsed = std::chrono::steady_clock::now() - start_;
+    return base_ + offset_ +
+           std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+               (plat::TicksPerMs / 1000);
+  }
+  static int64_t base_;
+  static int64_t offset_;
+  static std::chrono::steady_clock::time_point start_;
+  plat::MonotonicClockFn previous_;
+};
+int64_t ShiftedClock::base_;
+int64_t ShiftedClock::offset_;
+std::chrono::steady_clock::time_point ShiftedClock::start_;
+
+TEST_F(SettingsPageTest, TheSignInTimeOutEndsWhenItsPageIsLeft) {
+  ShiftedClock clock;
+  struct Timeout {
+    Timeout() { plat::Configuration::global().set("_SignInTimeoutSecs", "2", 100); }
+    ~Timeout() { plat::Configuration::global().set("_SignInTimeoutSecs", "600", 100); }
+  } timeout;
+  connectHelper();
+  dlg_->installAll();
+  ASSERT_TRUE(reach("signInChoose"));
+  // Gone back before the time-out: the choice stays as it was.
+  click(*dlg_, "signIn.btn");
+  ASSERT_EQ("signingIn", pageName(*dlg_));
+  click(*dlg_, "goback");
+  clock.advanceSeconds(3);
+  ASSERT_EQ("signInChoose", pageName(*dlg_));
+  EXPECT_FALSE(dlg_->signInChoosePage()->timedOut());
+  // Signed in: the settings page stays past the time-out, and its
+  // settings go to the server.
+  click(*dlg_, "signIn.btn");
+  dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
+                     "&server=a&viewer=b").c_str());
+  ASSERT_TRUE(reach("settings"));
+  clock.advanceSeconds(3);
+  ASSERT_EQ("settings", pageName(*dlg_));
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
+  EXPECT_EQ(1u, helper_->settings.size());
+}
+
 TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   reachSettings();
   muimisc::ClearTextPassword* pwd = page_->password();
@@ -876,6 +941,10 @@ TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   EXPECT_EQ(std::string::npos, mui::runMuiCommand("state SetupDlg.settings.pwd.clear").find(phrase));
   // The server lacks "SYSTEM_AUTH": system authentication cannot be chosen.
   EXPECT_EQ(0, press(*dlg_, "sysAuth", "1"));
+  // The offered phrase can be copied.
+  mui::setHeadlessClipboard("");
+  EXPECT_EQ(1, press(*dlg_, "pwd.clipboardBtn"));
+  EXPECT_EQ(phrase, mui::headlessClipboard());
 
   pwd->getShownEdit()->setText("12345");
   EXPECT_EQ(1, press(*dlg_, "launch"));

@@ -60,26 +60,4 @@ std::string signInAddress(const char* portal, bool trial, const char* stateValue
   return builder.str();
 }
 
-std::string redactedUrl(const char* url) {
-  std::string text(url ? url : "");
-  size_t query = text.find('?');
-  if (query == std::string::npos) return text;
-  size_t fragment = text.find('#', query);
-  std::string tail = fragment == std::string::npos ? "" : text.substr(fragment);
-  std::string out = text.substr(0, query + 1);
-  std::string items = text.substr(query + 1, fragment == std::string::npos ? std::string::npos
-                                                                            : fragment - query - 1);
-  size_t start = 0;
-  while (start <= items.size()) {
-    size_t end = items.find_first_of("&;", start);
-    std::string item = items.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    size_t eq = item.find('=');
-    out += eq == std::string::npos ? item : item.substr(0, eq + 1) + "<redacted>";
-    if (end == std::string::npos) break;
-    out += items[end];
-    start = end + 1;
-  }
-  return out + tail;
-}
-
 }  // namespace tqSetup

@@ -30,8 +30,4 @@ std::map<std::string, std::string> checkSignInUri(const char* uri, const char* s
 // An empty portal throws plat::Exception "No sign-in portal configured".
 std::string signInAddress(const char* portal, bool trial, const char* state);
 
-// url with the value of every query parameter replaced by "<redacted>",
-// for the log.
-std::string redactedUrl(const char* url);
-
 }  // namespace tqSetup

@@ -60,26 +60,13 @@ TEST(SignInUri, ReturnedUrisAreCheckedAsTheTableSays) {
   }
 }
 
-TEST(SignInUri, AddressCarriesTheStateAndTheLogSeesItRedacted) {
+TEST(SignInUri, AddressCarriesTheState) {
   EXPECT_EQ("https://p.example/auth/sign_up/software_trial?state=a-b_c",
             signInAddress("https://p.example", true, "a-b_c"));
   EXPECT_EQ("https://p.example/auth/download_first?state=a%2Bb",
             signInAddress("https://p.example", false, "a+b"));
   EXPECT_THROW(signInAddress("", false, "x"), plat::Exception);
   EXPECT_THROW(signInAddress(nullptr, false, "x"), plat::Exception);
-
-  struct Case {
-    const char* url;
-    const char* redacted;
-  };
-  const Case cases[] = {
-      {"https://p/auth/download_first?state=SECRET", "https://p/auth/download_first?state=<redacted>"},
-      {"https://p/a?x=1&y=2;flag#frag", "https://p/a?x=<redacted>&y=<redacted>;flag#frag"},
-      {"https://p/a", "https://p/a"},
-      {"https://p/a?", "https://p/a?"},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.redacted, redactedUrl(c.url)) << c.url;
 }
 
 TEST(SignInUri, StateIsElevenUrlSafeCharactersMadeOnce) {

@@ -5,6 +5,7 @@
 #include "libs/tqSetup/SetupDlg.h"
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SignInUri.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/Url.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -66,12 +67,14 @@ void SigningInPage::openPortal() {
     return;
   }
   // The state token stays out of the log.
-  vlog.debug("Opening URL %s", redactedUrl(address_.c_str()).c_str());
+  vlog.debug("Opening URL %s", io::redactUrl(address_).c_str());
   if (!os::openUrl(address_.c_str()))
-    vlog.error("Could not open URL %s", redactedUrl(address_.c_str()).c_str());
+    vlog.error("Could not open URL %s", io::redactUrl(address_).c_str());
 }
 
 SigningInPage::~SigningInPage() { timeoutTimer_.cancel(); }
+
+void SigningInPage::left() { timeoutTimer_.cancel(); }
 
 void SigningInPage::retire() {
   timeoutTimer_.cancel();

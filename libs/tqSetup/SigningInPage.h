@@ -2,7 +2,7 @@
 // portal with the run's state token and waits for the portal's final
 // redirect, which reaches the controller as a URI (SetupDlg::uriReceived).
 // "goback" or the time-out of "_SignInTimeoutSecs" return to the sign-in
-// choice.
+// choice; the time-out runs only while the page shows.
 #pragma once
 
 #include <string>
@@ -29,6 +29,8 @@ public:
   void notify(mui::MuElement* element, uint32_t code) override;
   // The time-out: SetupDlg::signingInEnded(true).
   bool handleTimeout(plat::Timer* timer) override;
+  // The time-out is this page's alone: it stops once another page shows.
+  void left() override;
   void retire() override;
   bool trial() const { return trial_; }
   // The address the browser was sent to; empty when none could be made.

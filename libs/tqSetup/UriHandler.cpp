@@ -3,28 +3,33 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "libs/tqSetup/SetupComms.h"
 #include "libs/tqSetup/SetupShared.h"
-#include "libs/tqSetup/SignInUri.h"
 #include "libs/tqSetup/UiHooks.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/Select.h"
 #include "tqcore/libs/product/Init.h"
 
 namespace tqSetup {
 
-plat::String redactUri(const char* uri) { return plat::String(redactedUrl(uri).c_str()); }
-
-plat::String readUriFrom(int fd) {
+plat::String readUriFrom(int fd, int timeoutMs) {
+  // One bound for the whole input, so that a trickle cannot hold it either.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string text;
   char chunk[1024];
   for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0 || !io::waitFd(fd, int(left.count()), true, false))
+      throw plat::TimedOut("Timed out reading the URI");
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw plat::SystemException("read", errno);

@@ -22,15 +22,15 @@ int uriHandlerMain(char** argv);
 // plat::Exception "Unsupported URI scheme %s" (the scheme, or empty).
 void checkHandoffUri(const char* uri);
 
-// uri with the value of every query item replaced by "<redacted>", for
-// logs: the query of the scheme's URIs carries the sign-in ticket. Items
-// after a "?" inside the fragment are redacted too.
-//   "x://h/p?ticket=abc&b=1#f" gives "x://h/p?ticket=<redacted>&b=<redacted>#f".
-plat::String redactUri(const char* uri);
+// How long "-uri -" waits for the whole URI on standard input, as long as
+// every other wait of the hand-off.
+const int UriInputTimeoutMs = 10000;
 
 // Reads the URI that "-uri -" passes on fd: at most 8192 bytes, up to the
 // end of input, a final line feed removed. Longer input throws
-// plat::Exception "URI too long".
-plat::String readUriFrom(int fd);
+// plat::Exception "URI too long"; input that has not ended within timeoutMs
+// (a launcher that keeps it open without writing) throws plat::TimedOut
+// "Timed out reading the URI".
+plat::String readUriFrom(int fd, int timeoutMs = UriInputTimeoutMs);
 
 }  // namespace tqSetup

@@ -1,10 +1,10 @@
-// The log form of a hand-off URI keeps no query value; "-uri -" reads at
-// most 8192 bytes from standard input; only the application's scheme is
-// handed on.
+// "-uri -" reads at most 8192 bytes from standard input, for at most the
+// hand-off's time-out; only the application's scheme is handed on.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "libs/tqSetup/UriHandler.h"
@@ -12,22 +12,6 @@
 
 namespace tqSetup {
 namespace {
-
-TEST(UriHandler, RedactsEveryQueryValue) {
-  struct Case {
-    const char* uri;
-    const char* redacted;
-  } cases[] = {
-      {"x://h/p?ticket=abc&b=1#f", "x://h/p?ticket=<redacted>&b=<redacted>#f"},
-      {"x://h/p?a;b=2&=3&c", "x://h/p?a;b=<redacted>&=<redacted>&c"},
-      {"x://h/p?t=a=b", "x://h/p?t=<redacted>"},
-      // A "?" in the fragment: redacted too, on the safe side.
-      {"x://h/p#f?t=1", "x://h/p#f?t=<redacted>"},
-      {"x://h/p", "x://h/p"},
-      {"x://h/p?", "x://h/p?"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.redacted, std::string(redactUri(c.uri).str())) << c.uri;
-}
 
 std::string readThroughPipe(const std::string& input) {
   int fds[2];
@@ -48,6 +32,28 @@ TEST(UriHandler, ReadsTheUriFromInput) {
   EXPECT_EQ("a://b?c=d", readThroughPipe("a://b?c=d\n"));
   EXPECT_EQ(std::string(8192, 'u'), readThroughPipe(std::string(8192, 'u') + "\n"));
   EXPECT_EQ("error: URI too long", readThroughPipe(std::string(8193, 'u')));
+}
+
+// A launcher that keeps standard input open: silent, or stopping short of
+// the end, it does not hold the hand-off past the bound.
+TEST(UriHandler, InputThatDoesNotEndTimesOut) {
+  for (const std::string& written : {std::string(), std::string("a://b?c=d\n")}) {
+    int fds[2];
+    ASSERT_EQ(0, pipe2(fds, O_CLOEXEC));
+    ASSERT_EQ(ssize_t(written.size()), write(fds[1], written.data(), written.size()));
+    auto start = std::chrono::steady_clock::now();
+    try {
+      readUriFrom(fds[0], 200);
+      ADD_FAILURE() << "no time-out after '" << written << "'";
+    } catch (const plat::TimedOut& e) {
+      EXPECT_STREQ("Timed out reading the URI", e.str());
+    }
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::seconds(8));
+    close(fds[0]);
+    close(fds[1]);
+  }
 }
 
 TEST(UriHandler, OnlyTheApplicationsSchemeIsHandedOn) {

@@ -15,6 +15,7 @@
 #include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/io/IpInfo.h"
 #include "tqcore/base/io/NetMask.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/os/CFException.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/os/NSUtil.h"
@@ -349,7 +350,7 @@ bool MacProxySettings::PacFetcher::handleTimeout(plat::Timer* timer) {
 }
 
 void MacProxySettings::PacFetcher::run() {
-  proxySettingsLog().debug("Fetching PAC from URL: %s", pacUrl_.str());
+  proxySettingsLog().debug("Fetching PAC from URL: %s", io::redactUrl(pacUrl_.str()).c_str());
   try {
     CFHolder pacText(CFStringCreateWithCString(nullptr, pacUrl_.str(), kCFStringEncodingUTF8));
     CFURLRef pacUrl = pacText.obj ? CFURLCreateWithString(

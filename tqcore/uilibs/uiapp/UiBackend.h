@@ -6,9 +6,9 @@
 // GNUstep's AppKit is chosen when DISPLAY is set and an X connection opens,
 // the headless back-end otherwise. The environment variable "TQ_UI"
 // ("headless" or "gnustep") overrides the choice. Modes that must never
-// touch a display (the privileged helper, the URI hand-off, the help
-// output) simply never call chooseBackend: until then everything here is
-// headless. Main thread only.
+// touch a display (the privileged helper, the help output, the URI hand-off
+// until it has a failure to show) simply never call chooseBackend: until
+// then everything here is headless. Main thread only.
 //   uiapp::chooseBackend();
 //   std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
 //   uiapp::installToolkit();

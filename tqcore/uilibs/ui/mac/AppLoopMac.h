@@ -14,7 +14,6 @@
 #import <AppKit/NSEvent.h>
 
 #include "tqcore/base/os/AppLoop.h"
-#include "tqcore/uilibs/ui/RedactUrl.h"
 
 // The shared application, its own delegate.
 @interface AppLoopAppOC : NSApplication

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gnustep/AppKitCompat.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/os/Programs.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -384,7 +385,7 @@ void AppDelegateUrlHandler::applicationDidFinishLaunching() {
 void AppDelegateUrlHandler::handleUrl(NSString* url) {
   const char* utf8 = [url UTF8String];
   std::string text = utf8 ? utf8 : "";
-  urlLog().debug("Launching process to handle URL %s", redactUrl(text).c_str());
+  urlLog().debug("Launching process to handle URL %s", io::redactUrl(text).c_str());
   try {
     // The URL carries the sign-in state: it goes over a pipe, not argv,
     // which every local user can read. Written before the start into the

@@ -1,6 +1,6 @@
-#include "tqcore/uilibs/ui/RedactUrl.h"
+#include "tqcore/base/io/RedactUrl.h"
 
-namespace ui {
+namespace io {
 
 namespace {
 
@@ -53,14 +53,19 @@ std::string redactUrl(const std::string& url) {
   while (pos <= rest.size()) {
     size_t amp = rest.find('&', pos);
     std::string pair = rest.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-    std::string name = pair.substr(0, pair.find('='));
-    for (char& c : name)
-      if (!isUnreserved(c))
-        c = '_';
+    size_t eq = pair.find('=');
     if (!first)
       out += '&';
     first = false;
-    out += name + "=<redacted>";
+    if (eq != std::string::npos) {
+      std::string name = pair.substr(0, eq);
+      for (char& c : name)
+        if (!isUnreserved(c))
+          c = '_';
+      out += name + "=<redacted>";
+    } else if (!pair.empty()) {
+      out += "<redacted>";
+    }
     if (amp == std::string::npos)
       break;
     pos = amp + 1;
@@ -68,4 +73,4 @@ std::string redactUrl(const std::string& url) {
   return out;
 }
 
-}  // namespace ui
+}  // namespace io
