@@ -148,26 +148,9 @@ protected:
 };
 
 TEST_F(HelperExecutable, InstallerOutputStreamsAndOnlyTheShapesRun) {
+  bool haveRoot = PackageSignatureBuiltInRoot()[0] != 0;
   std::string payload = "the server package";
-  std::string trailer, error;
-  std::string signer = testsupport::sourceFile("tests/package_signer/");
-  ASSERT_TRUE(PackageSignatureMakeTrailer(payload.data(), payload.size(), readFile(signer + "signer.key"),
-                                          readFile(signer + "signer.crt"), &trailer, &error))
-      << error;
-  writeFile(tmp.file("user/Ploxa Server.pkg"), payload + trailer);
   ASSERT_TRUE(start());
-
-  Recorder rec;
-  client.runCmd({"/usr/sbin/installer", "-pkg", "/Users/tester/Ploxa Server.pkg", "-target", "/"}, &rec);
-  ASSERT_TRUE(waitDone(rec)) << rec.error;
-  EXPECT_EQ(rec.error, "");
-  EXPECT_EQ(rec.status, 0);
-  ASSERT_EQ(rec.output.size(), 10000u);
-  for (size_t i = 0; i < rec.output.size(); i++)
-    ASSERT_EQ(rec.output[i], i % 11 == 10 ? '\n' : char('0' + i % 11)) << i;
-  for (size_t chunk : rec.chunks) EXPECT_LE(chunk, 4096u);
-  EXPECT_GE(rec.chunks.size(), 3u);
-  EXPECT_EQ(rec.events.back(), "result");
 
   Recorder refused;
   client.runCmd({"/bin/sh", "-c", "echo ran > /Users/tester/marker"}, &refused);
@@ -180,8 +163,29 @@ TEST_F(HelperExecutable, InstallerOutputStreamsAndOnlyTheShapesRun) {
   Recorder unsignedPkg;
   client.runCmd({"/usr/sbin/installer", "-pkg", "/Users/tester/Unsigned.pkg", "-target", "/"}, &unsignedPkg);
   ASSERT_TRUE(waitDone(unsignedPkg));
-  EXPECT_EQ(unsignedPkg.error, "Package is not signed");
+  EXPECT_EQ(unsignedPkg.error, haveRoot ? "Package is not signed" : "No package signer root is built in");
   EXPECT_EQ(unsignedPkg.output, "");
+
+  if (!haveRoot)
+    GTEST_SKIP() << "No package signer root is built in (a test build's test vendor CA, or "
+                    "TQ_PACKAGE_SIGNER_ROOT): no package can be installed";
+  std::string trailer, error;
+  std::string signer = testsupport::sourceFile("tests/package_signer/");
+  ASSERT_TRUE(PackageSignatureMakeTrailer(payload.data(), payload.size(), readFile(signer + "signer.key"),
+                                          readFile(signer + "signer.crt"), &trailer, &error))
+      << error;
+  writeFile(tmp.file("user/Ploxa Server.pkg"), payload + trailer);
+  Recorder rec;
+  client.runCmd({"/usr/sbin/installer", "-pkg", "/Users/tester/Ploxa Server.pkg", "-target", "/"}, &rec);
+  ASSERT_TRUE(waitDone(rec)) << rec.error;
+  EXPECT_EQ(rec.error, "");
+  EXPECT_EQ(rec.status, 0);
+  ASSERT_EQ(rec.output.size(), 10000u);
+  for (size_t i = 0; i < rec.output.size(); i++)
+    ASSERT_EQ(rec.output[i], i % 11 == 10 ? '\n' : char('0' + i % 11)) << i;
+  for (size_t chunk : rec.chunks) EXPECT_LE(chunk, 4096u);
+  EXPECT_GE(rec.chunks.size(), 3u);
+  EXPECT_EQ(rec.events.back(), "result");
 }
 
 TEST_F(HelperExecutable, ClosingThePipeWhileACommandSleepsEndsWithZero) {

@@ -63,6 +63,10 @@ std::string signedPackage(const std::string& payload) {
 
 bool haveTestRoot() { return PackageSignatureBuiltInRoot()[0] != 0; }
 
+// A package check's answer: without a signer root built in every package
+// is refused alike.
+std::string withRoot(const char* reason) { return haveTestRoot() ? reason : "No package signer root is built in"; }
+
 using tqSetup::test::Owner;
 using tqSetup::test::Recorder;
 
@@ -204,8 +208,8 @@ TEST_F(HelperTest, CommandsOutsideTheShapesAndBadPackagesRunNothing) {
       {{server, "-service", "-joincloud"}, "Command not allowed"},
       {{server, "-service", "-stop"}, "Command not allowed"},
       {{tmp.file("zivuzuderiz"), "-service", "-showexistingstatus"}, "Command not allowed"},
-      {installCmd(unsignedPkg), "Package is not signed"},
-      {installCmd(tamperedPkg), haveTestRoot() ? "Package signature does not match" : "No package signer root is built in"},
+      {installCmd(unsignedPkg), withRoot("Package is not signed")},
+      {installCmd(tamperedPkg), withRoot("Package signature does not match")},
       {installCmd(tmp.file("link.pkg")), "[System-40] open(" + tmp.file("link.pkg") + ") as uid " + std::to_string(geteuid()) + ": Too many levels of symbolic links (40)"},
       {installCmd(tmp.file("fifo.pkg")), "Not a regular file: " + tmp.file("fifo.pkg")},
       {{server, "-service", "-joincloud", tmp.path()}, "Not a regular file: " + tmp.path()},

@@ -75,7 +75,7 @@ void copyAll(int from, int to, const std::string& path) {
 }
 
 // Not blocking: a FIFO put in the file's place must not hold the helper.
-const int OpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+const int OpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
 // How long the child that opens a file as the requester may take.
 const int OpenAsUserMs = 10000;
 
@@ -91,7 +91,7 @@ const int OpenAsUserMs = 10000;
   int fd = -1;
   if (setgroups(1, &user.gid) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)
     error = errno;
-  else if ((fd = open(path, OpenFlags)) < 0)
+  else if ((fd = open(path, OpenFlags | O_CLOEXEC)) < 0)
     error = errno;
   struct msghdr msg;
   memset(&msg, 0, sizeof msg);
@@ -153,7 +153,7 @@ plat::UniqueFd receiveOpened(int from, int* error) {
 // taken on by a child that hands the descriptor back.
 plat::UniqueFd openAsUser(const std::string& path, const os::PeerCred& user) {
   if (user.uid == geteuid() && user.gid == getegid()) {
-    plat::UniqueFd fd(open(path.c_str(), OpenFlags));
+    plat::UniqueFd fd(open(path.c_str(), OpenFlags | O_CLOEXEC));
     if (!fd) throwOpenError(path, user, errno);
     return fd;
   }

@@ -116,8 +116,8 @@ void copyEntry(int from, int to, const char* name) {
     if (symlinkat(target.data(), to, name) != 0) throw plat::SystemExceptionFmt("symlink(%s)", errno, name);
     return;
   }
-  int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
-  plat::UniqueFd source(openat(from, name, flags));
+  int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
+  plat::UniqueFd source(openat(from, name, flags | O_CLOEXEC));
   if (!source || fstat(source.get(), &st) != 0) throw plat::SystemExceptionFmt("open(%s)", errno, name);
   if (S_ISDIR(st.st_mode)) {
     copyFolder(source.get(), to, name, st);
