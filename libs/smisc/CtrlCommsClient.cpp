@@ -40,8 +40,11 @@ void readConfigReply(rdr::InStream& body, plat::KeyValueMap& config) {
 namespace {
 
 // The dialled connection with the channel's time-out, handed over whole.
+// A listener that does not accept fails the dial at once: waiting for room
+// in its queue would have no time-out.
 os::UnixIo* dial(const char* path) {
-  os::UnixIo* io = new os::UnixIo(path);
+  plat::UniqueFd fd = os::dialNamedPipeNoWait(path);
+  os::UnixIo* io = new os::UnixIo(path, fd.release());
   io->setTimeout(CtrlCommsClient::TimeoutMs);
   return io;
 }
@@ -78,6 +81,10 @@ CtrlCommsClientHelper::CtrlCommsClientHelper()
 CtrlCommsClientHelper::~CtrlCommsClientHelper() {}
 
 void CtrlCommsClientHelper::verify() {
+  // The listener's user is known from the connection itself: a socket of
+  // another user is refused before a byte goes to it or is read from it,
+  // so that it can neither hold the caller nor learn anything.
+  os::namedPipeCredCheck(ipc_->connection(), uid_);
   ipc_->addReader(kChannelCreds, this);
   ipc_->addReader(kGetConfigReply, this);
   send("verifyChannel");

@@ -40,7 +40,8 @@ void readConfigReply(rdr::InStream& body, plat::KeyValueMap& config);
 
 // The connection: a synchronous io::MsgIpc named "CtrlCommsClient" over an
 // os::UnixIo dialled to path, whose blocking reads and writes time out
-// after TimeoutMs. Throws what os::UnixIo throws when nobody listens.
+// after TimeoutMs. Throws plat::SystemException "connect" when nobody
+// listens or the listener's queue is full (the dial never waits).
 class CtrlCommsClient : public io::MsgIpc {
 public:
   static const int TimeoutMs = 5000;
@@ -57,7 +58,9 @@ private:
 class CtrlCommsClientHelper : public io::MsgIpc::Reader {
 public:
   // Connects to path and waits for "channelCreds", whose sender must run
-  // as uid. Throws what the connection throws; plat::TimedOut "Timed out
+  // as uid; a listener of another user is refused as soon as the
+  // connection is made, before anything is sent or read. Throws what the
+  // connection throws; plat::TimedOut "Timed out
   // waiting for response from Ploxa Server" when no answer comes within
   // CtrlCommsClient::TimeoutMs; plat::Exception "namedPipeCredCheck: uid
   // mismatch" for a server of another user.

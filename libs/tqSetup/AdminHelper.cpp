@@ -20,8 +20,10 @@
 #include "libs/tqSetup/AppCopy.h"
 #include "libs/tqSetup/HelperProtocol.h"
 #include "libs/tqSetup/SystemNames.h"
+#include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/LogDestIpc.h"
 #include "tqcore/base/os/LaunchProcess.h"
+#include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/PersistentStore.h"
 #include "tqcore/base/os/Users.h"
 #include "tqcore/base/os/AppLoop.h"
@@ -73,6 +75,32 @@ std::set<std::string> readCapsFeatures() {
   return credData.team.capsFeatures;
 }
 
+// The settings the wizard's settings page sends: the only ones of root's
+// server that the helper writes.
+const char* const AllowedSettings[] = {"Authentication", "EnableAnalytics", "EnableAutoUpdateChecks", "Password"};
+
+// Refuses the whole request at the first setting outside AllowedSettings.
+void checkSettingNames(const std::map<std::string, std::string>& settings) {
+  for (const auto& setting : settings) {
+    bool allowed = false;
+    for (const char* name : AllowedSettings) allowed = allowed || setting.first == name;
+    if (!allowed) throw plat::ExceptionFmt("Setting not allowed: %.200s", setting.first.c_str());
+  }
+}
+
+// The user and group of the process at the other end of the pipe (the
+// wizard); null when the pipe cannot tell (no local socket).
+std::unique_ptr<os::PeerCred> peerOf(io::Io* pipe) {
+  io::FdIo* fdIo = dynamic_cast<io::FdIo*>(pipe);
+  if (!fdIo) return nullptr;
+  try {
+    return std::unique_ptr<os::PeerCred>(new os::PeerCred(os::getPeerCred(fdIo->fd)));
+  } catch (const plat::Exception& e) {
+    logSrc().error("The wizard's user is unknown: %s", e.str());
+    return nullptr;
+  }
+}
+
 // Tells root's running server, over its control channel, to reread its
 // settings. Throws when there is none or it does not answer in time.
 void reloadServer() {
@@ -105,7 +133,7 @@ bool AdminHelper::isSecretSetting(const std::string& name) {
   return endsWith("Password") || endsWith("Pwd");
 }
 
-AdminHelper::AdminHelper(io::Io* pipe) : ipc_(this, "AdminHelper"), drainTimer_(this) {
+AdminHelper::AdminHelper(io::Io* pipe) : ipc_(this, "AdminHelper"), requester_(peerOf(pipe)), drainTimer_(this) {
   for (const char* name : {proto::RunCmd, proto::RunCmdCancel, proto::GetCapsFeatures, proto::SvrSettings,
                            proto::CopyApp})
     ipc_.addReader(name, this);
@@ -168,7 +196,9 @@ void AdminHelper::runCmd(rdr::InStream& body) {
     args = proto::readRunCmd(body);
     if (args.empty()) throw plat::Exception("Command not allowed");
     if (procMon_ || command_) throw plat::Exception("A command is already running");
-    std::unique_ptr<AllowedCommand> command(new AllowedCommand(args));
+    // The files a command names are read with the wizard's rights only.
+    if (!requester_) throw plat::Exception("The wizard's user is unknown");
+    std::unique_ptr<AllowedCommand> command(new AllowedCommand(args, *requester_));
     os::LaunchProcess::Config cfg;
     cfg.args = command->args();
     os::LaunchProcess process(cfg);
@@ -286,6 +316,7 @@ void AdminHelper::svrSettings(rdr::InStream& body) {
   std::unique_ptr<HelperError> error;
   try {
     std::map<std::string, std::string> settings = proto::readSvrSettings(body);
+    checkSettingNames(settings);
     for (const auto& setting : settings)
       logSrc().debug("Set '%s'='%s'", setting.first.c_str(),
                      isSecretSetting(setting.first) ? "<redacted>" : setting.second.c_str());

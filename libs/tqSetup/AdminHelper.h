@@ -4,8 +4,12 @@
 // streamed back (AllowedCommand.h), reads the installed server's cloud
 // credentials for its caps features, copies the viewer into
 // "/Applications" and writes the server's settings, then has the running
-// server reload them. Its log records travel to the wizard over the same
-// pipe. It ends when the wizard closes the pipe.
+// server reload them. Of the server's settings it writes only those the
+// wizard's settings page sets ("Authentication", "EnableAnalytics",
+// "EnableAutoUpdateChecks", "Password"): a request naming any other is
+// answered "Setting not allowed: <name>" and nothing is written. Its log
+// records travel to the wizard over the same pipe. It ends when the wizard
+// closes the pipe.
 //
 // Every failed request is answered with its error; the helper keeps running.
 #pragma once
@@ -16,6 +20,7 @@
 
 #include "tqcore/base/io/IoPtr.h"
 #include "tqcore/base/io/MsgIpc.h"
+#include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/ProcessMonitor.h"
 #include "tqcore/base/plat/Timer.h"
 
@@ -32,6 +37,21 @@ class AllowedCommand;
 // ends the helper with 1.
 int adminHelperMain(char** argv);
 
+// The helper's own environment, in place of the one the elevation took
+// over from the wizard: HOME of root, PATH "/usr/bin:/bin:/usr/sbin:/sbin",
+// and of the caller's only the locale variables (LANG, LANGUAGE, LC_*)
+// whose values are locale names (letters, digits and "_.@:-", never a
+// path); "NAME=value" texts in ascending order.
+std::vector<std::string> helperEnvironment();
+// Unless the environment is already helperEnvironment(), starts this
+// program again (argv unchanged) with it: GNUstep's Foundation takes its
+// copy of the environment (its configuration file and folders among it)
+// as the process loads, before any code of ours runs. Nothing else the
+// caller set reaches the helper, its libraries or the commands it runs.
+// Throws plat::SystemException "execve(<program>)" when that fails. The
+// helper mode's entry calls it first.
+void setHelperEnvironment(char** argv);
+
 // The rule above for the helper's own arguments (each "-Name=value");
 // throws plat::Exception "Argument not allowed: %s" at the first refused.
 void checkHelperArgs(const std::vector<const char*>& args, bool testFeatures);
@@ -47,7 +67,10 @@ public:
   static const int OutputDrainMs = 5000;
 
   // Takes the launch pipe's connection (io, not null); sends
-  // "HaveCloudCredsSvr" at once.
+  // "HaveCloudCredsSvr" at once. The user and group of the pipe's other
+  // end (the wizard; root for a wizard started through sudo) are the
+  // rights with which the files a command names are read; a pipe that
+  // cannot tell them (no local socket) gets every such command refused.
   explicit AdminHelper(io::Io* pipe);
   // A running command is left to the process reaper, not killed.
   ~AdminHelper() override;
@@ -81,6 +104,7 @@ private:
   void closeOutput();
 
   io::MsgIpc ipc_;
+  std::unique_ptr<os::PeerCred> requester_;
   std::unique_ptr<os::ProcessMonitor> procMon_;
   io::IoPtr runCmdIo_;
   std::unique_ptr<AllowedCommand> command_;

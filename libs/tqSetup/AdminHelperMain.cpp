@@ -2,12 +2,17 @@
 // "ploxaconnectsetup_helper" logging to the wizard, the root check, the
 // launch pipe, the helper's few own arguments, then the loop with the
 // helper on the pipe until the wizard closes it.
+#include <pwd.h>
 #include <stdlib.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "libs/score/ServerMode.h"
@@ -15,6 +20,7 @@
 #include "tqcore/base/io/LogDestIpc.h"
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/base/os/LaunchedProcessPipe.h"
+#include "tqcore/base/os/Programs.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -38,7 +44,46 @@ bool isLauncherArg(const char* arg) {
   return arg[0] != '-';
 }
 
+// A locale variable's value taken over: a locale name, never a path.
+bool isLocaleName(const char* value) {
+  size_t n = strlen(value);
+  if (n == 0 || n > 64) return false;
+  for (const char* c = value; *c; c++)
+    if (!isalnum(static_cast<unsigned char>(*c)) && !strchr("_.@:-", *c)) return false;
+  return true;
+}
+
 }  // namespace
+
+std::vector<std::string> helperEnvironment() {
+  static const char* const localeNames[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_COLLATE", "LC_CTYPE",
+                                            "LC_MESSAGES", "LC_MONETARY", "LC_NUMERIC", "LC_TIME"};
+  struct passwd* root = getpwuid(0);
+  std::string home = root && root->pw_dir && root->pw_dir[0] == '/' ? root->pw_dir : "/var/root";
+  std::vector<std::string> fixed = {"HOME=" + home, "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+  for (const char* name : localeNames) {
+    const char* value = getenv(name);
+    if (value && isLocaleName(value)) fixed.push_back(std::string(name) + "=" + value);
+  }
+  std::sort(fixed.begin(), fixed.end());
+  return fixed;
+}
+
+void setHelperEnvironment(char** argv) {
+  std::vector<std::string> fixed = helperEnvironment();
+  std::vector<std::string> current;
+  for (char** e = environ; e && *e; e++) current.push_back(*e);
+  std::sort(current.begin(), current.end());
+  if (current == fixed) return;
+  // The libraries took their copy of the environment as the process
+  // loaded, so the helper starts again with its own.
+  std::string program = os::getProgramPath().str();
+  std::vector<char*> envp;
+  for (std::string& variable : fixed) envp.push_back(&variable[0]);
+  envp.push_back(nullptr);
+  execve(program.c_str(), argv, envp.data());
+  throw plat::SystemExceptionFmt("execve(%s)", errno, program.c_str());
+}
 
 void checkHelperArgs(const std::vector<const char*>& args, bool testFeatures) {
   // Settings that name a file or folder, or steer what is written where.
@@ -65,6 +110,7 @@ void checkHelperArgs(const std::vector<const char*>& args, bool testFeatures) {
 }
 
 int adminHelperMain(char** argv) {
+  setHelperEnvironment(argv);
   product::initIdentity(argv[0], "ploxaconnectsetup_helper", "tqSetup_setupapp_name_r");
   product::initSettings();
   // Every log record goes to the wizard over the pipe.

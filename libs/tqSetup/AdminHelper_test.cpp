@@ -63,6 +63,10 @@ std::string signedPackage(const std::string& payload) {
 
 bool haveTestRoot() { return PackageSignatureBuiltInRoot()[0] != 0; }
 
+// A package check's answer: without a signer root built in every package
+// is refused alike.
+std::string withRoot(const char* reason) { return haveTestRoot() ? reason : "No package signer root is built in"; }
+
 using tqSetup::test::Owner;
 using tqSetup::test::Recorder;
 
@@ -204,9 +208,9 @@ TEST_F(HelperTest, CommandsOutsideTheShapesAndBadPackagesRunNothing) {
       {{server, "-service", "-joincloud"}, "Command not allowed"},
       {{server, "-service", "-stop"}, "Command not allowed"},
       {{tmp.file("zivuzuderiz"), "-service", "-showexistingstatus"}, "Command not allowed"},
-      {installCmd(unsignedPkg), "Package is not signed"},
-      {installCmd(tamperedPkg), haveTestRoot() ? "Package signature does not match" : "No package signer root is built in"},
-      {installCmd(tmp.file("link.pkg")), "[System-40] open(" + tmp.file("link.pkg") + "): Too many levels of symbolic links (40)"},
+      {installCmd(unsignedPkg), withRoot("Package is not signed")},
+      {installCmd(tamperedPkg), withRoot("Package signature does not match")},
+      {installCmd(tmp.file("link.pkg")), "[System-40] open(" + tmp.file("link.pkg") + ") as uid " + std::to_string(geteuid()) + ": Too many levels of symbolic links (40)"},
       {installCmd(tmp.file("fifo.pkg")), "Not a regular file: " + tmp.file("fifo.pkg")},
       {{server, "-service", "-joincloud", tmp.path()}, "Not a regular file: " + tmp.path()},
   };
@@ -332,13 +336,14 @@ TEST_F(HelperTest, SettingsAreWrittenWithoutAServerAndSecretsAreNotLogged) {
   plat::mkDirRecursive(tmp.file("home/.ploxa/config.d").c_str(), true);
   start();
   std::map<std::string, std::string> settings = {
-      {"Password", "hash-value-1"}, {"ProxyPwd", "hash-value-2"}, {"AdminPassword", "hash-value-3"},
-      {"Authentication", "PloxaAuth"}, {"Multi", "a\nb"}};
+      {"Password", "hash-value-1"}, {"Authentication", "PloxaAuth"}, {"EnableAnalytics", "1"},
+      {"EnableAutoUpdateChecks", "0"}};
   client.svrSettings(settings, &rec);
   ASSERT_TRUE(waitDone());
   EXPECT_EQ(rec.error, "");
   std::string file = readFile(tqutil::pathInStoreRoot("zivuzuderiz").str());
-  for (const char* line : {"Password=hash-value-1", "ProxyPwd=hash-value-2", "Authentication=PloxaAuth"})
+  for (const char* line : {"Password=hash-value-1", "Authentication=PloxaAuth", "EnableAnalytics=1",
+                           "EnableAutoUpdateChecks=0"})
     EXPECT_NE(file.find(line), std::string::npos) << line << " in " << file;
   EXPECT_EQ(log.find("AdminHelper", "Set 'Password'='<redacted>'").size(), 1u);
   EXPECT_EQ(log.find("AdminHelper", "Set 'Authentication'='PloxaAuth'").size(), 1u);
@@ -348,7 +353,7 @@ TEST_F(HelperTest, SettingsAreWrittenWithoutAServerAndSecretsAreNotLogged) {
   rec.reset();
   os::AppInfo::setUserConfigDir(tmp.file("ran/.ploxa").c_str());
   writeFile(tmp.file("ran"), "a file where a folder should be");
-  client.svrSettings({{"A", "x"}}, &rec);
+  client.svrSettings({{"EnableAnalytics", "0"}}, &rec);
   ASSERT_TRUE(waitDone());
   EXPECT_NE(rec.error, "");
   EXPECT_EQ(log.find("AdminHelper", "Failed to apply changes: ").size(), 1u);

@@ -1,19 +1,26 @@
 #include "libs/tqSetup/AllowedCommand.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "Security/PackageSignature.h"
 #include "libs/tqSetup/InstallCommand.h"
 #include "libs/tqSetup/SystemNames.h"
+#include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Path.h"
+#include "tqcore/base/plat/Select.h"
 #include "tqcore/base/plat/UniqueFd.h"
 
 namespace tqSetup {
@@ -67,13 +74,113 @@ void copyAll(int from, int to, const std::string& path) {
   }
 }
 
+// Not blocking: a FIFO put in the file's place must not hold the helper.
+const int OpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+// How long the child that opens a file as the requester may take.
+const int OpenAsUserMs = 10000;
+
+[[noreturn]] void throwOpenError(const std::string& path, const os::PeerCred& user, int error) {
+  throw plat::SystemExceptionFmt("open(%s) as uid %u", error, path.c_str(), unsigned(user.uid));
+}
+
+// The child's part: takes on user (and only its group), opens path and
+// sends the descriptor, or the errno alone, over to. Only system calls: the
+// parent may have threads.
+[[noreturn]] void openInChild(int to, const char* path, const os::PeerCred& user) {
+  int error = 0;
+  int fd = -1;
+  if (setgroups(1, &user.gid) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)
+    error = errno;
+  else if ((fd = open(path, OpenFlags | O_CLOEXEC)) < 0)
+    error = errno;
+  struct msghdr msg;
+  memset(&msg, 0, sizeof msg);
+  struct iovec iov = {&error, sizeof error};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  union {
+    char buffer[CMSG_SPACE(sizeof(int))];
+    struct cmsghdr align;
+  } control;
+  memset(&control, 0, sizeof control);
+  if (fd >= 0) {
+    msg.msg_control = control.buffer;
+    msg.msg_controllen = sizeof control.buffer;
+    struct cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+    cmsg->cmsg_level = SOL_SOCKET;
+    cmsg->cmsg_type = SCM_RIGHTS;
+    cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+    memcpy(CMSG_DATA(cmsg), &fd, sizeof fd);
+  }
+  _exit(sendmsg(to, &msg, 0) == ssize_t(sizeof error) ? 0 : 1);
+}
+
+// The descriptor (or errno) the child sent; EIO when none came in time.
+plat::UniqueFd receiveOpened(int from, int* error) {
+  *error = EIO;
+  if (!io::waitFd(from, OpenAsUserMs, true, false)) return plat::UniqueFd();
+  struct msghdr msg;
+  memset(&msg, 0, sizeof msg);
+  int sent = EIO;
+  struct iovec iov = {&sent, sizeof sent};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  union {
+    char buffer[CMSG_SPACE(sizeof(int))];
+    struct cmsghdr align;
+  } control;
+  msg.msg_control = control.buffer;
+  msg.msg_controllen = sizeof control.buffer;
+  ssize_t n;
+  do {
+    n = recvmsg(from, &msg, 0);
+  } while (n < 0 && errno == EINTR);
+  plat::UniqueFd fd;
+  struct cmsghdr* cmsg = n > 0 ? CMSG_FIRSTHDR(&msg) : nullptr;
+  if (cmsg && cmsg->cmsg_level == SOL_SOCKET && cmsg->cmsg_type == SCM_RIGHTS &&
+      cmsg->cmsg_len == CMSG_LEN(sizeof(int))) {
+    int received;
+    memcpy(&received, CMSG_DATA(cmsg), sizeof received);
+    fd.reset(received);
+    fcntl(received, F_SETFD, FD_CLOEXEC);
+  }
+  if (n == ssize_t(sizeof sent)) *error = fd ? 0 : sent;
+  return *error == 0 ? std::move(fd) : plat::UniqueFd();
+}
+
+// Opens path for reading with user's rights, so that the kernel checks
+// what that user may read, not what root may. Someone else's identity is
+// taken on by a child that hands the descriptor back.
+plat::UniqueFd openAsUser(const std::string& path, const os::PeerCred& user) {
+  if (user.uid == geteuid() && user.gid == getegid()) {
+    plat::UniqueFd fd(open(path.c_str(), OpenFlags | O_CLOEXEC));
+    if (!fd) throwOpenError(path, user, errno);
+    return fd;
+  }
+  int pair[2];
+  os::makeSocketPair(pair);
+  plat::UniqueFd ours(pair[0]), theirs(pair[1]);
+  pid_t pid = fork();
+  if (pid < 0) throw plat::SystemException("fork", errno);
+  if (pid == 0) openInChild(theirs.get(), path.c_str(), user);
+  theirs.reset();
+  int error;
+  plat::UniqueFd fd = receiveOpened(ours.get(), &error);
+  if (error == EIO) kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (!fd) throwOpenError(path, user, error);
+  return fd;
+}
+
 }  // namespace
 
 std::string serverExecutable() {
   return plat::pathJoin(systemNames().serverDir, "zivuzuderiz").str();
 }
 
-AllowedCommand::AllowedCommand(const std::vector<std::string>& args) : args_(args) {
+AllowedCommand::AllowedCommand(const std::vector<std::string>& args, const os::PeerCred& requester)
+    : args_(args), requester_(requester) {
   Shape shape = matchShape(args_);
   if (shape.file == std::string::npos) return;
   std::string pattern = plat::pathJoin(os::getTempDir().str(), "cmd.XXXXXX").str();
@@ -97,9 +204,7 @@ AllowedCommand::~AllowedCommand() {
 
 int AllowedCommand::stageFile(size_t index) {
   const std::string& path = args_[index];
-  // Not blocking: a FIFO put in the file's place must not hold the helper.
-  plat::UniqueFd from(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!from) throw plat::SystemExceptionFmt("open(%s)", errno, path.c_str());
+  plat::UniqueFd from = openAsUser(path, requester_);
   struct stat st;
   if (fstat(from.get(), &st) != 0) throw plat::SystemExceptionFmt("fstat(%s)", errno, path.c_str());
   if (!S_ISREG(st.st_mode)) throw plat::ExceptionFmt("Not a regular file: %s", path.c_str());

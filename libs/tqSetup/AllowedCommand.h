@@ -3,28 +3,36 @@
 // command, the same behind "/bin/echo" (the wizard's dry run), and the
 // installed server with "-service" "-showexistingstatus" or "-service"
 // "-joincloud" and a token file. The files such a command names come from
-// the user's download folder; the command runs on root-owned copies of
-// them, and a package's copy must carry a valid signature first.
+// the user's download folder; they are opened with the rights of the user
+// who asked (the wizard at the other end of the helper's pipe), and the
+// command runs on root-owned copies of them. A package's copy must carry a
+// valid signature first.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "tqcore/base/os/NamedPipe.h"
+
 namespace tqSetup {
 
 class AllowedCommand {
 public:
-  // Checks args against the shapes and copies the files they name (opened
-  // without following a link, regular files only) into a fresh folder of
-  // mode 0700 inside the process's private temporary folder. A package's
-  // copy must pass the package-signature check and is cut to its signed
-  // bytes.
+  // Checks args against the shapes and copies the files they name into a
+  // fresh folder of mode 0700 inside the process's private temporary
+  // folder. Each file is opened with requester's user and group (by a
+  // child process that takes them on, unless they are this process's
+  // own), without following a link, and must be a regular file. A
+  // package's copy must pass the package-signature check and is cut to its
+  // signed bytes.
   // Throws plat::Exception "Command not allowed" for any other command
   // line; the check's reason ("Package is not signed", "Package signer is
   // not trusted: ...", "Package signature does not match") for a package
-  // that fails it; "Not a regular file: %s" and the system's error for a
-  // file that cannot be taken. Nothing is left behind on a throw.
-  explicit AllowedCommand(const std::vector<std::string>& args);
+  // that fails it; "Not a regular file: %s"; plat::SystemException
+  // "open(<path>) as uid <uid>" with the system's reason for a file the
+  // requester cannot open (a link gives ELOOP). Nothing is left behind on
+  // a throw.
+  AllowedCommand(const std::vector<std::string>& args, const os::PeerCred& requester);
   // Removes the folder and the copies in it.
   ~AllowedCommand();
   AllowedCommand(const AllowedCommand&) = delete;
@@ -40,6 +48,7 @@ private:
   void stagePackage(size_t index);
 
   std::vector<std::string> args_;
+  os::PeerCred requester_;
   std::string dir_;
 };
 

@@ -1,5 +1,7 @@
 #include "libs/tqSetup/AppCopy.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +13,12 @@
 #include <vector>
 
 #include "libs/tqSetup/SystemNames.h"
-#include "tqcore/base/os/DirEnum.h"
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Path.h"
 #include "tqcore/base/plat/StrUtil.h"
+#include "tqcore/base/plat/UniqueFd.h"
 
 namespace tqSetup {
 
@@ -64,31 +66,104 @@ private:
   bool kept_ = false;
 };
 
-// What "cp -a" run as root keeps of the image: other owners and set-id
-// bits. Every entry becomes root's; links themselves are changed, never
-// followed.
-void makeOwnedByRoot(const std::string& path) {
+// The mode a copy made by root keeps: no set-id bits, and no one but root
+// may write, whatever the image allowed.
+mode_t safeMode(mode_t mode) {
+  return mode & 07777 & ~mode_t(S_ISUID | S_ISGID | S_IWGRP | S_IWOTH);
+}
+
+void copyBytes(int from, int to, const char* name) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw plat::SystemExceptionFmt("read(%s)", errno, name);
+    if (n == 0) return;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) throw plat::SystemExceptionFmt("write(%s)", errno, name);
+      done += w;
+    }
+  }
+}
+
+// The modes and times of the copy, set through its descriptor.
+void finishCopy(int to, const struct stat& st, const char* name) {
+  if (fchmod(to, safeMode(st.st_mode)) != 0) throw plat::SystemExceptionFmt("chmod(%s)", errno, name);
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (futimens(to, times) != 0) throw plat::SystemExceptionFmt("futimens(%s)", errno, name);
+}
+
+void copyFolder(int from, int toParent, const char* name, const struct stat& st);
+
+// Copies the entry name of the folder from into the folder to. Every entry
+// is opened relative to its opened folder and never through a link, so
+// that an entry swapped for a link while the copy runs cannot make root
+// read or install anything outside the bundle: a link is copied as a link,
+// and anything but a folder, a file or a link is refused. So is a file
+// with further hard links, which could be another's file.
+void copyEntry(int from, int to, const char* name) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0)
-    throw plat::SystemExceptionFmt("lstat(%s)", errno, path.c_str());
-  if (lchown(path.c_str(), 0, 0) != 0)
-    throw plat::SystemExceptionFmt("lchown(%s)", errno, path.c_str());
-  if (S_ISLNK(st.st_mode))
+  if (fstatat(from, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    throw plat::SystemExceptionFmt("lstat(%s)", errno, name);
+  if (S_ISLNK(st.st_mode)) {
+    std::vector<char> target(size_t(st.st_size) + 2);
+    ssize_t n = readlinkat(from, name, target.data(), target.size());
+    if (n < 0 || size_t(n) >= target.size() - 1)
+      throw plat::ExceptionFmt("Link changed while copying: %s", name);
+    target[size_t(n)] = 0;
+    if (symlinkat(target.data(), to, name) != 0) throw plat::SystemExceptionFmt("symlink(%s)", errno, name);
     return;
-  // Set after the change of owner, which may clear the bits itself.
-  if (chmod(path.c_str(), st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) != 0)
-    throw plat::SystemExceptionFmt("chmod(%s)", errno, path.c_str());
-  if (!S_ISDIR(st.st_mode))
+  }
+  int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
+  plat::UniqueFd source(openat(from, name, flags | O_CLOEXEC));
+  if (!source || fstat(source.get(), &st) != 0) throw plat::SystemExceptionFmt("open(%s)", errno, name);
+  if (S_ISDIR(st.st_mode)) {
+    copyFolder(source.get(), to, name, st);
     return;
-  // The names are read first, so that one folder is open at a time.
+  }
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+    throw plat::ExceptionFmt("Not a plain file, folder or link: %s", name);
+  plat::UniqueFd copy(openat(to, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!copy) throw plat::SystemExceptionFmt("create(%s)", errno, name);
+  copyBytes(source.get(), copy.get(), name);
+  finishCopy(copy.get(), st, name);
+}
+
+// Copies the opened folder from as name into the folder toParent.
+void copyFolder(int from, int toParent, const char* name, const struct stat& st) {
+  if (mkdirat(toParent, name, 0700) != 0) throw plat::SystemExceptionFmt("mkdir(%s)", errno, name);
+  plat::UniqueFd copy(openat(toParent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!copy) throw plat::SystemExceptionFmt("open(%s)", errno, name);
   std::vector<std::string> children;
   {
-    os::DirEnum entries(path.c_str());
-    while (entries.next())
-      children.push_back(entries.path());
+    DIR* dir = fdopendir(fcntl(from, F_DUPFD_CLOEXEC, 0));
+    if (!dir) throw plat::SystemExceptionFmt("opendir(%s)", errno, name);
+    rewinddir(dir);
+    while (struct dirent* entry = readdir(dir))
+      if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+        children.push_back(entry->d_name);
+    closedir(dir);
   }
   for (const std::string& child : children)
-    makeOwnedByRoot(child);
+    copyEntry(from, copy.get(), child.c_str());
+  finishCopy(copy.get(), st, name);
+}
+
+// Root's copy of the bundle appName of sourceDir into the staging folder:
+// the bundle is opened once, as a folder and not through a link, and
+// copied from that descriptor (copyEntry). The copy is root's.
+void copyAsRoot(const char* sourceDir, const char* appName, const std::string& staging) {
+  plat::UniqueFd from(open(sourceDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!from) throw plat::SystemExceptionFmt("open(%s)", errno, sourceDir);
+  plat::UniqueFd bundle(openat(from.get(), appName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (!bundle || fstat(bundle.get(), &st) != 0)
+    throw plat::ExceptionFmt("Not an app bundle: \"%.200s/%.200s\"", sourceDir, appName);
+  plat::UniqueFd to(open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!to) throw plat::SystemExceptionFmt("open(%s)", errno, staging.c_str());
+  copyFolder(bundle.get(), to.get(), appName, st);
 }
 
 // Puts copy in place of target: the old target (if any) goes aside into
@@ -120,13 +195,14 @@ void copyApp(const char* sourceDir, const char* targetDir, const char* appName) 
   std::string target = plat::pathJoin(targetDir, appName).str();
 
   StagingDir staging(targetDir, appName);
-  int status = os::runProcessAndWait({systemNames().cp, "-af", "--", source, staging.path()});
-  if (status != 0)
-    throw plat::ExceptionFmt("Copying app failed: exit code %d", status);
-  std::string copy = staging.file(appName);
-  if (geteuid() == 0)
-    makeOwnedByRoot(copy);
-  swapIn(copy, target, staging);
+  if (geteuid() == 0) {
+    copyAsRoot(sourceDir, appName, staging.path());
+  } else {
+    int status = os::runProcessAndWait({systemNames().cp, "-af", "--", source, staging.path()});
+    if (status != 0)
+      throw plat::ExceptionFmt("Copying app failed: exit code %d", status);
+  }
+  swapIn(staging.file(appName), target, staging);
 }
 
 }  // namespace tqSetup

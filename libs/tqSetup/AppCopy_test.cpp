@@ -87,15 +87,21 @@ TEST_F(AppCopyTest, CopyReplacesTheOldBundleAndLeavesNothingElse) {
 }
 
 TEST_F(AppCopyTest, FailedCopyKeepsTheOldBundle) {
+  // An ordinary user's copy fails with the tool; root copies by itself and
+  // refuses what is no file, folder or link, after copying what came before.
   FakeCp cp(1);
   ScopedSystemNames names(cp.names);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(0, mkfifo((newApp + "/Contents/zz-fifo").c_str(), 0600));
+  }
   try {
     copyApp(src.c_str(), dst.c_str(), "Ploxa Viewer.app");
     ADD_FAILURE() << "no exception";
   } catch (const plat::Exception& e) {
-    EXPECT_STREQ("Copying app failed: exit code 1", e.str());
+    EXPECT_STREQ(root ? "Not a plain file, folder or link: zz-fifo" : "Copying app failed: exit code 1", e.str());
   }
-  EXPECT_TRUE(cp.ran());
+  EXPECT_EQ(!root, cp.ran());
   EXPECT_EQ(std::vector<std::string>{"Ploxa Viewer.app"}, entries(dst));
   EXPECT_EQ(std::vector<std::string>{"old-only"}, entries(oldApp));
   EXPECT_EQ("old", readFile(oldApp + "/old-only"));
@@ -125,7 +131,7 @@ TEST_F(AppCopyTest, BadNamesAndSourcesAreRefusedBeforeAnythingIsTouched) {
   }
 }
 
-TEST_F(AppCopyTest, AsRootTheCopyIsRootsWithoutSetIdBits) {
+TEST_F(AppCopyTest, AsRootTheCopyIsRootsWithoutSetIdOrOthersWriteBits) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   const uid_t user = 4321;
   std::string tool = newApp + "/Contents/tool", shared = newApp + "/Contents/Shared";
@@ -134,7 +140,10 @@ TEST_F(AppCopyTest, AsRootTheCopyIsRootsWithoutSetIdBits) {
   ASSERT_EQ(0, chmod(tool.c_str(), 06755));
   ASSERT_EQ(0, mkdir(shared.c_str(), 0755));
   ASSERT_EQ(0, chown(shared.c_str(), user, user));
-  ASSERT_EQ(0, chmod(shared.c_str(), 02775));
+  ASSERT_EQ(0, chmod(shared.c_str(), 02777));
+  std::string open = newApp + "/Contents/Shared/open";
+  writeFile(open, "x");
+  ASSERT_EQ(0, chmod(open.c_str(), 0666));
   // A link out of the bundle: changed itself, its target left alone.
   std::string outside = dir.file("outside");
   writeFile(outside, "x");
@@ -152,7 +161,7 @@ TEST_F(AppCopyTest, AsRootTheCopyIsRootsWithoutSetIdBits) {
     mode_t mode;  // 0: a link
   };
   const Expect expected[] = {
-      {"tool", 0755}, {"Shared", 0775}, {"Info.plist", info.st_mode & 07777}, {"out", 0}};
+      {"tool", 0755}, {"Shared", 0755}, {"Shared/open", 0644}, {"Info.plist", info.st_mode & 0755}, {"out", 0}};
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.name);
     struct stat st;

@@ -219,6 +219,25 @@ uid_t UnixIo::getPeerEuid() {
   return cred.uid;
 }
 
+PeerCred getPeerCred(int fd) {
+  struct ucred cred;
+  socklen_t len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0)
+    throw plat::SystemException("getPeerCred", errno);
+  return PeerCred{cred.uid, cred.gid};
+}
+
+plat::UniqueFd dialNamedPipeNoWait(const char* path) {
+  if (!path || int(strlen(path)) > maxNamedPipePath())
+    throw plat::SystemException("UnixIo", ENAMETOOLONG);
+  plat::UniqueFd fd(socketCloexec(AF_UNIX, SOCK_STREAM, 0));
+  setBlocking(fd.get(), false);
+  if (connectToPath(fd.get(), path) < 0)
+    throw plat::SystemException("connect", errno);
+  setBlocking(fd.get(), true);
+  return fd;
+}
+
 plat::String UnixIo::displayName() {
   if (name_.isNull()) {
     std::string name = std::string("<unix-") + (client_ ? "client" : "server") + "-" +

@@ -60,6 +60,21 @@ bool isNamedPipeBound(const char* path, bool datagram = false);
 // left alone. Entries are removed relative to the opened directory.
 void removeStaleNamedPipes(const char* name, const char* app = nullptr);
 
+// The effective user and group of the process at the other end of the local
+// stream socket fd: the one that listened, or that made the pair.
+struct PeerCred {
+  uid_t uid;
+  gid_t gid;
+};
+// Throws plat::SystemException "getPeerCred" when fd is no local socket.
+PeerCred getPeerCred(int fd);
+
+// Dials the stream socket at path without waiting for room in its
+// listener's queue: a listener that does not accept fails at once
+// (plat::SystemException "connect", EAGAIN) instead of holding the caller.
+// Returns the connected descriptor, close-on-exec.
+plat::UniqueFd dialNamedPipeNoWait(const char* path);
+
 // The connection over a local stream socket: dialled by path (fd < 0) or
 // adopted (an accepted or inherited descriptor). Its transport is private
 // ("secureTransport").
