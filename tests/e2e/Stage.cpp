@@ -238,9 +238,19 @@ bool Stage::prepare(const Options& options) {
     writeFile(exe, testsupport::readFile(TQ_EXECUTABLE));
     chmod(exe.c_str(), 0755);
   }
-  std::string resources = testsupport::sourceFile("libs/tqSetup/resources/");
-  for (const char* name : {"langs.txt", "langDescs.txt"})
-    writeFile(dir_.file(std::string("bin/") + name), testsupport::readFile(resources + name));
+  // The language lists and images the build laid out beside the executable;
+  // the certificates and the hosted configuration are the stage's own.
+  std::string built = TQ_EXECUTABLE;
+  built.erase(built.rfind('/') + 1);
+  if (DIR* d = opendir(built.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      bool image = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+      if (image || name == "langs.txt" || name == "langDescs.txt")
+        writeFile(dir_.file("bin/" + name), testsupport::readFile(built + name));
+    }
+    closedir(d);
+  }
   writeFile(dir_.file("home/config.d/ploxaconnectsetup.d/TestFeaturesEnableKey"),
             testsupport::testFeaturesKey());
 
