@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <iostream>
 #include <cstring>
 #include <thread>
@@ -846,8 +848,10 @@ void StageTest::SetUp() {
 void StageTest::TearDown() {
   if (IsSkipped() || hostBefore.empty()) return;
   EXPECT_EQ(hostBefore, hostSnapshot());
+  // No named image is missing and no page's layout overflows.
   for (const auto& file : stage.logFiles())
-    EXPECT_EQ(std::string::npos, file.second.find("Unhandled exception")) << file.first;
+    for (const char* text : {"Unhandled exception", "Bad image name", "Overflowing"})
+      EXPECT_EQ("", lineWith(file.second, text)) << file.first;
   if (HasFailure()) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::cerr << "kept the stage in "
@@ -871,6 +875,69 @@ std::string StageTest::checkpoint(const std::string& name) {
     EXPECT_NE("", path) << stage.error();
   }
   return path;
+}
+
+int StageTest::bannerHeight() {
+  int w = 0, h = 0;
+  return sscanf(stage.stateField("banner", "size").c_str(), "%d,%d", &w, &h) == 2 ? h : 0;
+}
+
+void StageTest::expectBanner(const std::string& shot) {
+  e2e::Screenshot image;
+  std::string why;
+  ASSERT_TRUE(image.load(shot, &why)) << why;
+  Stage::Rect area = stage.contentRect("SetupDlg");
+  ASSERT_GT(area.w, 0) << stage.error();
+  int height = bannerHeight();
+  ASSERT_GT(height, 0) << stage.state("banner");
+  std::map<std::string, int> colours;
+  for (int y = area.y; y < area.y + height; y++)
+    for (int x = area.x; x < area.x + area.w; x++) colours[image.colour(x, y)]++;
+  int most = 0;
+  for (const auto& c : colours) most = std::max(most, c.second);
+  // A blank area is one colour; the banner's marks and text take more
+  // than a tenth of it.
+  EXPECT_LT(most, area.w * height * 9 / 10) << shot;
+  EXPECT_GT(colours.size(), 8u) << shot;
+}
+
+void StageTest::expectBlueButton(const std::string& shot, const std::string& path) {
+  const std::string blue = "#288cf4";
+  e2e::Screenshot image;
+  std::string why;
+  ASSERT_TRUE(image.load(shot, &why)) << why;
+  Stage::Rect area = stage.contentRect("SetupDlg");
+  ASSERT_GT(area.w, 0) << stage.error();
+  int w = 0, h = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
+  // Below the banner (which is blue too), the first row with a run of blue
+  // as wide as the button: a row of the button above its text.
+  for (int y = area.y + bannerHeight(); y < area.y + area.h; y++) {
+    for (int x = area.x; x + w <= area.x + area.w; x++) {
+      if (image.colour(x, y) != blue || image.colour(x - 1, y) == blue) continue;
+      int end = x;
+      while (end < area.x + area.w && image.colour(end, y) == blue) end++;
+      if (end - x != w) continue;
+      // Its left edge runs down to the bottom corner; the middle rows between.
+      int bottom = y;
+      while (bottom < area.y + area.h && image.colour(x, bottom + 1) == blue) bottom++;
+      int middle = (y + bottom) / 2;
+      EXPECT_EQ(blue, image.colour(x + 2, middle)) << shot;
+      EXPECT_EQ(blue, image.colour(x + w - 3, middle)) << shot;
+      int blues = 0, whites = 0;
+      for (int yy = middle - 3; yy <= middle + 3; yy++) {
+        for (int xx = x; xx < x + w; xx++) {
+          std::string c = image.colour(xx, yy);
+          blues += c == blue;
+          whites += c == "#ffffff";
+        }
+      }
+      EXPECT_GT(blues, w * 2) << "the middle of " << path << " is the button's blue in " << shot;
+      EXPECT_GT(whites, 10) << "white text in the middle of " << path << " in " << shot;
+      return;
+    }
+  }
+  ADD_FAILURE() << "no blue button " << w << " wide below the banner in " << shot;
 }
 
 bool StageTest::showing() {

@@ -261,6 +261,17 @@ protected:
   // for every page); "" headless.
   std::string checkpoint(const std::string& name);
 
+  // Checks of a capture on a display (shot, a checkpoint's file). The
+  // banner's area is not blank: it shows more than its background.
+  void expectBanner(const std::string& shot);
+  // The blue coloured button at path ("initial.install") shows the blue of
+  // its background image, "#288cf4", in its middle, with white text pixels
+  // inside.
+  void expectBlueButton(const std::string& shot, const std::string& path);
+  // The height in pixels of the banner above the pages (below it the pages
+  // show), 0 when unknown.
+  int bannerHeight();
+
   Stage stage;
   std::string hostBefore;
   bool toldBackend = false;
