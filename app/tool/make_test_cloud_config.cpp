@@ -3,32 +3,34 @@
 // whose service addresses answer nothing.
 //
 // Usage: make_test_cloud_config <vendor certificate PEM> <output file>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstdio>
 #include <string>
 
 #include "libs/hosted/testdata/CloudConfigGen.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: make_test_cloud_config <vendor certificate PEM> <output file>\n";
+    fprintf(stderr, "usage: make_test_cloud_config <vendor certificate PEM> <output file>\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in || pem.empty()) {
-    std::cerr << "make_test_cloud_config: cannot read " << argv[1] << "\n";
+  std::string pem;
+  if (FILE* in = fopen(argv[1], "rbe")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, in)) > 0;) pem.append(buf, n);
+    fclose(in);
+  }
+  if (pem.empty()) {
+    fprintf(stderr, "make_test_cloud_config: cannot read %s\n", argv[1]);
     return 1;
   }
   hosted::test::CloudConfigContents contents;
   contents.certificates = {pem};
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(pkg.data()), std::streamsize(pkg.length()));
-  out.close();
-  if (!out) {
-    std::cerr << "make_test_cloud_config: cannot write " << argv[2] << "\n";
+  FILE* out = fopen(argv[2], "wbe");
+  bool written = out && fwrite(pkg.data(), 1, size_t(pkg.length()), out) == size_t(pkg.length());
+  if (out && fclose(out) != 0) written = false;
+  if (!written) {
+    fprintf(stderr, "make_test_cloud_config: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;
