@@ -888,6 +888,8 @@ void StageTest::expectBanner(const std::string& shot) {
   ASSERT_TRUE(image.load(shot, &why)) << why;
   Stage::Rect area = stage.contentRect("SetupDlg");
   ASSERT_GT(area.w, 0) << stage.error();
+  // A capture of the content area alone (on the caller's display).
+  if (image.width == area.w && image.height == area.h) area.x = area.y = 0;
   int height = bannerHeight();
   ASSERT_GT(height, 0) << stage.state("banner");
   std::map<std::string, int> colours;
@@ -908,6 +910,7 @@ void StageTest::expectBlueButton(const std::string& shot, const std::string& pat
   ASSERT_TRUE(image.load(shot, &why)) << why;
   Stage::Rect area = stage.contentRect("SetupDlg");
   ASSERT_GT(area.w, 0) << stage.error();
+  if (image.width == area.w && image.height == area.h) area.x = area.y = 0;
   int w = 0, h = 0;
   ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
   // Below the banner (which is blue too), the first row with a run of blue
