@@ -884,12 +884,8 @@ int StageTest::bannerHeight() {
 
 void StageTest::expectBanner(const std::string& shot) {
   e2e::Screenshot image;
-  std::string why;
-  ASSERT_TRUE(image.load(shot, &why)) << why;
-  Stage::Rect area = stage.contentRect("SetupDlg");
-  ASSERT_GT(area.w, 0) << stage.error();
-  // A capture of the content area alone (on the caller's display).
-  if (image.width == area.w && image.height == area.h) area.x = area.y = 0;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
   int height = bannerHeight();
   ASSERT_GT(height, 0) << stage.state("banner");
   std::map<std::string, int> colours;
@@ -903,44 +899,106 @@ void StageTest::expectBanner(const std::string& shot) {
   EXPECT_GT(colours.size(), 8u) << shot;
 }
 
-void StageTest::expectBlueButton(const std::string& shot, const std::string& path) {
-  const std::string blue = "#288cf4";
-  e2e::Screenshot image;
+// On the caller's display a capture holds the content area alone.
+bool StageTest::loadShot(const std::string& shot, e2e::Screenshot& image, Stage::Rect& area) {
   std::string why;
-  ASSERT_TRUE(image.load(shot, &why)) << why;
-  Stage::Rect area = stage.contentRect("SetupDlg");
-  ASSERT_GT(area.w, 0) << stage.error();
+  if (!image.load(shot, &why)) return ADD_FAILURE() << why, false;
+  area = stage.contentRect("SetupDlg");
+  if (area.w <= 0) return ADD_FAILURE() << stage.error(), false;
   if (image.width == area.w && image.height == area.h) area.x = area.y = 0;
-  int w = 0, h = 0;
-  ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
-  // Below the banner (which is blue too), the first row with a run of blue
-  // as wide as the button: a row of the button above its text.
-  for (int y = area.y + bannerHeight(); y < area.y + area.h; y++) {
+  return true;
+}
+
+namespace {
+
+const char* const kButtonBlue = "#288cf4";
+
+// The first row below the banner with a run of blue w pixels wide, from
+// the top left: its left end (x, row). False when there is none.
+bool findBlue(const Screenshot& image, const Stage::Rect& area, int top, int w, int* left, int* row) {
+  for (int y = area.y + top; y < area.y + area.h; y++) {
     for (int x = area.x; x + w <= area.x + area.w; x++) {
-      if (image.colour(x, y) != blue || image.colour(x - 1, y) == blue) continue;
+      if (image.colour(x, y) != kButtonBlue || image.colour(x - 1, y) == kButtonBlue) continue;
       int end = x;
-      while (end < area.x + area.w && image.colour(end, y) == blue) end++;
+      while (end < area.x + area.w && image.colour(end, y) == kButtonBlue) end++;
       if (end - x != w) continue;
-      // Its left edge runs down to the bottom corner; the middle rows between.
-      int bottom = y;
-      while (bottom < area.y + area.h && image.colour(x, bottom + 1) == blue) bottom++;
-      int middle = (y + bottom) / 2;
-      EXPECT_EQ(blue, image.colour(x + 2, middle)) << shot;
-      EXPECT_EQ(blue, image.colour(x + w - 3, middle)) << shot;
-      int blues = 0, whites = 0;
-      for (int yy = middle - 3; yy <= middle + 3; yy++) {
-        for (int xx = x; xx < x + w; xx++) {
-          std::string c = image.colour(xx, yy);
-          blues += c == blue;
-          whites += c == "#ffffff";
-        }
-      }
-      EXPECT_GT(blues, w * 2) << "the middle of " << path << " is the button's blue in " << shot;
-      EXPECT_GT(whites, 10) << "white text in the middle of " << path << " in " << shot;
-      return;
+      *left = x;
+      *row = y;
+      return true;
     }
   }
-  ADD_FAILURE() << "no blue button " << w << " wide below the banner in " << shot;
+  return false;
+}
+
+}  // namespace
+
+void StageTest::expectBlueButton(const std::string& shot, const std::string& path) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int w = 0, h = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
+  // Below the banner (which is blue too), a run of blue as wide as the
+  // button: a row of the button above its text.
+  int x = 0, y = 0;
+  if (!findBlue(image, area, bannerHeight(), w, &x, &y)) {
+    ADD_FAILURE() << "no blue button " << w << " wide below the banner in " << shot;
+    return;
+  }
+  // Its left edge runs down to the bottom corner; the middle rows between.
+  int bottom = y;
+  while (bottom < area.y + area.h && image.colour(x, bottom + 1) == kButtonBlue) bottom++;
+  int middle = (y + bottom) / 2;
+  EXPECT_EQ(kButtonBlue, image.colour(x + 2, middle)) << shot;
+  EXPECT_EQ(kButtonBlue, image.colour(x + w - 3, middle)) << shot;
+  int blues = 0, whites = 0;
+  for (int yy = middle - 3; yy <= middle + 3; yy++) {
+    for (int xx = x; xx < x + w; xx++) {
+      std::string c = image.colour(xx, yy);
+      blues += c == kButtonBlue;
+      whites += c == "#ffffff";
+    }
+  }
+  EXPECT_GT(blues, w * 2) << "the middle of " << path << " is the button's blue in " << shot;
+  EXPECT_GT(whites, 10) << "white text in the middle of " << path << " in " << shot;
+}
+
+void StageTest::expectRadiosDiffer(const std::string& shot, const std::string& button,
+                                   const std::string& first, const std::string& second) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  // The parent's origin on the screen: where the blue button shows, less
+  // its place in the parent.
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(button, "pos").c_str(), "%d,%d", &bx, &by)) << stage.state(button);
+  ASSERT_EQ(2, sscanf(stage.stateField(button, "size").c_str(), "%d,%d", &bw, &bh)) << stage.state(button);
+  int x = 0, y = 0;
+  ASSERT_TRUE(findBlue(image, area, bannerHeight(), bw, &x, &y)) << "no blue button in " << shot;
+  // Up its middle column, above the label, past the rounded corners.
+  while (y > area.y && image.colour(x + bw / 2, y - 1) == kButtonBlue) y--;
+  int originX = x - bx, originY = y - by;
+  // The radio's indicator: the square at the left end of its element.
+  struct Square {
+    int x, y, side;
+  } squares[2];
+  const std::string* paths[2] = {&first, &second};
+  for (int i = 0; i < 2; i++) {
+    int px = 0, py = 0, w = 0, h = 0;
+    const std::string& path = *paths[i];
+    ASSERT_EQ(2, sscanf(stage.stateField(path, "pos").c_str(), "%d,%d", &px, &py)) << stage.state(path);
+    ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
+    squares[i] = {originX + px, originY + py, std::min(w, h)};
+  }
+  ASSERT_EQ(squares[0].side, squares[1].side);
+  int differing = 0;
+  for (int dy = 0; dy < squares[0].side; dy++)
+    for (int dx = 0; dx < squares[0].side; dx++)
+      differing += image.colour(squares[0].x + dx, squares[0].y + dy) !=
+                   image.colour(squares[1].x + dx, squares[1].y + dy);
+  EXPECT_GT(differing, squares[0].side * squares[0].side / 8)
+      << first << " at " << squares[0].x << "," << squares[0].y << " and " << second << " at "
+      << squares[1].x << "," << squares[1].y << " (" << squares[0].side << " pixels square) in " << shot;
 }
 
 bool StageTest::showing() {

@@ -208,6 +208,8 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   if (!settingsShot.empty()) {
     expectBanner(settingsShot);
     expectBlueButton(settingsShot, "settings.launch");
+    EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
+    expectRadiosDiffer(settingsShot, "settings.launch", "settings.ploxaAuth", "settings.sysAuth");
   }
   std::string browser = stage.record("browser.txt");
   showRecord("the browser", browser);
