@@ -63,12 +63,24 @@ public:
   ~MuiCommsGuard() { mui::MuiComms::destroy(); }
 };
 
+// A build made without a "CloudConfig.pkg" (no test key, no maker's file)
+// has none beside it: its failure names the build setting that lays one out.
+void setDefaultUris() {
+  try {
+    tqSetup::setDefaultUris();
+  } catch (const plat::Exception& e) {
+    if (!TQ_BUILT_WITHOUT_CLOUD_CONFIG) throw;
+    throw plat::ExceptionFmt("%s: this build has none; configure it with TQ_CLOUD_CONFIG_PKG=<file>",
+                             e.str());
+  }
+}
+
 int runWizard(char** argv) {
   // Certificates and the hosted configuration come from the bundle.
   plat::setResourceDir(os::getResourceDir().str());
   product::init(argv[0], "ploxaconnectsetup", "tqSetup_setupapp_name_r", "*:file:100", false,
                 true);
-  tqSetup::setDefaultUris();
+  setDefaultUris();
   plat::Configuration::global().parseCommandLine(argv[0] ? argv + 1 : argv,
                                                  &tqutil::printUsageAndExit);
 

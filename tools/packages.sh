@@ -16,6 +16,9 @@ TQ_PACKAGES=(
   xvfb xdotool
   # The end-to-end roads on GNUstep: the display's cookie and screenshots.
   xauth imagemagick
+  # Drawing the wizard's images (libs/tqSetup/resources/images/make_images.py;
+  # its PNGs are committed, so only a change to the drawings needs it).
+  python3-cairo
   # The one font, at a fixed version, so that text measures the same on
   # every machine.
   fonts-dejavu-core=2.37-6

@@ -21,3 +21,4 @@
 #include "gnustep/NSTextLayoutCompat.h"
 #include "gnustep/NSTrackingAreaCompat.h"
 #include "gnustep/NSWindowSheetCompat.h"
+#include "gnustep/RadioImageCompat.h"

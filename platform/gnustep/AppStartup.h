@@ -27,8 +27,9 @@ void TqPrepareApplication(void);
 void TqEndProgramOnUncaughtException(void);
 
 // Both around the class's sharedApplication: prepares, makes the shared
-// application (an instance of appClass, a subclass of NSApplication or it)
-// and installs the handler; answers NSApp.
+// application (an instance of appClass, a subclass of NSApplication or it),
+// installs the handler and the radio button images (RadioImageCompat.h);
+// answers NSApp.
 //   NSApplication* app = TqSharedApplication([AppLoopAppOC class]);
 NSApplication* TqSharedApplication(Class appClass);
 

@@ -1,6 +1,8 @@
 // The defaults and the uncaught-exception handler of a program on GNUstep.
 #include "gnustep/AppStartup.h"
 
+#include "gnustep/RadioImageCompat.h"
+
 #import <AppKit/NSApplication.h>
 #import <Foundation/NSAutoreleasePool.h>
 #import <Foundation/NSDictionary.h>
@@ -72,5 +74,6 @@ NSApplication* TqSharedApplication(Class appClass) {
   TqPrepareApplication();
   NSApplication* app = [appClass sharedApplication];
   TqEndProgramOnUncaughtException();
+  TqInstallRadioImages();
   return app;
 }

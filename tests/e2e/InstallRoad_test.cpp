@@ -130,8 +130,9 @@ protected:
     int w = 0, h = 0;
     ASSERT_EQ(2, sscanf(stage.stateField(bar, "size").c_str(), "%d,%d", &w, &h)) << stage.state(bar);
     ASSERT_GT(w, 4);
-    // The first run of colour as wide as the bar, from the top left.
-    for (int y = area.y; y < area.y + area.h; y++) {
+    // The first run of colour as wide as the bar, from the top left below
+    // the banner (whose blue is the same).
+    for (int y = area.y + bannerHeight(); y < area.y + area.h; y++) {
       for (int x = area.x; x + w <= area.x + area.w; x++) {
         if (image.colour(x, y) != colour || image.colour(x - 1, y) == colour) continue;
         int end = x;
@@ -155,6 +156,11 @@ void Road::installRoad(const Stage::Options& options) {
   ASSERT_TRUE(stage.start(options)) << stage.error();
   EXPECT_TRUE(contains(stage.modal().ask("dialogs"), " SetupDlg\n")) << stage.modal().ask("dialogs");
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  std::string initialShot = checkpoint("initial");
+  if (!initialShot.empty()) {
+    expectBanner(initialShot);
+    expectBlueButton(initialShot, "initial.install");
+  }
   show("initial");
   EXPECT_EQ("Accept and Install", stage.text("initial.install"));
   EXPECT_TRUE(contains(stage.text("initial.eula"), "End User License Agreement"))

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <iostream>
 #include <cstring>
 #include <thread>
@@ -238,9 +240,19 @@ bool Stage::prepare(const Options& options) {
     writeFile(exe, testsupport::readFile(TQ_EXECUTABLE));
     chmod(exe.c_str(), 0755);
   }
-  std::string resources = testsupport::sourceFile("libs/tqSetup/resources/");
-  for (const char* name : {"langs.txt", "langDescs.txt"})
-    writeFile(dir_.file(std::string("bin/") + name), testsupport::readFile(resources + name));
+  // The language lists and images the build laid out beside the executable;
+  // the certificates and the hosted configuration are the stage's own.
+  std::string built = TQ_EXECUTABLE;
+  built.erase(built.rfind('/') + 1);
+  if (DIR* d = opendir(built.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      bool image = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+      if (image || name == "langs.txt" || name == "langDescs.txt")
+        writeFile(dir_.file("bin/" + name), testsupport::readFile(built + name));
+    }
+    closedir(d);
+  }
   writeFile(dir_.file("home/config.d/ploxaconnectsetup.d/TestFeaturesEnableKey"),
             testsupport::testFeaturesKey());
 
@@ -836,8 +848,10 @@ void StageTest::SetUp() {
 void StageTest::TearDown() {
   if (IsSkipped() || hostBefore.empty()) return;
   EXPECT_EQ(hostBefore, hostSnapshot());
+  // No named image is missing and no page's layout overflows.
   for (const auto& file : stage.logFiles())
-    EXPECT_EQ(std::string::npos, file.second.find("Unhandled exception")) << file.first;
+    for (const char* text : {"Unhandled exception", "Bad image name", "Overflowing"})
+      EXPECT_EQ("", lineWith(file.second, text)) << file.first;
   if (HasFailure()) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::cerr << "kept the stage in "
@@ -861,6 +875,130 @@ std::string StageTest::checkpoint(const std::string& name) {
     EXPECT_NE("", path) << stage.error();
   }
   return path;
+}
+
+int StageTest::bannerHeight() {
+  int w = 0, h = 0;
+  return sscanf(stage.stateField("banner", "size").c_str(), "%d,%d", &w, &h) == 2 ? h : 0;
+}
+
+void StageTest::expectBanner(const std::string& shot) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int height = bannerHeight();
+  ASSERT_GT(height, 0) << stage.state("banner");
+  std::map<std::string, int> colours;
+  for (int y = area.y; y < area.y + height; y++)
+    for (int x = area.x; x < area.x + area.w; x++) colours[image.colour(x, y)]++;
+  int most = 0;
+  for (const auto& c : colours) most = std::max(most, c.second);
+  // A blank area is one colour; the banner's marks and text take more
+  // than a tenth of it.
+  EXPECT_LT(most, area.w * height * 9 / 10) << shot;
+  EXPECT_GT(colours.size(), 8u) << shot;
+}
+
+// On the caller's display a capture holds the content area alone.
+bool StageTest::loadShot(const std::string& shot, e2e::Screenshot& image, Stage::Rect& area) {
+  std::string why;
+  if (!image.load(shot, &why)) return ADD_FAILURE() << why, false;
+  area = stage.contentRect("SetupDlg");
+  if (area.w <= 0) return ADD_FAILURE() << stage.error(), false;
+  if (image.width == area.w && image.height == area.h) area.x = area.y = 0;
+  return true;
+}
+
+namespace {
+
+const char* const kButtonBlue = "#288cf4";
+
+// The first row below the banner with a run of blue w pixels wide, from
+// the top left: its left end (x, row). False when there is none.
+bool findBlue(const Screenshot& image, const Stage::Rect& area, int top, int w, int* left, int* row) {
+  for (int y = area.y + top; y < area.y + area.h; y++) {
+    for (int x = area.x; x + w <= area.x + area.w; x++) {
+      if (image.colour(x, y) != kButtonBlue || image.colour(x - 1, y) == kButtonBlue) continue;
+      int end = x;
+      while (end < area.x + area.w && image.colour(end, y) == kButtonBlue) end++;
+      if (end - x != w) continue;
+      *left = x;
+      *row = y;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void StageTest::expectBlueButton(const std::string& shot, const std::string& path) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int w = 0, h = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
+  // Below the banner (which is blue too), a run of blue as wide as the
+  // button: a row of the button above its text.
+  int x = 0, y = 0;
+  if (!findBlue(image, area, bannerHeight(), w, &x, &y)) {
+    ADD_FAILURE() << "no blue button " << w << " wide below the banner in " << shot;
+    return;
+  }
+  // Its left edge runs down to the bottom corner; the middle rows between.
+  int bottom = y;
+  while (bottom < area.y + area.h && image.colour(x, bottom + 1) == kButtonBlue) bottom++;
+  int middle = (y + bottom) / 2;
+  EXPECT_EQ(kButtonBlue, image.colour(x + 2, middle)) << shot;
+  EXPECT_EQ(kButtonBlue, image.colour(x + w - 3, middle)) << shot;
+  int blues = 0, whites = 0;
+  for (int yy = middle - 3; yy <= middle + 3; yy++) {
+    for (int xx = x; xx < x + w; xx++) {
+      std::string c = image.colour(xx, yy);
+      blues += c == kButtonBlue;
+      whites += c == "#ffffff";
+    }
+  }
+  EXPECT_GT(blues, w * 2) << "the middle of " << path << " is the button's blue in " << shot;
+  EXPECT_GT(whites, 10) << "white text in the middle of " << path << " in " << shot;
+}
+
+void StageTest::expectRadiosDiffer(const std::string& shot, const std::string& button,
+                                   const std::string& first, const std::string& second) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  // The parent's origin on the screen: where the blue button shows, less
+  // its place in the parent.
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(button, "pos").c_str(), "%d,%d", &bx, &by)) << stage.state(button);
+  ASSERT_EQ(2, sscanf(stage.stateField(button, "size").c_str(), "%d,%d", &bw, &bh)) << stage.state(button);
+  int x = 0, y = 0;
+  ASSERT_TRUE(findBlue(image, area, bannerHeight(), bw, &x, &y)) << "no blue button in " << shot;
+  // Up its middle column, above the label, past the rounded corners.
+  while (y > area.y && image.colour(x + bw / 2, y - 1) == kButtonBlue) y--;
+  int originX = x - bx, originY = y - by;
+  // The radio's indicator: the square at the left end of its element.
+  struct Square {
+    int x, y, side;
+  } squares[2];
+  const std::string* paths[2] = {&first, &second};
+  for (int i = 0; i < 2; i++) {
+    int px = 0, py = 0, w = 0, h = 0;
+    const std::string& path = *paths[i];
+    ASSERT_EQ(2, sscanf(stage.stateField(path, "pos").c_str(), "%d,%d", &px, &py)) << stage.state(path);
+    ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
+    squares[i] = {originX + px, originY + py, std::min(w, h)};
+  }
+  ASSERT_EQ(squares[0].side, squares[1].side);
+  int differing = 0;
+  for (int dy = 0; dy < squares[0].side; dy++)
+    for (int dx = 0; dx < squares[0].side; dx++)
+      differing += image.colour(squares[0].x + dx, squares[0].y + dy) !=
+                   image.colour(squares[1].x + dx, squares[1].y + dy);
+  EXPECT_GT(differing, squares[0].side * squares[0].side / 8)
+      << first << " at " << squares[0].x << "," << squares[0].y << " and " << second << " at "
+      << squares[1].x << "," << squares[1].y << " (" << squares[0].side << " pixels square) in " << shot;
 }
 
 bool StageTest::showing() {

@@ -261,6 +261,25 @@ protected:
   // for every page); "" headless.
   std::string checkpoint(const std::string& name);
 
+  // Checks of a capture on a display (shot, a checkpoint's file). The
+  // banner's area is not blank: it shows more than its background.
+  void expectBanner(const std::string& shot);
+  // The blue coloured button at path ("initial.install") shows the blue of
+  // its background image, "#288cf4", in its middle, with white text pixels
+  // inside.
+  void expectBlueButton(const std::string& shot, const std::string& path);
+  // The radio buttons first and second (paths), children of the parent of
+  // the blue coloured button at button, one selected: their indicators
+  // (the square at the left of each) differ in a good part of their pixels.
+  void expectRadiosDiffer(const std::string& shot, const std::string& button,
+                          const std::string& first, const std::string& second);
+  // Reads the capture and the wizard's content area in it; false (a
+  // failure added) when either cannot be had.
+  bool loadShot(const std::string& shot, Screenshot& image, Stage::Rect& area);
+  // The height in pixels of the banner above the pages (below it the pages
+  // show), 0 when unknown.
+  int bannerHeight();
+
   Stage stage;
   std::string hostBefore;
   bool toldBackend = false;

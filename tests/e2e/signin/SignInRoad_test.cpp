@@ -204,6 +204,13 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   // The browser step: the portal's redirect came back through "-uri".
   ASSERT_TRUE(stage.waitForPage("settings", 180)) << stage.error() << stage.record("browser.txt");
   show("settings");
+  std::string settingsShot = checkpoint("settings-look");
+  if (!settingsShot.empty()) {
+    expectBanner(settingsShot);
+    expectBlueButton(settingsShot, "settings.launch");
+    EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
+    expectRadiosDiffer(settingsShot, "settings.launch", "settings.ploxaAuth", "settings.sysAuth");
+  }
   std::string browser = stage.record("browser.txt");
   showRecord("the browser", browser);
   showRecord("the hosted service", serviceRequests());

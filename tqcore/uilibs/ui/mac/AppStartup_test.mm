@@ -1,6 +1,9 @@
 // The program's start-up on GNUstep: the defaults registered before the
 // shared application, and an uncaught NSException that ends the program
-// with status 70 instead of waiting in GNUstep's modal panel.
+// with status 70 instead of waiting in GNUstep's modal panel, and the
+// radio button images that read on a white window.
+#import <AppKit/NSButton.h>
+#import <AppKit/NSColor.h>
 #import <AppKit/NSFont.h>
 #import <Foundation/NSException.h>
 #import <Foundation/NSUserDefaults.h>
@@ -136,4 +139,44 @@ TEST(AppStartup, DefaultsAreRegisteredBeforeTheApplication) {
   // A second call changes nothing.
   TqPrepareApplication();
   EXPECT_EQ([defaults integerForKey:@"NSFontSize"], 13);
+}
+
+// On a white window the selected radio button stands out from the one
+// beside it: GNUstep's own images (a white disc for on, a clear one for
+// off) look alike there.
+TEST(AppStartup, ASelectedRadioButtonDiffersFromAnUnselectedOneOnWhite) {
+  os::AutoreleasePool pool;
+  testsupport::sharedTestApp();
+  testsupport::TestWindow window(NSMakeRect(100, 100, 80, 40));
+  [window.get() setBackgroundColor:[NSColor whiteColor]];
+  NSButton* radios[2];
+  for (int i = 0; i < 2; ++i) {
+    radios[i] = [[[NSButton alloc] initWithFrame:NSMakeRect(10 + 40 * i, 10, 20, 20)] autorelease];
+    [radios[i] setButtonType:NSButtonTypeRadio];
+    [radios[i] setTitle:@""];
+    [radios[i] setState:i == 0 ? NSOnState : NSOffState];
+    [[window.get() contentView] addSubview:radios[i]];
+  }
+  [window.get() display];
+  testsupport::Capture shots[2] = {testsupport::captureView(radios[0]),
+                                   testsupport::captureView(radios[1])};
+  ASSERT_EQ(shots[0].width(), shots[1].width());
+  ASSERT_EQ(shots[0].height(), shots[1].height());
+  // Both show something on the white; they differ in a good part of it.
+  int differing = 0, drawn[2] = {0, 0};
+  for (int y = 0; y < shots[0].height(); ++y) {
+    for (int x = 0; x < shots[0].width(); ++x) {
+      testsupport::Rgba a = shots[0].pixelAt(x, y), b = shots[1].pixelAt(x, y);
+      int distance = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      differing += distance > 96;
+      for (int i = 0; i < 2; ++i) {
+        testsupport::Rgba c = i == 0 ? a : b;
+        drawn[i] += c.r + c.g + c.b < 3 * 255 - 96;
+      }
+    }
+  }
+  EXPECT_GT(drawn[0], 10) << testsupport::keepFailedImage(shots[0]);
+  EXPECT_GT(drawn[1], 10) << testsupport::keepFailedImage(shots[1]);
+  EXPECT_GT(differing, 40) << testsupport::keepFailedImage(shots[0]) << " "
+                           << testsupport::keepFailedImage(shots[1]);
 }
