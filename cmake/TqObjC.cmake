@@ -51,7 +51,8 @@ else()
   execute_process(COMMAND gcc -print-file-name=include OUTPUT_VARIABLE tq_gcc_include
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   list(APPEND tq_objc_flags -fobjc-runtime=gcc -idirafter ${tq_gcc_include})
-  set(tq_objcxx_only "")
+  # nil as nullptr, as Apple's headers have it (platform/gnustep/ObjCxxNil.h).
+  set(tq_objcxx_only -include ${CMAKE_SOURCE_DIR}/platform/gnustep/ObjCxxNil.h)
 endif()
 add_compile_options("$<$<COMPILE_LANGUAGE:OBJC,OBJCXX>:${tq_objc_flags}>"
                     "$<$<COMPILE_LANGUAGE:OBJCXX>:${tq_objcxx_only}>")

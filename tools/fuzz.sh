@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target in fuzz/ with clang (in build-fuzz/, apart
-# from the g++ test build) and runs each for the given number of seconds,
+# from the g++ test build; every component library is compiled there too)
+# and runs each for the given number of seconds,
 # as many at a time as there are cores. Any crash, leak, sanitizer report or time-out
 # fails the run and prints the reproducer's path.
 #

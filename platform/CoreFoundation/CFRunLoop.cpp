@@ -406,7 +406,7 @@ bool waitAndServe(__CFRunLoop* rl, __CFRunLoop::Mode& mode, int timeoutMs) {
 
 CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& modeName, double seconds,
                              bool returnAfterSourceHandled) {
-  Ref<__CFRunLoop> hold(rl);
+  Ref<__CFRunLoop> hold(*rl);
   // A run ends with the readiness descriptor up to date, also when a
   // call-out threw: an expired timerfd is re-armed for what is left.
   struct Resync {

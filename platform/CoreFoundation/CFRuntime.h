@@ -61,6 +61,10 @@ public:
   explicit Ref(T* obj) : obj_(obj) {
     if (obj_) CFRetain(obj_);
   }
+  // Takes a new reference on an object that is there for sure. Without the
+  // null test, the optimiser sees no path on which obj is null (GCC 12
+  // warned of a write through such a path at -O1 without the sanitizers).
+  explicit Ref(T& obj) : obj_(&obj) { CFRetain(obj_); }
   Ref(const Ref& other) : Ref(other.obj_) {}
   Ref(Ref&& other) noexcept : obj_(other.obj_) { other.obj_ = nullptr; }
   Ref& operator=(Ref other) noexcept {

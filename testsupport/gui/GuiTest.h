@@ -83,8 +83,8 @@ Capture captureWindow(NSWindow* window);
 
 // Keeps the capture as "<output folder>/<suite>.<test>-<n>.png" and returns
 // its path, or an empty text with the reason in error when it could not be
-// written. The output folder is $TQ_TEST_OUTPUT_DIR, else "test_output" in
-// the working directory (the test's build folder under CTest); it is made
+// written. The output folder is $TQ_TEST_OUTPUT_DIR, else "test_output" at
+// the top of the build tree, whatever the working directory; it is made
 // when missing. n counts the images kept by the running program.
 std::string keepFailedImage(const Capture& capture, std::string* error = nullptr);
 

@@ -90,7 +90,9 @@ std::string outputDir() {
   const char* dir = std::getenv("TQ_TEST_OUTPUT_DIR");
   if (dir && *dir)
     return dir;
-  return "test_output";
+  // In the build tree, wherever the program is started from: a run from
+  // the source root must not leave images beside the sources.
+  return TQ_BINARY_DIR "/test_output";
 }
 
 std::string currentTestName() {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "tqcore/base/rfb/PixelBuffer.h"
 
@@ -62,7 +63,6 @@ public:
   // The default format and no pixels; with a loader, its format and size
   // and its image at (0, 0).
   explicit ManagedPixelBuffer(ImageLoader* loader = nullptr);
-  ~ManagedPixelBuffer() override;
   ManagedPixelBuffer(const ManagedPixelBuffer&) = delete;
   ManagedPixelBuffer& operator=(const ManagedPixelBuffer&) = delete;
 
@@ -89,6 +89,9 @@ public:
 private:
   void allocate();
 
+  // Owns the memory data points at, so that a constructor that throws
+  // after allocating (a loader failing half-way) frees it too.
+  std::unique_ptr<uint8_t[]> owned_;
   bool preserveOnResize;
   // A size_t: images up to 32767 pixels square need more than 2^31 bytes.
   size_t capacity_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/rfb/ImageLoader.h"
@@ -83,8 +84,6 @@ ManagedPixelBuffer::ManagedPixelBuffer(ImageLoader* loader) : preserveOnResize(f
   loader->getImage(this, Point(0, 0));
 }
 
-ManagedPixelBuffer::~ManagedPixelBuffer() { delete[] data; }
-
 size_t ManagedPixelBuffer::sizeBytes() const {
   if (rect.isEmpty()) return 0;
   return size_t(rect.height()) * size_t(rect.width()) * (pf.bpp / 8);
@@ -94,16 +93,15 @@ void ManagedPixelBuffer::allocate() {
   stride = rect.width();
   size_t size = sizeBytes();
   if (size == 0) {
-    delete[] data;
+    owned_.reset();
     data = nullptr;
     capacity_ = 0;
     return;
   }
   if (size <= capacity_) return;
   PLAT_ASSERT(Rect(RgnRect(rect)) == rect);
-  uint8_t* fresh = new uint8_t[size];
-  delete[] data;
-  data = fresh;
+  owned_.reset(new uint8_t[size]);
+  data = owned_.get();
   capacity_ = size;
 }
 
@@ -117,7 +115,7 @@ void ManagedPixelBuffer::setPf(const PixelFormat& newPf) {
 void ManagedPixelBuffer::setSize(int w, int h) {
   if (w == rect.width() && h == rect.height()) return;
   Rect oldRect = rect;
-  std::unique_ptr<uint8_t[]> oldData(data);
+  std::unique_ptr<uint8_t[]> oldData = std::move(owned_);
   data = nullptr;
   capacity_ = 0;
   rect.br = Point(rect.tl.x + w, rect.tl.y + h);
@@ -127,7 +125,7 @@ void ManagedPixelBuffer::setSize(int w, int h) {
 }
 
 uint8_t* ManagedPixelBuffer::releaseData() {
-  uint8_t* p = data;
+  uint8_t* p = owned_.release();
   data = nullptr;
   rect.br = rect.tl;
   stride = 0;
@@ -136,12 +134,11 @@ uint8_t* ManagedPixelBuffer::releaseData() {
 }
 
 void ManagedPixelBuffer::adoptData(uint8_t* pixels, size_t capacity) {
-  uint8_t* old = data;
+  if (pixels != owned_.get()) owned_.reset(pixels);
   data = pixels;
   capacity_ = capacity;
   stride = rect.width();
   PLAT_ASSERT(capacity_ >= sizeBytes());
-  if (old != pixels) delete[] old;
 }
 
 void ManagedPixelBuffer::adoptData(const Rect& r, uint8_t* pixels, size_t capacity) {

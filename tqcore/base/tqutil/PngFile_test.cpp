@@ -104,6 +104,25 @@ TEST(PngFile, BadDataThrowsWithTheDisplayName) {
   }
 }
 
+// A buffer that loads a file whose image data fails its checksum throws
+// from its constructor; the pixels it had allocated are freed all the same
+// (LeakSanitizer reports them at exit otherwise).
+TEST(PngFile, ABufferWhoseLoadFailsFreesItsPixels) {
+  std::string data = fixtures::png("rgba20x20.png");
+  size_t idat = data.find("IDAT");
+  ASSERT_NE(std::string::npos, idat);
+  size_t length = size_t(uint8_t(data[idat - 4])) << 24 | size_t(uint8_t(data[idat - 3])) << 16 |
+                  size_t(uint8_t(data[idat - 2])) << 8 | size_t(uint8_t(data[idat - 1]));
+  data[idat + 4 + length] ^= 1;
+  PngFile file(data.data(), data.size(), false, "bad crc");
+  try {
+    ManagedPixelBuffer pb(&file);
+    FAIL() << "no exception";
+  } catch (const PngException& e) {
+    EXPECT_STREQ("IDAT: CRC error: bad crc", e.str());
+  }
+}
+
 TEST(PngFile, ABufferOfAnotherFormatIsFatal) {
   std::string data = fixtures::png("grey.png");
   PngFile file(data.data(), data.size(), false, "grey");

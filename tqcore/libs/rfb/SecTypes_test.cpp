@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,16 +89,39 @@ TEST(SecTypes, CatalogueHasEveryKeyInEveryLanguage) {
                loc::Localize::instance()->findRow("en", "rfb_cconnection_reading_ver_failed"));
 }
 
-TEST(SecTypes, BuiltInScreenSharingAdviceNamesNoProtocol) {
+// The advice speaks of the system's own screen sharing in every language,
+// naming no protocol.
+TEST(SecTypes, BuiltInScreenSharingAdviceInEveryLanguage) {
   registerMessages();
-  const char* key = "rfb_cprotov4down_ard_incompatible_version";
-  EXPECT_STREQ("This computer uses the operating system's built-in screen sharing. In its settings, "
-               "allow remote viewers to control the screen with a password, then try again.",
-               loc::Localize::instance()->findRow("en", key));
-  for (const char* language : {"de", "es", "fr", "en", "pt"}) {
-    const char* text = loc::Localize::instance()->findRow(language, key);
-    ASSERT_NE(nullptr, text) << language;
-    EXPECT_EQ(nullptr, strstr(text, "VNC")) << language << ": " << text;
+  const struct {
+    const char* language;
+    const char* text;
+  } cases[] = {
+      {"de",
+       "Dieser Computer verwendet die integrierte Bildschirmfreigabe des Betriebssystems. Erlauben "
+       "Sie in deren Einstellungen entfernten Viewern, den Bildschirm mit einem Passwort zu steuern, "
+       "und versuchen Sie es erneut."},
+      {"es",
+       "Este equipo usa la función de compartir pantalla integrada del sistema operativo. En su "
+       "configuración, permita que los visores remotos controlen la pantalla con una contraseña y "
+       "vuelva a intentarlo."},
+      {"fr",
+       "Cet ordinateur utilise le partage d'écran intégré du système d'exploitation. Dans ses "
+       "réglages, autorisez les visualiseurs distants à contrôler l'écran avec un mot de passe, puis "
+       "réessayez."},
+      {"en",
+       "This computer uses the operating system's built-in screen sharing. In its settings, allow "
+       "remote viewers to control the screen with a password, then try again."},
+      {"pt",
+       "Este computador utiliza a partilha de ecrã integrada do sistema operativo. Nas respetivas "
+       "definições, permita que visualizadores remotos controlem o ecrã com uma palavra-passe e "
+       "tente novamente."},
+  };
+  for (const auto& c : cases) {
+    const char* text =
+        loc::Localize::instance()->findRow(c.language, "rfb_cprotov4down_ard_incompatible_version");
+    ASSERT_NE(nullptr, text) << c.language;
+    EXPECT_STREQ(c.text, text) << c.language;
   }
 }
 

@@ -71,7 +71,7 @@ private:
   NSPopUpButton* popUp_ = nil;  // control_ when a pop-up
   std::unique_ptr<LabelledControl> labelled_;
   std::unique_ptr<ui::Action> action_;
-  uint32_t flags_;
+  [[maybe_unused]] uint32_t flags_;  // kept as made; nothing reads it yet
   std::map<int32_t, int> idToIndexMap_;
 };
 

@@ -118,8 +118,9 @@ void MuChoiceMac::removeItem(int itemId) {
     if (selected > index)
       [combo_ selectItemAtIndex:selected - 1];
   } else {
-    NSMenuItem* selected = [popUp_ selectedItem];
-    NSMenuItem* removed = [popUp_ itemAtIndex:index];
+    // GNUstep declares both as id<NSMenuItem>; they are NSMenuItems.
+    NSMenuItem* selected = (NSMenuItem*)[popUp_ selectedItem];
+    NSMenuItem* removed = (NSMenuItem*)[popUp_ itemAtIndex:index];
     [popUp_ removeItemAtIndex:index];
     if (selected && selected != removed)
       [popUp_ selectItem:selected];

@@ -120,6 +120,8 @@ public:
 
   // os::NotificationCallback: the theme changed.
   void notify(os::NotificationRegister* reg, NSNotification* notification) override;
+  // The element observer's notify stays visible beside it.
+  using MuDialog::notify;
 
 private:
   class ClipboardClearer;

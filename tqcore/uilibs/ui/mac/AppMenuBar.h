@@ -58,7 +58,6 @@ private:
                         uint32_t key);
   Menu::Item* makeAbout(Menu::ActionCallback* callback);
 
-  Menu::ActionCallback* callback;
   MenuMac mainMenu;
   std::string displayName;
   SlotGroup appSlots;

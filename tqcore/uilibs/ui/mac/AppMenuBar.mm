@@ -47,8 +47,7 @@ Menu::Item* holderOf(MenuMac& menu, Menu::ItemManager* submenu) {
 
 AppMenuBar::AppMenuBar(Menu::ActionCallback* callback, bool withAbout, bool withPreferences,
                        bool withHide)
-    : callback(callback),
-      mainMenu(callback, false, nil),
+    : mainMenu(callback, false, nil),
       displayName(os::AppInfo::getDisplayNameWithMark()) {
   addBuiltInUiStrings();
   tqutil::registerTranslations();

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
 #include "testsupport/TempDir.h"
@@ -181,6 +184,30 @@ TEST(GuiTestSupport, AFailedPixelCheckKeepsTheImageAndNamesIt) {
   ::testing::AssertionResult outside = testsupport::pixelIs(shot, 300, 0, kRed);
   EXPECT_FALSE(outside);
   EXPECT_NE(std::string(outside.message()).find("outside the 300x200 capture"), std::string::npos);
+}
+
+// Without an output folder the image goes to the build tree, not to the
+// working directory (which may be the source root).
+TEST(GuiTestSupport, AKeptImageNeverLandsInTheWorkingDirectory) {
+  os::AutoreleasePool pool;
+  testsupport::TempDir cwd;
+  char* old = getcwd(nullptr, 0);
+  ASSERT_NE(old, nullptr);
+  ASSERT_EQ(0, chdir(cwd.path().c_str()));
+  unsetenv("TQ_TEST_OUTPUT_DIR");
+  std::string error;
+  std::string path = testsupport::keepFailedImage(testsupport::Capture(1, 1, std::vector<uint8_t>(4)),
+                                                  &error);
+  EXPECT_EQ(0, chdir(old));
+  free(old);
+  ASSERT_FALSE(path.empty()) << error;
+  EXPECT_EQ(path[0], '/') << path;
+  EXPECT_NE(path.find("/test_output/GuiTestSupport.AKeptImageNeverLandsInTheWorkingDirectory-"),
+            std::string::npos) << path;
+  EXPECT_EQ(path.find(cwd.path()), std::string::npos) << path;
+  EXPECT_EQ(0, unlink(path.c_str())) << path;
+  struct stat st;
+  EXPECT_NE(0, ::stat(cwd.file("test_output").c_str(), &st));
 }
 
 TEST(GuiTestSupport, SyntheticEventsReachTheView) {

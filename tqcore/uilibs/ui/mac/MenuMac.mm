@@ -62,7 +62,8 @@ MenuMac::Item::Item(MenuMac* menu, ItemManager* manager, const char* title, cons
                     uint32_t flags, ActionCallback* callback)
     : Menu::Item(manager, title, imageName, callback), menu(menu) {
   if (!title) {
-    item = [[NSMenuItem separatorItem] retain];
+    // GNUstep declares separatorItem as id<NSMenuItem>; it is an NSMenuItem.
+    item = [(NSMenuItem*)[NSMenuItem separatorItem] retain];
     return;
   }
   target = [[MenuItemOC alloc] init];
