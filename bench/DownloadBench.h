@@ -129,6 +129,19 @@ inline double peakRssMiB(pid_t pid) {
   return kib < 0 ? -1 : kib / 1024;
 }
 
+// The calling process's anonymous memory in transparent huge pages, in MiB
+// (AnonHugePages of /proc/self/smaps_rollup); -1 when unknown.
+inline double ownHugePagesMiB() {
+  FILE* f = fopen("/proc/self/smaps_rollup", "re");
+  if (!f) return -1;
+  char line[256];
+  double kib = -1;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "AnonHugePages: %lf kB", &kib) == 1) break;
+  fclose(f);
+  return kib < 0 ? -1 : kib / 1024;
+}
+
 // Runs argv (argv[0] looked up on the PATH) to its end, bound to core
 // (unbound for core < 0); its standard output goes to *output when given.
 // Wall time from fork to reaping and CPU time from wait4. Peak RSS is read
@@ -258,8 +271,9 @@ inline bool fileEquals(const std::string& path, const char* expected, size_t n) 
 
 // One case of a download benchmark: both sides fetch uri into file. The
 // client's command gets the number of rounds appended and prints a line
-// per round, "wall cpu writeWall writeCpu" in seconds: the download
-// (request to body in memory) and the file write after it. curl's command
+// per round, "wall cpu writeWall writeCpu hugeMiB": the download (request
+// to body in memory) and the file write after it, in seconds, and the
+// process's memory in huge pages when the body was in. curl's command
 // (empty: no curl) gets "-o file uri" appended. fileRight tells whether
 // the file holds the body.
 struct Case {
@@ -283,6 +297,11 @@ struct Figures {
   // and curl's transfer (request to last byte written, its time_total),
   // which writes as it receives.
   double download = -1, transfer = -1, curlTransfer = -1;
+  // Over the client's fresh rounds: the slowest and the fastest download
+  // (request to body in memory), in seconds, with the process's memory in
+  // huge pages then (MiB, -1 unknown), and the median peak RSS.
+  double slowestDownload = -1, fastestDownload = -1, freshRssMiB = -1;
+  double slowestHugeMiB = -1, fastestHugeMiB = -1;
 };
 
 // rounds fresh processes on each side, then (when warmRounds > 1) one of
@@ -291,7 +310,8 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
   Figures f;
   std::vector<Usage> ours, theirs;
   std::vector<std::pair<double, Figures>> inside;
-  std::vector<double> downloads, transfers, curlTransfers;
+  std::vector<double> downloads, transfers, curlTransfers, rss;
+  std::vector<std::pair<double, double>> downloadHuge;
   auto clientCommand = [&](int n) {
     std::vector<std::string> argv = c.client;
     argv.push_back(std::to_string(n));
@@ -303,9 +323,9 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
     // old one's pages are not freed on the measured side's account.
     unlink(c.file.c_str());
     Usage u = runProcess(clientCommand(1), &output, c.core);
-    double wall, cpu, writeWall, writeCpu;
-    if (u.wall > 0 && (!c.fileRight() || sscanf(output.c_str(), "%lf %lf %lf %lf", &wall, &cpu,
-                                                &writeWall, &writeCpu) != 4))
+    double wall, cpu, writeWall, writeCpu, huge = -1;
+    if (u.wall > 0 && (!c.fileRight() || sscanf(output.c_str(), "%lf %lf %lf %lf %lf", &wall, &cpu,
+                                                &writeWall, &writeCpu, &huge) < 4))
       u = Usage();
     ours.push_back(u);
     if (u.wall > 0) {
@@ -314,7 +334,9 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
       in.freshWrite = Usage{writeWall, writeCpu, -1};
       inside.push_back({u.wall, in});
       downloads.push_back(wall);
+      downloadHuge.push_back({wall, huge});
       transfers.push_back(wall + writeWall);
+      if (u.rssMiB >= 0) rss.push_back(u.rssMiB);
     }
     if (c.curl.empty()) continue;
     std::vector<std::string> curl = c.curl;
@@ -334,6 +356,14 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
     f.freshWrite = round.second.freshWrite;
   }
   f.download = median(downloads);
+  if (!downloadHuge.empty()) {
+    std::sort(downloadHuge.begin(), downloadHuge.end());
+    f.fastestDownload = downloadHuge.front().first;
+    f.fastestHugeMiB = downloadHuge.front().second;
+    f.slowestDownload = downloadHuge.back().first;
+    f.slowestHugeMiB = downloadHuge.back().second;
+  }
+  f.freshRssMiB = median(rss);
   f.transfer = median(transfers);
   f.curlTransfer = median(curlTransfers);
   if (warmRounds < 2) return f;
@@ -343,8 +373,8 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
   Usage process = runProcess(clientCommand(warmRounds), &output, c.core);
   if (process.wall > 0) {
     std::istringstream lines(output);
-    double wall, cpu, writeWall, writeCpu;
-    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu; i++)
+    double wall, cpu, writeWall, writeCpu, huge;
+    for (int i = 0; lines >> wall >> cpu >> writeWall >> writeCpu >> huge; i++)
       if (i > 0 && (f.warm.wall < 0 || wall + writeWall < f.warm.wall))
         f.warm = Usage{wall + writeWall, cpu + writeCpu, process.rssMiB};
   }
@@ -361,7 +391,8 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
 }
 
 // The time and CPU of one download and file write inside a client's
-// process, as the line measure() reads: "wall cpu writeWall writeCpu".
+// process, as the line measure() reads: "wall cpu writeWall writeCpu
+// hugeMiB".
 class RoundTimer {
 public:
   RoundTimer() : start_(Clock::now()), cpu_(cpuSeconds(RUSAGE_SELF)) {}
@@ -369,21 +400,22 @@ public:
   void downloaded() {
     wall_ = secondsSince(start_);
     cpuUsed_ = cpuSeconds(RUSAGE_SELF) - cpu_;
+    hugeMiB_ = ownHugePagesMiB();
     start_ = Clock::now();
     cpu_ = cpuSeconds(RUSAGE_SELF);
   }
   // The file is written: the line for this round.
   std::string line() const {
-    char text[128];
-    snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f\n", wall_, cpuUsed_, secondsSince(start_),
-             cpuSeconds(RUSAGE_SELF) - cpu_);
+    char text[160];
+    snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f %.1f\n", wall_, cpuUsed_,
+             secondsSince(start_), cpuSeconds(RUSAGE_SELF) - cpu_, hugeMiB_);
     return text;
   }
 
 private:
   Clock::time_point start_;
   double cpu_;
-  double wall_ = 0, cpuUsed_ = 0;
+  double wall_ = 0, cpuUsed_ = 0, hugeMiB_ = -1;
 };
 
 // CPU seconds of one write pass over a fresh buffer of n bytes, the median
@@ -543,11 +575,13 @@ inline void printHeader() {
 }
 
 // A goal line: what is compared, the figure, the bound and whether it holds.
+// A negative figure means not measured, unless it may be negative (a
+// difference of two measurements).
 inline void printGoal(const char* what, double value, const char* relation, double bound,
-                      const char* unit) {
+                      const char* unit, bool mayBeNegative = false) {
   bool held = relation[0] == '<' ? value <= bound : value >= bound;
   printf("  goal: %s %.3f%s %s %.2f%s: %s\n", what, value, unit, relation, bound, unit,
-         value < 0 ? "not measured" : held ? "met" : "NOT met");
+         value < 0 && !mayBeNegative ? "not measured" : held ? "met" : "NOT met");
 }
 
 }  // namespace bench

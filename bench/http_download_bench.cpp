@@ -12,13 +12,20 @@
 // Cases: a Content-Length body, a chunked one, and the Content-Length body
 // through a relay paced at 125 MB/s (1 Gbit/s), in a process of its own.
 // The server, the relay and the downloading process (client or curl) each
-// run on a core of their own. Then the goals: fresh with the file write
-// within 1.5x of curl's wall time, peak RSS at most the body plus 16 MiB,
-// and the paced download's rate at least 95% of curl's (over the transfer:
-// from the request to the body in memory, against curl's time_total; the
-// rates with the file write and over the whole processes are printed
-// beside it). Also printed: the CPU time of one write pass over a fresh
-// buffer of the body's size. Without curl only the client is measured.
+// run on a core of their own. The first two cases run ten fresh rounds
+// each, and the slowest and fastest download of each (request to body in
+// memory) are printed with the process's memory in huge pages after them:
+// whether, and how dearly, a body gets huge pages is decided afresh in
+// every process, and a slow round shows there, not in the median. Then the
+// goals: fresh with the file write within 1.5x of curl's wall time; the
+// slowest Content-Length download within 1.25x of the slowest chunked one;
+// the download's own peak RSS above the process's start (the same process
+// ending before its download) at most 4 MiB beyond the body; and the paced
+// download's rate at least 95% of curl's (over the transfer: from the
+// request to the body in memory, against curl's time_total; the rates with
+// the file write and over the whole processes are printed beside it). Also
+// printed: the CPU time of one write pass over a fresh buffer of the
+// body's size. Without curl only the client is measured.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,8 +52,12 @@ using bench::Usage;
 
 const int BodySize = 100 * 1024 * 1024;
 const int ChunkSize = 1024 * 1024;
-const int Rounds = 3;
+const int Rounds = 10;
+const int PacedRounds = 3;
 const int WarmRounds = 3;
+// Processes that only set up, for the size of the process before its
+// download.
+const int IdleRounds = 3;
 // The setup assistant's limit for an installer.
 const int MaxBodySize = 1 << 30;
 const double PacedRate = 125e6;
@@ -163,8 +174,8 @@ bool bodyFileRight(const std::string& file) {
   return false;
 }
 
-bench::Figures measure(const std::string& uri, const std::string& dir, bool haveCurl, bool warm,
-                       int core) {
+bench::Figures measure(const std::string& uri, const std::string& dir, bool haveCurl, int rounds,
+                       bool warm, int core) {
   bench::Case c;
   c.file = dir + "/body";
   c.uri = uri;
@@ -172,17 +183,30 @@ bench::Figures measure(const std::string& uri, const std::string& dir, bool have
   if (haveCurl) c.curl = {"curl", "-sS", "-f"};
   c.fileRight = [file = c.file] { return bodyFileRight(file); };
   c.core = core;
-  return bench::measure(c, Rounds, warm ? WarmRounds : 0);
+  return bench::measure(c, rounds, warm ? WarmRounds : 0);
 }
 
 double rate(double seconds) { return seconds > 0 ? BodySize / seconds / 1e6 : -1; }
 
+// The median peak RSS of processes set up for the download but ending
+// before it.
+double idleRssMiB(const std::string& uri, const std::string& dir, int core) {
+  std::vector<double> rss;
+  for (int i = 0; i < IdleRounds; i++) {
+    std::string none;
+    Usage idle = bench::runProcess({bench::selfPath(), "--fetch", uri, dir + "/none", "0"}, &none,
+                                   core);
+    if (idle.wall > 0 && idle.rssMiB >= 0) rss.push_back(idle.rssMiB);
+  }
+  return bench::median(rss);
+}
+
 int run(const std::string& dir) {
   bool haveCurl = system("curl --version >/dev/null 2>&1") == 0;
   if (!haveCurl) printf("curl not found: measuring the client only\n");
-  printf("100 MiB over plain HTTP from 127.0.0.1, median of %d rounds, each in a fresh process "
-         "that writes the body to a file (%s)\n",
-         Rounds, bench::machineLoad().c_str());
+  printf("100 MiB over plain HTTP from 127.0.0.1, median of %d rounds (%d when paced), each in a "
+         "fresh process that writes the body to a file (%s)\n",
+         Rounds, PacedRounds, bench::machineLoad().c_str());
   bench::Cores cores = bench::chooseCores();
   printf("%s\n", bench::cpuText(cores).c_str());
   // The server's threads run on the server's core.
@@ -190,20 +214,25 @@ int run(const std::string& dir) {
   Server server;
   std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   bench::printHeader();
-  bench::Figures length;
+  bench::Figures length, chunked;
   for (const char* path : {"/length", "/chunked"}) {
     printf(" %s\n", path[1] == 'l' ? "Content-Length" : "chunked");
-    bench::Figures f = measure(base + path, dir, haveCurl, true, cores.client);
+    bench::Figures f = measure(base + path, dir, haveCurl, Rounds, true, cores.client);
     bench::printLine("fresh", f.fresh, f.curlFresh);
     bench::printInside(f.freshDownload, f.freshWrite);
+    if (f.slowestDownload > 0)
+      printf("         over %d fresh rounds: slowest download %.0f ms, fastest %.0f ms (the "
+             "process's memory in huge pages after them: %.0f and %.0f MiB)\n",
+             Rounds, f.slowestDownload * 1e3, f.fastestDownload * 1e3, f.slowestHugeMiB,
+             f.fastestHugeMiB);
     bench::printLine("warm", f.warm, f.curlWarm);
-    if (path[1] == 'l') length = f;
+    (path[1] == 'l' ? length : chunked) = f;
   }
 
   bench::PacedRelay relay(server.port(), PacedRate, cores.relay);
   printf(" Content-Length, server paced at 125 MB/s\n");
   bench::Figures p = measure("http://127.0.0.1:" + std::to_string(relay.port()) + "/length", dir,
-                             haveCurl, false, cores.client);
+                             haveCurl, PacedRounds, false, cores.client);
   bench::printLine("fresh", p.fresh, p.curlFresh);
   bench::printInside(p.freshDownload, p.freshWrite);
   bench::printRates(rate(p.download), rate(p.transfer), rate(p.curlTransfer), rate(p.fresh.wall),
@@ -217,14 +246,19 @@ int run(const std::string& dir) {
   if (haveCurl && length.fresh.wall > 0 && length.curlFresh.wall > 0)
     bench::printGoal("fresh Content-Length download with file write, client/curl wall",
                      length.fresh.wall / length.curlFresh.wall, "<=", 1.5, "");
-  if (length.fresh.wall > 0) {
-    bench::printGoal("fresh peak RSS above the body", length.fresh.rssMiB - BodySize / 1048576.0,
-                     "<=", 16, " MiB");
-    // The same process set up for the download but ending before it.
-    std::string none;
-    Usage idle = bench::runProcess({bench::selfPath(), "--fetch", base + "/length", dir + "/none", "0"},
-                                   &none, cores.client);
-    printf("  (of that, the process before any download: %.1f MiB)\n", idle.rssMiB);
+  if (length.slowestDownload > 0 && chunked.slowestDownload > 0) {
+    std::string what = "slowest of " + std::to_string(Rounds) +
+                       " fresh downloads, Content-Length / chunked";
+    bench::printGoal(what.c_str(), length.slowestDownload / chunked.slowestDownload, "<=", 1.25,
+                     "");
+  }
+  double idle = idleRssMiB(base + "/length", dir, cores.client);
+  if (length.freshRssMiB >= 0 && idle >= 0) {
+    bench::printGoal("fresh Content-Length download's peak RSS above the process's start, beyond "
+                     "the body",
+                     length.freshRssMiB - idle - BodySize / 1048576.0, "<=", 4, " MiB", true);
+    printf("  (peak %.1f MiB, the process before any download %.1f MiB, medians)\n",
+           length.freshRssMiB, idle);
   }
   if (haveCurl && p.download > 0 && p.curlTransfer > 0)
     bench::printGoal("paced 125 MB/s, client download rate / curl rate",

@@ -8,9 +8,11 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "tqcore/base/plat/StrUtil.h"
@@ -56,6 +58,59 @@ int64_t grownSize(int64_t wanted) {
 #else
   return wanted;
 #endif
+}
+
+// The size of a transparent huge page, 0 where the system gives none (not
+// Linux, switched off, or its size unknown). Read once.
+size_t transparentHugePageSize() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  static const size_t hugePage = [] {
+    const char* const dir = "/sys/kernel/mm/transparent_hugepage/";
+    char text[128] = "";
+    FILE* f = fopen((std::string(dir) + "enabled").c_str(), "re");
+    if (!f) return size_t(0);
+    bool off = !fgets(text, sizeof text, f) || strstr(text, "[never]");
+    fclose(f);
+    if (off) return size_t(0);
+    unsigned long long bytes = 0;
+    f = fopen((std::string(dir) + "hpage_pmd_size").c_str(), "re");
+    if (!f) return size_t(0);
+    if (fscanf(f, "%llu", &bytes) != 1) bytes = 0;
+    fclose(f);
+    // A power of two above the base page and small enough to align to
+    // (arm64 with 64 KiB base pages has 512 MiB ones: not worth it).
+    const unsigned long long page = static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    bool usable = bytes > page && bytes <= (32ull << 20) && (bytes & (bytes - 1)) == 0;
+    return usable ? size_t(bytes) : size_t(0);
+  }();
+  return hugePage;
+#else
+  return 0;
+#endif
+}
+
+// A block for at least wanted bytes that starts on a huge-page boundary and
+// spans whole huge pages, advised as a whole, so that every page of it can
+// be a huge one wherever the allocator and the kernel place it. Its first
+// page is untouched when advised: glibc's header lies in front of the
+// boundary. From posix_memalign, so that free and realloc take it; growing
+// it later costs one copy (the advice splits the allocator's mapping, which
+// mremap then cannot move), but a body of known size does not grow. Null
+// where huge pages are off, the block is small or the memory is short; the
+// caller then grows the block as usual. *blockSize is the block's size.
+uint8_t* newHugePageBlock(int64_t wanted, int64_t* blockSize) {
+  const int64_t hugePage = int64_t(transparentHugePageSize());
+  if (hugePage == 0 || wanted < 2 * hugePage) return nullptr;
+  int64_t rounded = (wanted + hugePage - 1) / hugePage * hugePage;
+  if (rounded > INT_MAX) return nullptr;
+  void* block = nullptr;
+  if (posix_memalign(&block, size_t(hugePage), size_t(rounded)) != 0) return nullptr;
+#if defined(MADV_HUGEPAGE)
+  // Only advice: a kernel that refuses it gives small pages.
+  madvise(block, size_t(rounded), MADV_HUGEPAGE);
+#endif
+  *blockSize = rounded;
+  return static_cast<uint8_t*>(block);
 }
 
 }  // namespace
@@ -133,7 +188,24 @@ void MemOutStream::setMaxSize(int max) {
 void MemOutStream::reserve(int total) {
   int64_t newSize = total;
   if (maxSize > 0 && newSize > maxSize) newSize = maxSize;
-  if (newSize > size) resizeBlock(grownSize(newSize));
+  if (newSize <= size) {
+    setWindowEnd();
+    return;
+  }
+  // A block of known size is filled once, from its start: huge pages over
+  // all of it make that first touch cheap, so it is made aligned for them
+  // rather than left to where realloc's mapping lands.
+  int64_t blockSize = 0;
+  if (uint8_t* block = newHugePageBlock(newSize, &blockSize)) {
+    int len = length();
+    if (len > 0) memcpy(block, start, size_t(len));
+    free(start);
+    start = block;
+    ptr = start + len;
+    size = int(blockSize);
+  } else {
+    resizeBlock(grownSize(newSize));
+  }
   setWindowEnd();
 }
 

@@ -42,9 +42,12 @@ public:
   // Sets the maximum (0: unbounded).
   void setMaxSize(int maxSize);
   // Grows the buffer in one step to hold at least total bytes (no doubling,
-  // cut to the maximum, a large block rounded up as in overrun); a buffer
-  // that is large enough is kept. For a body
-  // of known size: reserve(declared) makes it the one block it is read into.
+  // cut to the maximum); a buffer that is large enough is kept. Where the
+  // system has transparent huge pages, a large block (two huge pages or
+  // more) is a new one that starts on a huge-page boundary, spans whole huge
+  // pages and is advised for them as a whole; elsewhere it is rounded up as
+  // in overrun. For a body of known size: reserve(declared) makes it the
+  // one block it is read into.
   void reserve(int total);
   // Hands the written bytes to the caller as a new[] block of length() bytes
   // (a copy: text results, which are small); the stream is left empty.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tqcore/base/rdr/MemOutStream.h"
@@ -69,6 +73,85 @@ TEST(MemOutStream, GrowthAndBounds) {
   reserved.reserve(9000);
   EXPECT_EQ(5000, reserved.bufferSize());
   EXPECT_EQ("kept", bytesOf(reserved));
+}
+
+// The system's transparent huge-page size, 0 when they are off or unknown.
+size_t hugePageSize() {
+  std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string mode;
+  if (!std::getline(enabled, mode) || mode.find("[never]") != std::string::npos) return 0;
+  std::ifstream sizeFile("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
+  size_t size = 0;
+  return sizeFile >> size ? size : 0;
+}
+
+// The mapping that holds p, from /proc/self/smaps: its range and whether
+// it is advised to take huge pages ("hg" among its VmFlags).
+struct Mapping {
+  uintptr_t from = 0, to = 0;
+  bool hugeAdvised = false;
+};
+
+Mapping mappingOf(const void* p) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  Mapping found;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long from, to;
+    char dash;
+    std::istringstream head(line);
+    if (line.compare(0, 8, "VmFlags:") == 0) {
+      if (inside) found.hugeAdvised = (line + " ").find(" hg ") != std::string::npos;
+    } else if (head >> std::hex >> from >> dash >> to && dash == '-') {
+      inside = uintptr_t(p) >= from && uintptr_t(p) < to;
+      if (inside) found.from = from, found.to = to;
+    }
+  }
+  return found;
+}
+
+// A large reserved block (a declared body's) starts on a huge-page
+// boundary and its mapping is advised for huge pages over all of it, so
+// that its first filling takes whole huge pages; the bytes written before
+// are kept, the maximum still ends the window, and the block grows and
+// moves into an MBuf (which frees it) as any other.
+TEST(MemOutStream, LargeReservedBlockIsAlignedAndAdvisedForHugePages) {
+  const int MiB = 1 << 20;
+  struct Case {
+    std::string before;
+    int reserve, maxSize;
+  } cases[] = {
+      {"", 5 * MiB, 0},
+      {"kept", 9 * MiB + 1, 0},
+      {"cut", 100 * MiB, 7 * MiB + 3},
+  };
+  const size_t hugePage = hugePageSize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("reserve " + std::to_string(c.reserve) + " max " + std::to_string(c.maxSize));
+    rdr::MemOutStream out(-1, c.maxSize);
+    out.writeBytes(c.before.data(), int(c.before.size()));
+    out.reserve(c.reserve);
+    int wanted = c.maxSize > 0 && c.maxSize < c.reserve ? c.maxSize : c.reserve;
+    ASSERT_GE(out.bufferSize(), wanted);
+    EXPECT_EQ(out.getEnd() - out.data(), c.maxSize > 0 ? std::min(c.maxSize, out.bufferSize())
+                                                       : out.bufferSize());
+    EXPECT_EQ(c.before, bytesOf(out));
+    if (hugePage > 0) {
+      EXPECT_EQ(uintptr_t(out.data()) % hugePage, 0u) << "the block is not huge-page aligned";
+      EXPECT_EQ(size_t(out.bufferSize()) % hugePage, 0u);
+      Mapping m = mappingOf(out.data());
+      EXPECT_TRUE(m.hugeAdvised) << "the block's mapping is not advised for huge pages";
+      EXPECT_LE(uintptr_t(out.data()) + size_t(out.bufferSize()), m.to);
+    }
+    std::string fill(size_t(out.getEnd() - out.getPtr()), 'f');
+    out.writeBytes(fill.data(), int(fill.size()));
+    if (c.maxSize == 0) out.writeBytes("more", 4);
+    plat::MBuf<unsigned char> buf;
+    out.releaseInto(buf);
+    std::string all(reinterpret_cast<const char*>(buf.data()), size_t(buf.length()));
+    EXPECT_TRUE(all == c.before + fill + (c.maxSize == 0 ? "more" : "")) << "bytes lost";
+  }
 }
 
 TEST(MemOutStream, ReleaseAndTermination) {
