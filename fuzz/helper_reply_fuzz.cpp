@@ -5,7 +5,7 @@
 // and written to the client's socket in pieces. No crash; the client
 // delivers exactly what the body decodes to in one go, at most once, and
 // ends the channel exactly when the body does not decode.
-// fuzz-link: tqSetup
+// fuzz-link: adminhelper
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,8 +15,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/HelperMessage.h"
-#include "libs/tqSetup/AdminHelperClient.h"
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/AdminHelperClient.h"
+#include "libs/adminhelper/HelperProtocol.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SocketUtil.h"

@@ -23,9 +23,9 @@
 
 #include "Security/PackageSignature.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
-#include "libs/tqSetup/AdminHelperClient.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/testdata/HelperRecorder.h"
+#include "libs/adminhelper/AdminHelperClient.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/testdata/HelperRecorder.h"
 #include "testsupport/CtrlCommsServer.h"
 #include "testsupport/FakeXDisplay.h"
 #include "testsupport/LogCapture.h"

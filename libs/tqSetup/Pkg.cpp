@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "libs/tqSetup/AppCopy.h"
+#include "libs/adminhelper/AppCopy.h"
 #include "libs/tqSetup/ErrorBox.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/InstallCommand.h"
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/InstallCommand.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "tqcore/base/io/EndpointUri.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "libs/hostedremoteaccess/TicketRedeemer.h"
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 #include "libs/tqSetup/DmgExtract.h"
 #include "libs/tqSetup/Download.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
 

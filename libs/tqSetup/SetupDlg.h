@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 #include "libs/tqSetup/ErrorBox.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Timer.h"

@@ -1,7 +1,7 @@
 // The helper protocol byte for byte: what the wizard's client writes on a
 // socket pair, what the helper's writers produce, and how the client
 // decodes the replies.
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/HelperProtocol.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SocketUtil.h"

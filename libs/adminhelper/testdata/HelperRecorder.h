@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "libs/hostedremoteaccess/CloudCredentials.h"
-#include "libs/tqSetup/AdminHelperClient.h"
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/AdminHelperClient.h"
+#include "libs/adminhelper/HelperProtocol.h"
 #include "tqcore/base/io/MsgIpc.h"
 #include "tqcore/base/plat/Exception.h"
 

@@ -1,6 +1,6 @@
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/HelperProtocol.h"
 #include "tqcore/base/io/LogSrcViaIpc.h"
 #include "tqcore/base/os/Programs.h"
 #include "tqcore/base/plat/AssertionFail.h"

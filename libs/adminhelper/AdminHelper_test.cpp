@@ -2,7 +2,7 @@
 // client on the other end: commands are stand-in scripts put in the
 // places of the system's tools (ScopedSystemNames), packages are signed
 // with the committed test signer.
-#include "libs/tqSetup/AdminHelper.h"
+#include "libs/adminhelper/AdminHelper.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@
 
 #include "Security/PackageSignature.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
-#include "libs/tqSetup/AdminHelperClient.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/SystemNames.h"
-#include "libs/tqSetup/testdata/HelperRecorder.h"
+#include "libs/adminhelper/AdminHelperClient.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/SystemNames.h"
+#include "libs/adminhelper/testdata/HelperRecorder.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
