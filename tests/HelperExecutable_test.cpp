@@ -55,6 +55,7 @@ void writeScript(const std::string& path, const std::string& body) {
 }
 
 using tqSetup::test::Owner;
+using tqSetup::test::RawClient;
 using tqSetup::test::Recorder;
 
 // The wizard's user and another local user.
@@ -143,7 +144,7 @@ protected:
   testsupport::PrivateRoot root;
   io::FdSelectManager manager;
   Owner owner;
-  AdminHelperClient client{&owner};
+  RawClient client{&owner};
   std::unique_ptr<os::LaunchProcess> process;
 };
 

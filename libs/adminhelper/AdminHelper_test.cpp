@@ -68,6 +68,7 @@ bool haveTestRoot() { return PackageSignatureBuiltInRoot()[0] != 0; }
 std::string withRoot(const char* reason) { return haveTestRoot() ? reason : "No package signer root is built in"; }
 
 using tqSetup::test::Owner;
+using tqSetup::test::RawClient;
 using tqSetup::test::Recorder;
 
 // "RunCmdResult" as it comes over the wire.
@@ -141,7 +142,7 @@ protected:
   std::unique_ptr<tqSetup::ScopedSystemNames> scoped;
   io::FdSelectManager manager;
   Owner owner;
-  AdminHelperClient client{&owner};
+  RawClient client{&owner};
   Recorder rec;
   std::unique_ptr<AdminHelper> helper;
 };

@@ -745,9 +745,14 @@ TEST_F(SetupDlgTest, SignInRoadThroughTheUriToTheLaunch) {
   click(*dlg_, "signIn.btn");
   EXPECT_FALSE(dlg_->signingInPage()->trial());
 
-  // A URI that cannot be read leaves the signing-in page showing.
+  // A URI that cannot be read, or one with a wrong state, leaves the
+  // signing-in page showing, and no page is made for it.
+  int layouts = dlg_->pager()->getChildCount();
   EXPECT_THROW(dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?=x"), plat::Exception);
+  EXPECT_THROW(dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?state=wrong&server=a&viewer=b"),
+               plat::Exception);
   EXPECT_EQ(dlg_->signingInPage(), dlg_->shownPage());
+  EXPECT_EQ(layouts, dlg_->pager()->getChildCount());
   dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
                      "&server=a&viewer=b").c_str());
   ASSERT_TRUE(reach("settings"));

@@ -15,6 +15,13 @@
 namespace tqSetup {
 namespace test {
 
+// The helper client with its channel in reach: these tests also speak to
+// the helper byte by byte.
+struct RawClient : AdminHelperClient {
+  using AdminHelperClient::AdminHelperClient;
+  using AdminHelperClient::ipc;
+};
+
 struct Owner : AdminHelperClient::Callback {
   void helperReady() override { ready++; }
   void elevationFailed(const plat::Exception&) override { failures++; }
