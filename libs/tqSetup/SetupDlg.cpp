@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "libs/hosted/HostedClient.h"
 #include "libs/adminhelper/HelperProtocol.h"
+#include "libs/hosted/HostedClient.h"
 #include "libs/hostedremoteaccess/CapsClient.h"
 #include "libs/tqSetup/ApplyTokenPage.h"
 #include "libs/tqSetup/ChoosePkgPage.h"
