@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "libs/tqSetup/AdminHelper.h"
+#include "libs/adminhelper/AdminHelper.h"
 #include "libs/tqSetup/SetupApp.h"
 #include "libs/tqSetup/SetupComms.h"
 #include "libs/tqSetup/SetupDlg.h"

@@ -1,11 +1,11 @@
 // The privileged helper's replies as the wizard's helper client reads them
 // from its channel: the first byte picks the reply ("RunCmdOutput",
 // "RunCmdResult", "GetCapsFeaturesResult", "SvrSettingsResult",
-// "HaveCloudCredsSvr") and the piece size (1 to 256 bytes), the rest is its body, framed
+// "HaveCloudCredsSvr", "CopyAppResponse") and the piece size (1 to 256 bytes), the rest is its body, framed
 // and written to the client's socket in pieces. No crash; the client
 // delivers exactly what the body decodes to in one go, at most once, and
 // ends the channel exactly when the body does not decode.
-// fuzz-link: tqSetup
+// fuzz-link: adminhelper
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,8 +15,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/HelperMessage.h"
-#include "libs/tqSetup/AdminHelperClient.h"
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/AdminHelperClient.h"
+#include "libs/adminhelper/HelperProtocol.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SocketUtil.h"
@@ -29,7 +29,15 @@ namespace proto = tqSetup::helperProtocol;
 using tqSetup::AdminHelperClient;
 
 const char* const Names[] = {proto::RunCmdOutput, proto::RunCmdResult, proto::GetCapsFeaturesResult,
-                             proto::SvrSettingsResult, proto::HaveCloudCredsSvr};
+                             proto::SvrSettingsResult, proto::HaveCloudCredsSvr, proto::CopyAppResponse};
+const size_t NameCount = sizeof(Names) / sizeof(Names[0]);
+const size_t HaveCloudCredsSvrIndex = 4;
+
+// The client with its channel in reach.
+struct RawClient : AdminHelperClient {
+  using AdminHelperClient::AdminHelperClient;
+  using AdminHelperClient::ipc;
+};
 
 struct Owner : AdminHelperClient::Callback {
   void helperReady() override {}
@@ -39,7 +47,8 @@ struct Owner : AdminHelperClient::Callback {
 
 struct Recorder : AdminHelperClient::RunCmdCallback,
                   AdminHelperClient::GetCapsFeaturesCallback,
-                  AdminHelperClient::SvrSettingsCallback {
+                  AdminHelperClient::SvrSettingsCallback,
+                  AdminHelperClient::CopyAppCallback {
   void runCmdDone(int s, const plat::Exception& e) override {
     calls++;
     status = s;
@@ -57,6 +66,10 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
   void svrSettingsDone(const plat::Exception& e) override {
     calls++;
     error = e.displayText().str();
+  }
+  void copyAppDone(const std::string& e) override {
+    calls++;
+    error = e;
   }
   int calls = 0;
   int status = 0;
@@ -80,6 +93,8 @@ bool decodeWhole(const char* name, const std::string& body, Recorder& want, bool
       want.error = proto::readGetCapsFeaturesResult(in, want.features).displayText().str();
     } else if (msg == proto::SvrSettingsResult) {
       want.error = proto::readSvrSettingsResult(in).displayText().str();
+    } else if (msg == proto::CopyAppResponse) {
+      want.error = proto::readCopyAppResponse(in);
     } else {
       creds = proto::readHaveCloudCredsSvr(in);
     }
@@ -99,7 +114,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4200) return 0;
-  const char* name = Names[data[0] % 5];
+  const char* name = Names[data[0] % NameCount];
   size_t pieceSize = size_t(1) << ((data[0] >> 3) % 9);
   std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -115,11 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Owner owner;
   Recorder got;
   {
-    AdminHelperClient client(&owner);
+    RawClient client(&owner);
     client.ipc().accept(new io::FdIo(fds[0]));
     client.runCmd({"/bin/true"}, &got);
     client.getCapsFeatures(&got);
     client.svrSettings({{"a", "b"}}, &got);
+    client.copyApp("/Volumes/x", "A.app", &got);
     for (size_t at = 0; at < wire.size(); at += pieceSize) {
       size_t n = std::min(pieceSize, wire.size() - at);
       // A body that failed to decode ends the channel before the rest.
@@ -132,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 3; i++) manager.processEvents(0);
 
     FUZZ_CHECK(owner.failures == (decodes ? 0 : 1));
-    FUZZ_CHECK(got.calls == (decodes && data[0] % 5 != 4 ? 1 : 0));
+    FUZZ_CHECK(got.calls == (decodes && data[0] % NameCount != HaveCloudCredsSvrIndex ? 1 : 0));
     if (decodes) {
       FUZZ_CHECK(got.status == want.status);
       FUZZ_CHECK(got.error == want.error);

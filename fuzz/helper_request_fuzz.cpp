@@ -6,7 +6,7 @@
 // an empty temporary folder, so no request can run or copy anything. No
 // crash; every request but "RunCmdCancel" is answered exactly once (a
 // command always with the error form), and the channel stays open.
-// fuzz-link: tqSetup
+// fuzz-link: adminhelper
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,9 +16,9 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/HelperMessage.h"
-#include "libs/tqSetup/AdminHelper.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/AdminHelper.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SocketUtil.h"

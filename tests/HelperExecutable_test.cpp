@@ -23,9 +23,9 @@
 
 #include "Security/PackageSignature.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
-#include "libs/tqSetup/AdminHelperClient.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/testdata/HelperRecorder.h"
+#include "libs/adminhelper/AdminHelperClient.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/testdata/HelperRecorder.h"
 #include "testsupport/CtrlCommsServer.h"
 #include "testsupport/FakeXDisplay.h"
 #include "testsupport/LogCapture.h"
@@ -55,6 +55,7 @@ void writeScript(const std::string& path, const std::string& body) {
 }
 
 using tqSetup::test::Owner;
+using tqSetup::test::RawClient;
 using tqSetup::test::Recorder;
 
 // The wizard's user and another local user.
@@ -143,7 +144,7 @@ protected:
   testsupport::PrivateRoot root;
   io::FdSelectManager manager;
   Owner owner;
-  AdminHelperClient client{&owner};
+  RawClient client{&owner};
   std::unique_ptr<os::LaunchProcess> process;
 };
 

@@ -44,6 +44,7 @@ LAYERS = [
     "tqcore/libs/product",
     "libs/score",
     "libs/smisc",
+    "libs/adminhelper",
     "tqcore/uilibs/ui",
     "tqcore/uilibs/ui/mac",
     "tqcore/uilibs/mui",

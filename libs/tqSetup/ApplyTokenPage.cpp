@@ -1,8 +1,8 @@
 #include "libs/tqSetup/ApplyTokenPage.h"
 
+#include "libs/adminhelper/HelperProtocol.h"
 #include "libs/tqSetup/PageParts.h"
-#include "libs/tqSetup/SetupDlg.h"
-#include "libs/tqSetup/SignInUri.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuSpinner.h"
@@ -11,8 +11,14 @@
 
 namespace tqSetup {
 
-ApplyTokenPage::ApplyTokenPage(SetupDlg* controller, const char* uri)
-    : Page(controller, "applyToken"), stepTimer_(this), error_(nullptr) {
+ApplyTokenPage::ApplyTokenPage(Wizard* controller,
+                               const std::map<std::string, std::string>& params)
+    : Page(controller, "applyToken"),
+      error_(nullptr),
+      params_(params),
+      run_(controller->packages(),
+           [this](Pkg* pkg) { pkg->getToken(this, this->controller()->getCapsClient(), params_); },
+           [this] { this->controller()->applyTokenDone(error_); }) {
   addSpacer(layout(), 0, 80);
   text_ = mui::MuText::create(layout(), "text",
                               centredText(LOC_TR("tqSetup_applytoken_wait"), 140, 700).c_str(),
@@ -21,41 +27,21 @@ ApplyTokenPage::ApplyTokenPage(SetupDlg* controller, const char* uri)
   mui::Size size{mui::Mui::scaled(40), mui::Mui::scaled(40)};
   spinner_.reset(new mui::MuSpinner(layout(), 1, &size));
   spinner_->setRunning(true);
-  // The browser has the focus now: the wizard comes back to the front.
-  if (mui::MuDialog* dialog = controller->dialog()) dialog->setVisible(true);
-
-  bool haveState = haveSigningInState();
-  params_ = checkSignInUri(uri, haveState ? signingInState().c_str() : nullptr);
-  applyNext();
+  run_.start();
 }
 
-ApplyTokenPage::~ApplyTokenPage() { stepTimer_.cancel(); }
+ApplyTokenPage::~ApplyTokenPage() = default;
 
 void ApplyTokenPage::retire() {
-  stepTimer_.cancel();
+  run_.stop();
   if (spinner_) spinner_->setRunning(false);
   Page::retire();
-}
-
-void ApplyTokenPage::applyNext() {
-  pkgIdx_++;
-  const auto& pkgs = controller()->packages();
-  if (!error_.str()[0] && !error_.typeName()[0] && pkgIdx_ >= 0 && size_t(pkgIdx_) < pkgs.size()) {
-    pkgs[size_t(pkgIdx_)]->getToken(this, controller()->getCapsClient(), params_);
-    return;
-  }
-  controller()->applyTokenDone(error_);
 }
 
 void ApplyTokenPage::applyTokenDone(Pkg*, const plat::Exception& error) {
   if (retired()) return;
   error_ = error;
-  stepTimer_.start(0);
-}
-
-bool ApplyTokenPage::handleTimeout(plat::Timer*) {
-  applyNext();
-  return false;
+  run_.stepDone(!HelperError::isSuccess(error));
 }
 
 }  // namespace tqSetup

@@ -1,8 +1,8 @@
-// tqSetup::ApplyTokenPage ("applyToken"): made with the URI that ended
-// signing in; checks it (endpoint, state token, tickets), then redeems its
-// tickets and applies the tokens package by package. Each next step runs
-// from the page's 0 ms step timer; at the end SetupDlg::applyTokenDone gets
-// the first error (empty on success).
+// tqSetup::ApplyTokenPage ("applyToken"): made with the query parameters
+// of the URI that ended signing in, once the controller has checked it;
+// redeems its tickets and applies the tokens package by package (a
+// PkgRun). At the end SetupDlg::applyTokenDone gets the first error (empty
+// on success).
 #pragma once
 
 #include <map>
@@ -11,8 +11,8 @@
 
 #include "libs/tqSetup/Page.h"
 #include "libs/tqSetup/Pkg.h"
+#include "libs/tqSetup/PkgRun.h"
 #include "tqcore/base/plat/Exception.h"
-#include "tqcore/base/plat/Timer.h"
 
 namespace mui {
 class MuSpinner;
@@ -21,17 +21,14 @@ class MuText;
 
 namespace tqSetup {
 
-class ApplyTokenPage : public Page, public Pkg::ApplyTokenCallback, public plat::Timer::Callback {
+class ApplyTokenPage : public Page, public Pkg::ApplyTokenCallback {
 public:
-  // Brings the window to the front, checks uri (checkSignInUri against the
-  // run's state token) and starts with the first package. A rejected URI
-  // throws, with nothing applied.
-  ApplyTokenPage(SetupDlg* controller, const char* uri);
+  // params: the checked URI's query (checkSignInUri). Starts with the
+  // first package.
+  ApplyTokenPage(Wizard* controller, const std::map<std::string, std::string>& params);
   ~ApplyTokenPage() override;
 
-  void applyNext();
   void applyTokenDone(Pkg* pkg, const plat::Exception& error) override;
-  bool handleTimeout(plat::Timer* timer) override;
   void retire() override;
 
   const std::map<std::string, std::string>& params() const { return params_; }
@@ -39,10 +36,9 @@ public:
 private:
   mui::MuText* text_;
   std::unique_ptr<mui::MuSpinner> spinner_;
-  int32_t pkgIdx_ = -1;
-  plat::Timer stepTimer_;
   plat::Exception error_;
   std::map<std::string, std::string> params_;
+  PkgRun run_;
 };
 
 }  // namespace tqSetup

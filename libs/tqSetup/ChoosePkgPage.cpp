@@ -1,26 +1,22 @@
 #include "libs/tqSetup/ChoosePkgPage.h"
 
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/PageParts.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/3rdparty/xml/Markup.h"
 #include "tqcore/base/loc/Localize.h"
-#include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuCheck.h"
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
-#include "tqcore/uilibs/mui/MuSpacer.h"
 #include "tqcore/uilibs/mui/MuText.h"
 
 namespace tqSetup {
 
 namespace {
 
-// Design units in pixels at the current "ppmm".
-int units(int n) { return int((int64_t(plat::ppmm.getValue()) * n + 4) / 8); }
-
 // The heading, between spacers of 40.
 mui::MuText* makeHeading(mui::MuLayout* layout) {
-  mui::MuSpacer::create(layout, 0, units(40));
+  addSpacer(layout, 0, 40);
   plat::Markup::Style style;
   style.size = 140;
   style.weight = 700;
@@ -29,13 +25,13 @@ mui::MuText* makeHeading(mui::MuLayout* layout) {
   plat::Markup::appendText(markup, LOC_TR("tqSetup_choosepkg_components"));
   markup.append("</div>");
   mui::MuText* text = mui::MuText::create(layout, "text", markup.str(), nullptr, 0);
-  mui::MuSpacer::create(layout, 0, units(40));
+  addSpacer(layout, 0, 40);
   return text;
 }
 
 // layout, after a spacer of height in it.
 mui::MuLayout* afterSpacer(mui::MuLayout* layout, int height) {
-  mui::MuSpacer::create(layout, 0, units(height));
+  addSpacer(layout, 0, height);
   return layout;
 }
 
@@ -44,7 +40,7 @@ mui::MuLayout* afterSpacer(mui::MuLayout* layout, int height) {
 ChoosePkgRow::ChoosePkgRow(mui::MuLayout* parent, const char* rowName, const char* imageName,
                            const char* displayName, const char* helpText)
     : row(mui::MuLayout::create(parent, rowName, mui::MuLayout::Horizontal)) {
-  mui::MuSpacer::create(row, units(200), 0);
+  addSpacer(row, 200, 0);
   chk = mui::MuCheck::create(row, "chk", nullptr, 0);
   img = mui::MuImage::create(row, "img", imageName, nullptr);
   inner = mui::MuLayout::create(row, nullptr, mui::MuLayout::Vertical);
@@ -53,7 +49,7 @@ ChoosePkgRow::ChoosePkgRow(mui::MuLayout* parent, const char* rowName, const cha
   chk->setState(true);
 }
 
-ChoosePkgPage::ChoosePkgPage(SetupDlg* controller)
+ChoosePkgPage::ChoosePkgPage(Wizard* controller)
     : Page(controller, "choosePkg"),
       text_(makeHeading(layout())),
       viewer_(layout(), "vwr", "ploxaviewer", "Tessaly\xC2\xAE Viewer",

@@ -32,7 +32,7 @@ struct ChoosePkgRow {
 
 class ChoosePkgPage : public Page {
 public:
-  explicit ChoosePkgPage(SetupDlg* controller);
+  explicit ChoosePkgPage(Wizard* controller);
 
   // A check changed: updateInstallButton. "install": SetupDlg::install with
   // the two checks; "back": SetupDlg::showInitial.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "tqcore/base/os/DirEnum.h"
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/plat/DString.h"

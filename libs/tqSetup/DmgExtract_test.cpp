@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/rdr/MemInStream.h"

@@ -1,6 +1,7 @@
 #include "libs/tqSetup/DownloadPage.h"
 
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/libs/muimisc/ProgressBar.h"
@@ -9,36 +10,28 @@
 
 namespace tqSetup {
 
-DownloadPage::DownloadPage(SetupDlg* controller)
+DownloadPage::DownloadPage(Wizard* controller)
     : Page(controller, "download"),
       frame_(layout()),
       cancel_(ColouredButton::White, layout(), "cancel", LOC_TR("tqSetup_cancel")),
-      stepTimer_(this),
-      error_(nullptr) {
+      error_(nullptr),
+      run_(controller->packages(), [this](Pkg* pkg) { download(pkg); },
+           [this] { this->controller()->downloadsDone(error_); }) {
   layout()->setChildSpec(cancel_.button(), mui::MuLayout::AlignCentre, 1);
-  downloadNext();
+  run_.start();
 }
 
-DownloadPage::~DownloadPage() { stepTimer_.cancel(); }
-
 void DownloadPage::retire() {
-  stepTimer_.cancel();
+  run_.stop();
   Page::retire();
 }
 
-void DownloadPage::downloadNext() {
-  pkgIdx_++;
-  const auto& pkgs = controller()->packages();
-  if (!error_.str()[0] && !error_.typeName()[0] && pkgIdx_ >= 0 && size_t(pkgIdx_) < pkgs.size()) {
-    Pkg* pkg = pkgs[size_t(pkgIdx_)].get();
-    statusText_ = loc::formatArgs(LOC_TR_RAW("tqSetup_download_downloading_fmt"),
-                                  loc::FormatArgs().addText(pkg->name().c_str()))
-                      .str();
-    setStatusText(frame_.text, statusText_.c_str());
-    pkg->startDownload(this);
-    return;
-  }
-  controller()->downloadsDone(error_);
+void DownloadPage::download(Pkg* pkg) {
+  statusText_ = loc::formatArgs(LOC_TR_RAW("tqSetup_download_downloading_fmt"),
+                                loc::FormatArgs().addText(pkg->name().c_str()))
+                    .str();
+  setStatusText(frame_.text, statusText_.c_str());
+  pkg->startDownload(this);
 }
 
 int DownloadPage::barValue(int64_t received, int64_t total) {
@@ -60,12 +53,7 @@ void DownloadPage::downloadProgress(Pkg*, int64_t received, int64_t total) {
 void DownloadPage::downloadDone(Pkg*, const plat::Exception& error) {
   if (retired()) return;
   error_ = error;
-  stepTimer_.start(0);
-}
-
-bool DownloadPage::handleTimeout(plat::Timer*) {
-  downloadNext();
-  return false;
+  run_.stepDone(!HelperError::isSuccess(error));
 }
 
 void DownloadPage::notify(mui::MuElement* element, uint32_t code) {

@@ -1,8 +1,7 @@
 // tqSetup::DownloadPage ("download"): downloads the installer of each
-// chosen package in turn, shows the progress and offers "cancel". Each
-// next step runs from the page's 0 ms step timer, never inside a
-// download's own callback; at the end SetupDlg::downloadsDone gets the
-// first error (empty when every download succeeded).
+// chosen package in turn (a PkgRun), shows the progress and offers
+// "cancel"; at the end SetupDlg::downloadsDone gets the first error (empty
+// when every download succeeded).
 #pragma once
 
 #include <string>
@@ -10,24 +9,19 @@
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
 #include "libs/tqSetup/Pkg.h"
+#include "libs/tqSetup/PkgRun.h"
 #include "libs/tqSetup/ProgressFrame.h"
 #include "tqcore/base/plat/Exception.h"
-#include "tqcore/base/plat/Timer.h"
 
 namespace tqSetup {
 
-class DownloadPage : public Page, public Pkg::DownloadCallback, public plat::Timer::Callback {
+class DownloadPage : public Page, public Pkg::DownloadCallback {
 public:
   // Builds the page and starts the first download.
-  explicit DownloadPage(SetupDlg* controller);
-  ~DownloadPage() override;
+  explicit DownloadPage(Wizard* controller);
 
-  // The next package's download, or SetupDlg::downloadsDone after the last
-  // one or an error.
-  void downloadNext();
   void downloadProgress(Pkg* pkg, int64_t received, int64_t total) override;
   void downloadDone(Pkg* pkg, const plat::Exception& error) override;
-  bool handleTimeout(plat::Timer* timer) override;
   // "cancel": SetupDlg::downloadCancelled.
   void notify(mui::MuElement* element, uint32_t code) override;
   void retire() override;
@@ -41,11 +35,13 @@ public:
   muimisc::ProgressBar* progressBar() const { return frame_.progress; }
 
 private:
-  int32_t pkgIdx_ = -1;
+  // Starts pkg's download.
+  void download(Pkg* pkg);
+
   ProgressFrame frame_;
   ColouredButton cancel_;
-  plat::Timer stepTimer_;
   plat::Exception error_;
+  PkgRun run_;
   std::string statusText_;
 };
 

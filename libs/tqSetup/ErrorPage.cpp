@@ -1,25 +1,23 @@
 #include "libs/tqSetup/ErrorPage.h"
 
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/SetupShared.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/ConfigParameter.h"
-#include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuMessageBox.h"
-#include "tqcore/uilibs/mui/MuSpacer.h"
 #include "tqcore/uilibs/mui/MuText.h"
+#include "tqcore/uilibs/mui/Mui.h"
 
 namespace tqSetup {
 
 namespace {
 
 const char* const HelpArticlePath = "/hc/en-us/articles/360002254738";
-
-int units(int n) { return int((int64_t(plat::ppmm.getValue()) * n + 4) / 8); }
 
 // A centred div of plain text, in style when given.
 std::string centredDiv(const char* plain, const plat::Markup::Style* style) {
@@ -33,7 +31,7 @@ std::string centredDiv(const char* plain, const plat::Markup::Style* style) {
 mui::MuText* makeText(mui::MuLayout* layout, const char* id, const std::string& markup,
                       int spaceAfter, plat::Markup::LinkCallback* links = nullptr) {
   mui::MuText* text = mui::MuText::create(layout, id, markup.c_str(), links, 0);
-  mui::MuSpacer::create(layout, 0, units(spaceAfter));
+  addSpacer(layout, 0, spaceAfter);
   return text;
 }
 
@@ -56,7 +54,7 @@ std::string supportMarkup() {
 }
 
 mui::MuLayout* afterSpacer(mui::MuLayout* layout, int height) {
-  mui::MuSpacer::create(layout, 0, units(height));
+  addSpacer(layout, 0, height);
   return layout;
 }
 
@@ -80,7 +78,7 @@ void sizeBox(mui::MuDialog* dialog, mui::Size size) {
 
 std::string ErrorPage::helpArticleUri() { return tqSetup::helpArticleUri(HelpArticlePath); }
 
-ErrorPage::ErrorPage(SetupDlg* controller)
+ErrorPage::ErrorPage(Wizard* controller)
     : Page(controller, "error"),
       text1_(makeText(afterSpacer(layout(), 60), "text1", headline(), 20)),
       text2_(makeText(layout(), "text2",
@@ -117,7 +115,7 @@ void ErrorPage::notify(mui::MuElement* element, uint32_t code) {
         controller()->dialog(), output_.c_str(), 0, LOC_TR("tqSetup_error_cmdout"), nullptr, true,
         nullptr));
     outputBox_ = box;
-    sizeBox(box->getDialog(), mui::Size{units(1200), units(800)});
+    sizeBox(box->getDialog(), mui::Size{mui::Mui::scaled(1200), mui::Mui::scaled(800)});
     // The loop runs while the box is shown and may retire this page: the
     // box lives on here until it is closed, and nothing of the page is
     // touched after.

@@ -21,7 +21,7 @@ namespace tqSetup {
 
 class ErrorPage : public Page {
 public:
-  explicit ErrorPage(SetupDlg* controller);
+  explicit ErrorPage(Wizard* controller);
   ~ErrorPage() override;
 
   // Shows text (null: none) and keeps the command output (null: none);

@@ -1,19 +1,19 @@
 #include "libs/tqSetup/InitialPage.h"
 
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/PageParts.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/http/ProductUri.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Configuration.h"
-#include "tqcore/base/plat/DisplayParams.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Resource.h"
+#include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuChoice.h"
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
-#include "tqcore/uilibs/mui/MuSpacer.h"
 #include "tqcore/uilibs/mui/MuText.h"
 
 namespace tqSetup {
@@ -21,9 +21,6 @@ namespace tqSetup {
 namespace {
 
 plat::LogSrc vlog("InitialPage");
-
-// Design units in pixels at the current "ppmm".
-int units(int n) { return int((int64_t(plat::ppmm.getValue()) * n + 4) / 8); }
 
 // The resource name whole, or "" when it is missing or unreadable.
 std::string resourceText(const char* name) {
@@ -50,32 +47,32 @@ std::vector<std::string> split(const std::string& text, const char* separators) 
 }
 
 mui::MuImage* makeImage(mui::MuLayout* layout) {
-  mui::MuSpacer::create(layout, 0, units(40));
+  addSpacer(layout, 0, 40);
   mui::MuImage* image = mui::MuImage::create(layout, nullptr, "ploxaconnect", nullptr);
-  mui::MuSpacer::create(layout, 0, units(4));
+  addSpacer(layout, 0, 4);
   return image;
 }
 
 mui::MuText* makeEula(mui::MuLayout* layout, plat::Markup::LinkCallback* opener) {
   mui::MuText* text = mui::MuText::create(layout, "eula", "", opener, 0);
-  mui::MuSpacer::create(layout, 0, units(14));
+  addSpacer(layout, 0, 14);
   return text;
 }
 
 }  // namespace
 
-InitialPage::InitialPage(SetupDlg* controller)
+InitialPage::InitialPage(Wizard* controller)
     : Page(controller, "initial"),
       codes_(split(resourceText("langs.txt"), " \t\r\n\f\v")),
       descs_(split(resourceText("langDescs.txt"), "\r\n")),
       image_(makeImage(layout())),
       eula_(makeEula(layout(), &linkOpener_)),
       install_(ColouredButton::Blue, layout(), "install", nullptr) {
-  mui::MuSpacer::create(layout(), 0, units(6));
+  addSpacer(layout(), 0, 6);
   choosePkg_ = mui::MuButton::create(layout(), "choosePkg", nullptr, mui::MuButton::Hyperlink, 0);
-  mui::MuSpacer::create(layout(), 0, units(4));
+  addSpacer(layout(), 0, 4);
   langs_ = mui::MuChoice::create(layout(), "langs", nullptr, 0);
-  mui::MuSpacer::create(layout(), 0, units(16));
+  addSpacer(layout(), 0, 16);
   for (size_t i = 0; i < descs_.size(); i++) langs_->addItem(int(i), descs_[i].c_str());
   langs_->setSelection(currentLanguageIndex());
   if (codes_.empty()) langs_->setVisible(false);

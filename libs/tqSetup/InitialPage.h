@@ -21,7 +21,7 @@ namespace tqSetup {
 
 class InitialPage : public Page {
 public:
-  explicit InitialPage(SetupDlg* controller);
+  explicit InitialPage(Wizard* controller);
 
   // "install": SetupDlg::installAll; "choosePkg": SetupDlg::showChoosePkg;
   // a change of "langs": "Locale" at Policy priority, then setTexts.

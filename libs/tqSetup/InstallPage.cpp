@@ -1,9 +1,8 @@
 #include "libs/tqSetup/InstallPage.h"
 
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
-#include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
@@ -11,18 +10,16 @@
 
 namespace tqSetup {
 
-InstallPage::InstallPage(SetupDlg* controller)
+InstallPage::InstallPage(Wizard* controller)
     : Page(controller, "install"),
       frame_(layout()),
       cancel_(ColouredButton::White, layout(), "cancel", LOC_TR("tqSetup_cancel")),
-      stepTimer_(this) {
+      run_(controller->packages(), [this](Pkg* pkg) { installPkg(pkg); }, [this] { finish(); }) {
   layout()->setChildSpec(cancel_.button(), mui::MuLayout::AlignCentre, 1);
 }
 
-InstallPage::~InstallPage() { stepTimer_.cancel(); }
-
 void InstallPage::retire() {
-  stepTimer_.cancel();
+  run_.stop();
   Page::retire();
 }
 
@@ -33,36 +30,25 @@ void InstallPage::showElevating() {
 }
 
 void InstallPage::start() {
-  if (pkgIdx_ != -1) plat::assertionFailed(PLAT_ASSERTION("pkgIdx == -1"));
   started_ = true;
-  installNext();
+  run_.start();
 }
 
-bool InstallPage::isBusy() const {
-  return pkgIdx_ >= 0 && size_t(pkgIdx_) < controller()->packages().size();
-}
+bool InstallPage::isBusy() const { return run_.busy(); }
 
-void InstallPage::installNext() {
-  pkgIdx_++;
-  const auto& pkgs = controller()->packages();
-  if (pkgIdx_ >= 0 && !errorText_ && size_t(pkgIdx_) < pkgs.size()) {
-    Pkg* pkg = pkgs[size_t(pkgIdx_)].get();
-    outputCount_ = 0;
-    frame_.progress->setValue(6553);
-    statusText_ = loc::formatArgs(LOC_TR_RAW("tqSetup_install_installing_fmt"),
-                                  loc::FormatArgs().addText(pkg->name().c_str()))
-                      .str();
-    setStatusText(frame_.text, statusText_.c_str());
-    pkg->install(this);
-    return;
-  }
-  finish();
+void InstallPage::installPkg(Pkg* pkg) {
+  outputCount_ = 0;
+  frame_.progress->setValue(6553);
+  statusText_ = loc::formatArgs(LOC_TR_RAW("tqSetup_install_installing_fmt"),
+                                loc::FormatArgs().addText(pkg->name().c_str()))
+                    .str();
+  setStatusText(frame_.text, statusText_.c_str());
+  pkg->install(this);
 }
 
 void InstallPage::finish() {
   frame_.progress->setVisible(false);
   layout()->relayout();
-  pkgIdx_ = -1;
   // The controller may retire this page: nothing of it is touched after.
   std::string error = errorText_ ? *errorText_ : std::string();
   bool failed = bool(errorText_);
@@ -90,19 +76,13 @@ void InstallPage::installOutput(Pkg*, size_t length, const char* bytes) {
 void InstallPage::installDone(Pkg*, const char* errorText) {
   if (retired()) return;
   if (errorText) errorText_.reset(new std::string(errorText));
-  stepTimer_.start(0);
-}
-
-bool InstallPage::handleTimeout(plat::Timer*) {
-  installNext();
-  return false;
+  run_.stepDone(errorText != nullptr);
 }
 
 void InstallPage::notify(mui::MuElement* element, uint32_t code) {
   if (code != mui::NotifyAction || element != cancel_.button()) return;
   errorText_.reset(new std::string(LOC_TR("tqSetup_install_cancelled")));
-  stepTimer_.cancel();
-  finish();
+  run_.finish();
 }
 
 }  // namespace tqSetup

@@ -1,8 +1,8 @@
-// tqSetup::InstallPage ("install"): installs each package in turn (after
-// the controller has elevated when a package needs the helper), collects
-// the installers' output and offers "cancel". Each next step runs from the
-// page's 0 ms step timer; at the end SetupDlg::installDone gets the error
-// text (null on success) and the output of every installer so far.
+// tqSetup::InstallPage ("install"): installs each package in turn (a
+// PkgRun, after the controller has elevated when a package needs the
+// helper), collects the installers' output and offers "cancel"; at the end
+// SetupDlg::installDone gets the error text (null on success) and the
+// output of every installer so far.
 #pragma once
 
 #include <memory>
@@ -11,29 +11,26 @@
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
 #include "libs/tqSetup/Pkg.h"
+#include "libs/tqSetup/PkgRun.h"
 #include "libs/tqSetup/ProgressFrame.h"
-#include "tqcore/base/plat/Timer.h"
 
 namespace tqSetup {
 
-class InstallPage : public Page, public Pkg::InstallCallback, public plat::Timer::Callback {
+class InstallPage : public Page, public Pkg::InstallCallback {
 public:
-  explicit InstallPage(SetupDlg* controller);
-  ~InstallPage() override;
+  explicit InstallPage(Wizard* controller);
 
   // The status line becomes "Elevating...".
   void showElevating();
   // Starts with the first package; a second start is the fatal assertion
   // "pkgIdx == -1".
   void start();
-  void installNext();
   // True once start has been called.
   bool started() const { return started_; }
   // True while a package is being installed.
   bool isBusy() const;
   void installDone(Pkg* pkg, const char* errorText) override;
   void installOutput(Pkg* pkg, size_t length, const char* bytes) override;
-  bool handleTimeout(plat::Timer* timer) override;
   // "cancel": ends the run with "Installation cancelled".
   void notify(mui::MuElement* element, uint32_t code) override;
   void retire() override;
@@ -46,18 +43,19 @@ public:
   muimisc::ProgressBar* progressBar() const { return frame_.progress; }
 
 private:
-  // Ends the run: SetupDlg::installDone with the error text and the output.
+  // Starts pkg's installation.
+  void installPkg(Pkg* pkg);
+  // The run ended: SetupDlg::installDone with the error text and the output.
   void finish();
 
-  int32_t pkgIdx_ = -1;
   bool started_ = false;
   ProgressFrame frame_;
   ColouredButton cancel_;
   int64_t outputCount_ = 0;
   std::string output_;
-  plat::Timer stepTimer_;
   std::unique_ptr<std::string> errorText_;
   std::string statusText_;
+  PkgRun run_;
 };
 
 }  // namespace tqSetup

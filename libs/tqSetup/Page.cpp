@@ -1,6 +1,6 @@
 #include "libs/tqSetup/Page.h"
 
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/Wizard.h"
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuPager.h"
@@ -11,7 +11,7 @@ namespace {
 [[maybe_unused]] const intptr_t registered = registerTranslations(intptr_t(0));
 }
 
-Page::Page(SetupDlg* controller, const char* name)
+Page::Page(Wizard* controller, const char* name)
     : controller_(controller),
       layout_(mui::MuLayout::create(controller->pager(), name, mui::MuLayout::Vertical)) {
   layout_->setObserver(this, true);

@@ -18,13 +18,13 @@ class MuLayout;
 
 namespace tqSetup {
 
-class SetupDlg;
+class Wizard;
 
 class Page : public mui::MuObserver {
 public:
   // Makes the layout "name" in the controller's pager (which owns it) and
   // observes it.
-  Page(SetupDlg* controller, const char* name);
+  Page(Wizard* controller, const char* name);
   // Stops observing the layout; the layout stays in the pager.
   ~Page() override;
   Page(const Page&) = delete;
@@ -41,10 +41,10 @@ public:
   virtual void left() {}
 
   mui::MuLayout* layout() const { return layout_; }
-  SetupDlg* controller() const { return controller_; }
+  Wizard* controller() const { return controller_; }
 
 private:
-  SetupDlg* controller_;
+  Wizard* controller_;
   mui::MuLayout* layout_;
   bool retired_ = false;
 };

@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "libs/tqSetup/AppCopy.h"
+#include "libs/adminhelper/AppCopy.h"
 #include "libs/tqSetup/ErrorBox.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/InstallCommand.h"
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/InstallCommand.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "tqcore/base/io/EndpointUri.h"
@@ -29,7 +29,6 @@
 
 namespace tqSetup {
 
-namespace proto = helperProtocol;
 
 namespace {
 
@@ -175,7 +174,7 @@ void Pkg::runInstall() {
 bool Pkg::postInstall() { return false; }
 
 void Pkg::runCmdDone(int status, const plat::Exception& error) {
-  if (error.str()[0] || error.typeName()[0]) {
+  if (!HelperError::isSuccess(error)) {
     vlog.error("install pkg error: %s", errorText(error).c_str());
     finishInstall(error.str());
     return;
@@ -307,7 +306,7 @@ void PkgSvr::RunCmdHelper::runCmdOutput(size_t length, const char* bytes) {
 }
 
 void PkgSvr::RunCmdHelper::runCmdDone(int status, const plat::Exception& error) {
-  bool failed = error.str()[0] || error.typeName()[0];
+  bool failed = !HelperError::isSuccess(error);
   if (failed)
     svrLog.error("RunCmd failed: %s", errorText(error).c_str());
   else
@@ -333,11 +332,10 @@ PkgVwr::PkgVwr(AdminHelperClient* helperClient, http::HttpClient* httpClient)
     : Pkg(helperClient, httpClient, vwrUriParam().getValue().str(), "Tessaly Viewer") {
   ticketName_ = "viewer";
   tokenType_ = "viewer-session";
-  helperClient_->ipc().addReader(proto::CopyAppResponse, this);
 }
 
 PkgVwr::~PkgVwr() {
-  helperClient_->ipc().removeReader(static_cast<io::MsgIpc::Reader*>(this));
+  helperClient_->forget(static_cast<AdminHelperClient::CopyAppCallback*>(this));
   dmg_.reset();
 }
 
@@ -364,10 +362,7 @@ void PkgVwr::runInstall() {
   if (!noInstallParam().getValue()) {
     if (!dmg_) throw plat::Exception("No viewer image mounted");
     if (needsHelper_) {
-      proto::checkCopyApp(dmg_->mountPoint(), dmg_->appName());
-      rdr::OutStreamV4& out = helperClient_->ipc().writeMsg(proto::CopyApp);
-      proto::writeCopyApp(out, dmg_->mountPoint(), dmg_->appName());
-      out.endMsg(true);
+      helperClient_->copyApp(dmg_->mountPoint(), dmg_->appName(), this);
       return;
     }
     copyApp(dmg_->mountPoint(), systemNames().applications, dmg_->appName());
@@ -375,13 +370,9 @@ void PkgVwr::runInstall() {
   finishInstall(nullptr);
 }
 
-bool PkgVwr::handleMessage(const char*, rdr::InStream& body, io::MsgIpc&) {
-  // Invalid UTF-8 comes back repaired; an overlong answer throws, and the
-  // channel closes as for any malformed reply.
-  std::string text = proto::readCopyAppResponse(body);
-  if (!installCb_) return true;
-  finishInstall(text.empty() ? nullptr : text.c_str());
-  return true;
+void PkgVwr::copyAppDone(const std::string& error) {
+  if (!installCb_) return;
+  finishInstall(error.empty() ? nullptr : error.c_str());
 }
 
 bool PkgVwr::postInstall() {

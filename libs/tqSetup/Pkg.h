@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "libs/hostedremoteaccess/TicketRedeemer.h"
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 #include "libs/tqSetup/DmgExtract.h"
 #include "libs/tqSetup/Download.h"
 
@@ -147,14 +147,14 @@ private:
   std::string tokenFile_;
 };
 
-class PkgVwr : public Pkg, public io::MsgIpc::Reader {
+class PkgVwr : public Pkg, public AdminHelperClient::CopyAppCallback {
 public:
   PkgVwr(AdminHelperClient* helperClient, http::HttpClient* httpClient);
   ~PkgVwr() override;
 
   void launch() override;
-  // "CopyAppResponse": one string, empty on success.
-  bool handleMessage(const char* name, rdr::InStream& body, io::MsgIpc& from) override;
+  // The helper's copy ended: error empty on success.
+  void copyAppDone(const std::string& error) override;
 
 protected:
   void checkFile() override;

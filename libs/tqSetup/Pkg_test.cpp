@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "libs/tqSetup/ErrorBox.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "testsupport/LoopTest.h"

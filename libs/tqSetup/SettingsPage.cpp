@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/smisc/SmiscTranslations.h"
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/Pkg.h"
-#include "libs/smisc/SmiscTranslations.h"
-#include "libs/tqSetup/SetupDlg.h"
 #include "libs/tqSetup/SetupShared.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/3rdparty/xml/Markup.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
@@ -53,7 +54,7 @@ mui::MuLayout* gapRow(mui::MuLayout* parent) {
 
 }  // namespace
 
-SettingsPage::SettingsPage(SetupDlg* controller) : Page(controller, "settings") {
+SettingsPage::SettingsPage(Wizard* controller) : Page(controller, "settings") {
   addSpacer(layout(), 0, 40);
   frame_ = mui::MuFrame::create(layout(), nullptr, nullptr, mui::MuFrame::Plain);
   frame_->setMargins(mui::Size{mui::Mui::scaled(100), mui::Mui::scaled(100)});
@@ -155,10 +156,7 @@ void SettingsPage::notify(mui::MuElement* element, uint32_t code) {
   launch_->setEnabled(false);
   bool analytics = values["EnableAnalytics"] == "1";
   try {
-    // Without the helper no answer would ever come: report it and launch.
-    if (!controller()->helperClient().ipc().isConnected())
-      throw plat::Exception("The privileged helper is not running");
-    controller()->helperClient().svrSettings(values, this);
+    controller()->sendSvrSettings(values, this);
   } catch (const plat::Exception& e) {
     svrSettingsDone(e);
   }
@@ -171,7 +169,7 @@ void SettingsPage::notify(mui::MuElement* element, uint32_t code) {
 }
 
 void SettingsPage::svrSettingsDone(const plat::Exception& error) {
-  if (error.str()[0] || error.typeName()[0]) {
+  if (!HelperError::isSuccess(error)) {
     vlog.error("Applying the server settings failed: %s", errorText(error).c_str());
     mui::MuMessageBox box(nullptr, error.str(), mui::MuMessageBox::IconError, nullptr, nullptr,
                           true, controller()->dialog()->getNativeWindow());

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
 
@@ -30,7 +30,7 @@ namespace tqSetup {
 
 class SettingsPage : public Page, public AdminHelperClient::SvrSettingsCallback {
 public:
-  explicit SettingsPage(SetupDlg* controller);
+  explicit SettingsPage(Wizard* controller);
   ~SettingsPage() override;
 
   // A change: the password is editable exactly while "ploxaAuth" is chosen.

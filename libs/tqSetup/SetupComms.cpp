@@ -4,7 +4,6 @@
 
 #include "libs/tqSetup/SetupDlg.h"
 #include "libs/tqSetup/UiHooks.h"
-#include "libs/tqSetup/UriHandler.h"
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/NamedPipeListener.h"

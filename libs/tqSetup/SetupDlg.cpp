@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "libs/adminhelper/HelperProtocol.h"
 #include "libs/hosted/HostedClient.h"
 #include "libs/hostedremoteaccess/CapsClient.h"
 #include "libs/tqSetup/ApplyTokenPage.h"
@@ -13,6 +14,7 @@
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SettingsPage.h"
 #include "libs/tqSetup/SetupShared.h"
+#include "libs/tqSetup/SignInUri.h"
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/SignInChoosePage.h"
 #include "libs/tqSetup/SigningInPage.h"
@@ -61,8 +63,6 @@ const int MaxPemSize = 16 * 1024 * 1024;
 const int DialogWidth = 1020;
 const int DialogHeight = 720;
 const int BannerHeight = 120;
-
-bool isEmpty(const plat::Exception& error) { return !error.str()[0] && !error.typeName()[0]; }
 
 // The trusted certificates: the file of "_CertsPem" with test features on,
 // else the resource "cacerts.pem".
@@ -254,7 +254,7 @@ void SetupDlg::install(bool viewer, bool server) {
 void SetupDlg::showChoosePkg() { putPage(choosePkgPage_, new ChoosePkgPage(this)); }
 
 void SetupDlg::downloadsDone(const plat::Exception& error) {
-  if (!isEmpty(error)) {
+  if (!HelperError::isSuccess(error)) {
     showError(error.str(), nullptr);
     return;
   }
@@ -304,9 +304,13 @@ void SetupDlg::signInChosen(bool trial) {
 void SetupDlg::uriReceived(const char* uri) {
   if (!signingInPage_ || !signingInPage_->layout()->isVisible())
     throw plat::Exception("URI received when not showing SigningInPage");
+  // The browser has the focus now: the wizard comes back to the front.
+  dialog_->setVisible(true);
+  std::map<std::string, std::string> params =
+      checkSignInUri(uri, haveSigningInState() ? signingInState().c_str() : nullptr);
   ApplyTokenPage* page;
   try {
-    page = new ApplyTokenPage(this, uri);
+    page = new ApplyTokenPage(this, params);
   } catch (...) {
     // The rejected page's layout stays in the pager: the signing-in page
     // is the one shown still.
@@ -322,7 +326,7 @@ void SetupDlg::signingInEnded(bool timedOut) {
 }
 
 void SetupDlg::applyTokenDone(const plat::Exception& error) {
-  if (!isEmpty(error)) {
+  if (!HelperError::isSuccess(error)) {
     showError(error.str(), nullptr);
     return;
   }
@@ -370,6 +374,13 @@ hostedremoteaccess::CapsClient* SetupDlg::getCapsClient() {
   return capsClient_.get();
 }
 
+void SetupDlg::sendSvrSettings(const std::map<std::string, std::string>& settings,
+                               AdminHelperClient::SvrSettingsCallback* cb) {
+  // Without the helper no answer would ever come.
+  if (!helperClient_.connected()) throw plat::Exception("The privileged helper is not running");
+  helperClient_.svrSettings(settings, cb);
+}
+
 bool SetupDlg::needsHelper() const {
   for (const auto& pkg : packages_)
     if (pkg->needsHelper()) return true;
@@ -394,7 +405,7 @@ void SetupDlg::helperReady() {
 }
 
 void SetupDlg::elevationFailed(const plat::Exception& error) {
-  if (!isEmpty(error)) vlog.error("Elevation failed: %s", errorText(error).c_str());
+  if (!HelperError::isSuccess(error)) vlog.error("Elevation failed: %s", errorText(error).c_str());
   showError(LOC_TR("tqSetup_install_elevation_failed"), nullptr);
 }
 

@@ -20,8 +20,9 @@
 #include <memory>
 #include <vector>
 
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 #include "libs/tqSetup/ErrorBox.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/Timer.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
@@ -63,7 +64,8 @@ class SettingsPage;
 class SimpleLaunchPage;
 class ErrorPage;
 
-class SetupDlg : public mui::MuObserver,
+class SetupDlg : public Wizard,
+                 public mui::MuObserver,
                  public mui::MuDialog::CloseCallback,
                  public ui::MenuActionCallback,
                  public AdminHelperClient::Callback,
@@ -86,39 +88,43 @@ public:
 
   // ---- Called by the pages (and by the "SetupComms" listener)
   // Removes the installer directory, shows the same initial page again.
-  void showInitial();
+  void showInitial() override;
   // install(true, true).
-  void installAll();
+  void installAll() override;
   // Makes the chosen packages (viewer first) and a new download page. With
   // neither chosen nothing happens.
-  void install(bool viewer, bool server);
-  void showChoosePkg();
+  void install(bool viewer, bool server) override;
+  void showChoosePkg() override;
   // error empty (no message, no type name): a new install page, which
   // elevates first when a package needs the helper; else the error page.
-  void downloadsDone(const plat::Exception& error);
-  void downloadCancelled();
+  void downloadsDone(const plat::Exception& error) override;
+  void downloadCancelled() override;
   // text null: the sign-in choice when it is offered, else the simple
   // launch page; otherwise the error page with text and detail.
-  void installDone(const char* text, const char* detail);
+  void installDone(const char* text, const char* detail) override;
   // Registers the URL scheme on the first call, then a new signing-in page.
-  void signInChosen(bool trial);
-  // A new apply-token page when the signing-in page is showing; otherwise
-  // throws "URI received when not showing SigningInPage". The apply-token
-  // page's own checks of the URI throw from here too.
+  void signInChosen(bool trial) override;
+  // When the signing-in page is showing: brings the window to the front,
+  // checks uri (checkSignInUri against the run's state token) and makes a
+  // new apply-token page with its query. Otherwise throws "URI received
+  // when not showing SigningInPage"; a rejected URI throws the check's
+  // error, and no page is made.
   void uriReceived(const char* uri);
   // A new sign-in choice page, with the time-out text when timedOut.
-  void signingInEnded(bool timedOut);
-  void applyTokenDone(const plat::Exception& error);
+  void signingInEnded(bool timedOut) override;
+  void applyTokenDone(const plat::Exception& error) override;
   // Launches every package (viewer first) and ends the loop 500 ms later; a
   // launch failure stops there and shows the error page. While the exit
   // timer runs a second call only logs.
-  void launchAndExit();
+  void launchAndExit() override;
   // A new error page with text and detail (either may be null); drops every
   // page but the initial, simple launch and error pages, drops the
   // packages and cancels the helper client.
   void showError(const char* text, const char* detail);
   // The caps client, made on first use from tqSetup::hostedConfig.
-  hostedremoteaccess::CapsClient* getCapsClient();
+  hostedremoteaccess::CapsClient* getCapsClient() override;
+  void sendSvrSettings(const std::map<std::string, std::string>& settings,
+                       AdminHelperClient::SvrSettingsCallback* cb) override;
   // True when any package needs the privileged helper.
   bool needsHelper() const;
 
@@ -136,14 +142,14 @@ public:
   bool handleTimeout(plat::Timer* timer) override;
 
   // ---- For the pages
-  mui::MuDialog* dialog() const { return dialog_.get(); }
+  mui::MuDialog* dialog() const override { return dialog_.get(); }
   // The pager that holds every page's layout.
-  mui::MuPager* pager() const { return pager_; }
+  mui::MuPager* pager() const override { return pager_; }
   mui::MuImage* banner() const { return banner_; }
   mui::MuAboutDialog* aboutBox() const { return about_.get(); }
   http::HttpClient* httpClient() const;
   AdminHelperClient& helperClient() { return helperClient_; }
-  const std::vector<std::unique_ptr<Pkg>>& packages() const { return packages_; }
+  const std::vector<std::unique_ptr<Pkg>>& packages() const override { return packages_; }
 
   // ---- For tests and automation
   InitialPage* initialPage() const { return initialPage_.get(); }

@@ -28,14 +28,14 @@
 #include "libs/hosted/testdata/CloudConfigGen.h"
 #include "libs/hosted/testdata/HostedFixture.h"
 #include "libs/hostedremoteaccess/CapsClient.h"
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "testsupport/HostedService.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "libs/tqSetup/ChoosePkgPage.h"
 #include "libs/tqSetup/DownloadPage.h"
 #include "libs/tqSetup/ErrorBox.h"
 #include "libs/tqSetup/ErrorPage.h"
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/HelperProtocol.h"
 #include "libs/tqSetup/InitialPage.h"
 #include "libs/tqSetup/InstallPage.h"
 #include "libs/tqSetup/Pkg.h"
@@ -745,9 +745,14 @@ TEST_F(SetupDlgTest, SignInRoadThroughTheUriToTheLaunch) {
   click(*dlg_, "signIn.btn");
   EXPECT_FALSE(dlg_->signingInPage()->trial());
 
-  // A URI that cannot be read leaves the signing-in page showing.
+  // A URI that cannot be read, or one with a wrong state, leaves the
+  // signing-in page showing, and no page is made for it.
+  int layouts = dlg_->pager()->getChildCount();
   EXPECT_THROW(dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?=x"), plat::Exception);
+  EXPECT_THROW(dlg_->uriReceived("com.ploxa.ploxaconnectsetup://install?state=wrong&server=a&viewer=b"),
+               plat::Exception);
   EXPECT_EQ(dlg_->signingInPage(), dlg_->shownPage());
+  EXPECT_EQ(layouts, dlg_->pager()->getChildCount());
   dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?state=" + signingInState() +
                      "&server=a&viewer=b").c_str());
   ASSERT_TRUE(reach("settings"));

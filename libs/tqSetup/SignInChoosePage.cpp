@@ -1,7 +1,7 @@
 #include "libs/tqSetup/SignInChoosePage.h"
 
 #include "libs/tqSetup/PageParts.h"
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
@@ -38,7 +38,7 @@ mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut) {
 
 }  // namespace
 
-SignInChoosePage::SignInChoosePage(SetupDlg* controller, bool timedOut)
+SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
     : Page(controller, "signInChoose"),
       timedOut_(timedOut),
       text_(makeTitle(layout(), timedOut)),

@@ -31,7 +31,7 @@ struct SignInColumn {
 class SignInChoosePage : public Page {
 public:
   // timedOut: made after signing in timed out; the title says so.
-  SignInChoosePage(SetupDlg* controller, bool timedOut);
+  SignInChoosePage(Wizard* controller, bool timedOut);
 
   // "trial": SetupDlg::signInChosen(true); "signIn": signInChosen(false);
   // "noSignIn": SetupDlg::launchAndExit, once (the link is disabled at the

@@ -2,7 +2,7 @@
 
 #include "libs/hosted/VendorConfig.h"
 #include "libs/tqSetup/PageParts.h"
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/Wizard.h"
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SignInUri.h"
 #include "tqcore/base/io/RedactUrl.h"
@@ -34,7 +34,7 @@ plat::StringParameter& registeredSignInUri = signInUriParam();
 
 }  // namespace
 
-SigningInPage::SigningInPage(SetupDlg* controller, bool trial)
+SigningInPage::SigningInPage(Wizard* controller, bool trial)
     : Page(controller, "signingIn"), trial_(trial), timeoutTimer_(this) {
   addSpacer(layout(), 0, 80);
   text1_ = mui::MuText::create(

@@ -22,7 +22,7 @@ public:
   // trial: a free trial was chosen rather than signing in. Opens the
   // browser; a failure to open (or no portal configured) is logged and the
   // page stays, so that the user can go back and try again.
-  SigningInPage(SetupDlg* controller, bool trial);
+  SigningInPage(Wizard* controller, bool trial);
   ~SigningInPage() override;
 
   // "goback": SetupDlg::signingInEnded(false).

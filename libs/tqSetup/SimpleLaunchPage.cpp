@@ -1,7 +1,7 @@
 #include "libs/tqSetup/SimpleLaunchPage.h"
 
 #include "libs/tqSetup/PageParts.h"
-#include "libs/tqSetup/SetupDlg.h"
+#include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
@@ -22,7 +22,7 @@ mui::MuText* makeText(mui::MuLayout* layout) {
 
 }  // namespace
 
-SimpleLaunchPage::SimpleLaunchPage(SetupDlg* controller)
+SimpleLaunchPage::SimpleLaunchPage(Wizard* controller)
     : Page(controller, "simpleLaunch"),
       text_(makeText(layout())),
       launch_(ColouredButton::Blue, layout(), "launch", LOC_TR("tqSetup_launch")) {

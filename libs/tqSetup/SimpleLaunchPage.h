@@ -14,7 +14,7 @@ namespace tqSetup {
 
 class SimpleLaunchPage : public Page {
 public:
-  explicit SimpleLaunchPage(SetupDlg* controller);
+  explicit SimpleLaunchPage(Wizard* controller);
 
   // "launch": SetupDlg::launchAndExit, once (the button is disabled at the
   // first press).

@@ -1,6 +1,6 @@
 // copyApp with the real copy tool into temporary folders, and with a
 // stand-in that fails or records that it ran.
-#include "libs/tqSetup/AppCopy.h"
+#include "libs/adminhelper/AppCopy.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "testsupport/TempDir.h"
 #include "tqcore/base/os/DirEnum.h"
 #include "tqcore/base/plat/Exception.h"

@@ -1,4 +1,4 @@
-#include "libs/tqSetup/AllowedCommand.h"
+#include "libs/adminhelper/AllowedCommand.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "Security/PackageSignature.h"
-#include "libs/tqSetup/InstallCommand.h"
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/InstallCommand.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/plat/Dir.h"

@@ -1,6 +1,6 @@
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/HelperProtocol.h"
 #include "tqcore/base/io/LogSrcViaIpc.h"
 #include "tqcore/base/os/Programs.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -37,7 +37,8 @@ namespace proto = helperProtocol;
 
 AdminHelperClient::AdminHelperClient(Callback* owner) : owner_(owner), ipc_(this, "AdminHelperClient") {
   for (const char* name : {proto::RunCmdResult, proto::RunCmdOutput, proto::GetCapsFeaturesResult,
-                           proto::SvrSettingsResult, proto::HaveCloudCredsSvr})
+                           proto::SvrSettingsResult, proto::HaveCloudCredsSvr,
+                           proto::CopyAppResponse})
     ipc_.addReader(name, this);
 }
 
@@ -116,6 +117,7 @@ void AdminHelperClient::closed(io::MsgIpc&) {
   runCmdCb_ = nullptr;
   getCapsFeaturesCb_ = nullptr;
   svrSettingsCb_ = nullptr;
+  copyAppCb_ = nullptr;
   owner_->elevationFailed(HelperError());
 }
 
@@ -151,11 +153,23 @@ void AdminHelperClient::svrSettings(const std::map<std::string, std::string>& se
   out.endMsg(true);
 }
 
+void AdminHelperClient::copyApp(const std::string& sourceDir, const std::string& appName,
+                                CopyAppCallback* cb) {
+  if (copyAppCb_)
+    plat::assertionFailed(PLAT_ASSERTION("!copyAppCb"));
+  proto::checkCopyApp(sourceDir, appName);
+  copyAppCb_ = cb;
+  rdr::OutStreamV4& out = ipc_.writeMsg(proto::CopyApp);
+  proto::writeCopyApp(out, sourceDir, appName);
+  out.endMsg(true);
+}
+
 void AdminHelperClient::cancel() {
   launch_.reset();
   runCmdCb_ = nullptr;
   getCapsFeaturesCb_ = nullptr;
   svrSettingsCb_ = nullptr;
+  copyAppCb_ = nullptr;
   if (ipc_.isConnected())
     ipc_.writeMsg(proto::RunCmdCancel).endMsg(true);
 }
@@ -163,10 +177,13 @@ void AdminHelperClient::cancel() {
 namespace {
 
 // Takes the replies of requesters that went away.
-struct Discard : AdminHelperClient::RunCmdCallback, AdminHelperClient::GetCapsFeaturesCallback {
+struct Discard : AdminHelperClient::RunCmdCallback,
+                 AdminHelperClient::GetCapsFeaturesCallback,
+                 AdminHelperClient::CopyAppCallback {
   void runCmdDone(int, const plat::Exception&) override {}
   void runCmdOutput(size_t, const char*) override {}
   void capsFeaturesResult(const plat::Exception&, const std::set<std::string>&) override {}
+  void copyAppDone(const std::string&) override {}
 };
 Discard discard;
 
@@ -178,6 +195,10 @@ void AdminHelperClient::forget(RunCmdCallback* cb) {
 
 void AdminHelperClient::forget(GetCapsFeaturesCallback* cb) {
   if (cb && getCapsFeaturesCb_ == cb) getCapsFeaturesCb_ = &discard;
+}
+
+void AdminHelperClient::forget(CopyAppCallback* cb) {
+  if (cb && copyAppCb_ == cb) copyAppCb_ = &discard;
 }
 
 bool AdminHelperClient::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc&) {
@@ -208,6 +229,14 @@ bool AdminHelperClient::handleMessage(const char* name, rdr::InStream& body, io:
     svrSettingsCb_ = nullptr;
     if (cb)
       cb->svrSettingsDone(error);
+  } else if (msg == proto::CopyAppResponse) {
+    // Invalid UTF-8 comes back repaired; an overlong answer throws, and the
+    // channel closes as for any malformed reply.
+    std::string error = proto::readCopyAppResponse(body);
+    CopyAppCallback* cb = copyAppCb_;
+    copyAppCb_ = nullptr;
+    if (cb)
+      cb->copyAppDone(error);
   } else if (msg == proto::HaveCloudCredsSvr) {
     haveCloudCredsSvr_ = proto::readHaveCloudCredsSvr(body);
   }

@@ -2,7 +2,7 @@
 // client on the other end: commands are stand-in scripts put in the
 // places of the system's tools (ScopedSystemNames), packages are signed
 // with the committed test signer.
-#include "libs/tqSetup/AdminHelper.h"
+#include "libs/adminhelper/AdminHelper.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@
 
 #include "Security/PackageSignature.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
-#include "libs/tqSetup/AdminHelperClient.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/SystemNames.h"
-#include "libs/tqSetup/testdata/HelperRecorder.h"
+#include "libs/adminhelper/AdminHelperClient.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/SystemNames.h"
+#include "libs/adminhelper/testdata/HelperRecorder.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
@@ -68,6 +68,7 @@ bool haveTestRoot() { return PackageSignatureBuiltInRoot()[0] != 0; }
 std::string withRoot(const char* reason) { return haveTestRoot() ? reason : "No package signer root is built in"; }
 
 using tqSetup::test::Owner;
+using tqSetup::test::RawClient;
 using tqSetup::test::Recorder;
 
 // "RunCmdResult" as it comes over the wire.
@@ -141,7 +142,7 @@ protected:
   std::unique_ptr<tqSetup::ScopedSystemNames> scoped;
   io::FdSelectManager manager;
   Owner owner;
-  AdminHelperClient client{&owner};
+  RawClient client{&owner};
   Recorder rec;
   std::unique_ptr<AdminHelper> helper;
 };

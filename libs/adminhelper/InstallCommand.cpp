@@ -1,6 +1,6 @@
-#include "libs/tqSetup/InstallCommand.h"
+#include "libs/adminhelper/InstallCommand.h"
 
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "tqcore/base/os/Programs.h"
 #include "tqcore/base/plat/StrUtil.h"
 

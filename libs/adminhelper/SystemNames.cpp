@@ -1,4 +1,4 @@
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/SystemNames.h"
 
 namespace tqSetup {
 

@@ -58,6 +58,12 @@ public:
     virtual void svrSettingsDone(const plat::Exception& error) = 0;
     virtual ~SvrSettingsCallback() {}
   };
+  class CopyAppCallback {
+  public:
+    // The helper's answer: empty when the copy succeeded, else why not.
+    virtual void copyAppDone(const std::string& error) = 0;
+    virtual ~CopyAppCallback() {}
+  };
 
   // owner is not owned and must outlive this object.
   explicit AdminHelperClient(Callback* owner);
@@ -79,19 +85,24 @@ public:
   // otherwise plat::Exception is thrown and nothing is written. Fatal
   // assertion "!svrSettingsCb" while one is outstanding.
   void svrSettings(const std::map<std::string, std::string>& settings, SvrSettingsCallback* cb);
+  // Copies the bundle appName of sourceDir into the applications folder
+  // as root. Each name at most 1024 bytes; otherwise plat::Exception is
+  // thrown and nothing is written. Fatal assertion "!copyAppCb" while one
+  // is outstanding.
+  void copyApp(const std::string& sourceDir, const std::string& appName, CopyAppCallback* cb);
   // For a requester that goes before its reply: cb's outstanding request
   // (if any) stays outstanding, but its output and reply are discarded.
   void forget(RunCmdCallback* cb);
   void forget(GetCapsFeaturesCallback* cb);
+  void forget(CopyAppCallback* cb);
   // Abandons a launch in progress, forgets every outstanding request and
   // stops a running command (no callback follows).
   void cancel();
 
   // The last value the helper reported; false until it does.
   bool haveCloudCredsSvr() const { return haveCloudCredsSvr_; }
-  // The channel to the helper, on which other parts register their own
-  // replies ("CopyAppResponse").
-  io::MsgIpc& ipc() { return ipc_; }
+  // True while the helper is connected.
+  bool connected() const { return ipc_.isConnected(); }
 
   // The helper's command line: this executable, "-helper", the words of
   // "_AdminArgs" (only with the test features on) and "-Locale=<locale>".
@@ -102,6 +113,10 @@ public:
   bool isMsgAllowed(io::MsgIpc& msgIpc, const char* name, bool sending) override;
   bool handleMessage(const char* name, rdr::InStream& body, io::MsgIpc& from) override;
 
+protected:
+  // The channel itself, for tests that speak to a helper byte by byte.
+  io::MsgIpc& ipc() { return ipc_; }
+
 private:
   Callback* owner_;
   io::MsgIpc ipc_;
@@ -109,6 +124,7 @@ private:
   RunCmdCallback* runCmdCb_ = nullptr;
   GetCapsFeaturesCallback* getCapsFeaturesCb_ = nullptr;
   SvrSettingsCallback* svrSettingsCb_ = nullptr;
+  CopyAppCallback* copyAppCb_ = nullptr;
   bool haveCloudCredsSvr_ = false;
 };
 

@@ -1,7 +1,7 @@
 // The helper protocol byte for byte: what the wizard's client writes on a
 // socket pair, what the helper's writers produce, and how the client
 // decodes the replies.
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/HelperProtocol.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SocketUtil.h"
@@ -58,7 +58,8 @@ struct Owner : AdminHelperClient::Callback {
 
 struct Recorder : AdminHelperClient::RunCmdCallback,
                   AdminHelperClient::GetCapsFeaturesCallback,
-                  AdminHelperClient::SvrSettingsCallback {
+                  AdminHelperClient::SvrSettingsCallback,
+                  AdminHelperClient::CopyAppCallback {
   void runCmdDone(int status, const plat::Exception& e) override {
     events.push_back("done " + std::to_string(status) + " " + e.displayText().str());
   }
@@ -73,7 +74,14 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
   void svrSettingsDone(const plat::Exception& e) override {
     events.push_back("settings " + std::string(e.displayText().str()));
   }
+  void copyAppDone(const std::string& error) override { events.push_back("copy " + error); }
   std::vector<std::string> events;
+};
+
+// The client with its channel in reach.
+struct RawClient : AdminHelperClient {
+  using AdminHelperClient::AdminHelperClient;
+  using AdminHelperClient::ipc;
 };
 
 // The client with its channel on one end of a socket pair; the test is the
@@ -102,7 +110,7 @@ struct ClientOnPair {
   }
   io::FdSelectManager manager;
   Owner owner;
-  AdminHelperClient client;
+  RawClient client;
   int peer;
 };
 
@@ -127,6 +135,8 @@ TEST(HelperProtocol, WhatTheWizardWritesByteForByte) {
        message("SvrSettings", std::string("\x00\x02", 2) + str("Authentication") + str("a") +
                                   str("Password") + str("pw"))},
       {"GetCapsFeatures", [&] { pair.client.getCapsFeatures(&rec); }, message("GetCapsFeatures", "")},
+      {"CopyApp", [&] { pair.client.copyApp("/Volumes/x", "A.app", &rec); },
+       message("CopyApp", str("/Volumes/x") + str("A.app"))},
       {"cancel", [&] { pair.client.cancel(); }, message("RunCmdCancel", "")},
   };
   for (const Case& c : cases) {
@@ -141,6 +151,8 @@ TEST(HelperProtocol, WhatTheWizardWritesByteForByte) {
   EXPECT_THROW(pair.client.runCmd({}, &rec), plat::Exception);
   EXPECT_THROW(pair.client.svrSettings({{"n", std::string(8193, 'v')}}, &rec), plat::Exception);
   EXPECT_THROW(pair.client.svrSettings({{std::string(8193, 'n'), "v"}}, &rec), plat::Exception);
+  EXPECT_THROW(pair.client.copyApp(std::string(1025, 's'), "A.app", &rec), plat::Exception);
+  EXPECT_THROW(pair.client.copyApp("/Volumes/x", std::string(1025, 'a'), &rec), plat::Exception);
   EXPECT_EQ(pair.written(), "");
   many.pop_back();
   pair.client.runCmd(many, &rec);
@@ -245,6 +257,10 @@ TEST(HelperProtocol, TheClientDecodesEveryReply) {
   pair.send(message("GetCapsFeaturesResult", std::string("\x00\x00\x00\x02\x01z\x01y", 8)));
   pair.client.svrSettings({{"a", "b"}}, &rec);
   pair.send(message("SvrSettingsResult", std::string("\x04" "bad!\x00", 6)));
+  pair.client.copyApp("/Volumes/x", "A.app", &rec);
+  pair.send(message("CopyAppResponse", str("")));
+  pair.client.copyApp("/Volumes/x", "A.app", &rec);
+  pair.send(message("CopyAppResponse", str("no room")));
   EXPECT_FALSE(pair.client.haveCloudCredsSvr());
   pair.send(message("HaveCloudCredsSvr", "\x01"));
   EXPECT_TRUE(pair.client.haveCloudCredsSvr());
@@ -254,7 +270,8 @@ TEST(HelperProtocol, TheClientDecodesEveryReply) {
   pair.send(message("SvrSettingsResult", std::string(2, '\0')));
 
   EXPECT_EQ(rec.events, (std::vector<std::string>{"output abc", "done -1 ", "done 0 [LaunchFailed] no exec",
-                                                  "features :", "features : y z", "settings bad!"}));
+                                                  "features :", "features : y z", "settings bad!", "copy ",
+                                                  "copy no room"}));
   EXPECT_TRUE(pair.owner.failures.empty());
 }
 
@@ -281,6 +298,7 @@ TEST(HelperProtocol, OneRequestOfEachKindAtATime) {
       {"Assertion '!runCmdCb'", [](AdminHelperClient& c, Recorder& r) { c.runCmd({"/bin/true"}, &r); }},
       {"Assertion '!getCapsFeaturesCb'", [](AdminHelperClient& c, Recorder& r) { c.getCapsFeatures(&r); }},
       {"Assertion '!svrSettingsCb'", [](AdminHelperClient& c, Recorder& r) { c.svrSettings({}, &r); }},
+      {"Assertion '!copyAppCb'", [](AdminHelperClient& c, Recorder& r) { c.copyApp("/V", "A.app", &r); }},
   };
   for (const Case& c : cases) {
     ClientOnPair pair;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "libs/score/ServerMode.h"
-#include "libs/tqSetup/AdminHelper.h"
+#include "libs/adminhelper/AdminHelper.h"
 #include "tqcore/base/io/LogDestIpc.h"
 #include "tqcore/base/os/AppLoop.h"
 #include "tqcore/base/os/LaunchedProcessPipe.h"

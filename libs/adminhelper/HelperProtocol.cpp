@@ -1,4 +1,4 @@
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/HelperProtocol.h"
 
 #include <cstring>
 

@@ -7,13 +7,20 @@
 #include <vector>
 
 #include "libs/hostedremoteaccess/CloudCredentials.h"
-#include "libs/tqSetup/AdminHelperClient.h"
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/AdminHelperClient.h"
+#include "libs/adminhelper/HelperProtocol.h"
 #include "tqcore/base/io/MsgIpc.h"
 #include "tqcore/base/plat/Exception.h"
 
 namespace tqSetup {
 namespace test {
+
+// The helper client with its channel in reach: these tests also speak to
+// the helper byte by byte.
+struct RawClient : AdminHelperClient {
+  using AdminHelperClient::AdminHelperClient;
+  using AdminHelperClient::ipc;
+};
 
 struct Owner : AdminHelperClient::Callback {
   void helperReady() override { ready++; }

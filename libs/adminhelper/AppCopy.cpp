@@ -1,4 +1,4 @@
-#include "libs/tqSetup/AppCopy.h"
+#include "libs/adminhelper/AppCopy.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/Exception.h"

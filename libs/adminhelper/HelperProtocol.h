@@ -35,7 +35,12 @@ public:
   HelperError() = default;
   HelperError(const char* message, const char* typeName);
   // Empty message and type name: no error.
-  bool isSuccess() const { return str()[0] == 0 && typeName()[0] == 0; }
+  bool isSuccess() const { return isSuccess(*this); }
+  // The same rule for any error handed on as a result (a download's, a
+  // token step's): one without message and type name means success.
+  static bool isSuccess(const plat::Exception& error) {
+    return error.str()[0] == 0 && error.typeName()[0] == 0;
+  }
 };
 
 namespace helperProtocol {

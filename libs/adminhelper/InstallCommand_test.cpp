@@ -1,4 +1,4 @@
-#include "libs/tqSetup/InstallCommand.h"
+#include "libs/adminhelper/InstallCommand.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "testsupport/TempDir.h"
 
 namespace tqSetup {

@@ -1,4 +1,4 @@
-#include "libs/tqSetup/AdminHelper.h"
+#include "libs/adminhelper/AdminHelper.h"
 
 #include <limits.h>
 #include <signal.h>
@@ -16,10 +16,10 @@
 #include "libs/hosted/BedValue.h"
 #include "libs/hostedremoteaccess/CloudCredentials.h"
 #include "libs/smisc/CtrlCommsClient.h"
-#include "libs/tqSetup/AllowedCommand.h"
-#include "libs/tqSetup/AppCopy.h"
-#include "libs/tqSetup/HelperProtocol.h"
-#include "libs/tqSetup/SystemNames.h"
+#include "libs/adminhelper/AllowedCommand.h"
+#include "libs/adminhelper/AppCopy.h"
+#include "libs/adminhelper/HelperProtocol.h"
+#include "libs/adminhelper/SystemNames.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/LogDestIpc.h"
 #include "tqcore/base/os/LaunchProcess.h"

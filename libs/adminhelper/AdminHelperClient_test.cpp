@@ -3,7 +3,7 @@
 // pipe launch (elevated through the authorization stand-in in a child that
 // has dropped its effective user id). The helper's behaviour follows the
 // program named in each "RunCmd" and the variable TQ_TEST_HELPER_MODE.
-#include "libs/tqSetup/AdminHelperClient.h"
+#include "libs/adminhelper/AdminHelperClient.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Security/AuthorizationStandIn.h"
-#include "libs/tqSetup/HelperProtocol.h"
+#include "libs/adminhelper/HelperProtocol.h"
 #include "testsupport/FreshProcess.h"
 #include "testsupport/LaunchTest.h"
 #include "testsupport/LogCapture.h"
