@@ -35,13 +35,18 @@ namespace {
 
 // main holds the user-interface back-end, null until a mode needs one;
 // everything the program and the wizard's library show goes through it.
-using BackendHolder = std::unique_ptr<mui::Backend>;
+// The library's use of it ends with it.
+struct BackendHolder {
+  ~BackendHolder() { tqSetup::setUiBackend(nullptr); }
+  mui::Backend* get() const { return backend.get(); }
+  std::unique_ptr<mui::Backend> backend;
+};
 
-// Makes backend the one of which (the library's too) and answers it.
-mui::Backend& useBackend(BackendHolder& backend, uiapp::Backend which) {
-  backend = uiapp::makeBackend(which);
-  tqSetup::setUiBackend(backend.get());
-  return *backend;
+// Makes holder's back-end the one of which (the library's too) and answers it.
+mui::Backend& useBackend(BackendHolder& holder, uiapp::Backend which) {
+  holder.backend = uiapp::makeBackend(which);
+  tqSetup::setUiBackend(holder.get());
+  return *holder.backend;
 }
 
 // A second start: once launching has finished the running wizard has been
@@ -156,7 +161,7 @@ private:
 // null); a signal while the box waits closes it. True when a signal closed
 // it.
 bool lastResortBox(mui::Backend* backend, const char* text) {
-  BackendHolder headless;
+  std::unique_ptr<mui::Backend> headless;
   if (!backend) backend = (headless = uiapp::makeBackend(uiapp::BackendHeadless)).get();
   if (!backend->errorBoxWaits()) {
     backend->errorBox(text);

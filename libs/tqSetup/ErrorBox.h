@@ -2,8 +2,10 @@
 // and an OK button, shown by the packages when a downloaded file cannot be
 // installed and by the "-uri" hand-off when it fails. While the wizard runs
 // it hands in a presenter (the toolkit's message box with flags 0x10,
-// modal, no owner), so that the box is one of its dialogs; otherwise the
-// box is the back-end's (uiBackend, UiHooks.h). Tests hand in a recorder.
+// modal, no owner), so that the box is one of its dialogs; the "-uri" mode
+// hands in one that chooses the back-end only when there is something to
+// show. Otherwise the box is the back-end's (uiBackend, UiHooks.h). Tests
+// hand in a recorder.
 #pragma once
 
 #include <functional>
@@ -19,8 +21,8 @@ ErrorBoxPresenter setErrorBoxPresenter(ErrorBoxPresenter presenter);
 
 // Logs text (log source "ErrorBox", error level) and shows it through the
 // presenter, else in the back-end's error box; without either it is only
-// logged. A presenter's exception is logged
-// and dropped: the caller reports the failure its own way.
+// logged. A presenter's or box's exception is logged and dropped: the
+// caller reports the failure its own way.
 void showErrorBox(const char* text);
 
 }  // namespace tqSetup

@@ -104,7 +104,7 @@ private:
 
 class GnustepBackend : public mui::Backend {
 public:
-  const char* name() const override { return backendName(BackendGnustep); }
+  const char* name() const override { return "gnustep"; }
 
   std::unique_ptr<os::AppLoop> makeAppLoop() override {
     return std::unique_ptr<os::AppLoop>(new ui::AppLoop);
