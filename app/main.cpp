@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "libs/adminhelper/AdminHelper.h"
+#include "libs/tqSetup/ErrorBox.h"
 #include "libs/tqSetup/SetupApp.h"
 #include "libs/tqSetup/SetupComms.h"
 #include "libs/tqSetup/SetupDlg.h"
@@ -28,16 +29,31 @@
 #include "tqcore/base/tqutil/Usage.h"
 #include "tqcore/libs/product/Init.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
-#include "tqcore/uilibs/mui/headless/UiApp.h"
 #include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace {
 
+// main holds the user-interface back-end, null until a mode needs one;
+// everything the program and the wizard's library show goes through it.
+// The library's use of it ends with it.
+struct BackendHolder {
+  ~BackendHolder() { tqSetup::setUiBackend(nullptr); }
+  mui::Backend* get() const { return backend.get(); }
+  std::unique_ptr<mui::Backend> backend;
+};
+
+// Makes holder's back-end the one of which (the library's too) and answers it.
+mui::Backend& useBackend(BackendHolder& holder, uiapp::Backend which) {
+  holder.backend = uiapp::makeBackend(which);
+  tqSetup::setUiBackend(holder.get());
+  return *holder.backend;
+}
+
 // A second start: once launching has finished the running wizard has been
 // raised, and this process ends.
-int runUntilFinishLaunching() {
-  std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
-  uiapp::UrlHandlerScope handler([] { exit(0); });
+int runUntilFinishLaunching(mui::Backend* backend) {
+  std::unique_ptr<os::AppLoop> loop = backend->makeAppLoop();
+  std::unique_ptr<mui::Backend::Scope> handler = backend->handleUrls([] { exit(0); });
   return loop->run();
 }
 
@@ -75,7 +91,7 @@ void setDefaultUris() {
   }
 }
 
-int runWizard(char** argv) {
+int runWizard(char** argv, BackendHolder& holder) {
   // Certificates and the hosted configuration come from the bundle.
   plat::setResourceDir(os::getResourceDir().str());
   product::init(argv[0], "ploxaconnectsetup", "tqSetup_setupapp_name_r", "*:file:100", false,
@@ -86,7 +102,7 @@ int runWizard(char** argv) {
 
   // The back-end is chosen once, before the first application loop; the
   // choice is logged once the log file is on.
-  uiapp::chooseBackend(false);
+  mui::Backend* backend = &useBackend(holder, uiapp::chooseBackend(false));
 
   // A wizard that answers is raised, and this start ends; any failure to
   // reach one means this process is the first.
@@ -95,18 +111,18 @@ int runWizard(char** argv) {
       tqSetup::SetupCommsClient client;
       client.ipc().writeMsg("fg").endMsg(true);
     }
-    return runUntilFinishLaunching();
+    return runUntilFinishLaunching(backend);
   } catch (const plat::Exception&) {
   }
 
   // Only the first instance writes the log file.
   plat::setLogFileEnabled(true);
   uiapp::logBackendChoice();
-  std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
+  std::unique_ptr<os::AppLoop> loop = backend->makeAppLoop();
   SignalGuard signals;
-  uiapp::installToolkit();
+  backend->installToolkit();
   MuiCommsGuard automation;
-  uiapp::UrlHandlerScope urls;
+  std::unique_ptr<mui::Backend::Scope> urls = backend->handleUrls(nullptr);
   std::unique_ptr<tqSetup::SetupDlg> dlg(new tqSetup::SetupDlg);
   std::unique_ptr<tqSetup::SetupComms> comms(new tqSetup::SetupComms(dlg.get()));
   dlg->start();
@@ -116,12 +132,12 @@ int runWizard(char** argv) {
   return code;
 }
 
-// While the last-resort error box is up on GNUstep (the wizard's loop and
-// its signal callback are gone by then): SIGINT or SIGTERM is logged and
-// closes the box, and the process ends with 0, as a signal ends the wizard.
+// While an error box is up outside the wizard's loop (whose signal callback
+// is gone by then): SIGINT or SIGTERM is logged and closes the box, and the
+// process ends with 0, as a signal ends the wizard.
 class ErrorBoxSignals : public os::SignalHandler::Callback {
 public:
-  ErrorBoxSignals() {
+  explicit ErrorBoxSignals(mui::Backend& box) : box_(box) {
     os::SignalHandler::instance().setCallback(SIGINT, this, true);
     os::SignalHandler::instance().setCallback(SIGTERM, this, true);
   }
@@ -132,66 +148,69 @@ public:
   void handleSignal(int sig) override {
     tqSetup::setupAppLog().info("Got signal %s", os::signalName(sig));
     got_ = true;
-    uiapp::closeErrorBox();
+    box_.closeErrorBox();
   }
   bool got() const { return got_; }
 
 private:
+  mui::Backend& box_;
   bool got_ = false;
 };
 
+// Shows text in the error box of backend (the headless one while it is
+// null); a signal while the box waits closes it. True when a signal closed
+// it.
+bool lastResortBox(mui::Backend* backend, const char* text) {
+  std::unique_ptr<mui::Backend> headless;
+  if (!backend) backend = (headless = uiapp::makeBackend(uiapp::BackendHeadless)).get();
+  if (!backend->errorBoxWaits()) {
+    backend->errorBox(text);
+    return false;
+  }
+  ErrorBoxSignals signals(*backend);
+  backend->errorBox(text);
+  return signals.got();
+}
+
 // The error box of the "-uri" hand-off. The browser starts that mode, so
 // its user has no terminal: the box shows on the back-end the wizard would
-// choose (GNUstep when a display opens, headless otherwise), and on GNUstep
-// the text goes to standard error as well, for whatever started it. The
+// choose (GNUstep when a display opens, headless otherwise; GNUstep's box
+// writes the text to standard error as well, for whatever started it). The
 // display is touched only here, when there is something to show.
-void handoffErrorBox(const char* text) {
+void handoffErrorBox(BackendHolder& backend, const char* text) {
   try {
-    if (uiapp::chooseBackend(false) == uiapp::BackendGnustep) {
-      fprintf(stderr, "%s\n", text);
-      fflush(stderr);
-      // The shared application on the display, made as the wizard makes it.
-      uiapp::makeAppLoop();
-      ErrorBoxSignals signals;
-      uiapp::errorMsgBox(text);
-      return;
-    }
+    // The shared application on the display, made as the wizard makes it.
+    useBackend(backend, uiapp::chooseBackend(false)).makeAppLoop();
   } catch (const plat::Exception& e) {
     // No usable display after all ("TQ_UI" says what cannot be): the
     // headless box still tells.
     tqSetup::setupAppLog().error("%s", e.displayText().str());
+    useBackend(backend, uiapp::BackendHeadless);
   }
-  mui::errorMsgBoxHeadless(text);
+  lastResortBox(backend.get(), text);
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, BackendHolder& backend) {
   product::setVersion("2.2.1 (r51360)", "2.2.1.51360");
   if (argc > 1 && argv[0]) {
     if (strcmp(argv[1], "-helper") == 0) return tqSetup::adminHelperMain(argv);
     if (strcmp(argv[1], "-uri") == 0) {
-      tqSetup::setUiHooks({&handoffErrorBox, nullptr});
+      tqSetup::setErrorBoxPresenter(
+          [&backend](const char* text) { handoffErrorBox(backend, text); });
       return tqSetup::uriHandlerMain(argv);
     }
   }
-  return runWizard(argv);
+  return runWizard(argv, backend);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The wizard's library shows errors and raises windows on the back-end
-  // chosen later (headless until then).
-  tqSetup::setUiHooks({&uiapp::errorMsgBox, &uiapp::bringWindowToFront});
+  BackendHolder backend;
   try {
-    return run(argc, argv);
+    return run(argc, argv, backend);
   } catch (const plat::Exception& e) {
     tqSetup::setupAppLog().error("%s", e.displayText().str());
-    if (uiapp::backend() != uiapp::BackendGnustep) {
-      uiapp::errorMsgBox(e.str());
-      return 1;
-    }
-    ErrorBoxSignals signals;
-    uiapp::errorMsgBox(e.str());
-    return signals.got() ? 0 : 1;
+    return lastResortBox(backend.get(), e.str()) ? 0 : 1;
   }
 }

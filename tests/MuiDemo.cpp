@@ -206,12 +206,13 @@ int run(int argc, char** argv) {
 
   // The texts of the toolkit in English, whatever the environment says.
   loc::LocaleSetter english("en");
-  uiapp::chooseBackend();
-  std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
+  uiapp::Backend chosen = uiapp::chooseBackend();
+  std::unique_ptr<mui::Backend> backend = uiapp::makeBackend(chosen);
+  std::unique_ptr<os::AppLoop> loop = backend->makeAppLoop();
   os::SignalHandlerApp signals(&logSrc());
   os::SignalHandler::instance().setCallback(SIGINT, &signals, true);
   os::SignalHandler::instance().setCallback(SIGTERM, &signals, true);
-  uiapp::installToolkit();
+  backend->installToolkit();
   mui::MuiComms::init(nullptr, -1, -1);
   if (mui::MuiComms* comms = mui::MuiComms::instance()) {
     if (comms->isListening()) logSrc().info("Listening on %s", comms->getEndpointName());
@@ -221,7 +222,7 @@ int run(int argc, char** argv) {
   {
     Demo demo(small);
     code = loop->run();
-    if (uiapp::backend() == uiapp::BackendHeadless)
+    if (chosen == uiapp::BackendHeadless)
       logSrc().writeLines(plat::LogLevelInfo, mui::headlessDump().c_str());
   }
   mui::MuiComms::destroy();

@@ -4,6 +4,9 @@ a descriptor made without close-on-exec.
 
 The order is written once, in LAYERS below: a library may include itself,
 every library listed before it and the framework stand-ins under platform/.
+A library in BACKEND_FREE draws through the back-end object the program
+hands it and includes no user-interface back-end (BACKENDS), though they
+sit below it; its tests may, to pick one.
 The stand-ins include each other only, never tqcore or the libraries above.
 testsupport/ is for test programs (Name_test.cpp and testdata/ helpers), bench/ and fuzz/, which
 sit above everything. A new component folder goes into LAYERS at its place.
@@ -56,6 +59,15 @@ LAYERS = [
     "libs/tqSetup",
     "app",
 ]
+# The user-interface back-ends, and the libraries that include none of them.
+BACKENDS = [
+    "tqcore/uilibs/ui/mac",
+    "tqcore/uilibs/mui/headless",
+    "tqcore/uilibs/mui/mac",
+    "tqcore/libs/muimisc/mac",
+    "tqcore/uilibs/uiapp",
+]
+BACKEND_FREE = ["libs/tqSetup"]
 PLATFORM = "platform"
 TESTSUPPORT = "testsupport"
 # Folders above every library: they may include anything.
@@ -376,11 +388,15 @@ def main():
                 if not allowed(src, dst, is_test):
                     problems.append("%s:%d: %s includes %s (%s), which is not below it"
                                     % (rel, number, src, m.group(2), dst))
+                elif src in BACKEND_FREE and dst in BACKENDS and not is_test:
+                    problems.append("%s:%d: %s includes the back-end %s (%s); it uses the "
+                                    "one the program hands it" % (rel, number, src, m.group(2), dst))
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
-        print("check_layers: %d problem(s): includes against the order, or descriptors made "
-              "without close-on-exec (tools/check_layers.py)" % len(problems), file=sys.stderr)
+        print("check_layers: %d problem(s): includes against the order or of a back-end, or "
+              "descriptors made without close-on-exec (tools/check_layers.py)" % len(problems),
+              file=sys.stderr)
         return 1
     return 0
 

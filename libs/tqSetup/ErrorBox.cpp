@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "libs/tqSetup/UiHooks.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/uilibs/mui/Backend.h"
 
 namespace tqSetup {
 
@@ -29,9 +31,13 @@ void showErrorBox(const char* text) {
   // A copy: the box runs a nested loop, during which a new presenter may
   // come in.
   ErrorBoxPresenter show = presenter();
-  if (!show) return;
+  mui::Backend* backend = uiBackend();
+  if (!show && !backend) return;
   try {
-    show(text);
+    if (show)
+      show(text);
+    else
+      backend->errorBox(text);
   } catch (plat::Exception& e) {
     vlog.error("Cannot show error box: %s", e.str());
   }

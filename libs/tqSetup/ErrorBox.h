@@ -1,8 +1,11 @@
-// The setup library's modal error box: a text with the error icon and an OK
-// button, shown by the packages when a downloaded file cannot be installed.
-// The library shows it through a presenter that the wizard hands in at
-// start-up (the toolkit's message box with flags 0x10, modal, no owner), so
-// that it needs no window of its own; tests hand in a recorder.
+// The setup library's one way to show an error: a text with the error icon
+// and an OK button, shown by the packages when a downloaded file cannot be
+// installed and by the "-uri" hand-off when it fails. While the wizard runs
+// it hands in a presenter (the toolkit's message box with flags 0x10,
+// modal, no owner), so that the box is one of its dialogs; the "-uri" mode
+// hands in one that chooses the back-end only when there is something to
+// show. Otherwise the box is the back-end's (uiBackend, UiHooks.h). Tests
+// hand in a recorder.
 #pragma once
 
 #include <functional>
@@ -16,9 +19,10 @@ using ErrorBoxPresenter = std::function<void(const char* text)>;
 // thread only, like every call of the wizard.
 ErrorBoxPresenter setErrorBoxPresenter(ErrorBoxPresenter presenter);
 
-// Shows text through the presenter; without one the text is only logged
-// (log source "ErrorBox", error level). A presenter's exception is logged
-// and dropped: the caller reports the failure its own way.
+// Logs text (log source "ErrorBox", error level) and shows it through the
+// presenter, else in the back-end's error box; without either it is only
+// logged. A presenter's or box's exception is logged and dropped: the
+// caller reports the failure its own way.
 void showErrorBox(const char* text);
 
 }  // namespace tqSetup

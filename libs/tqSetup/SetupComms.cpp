@@ -94,7 +94,8 @@ bool SetupComms::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc
     }
   }
   mui::MuDialog* dialog = dlg_ ? dlg_->dialog() : nullptr;
-  if (dialog) uiHooks().bringWindowToFront(dialog->getNativeWindow());
+  mui::Backend* backend = uiBackend();
+  if (dialog && backend) backend->raise(*dialog);
   if (isUri && dlg_) {
     try {
       dlg_->uriReceived(uri.str());

@@ -1,23 +1,19 @@
 #include "libs/tqSetup/UiHooks.h"
 
-#include "tqcore/uilibs/mui/headless/UiApp.h"
-
 namespace tqSetup {
 
 namespace {
 
-UiHooks hooksInForce{&mui::errorMsgBoxHeadless, &mui::bringWindowToFrontHeadless};
+mui::Backend* backendInUse = nullptr;
 
 }  // namespace
 
-void setUiHooks(const UiHooks& hooks) {
-  hooksInForce.errorMsgBox = hooks.errorMsgBox ? hooks.errorMsgBox : &mui::errorMsgBoxHeadless;
-  hooksInForce.bringWindowToFront =
-      hooks.bringWindowToFront ? hooks.bringWindowToFront : &mui::bringWindowToFrontHeadless;
+void setUiBackend(mui::Backend* backend) {
+  backendInUse = backend;
 }
 
-const UiHooks& uiHooks() {
-  return hooksInForce;
+mui::Backend* uiBackend() {
+  return backendInUse;
 }
 
 }  // namespace tqSetup

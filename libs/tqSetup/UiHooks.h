@@ -1,25 +1,18 @@
-// The two things the wizard's library needs of the user-interface back-end
-// beyond its elements: the last-resort error box and raising a dialog's
-// window. The program sets them to the chosen back-end's once, at the start
-// of main; until then (and in the library's tests) they are the headless
-// back-end's. Keeping them as hooks leaves the Cocoa back-end out of
-// everything that links only this library.
+// The user-interface back-end the wizard's library uses beyond its
+// elements: the error box (through showErrorBox, ErrorBox.h) and raising
+// the wizard's window. The program hands in the back-end object it holds,
+// once it has chosen one; until then (and in the library's tests, unless
+// they hand in one) errors are only logged and nothing is raised. The
+// library itself links no back-end.
 #pragma once
 
-#include "tqcore/uilibs/mui/MuFactory.h"
+#include "tqcore/uilibs/mui/Backend.h"
 
 namespace tqSetup {
 
-struct UiHooks {
-  // Shows text as an error.
-  void (*errorMsgBox)(const char* text);
-  // Brings a dialog's window (its getNativeWindow; may be null) to the front.
-  void (*bringWindowToFront)(mui::NativeWindow window);
-};
-
-// Replaces the hooks; a null member keeps the headless one.
-void setUiHooks(const UiHooks& hooks);
-// The hooks in force.
-const UiHooks& uiHooks();
+// Uses backend (not owned; null: none) from now on. Main thread only.
+void setUiBackend(mui::Backend* backend);
+// The back-end in use, or null.
+mui::Backend* uiBackend();
 
 }  // namespace tqSetup

@@ -1,29 +1,44 @@
-// The wizard library's user-interface hooks: headless until the program
-// sets its own, and a hook left null keeps the headless one.
+// The library's one road for errors: logged always; shown by the wizard's
+// presenter while there is one, else in the back-end's box, else nowhere.
 #include "libs/tqSetup/UiHooks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "libs/tqSetup/ErrorBox.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/uilibs/mui/headless/UiApp.h"
 
 namespace {
 
-std::string shown;
-void recordError(const char* text) { shown = text; }
-
-TEST(UiHooks, HeadlessUntilSetAndANullHookKeepsTheHeadlessOne) {
-  EXPECT_EQ(&mui::errorMsgBoxHeadless, tqSetup::uiHooks().errorMsgBox);
-  EXPECT_EQ(&mui::bringWindowToFrontHeadless, tqSetup::uiHooks().bringWindowToFront);
-
-  tqSetup::setUiHooks({&recordError, nullptr});
-  tqSetup::uiHooks().errorMsgBox("Disk full");
-  EXPECT_EQ("Disk full", shown);
-  EXPECT_EQ(&mui::bringWindowToFrontHeadless, tqSetup::uiHooks().bringWindowToFront);
-
-  tqSetup::setUiHooks({nullptr, nullptr});
-  EXPECT_EQ(&mui::errorMsgBoxHeadless, tqSetup::uiHooks().errorMsgBox);
+TEST(UiHooks, ErrorsGoToThePresenterElseTheBackEndsBox) {
+  testsupport::LogCapture log("uihookscap", "ErrorBox", 0);
+  mui::HeadlessBackend headless;
+  std::string presented;
+  struct Case {
+    bool backend, presenter;
+    const char* text;
+    std::string stderrText, presentedText;
+  } cases[] = {
+      {false, false, "Disk full", "", ""},
+      {true, false, "No route", "No route\n", ""},
+      {true, true, "Refused", "", "Refused"},
+  };
+  for (const Case& c : cases) {
+    presented.clear();
+    tqSetup::setUiBackend(c.backend ? &headless : nullptr);
+    tqSetup::setErrorBoxPresenter(
+        c.presenter ? tqSetup::ErrorBoxPresenter([&](const char* text) { presented = text; })
+                    : nullptr);
+    testing::internal::CaptureStderr();
+    tqSetup::showErrorBox(c.text);
+    EXPECT_EQ(c.stderrText, testing::internal::GetCapturedStderr()) << c.text;
+    EXPECT_EQ(c.presentedText, presented) << c.text;
+    EXPECT_EQ(1u, log.find("ErrorBox", c.text).size()) << c.text;
+  }
+  tqSetup::setErrorBoxPresenter(nullptr);
+  tqSetup::setUiBackend(nullptr);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "libs/tqSetup/ErrorBox.h"
 #include "libs/tqSetup/SetupComms.h"
 #include "libs/tqSetup/SetupShared.h"
-#include "libs/tqSetup/UiHooks.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/loc/FormatArgs.h"
@@ -74,7 +74,7 @@ int uriHandlerMain(char** argv) {
   } catch (const plat::Exception& e) {
     plat::String text = loc::formatArgs(LOC_TR_RAW("tqSetup_urihandler_error_fmt"),
                                         loc::FormatArgs().addText(e.str()));
-    uiHooks().errorMsgBox(text.str());
+    showErrorBox(text.str());
     return 1;
   }
 }

@@ -4,14 +4,17 @@
 #import <AppKit/NSEvent.h>
 #import <AppKit/NSWindow.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/libs/muimisc/mac/ProgressBarMac.h"
+#include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/Mui.h"
-#include "tqcore/uilibs/mui/headless/MuiHeadless.h"
 #include "tqcore/uilibs/mui/headless/UiApp.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
 #include "tqcore/uilibs/ui/mac/AppLoopMac.h"
@@ -77,37 +80,19 @@ void logBackendChoice() {
   logSrc().info("User interface: %s (%s)", backendName(chosenBackend), chosenReason.c_str());
 }
 
-Backend backend() {
-  return chosenBackend;
-}
-
 const char* backendName(Backend b) {
   return b == BackendGnustep ? "gnustep" : "headless";
 }
 
-std::unique_ptr<os::AppLoop> makeAppLoop() {
-  if (chosenBackend == BackendGnustep) return std::unique_ptr<os::AppLoop>(new ui::AppLoop);
-  return std::unique_ptr<os::AppLoop>(new mui::AppLoopHeadless);
-}
-
-void installToolkit() {
-  if (chosenBackend == BackendGnustep) {
-    static mui::MuiMac toolkit;
-    mui::Mui::setInstance(&toolkit);
-    mui::installMacCreators();
-    muimisc::installProgressBarMacCreator();
-    return;
-  }
-  static mui::MuiHeadless toolkit;
-  mui::Mui::setInstance(&toolkit);
-  mui::installHeadlessCreators();
-}
-
 namespace {
 
-class MacUrlHandler : public ui::AppDelegateUrlHandler {
+class GnustepUrlHandler : public mui::Backend::Scope, public ui::AppDelegateUrlHandler {
 public:
-  explicit MacUrlHandler(std::function<void()> onLaunched) : onLaunched_(std::move(onLaunched)) {}
+  explicit GnustepUrlHandler(std::function<void()> onLaunched)
+      : onLaunched_(std::move(onLaunched)) {
+    ui::setAppDelegate(this);
+  }
+  // ui::AppDelegate's destructor clears the registration.
   void applicationDidFinishLaunching() override {
     ui::AppDelegateUrlHandler::applicationDidFinishLaunching();
     if (onLaunched_) onLaunched_();
@@ -117,60 +102,58 @@ private:
   std::function<void()> onLaunched_;
 };
 
-// Headless, no open-URL events arrive; only the end of launching matters.
-class HeadlessUrlHandler : public mui::AppDelegateHeadless {
+class GnustepBackend : public mui::Backend {
 public:
-  explicit HeadlessUrlHandler(std::function<void()> onLaunched)
-      : onLaunched_(std::move(onLaunched)) {}
-  void applicationDidFinishLaunching() override {
-    if (onLaunched_) onLaunched_();
+  const char* name() const override { return "gnustep"; }
+
+  std::unique_ptr<os::AppLoop> makeAppLoop() override {
+    return std::unique_ptr<os::AppLoop>(new ui::AppLoop);
+  }
+
+  void installToolkit() override {
+    static mui::MuiMac toolkit;
+    mui::Mui::setInstance(&toolkit);
+    mui::installMacCreators();
+    muimisc::installProgressBarMacCreator();
+  }
+
+  std::unique_ptr<Scope> handleUrls(std::function<void()> onLaunched) override {
+    return std::unique_ptr<Scope>(new GnustepUrlHandler(std::move(onLaunched)));
+  }
+
+  void errorBox(const char* text) override {
+    // Without the shared application no box can show; the headless one
+    // still tells.
+    if (!NSApp) {
+      headless_.errorBox(text);
+      return;
+    }
+    fprintf(stderr, "%s\n", text ? text : "");
+    fflush(stderr);
+    ui::errorMsgBox(text);
+  }
+
+  // Only a box on the shared application waits.
+  bool errorBoxWaits() const override { return NSApp != nil; }
+
+  void closeErrorBox() override {
+    if (NSApp) ui::stopModalRunOf([NSApp modalWindow]);
+  }
+
+  void raise(mui::MuDialog& dialog) override {
+    if (NSWindow* window = static_cast<NSWindow*>(dialog.getNativeWindow()))
+      ui::bringWindowToFront(window);
   }
 
 private:
-  std::function<void()> onLaunched_;
+  mui::HeadlessBackend headless_;
 };
 
 }  // namespace
 
-struct UrlHandlerScope::Impl {
-  std::unique_ptr<MacUrlHandler> mac;
-  std::unique_ptr<HeadlessUrlHandler> headless;
-};
-
-UrlHandlerScope::UrlHandlerScope(std::function<void()> onLaunched) : impl_(new Impl) {
-  if (chosenBackend == BackendGnustep) {
-    impl_->mac.reset(new MacUrlHandler(std::move(onLaunched)));
-    ui::setAppDelegate(impl_->mac.get());
-  } else {
-    impl_->headless.reset(new HeadlessUrlHandler(std::move(onLaunched)));
-    mui::setAppDelegateHeadless(impl_->headless.get());
-  }
-}
-
-UrlHandlerScope::~UrlHandlerScope() {
-  if (impl_->mac) ui::setAppDelegate(nullptr);
-  if (impl_->headless) mui::setAppDelegateHeadless(nullptr);
-}
-
-void errorMsgBox(const char* text) {
-  if (chosenBackend == BackendGnustep && NSApp) {
-    ui::errorMsgBox(text);
-    return;
-  }
-  mui::errorMsgBoxHeadless(text);
-}
-
-void closeErrorBox() {
-  if (chosenBackend != BackendGnustep || !NSApp) return;
-  ui::stopModalRunOf([NSApp modalWindow]);
-}
-
-void bringWindowToFront(mui::NativeWindow window) {
-  if (!window) return;
-  if (chosenBackend == BackendGnustep)
-    ui::bringWindowToFront(static_cast<NSWindow*>(window));
-  else
-    mui::bringWindowToFrontHeadless(window);
+std::unique_ptr<mui::Backend> makeBackend(Backend backend) {
+  if (backend == BackendGnustep) return std::unique_ptr<mui::Backend>(new GnustepBackend);
+  return std::unique_ptr<mui::Backend>(new mui::HeadlessBackend);
 }
 
 }  // namespace uiapp

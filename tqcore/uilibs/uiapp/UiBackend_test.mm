@@ -1,7 +1,8 @@
 // The back-end choice against a real X server (the test's own Xvfb) and a
-// display that does not exist, the error box before and after the choice,
-// and a wizard-like start on the chosen GNUstep back-end: its loop, its
-// toolkit, a dialog raised to key and the end of launching.
+// display that does not exist, and a wizard-like start on the chosen
+// GNUstep back-end object: its error box before the application exists, its
+// loop, its toolkit with the progress bar's creator, a dialog raised to key
+// and the end of launching.
 #import <AppKit/NSApplication.h>
 #import <AppKit/NSWindow.h>
 
@@ -15,6 +16,7 @@
 #include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/libs/muimisc/mac/ProgressBarMac.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/uiapp/UiBackend.h"
 
@@ -77,13 +79,6 @@ TEST(UiBackend, StartsTheWizardWayOnGnustep) {
   unsetenv("TQ_UI");
   testsupport::LogCapture log("uibackendcap", "UiBackend", 30);
 
-  // Before the choice everything is headless, and no application exists.
-  EXPECT_EQ(uiapp::BackendHeadless, uiapp::backend());
-  testing::internal::CaptureStderr();
-  uiapp::errorMsgBox("Before the choice");
-  EXPECT_EQ("Before the choice\n", testing::internal::GetCapturedStderr());
-  EXPECT_EQ(nil, NSApp);
-
   // Logged once, and again on request (for a log file enabled later).
   EXPECT_EQ(uiapp::BackendGnustep, uiapp::chooseBackend(false));
   EXPECT_EQ(0u, log.find("UiBackend", "User interface: gnustep (display").size());
@@ -92,22 +87,37 @@ TEST(UiBackend, StartsTheWizardWayOnGnustep) {
   uiapp::logBackendChoice();
   EXPECT_EQ(1u, log.find("UiBackend", "User interface: gnustep (display").size());
 
-  std::unique_ptr<os::AppLoop> loop = uiapp::makeAppLoop();
+  // Before the shared application exists the box is the headless one.
+  std::unique_ptr<mui::Backend> backend = uiapp::makeBackend(uiapp::chooseBackend());
+  EXPECT_STREQ("gnustep", backend->name());
+  testing::internal::CaptureStderr();
+  backend->errorBox("Before the application");
+  EXPECT_EQ("Before the application\n", testing::internal::GetCapturedStderr());
+  EXPECT_EQ(nil, NSApp);
+  EXPECT_FALSE(backend->errorBoxWaits());
+
+  std::unique_ptr<os::AppLoop> loop = backend->makeAppLoop();
   ASSERT_NE(nil, NSApp);
-  uiapp::installToolkit();
+  EXPECT_TRUE(backend->errorBoxWaits());
+  backend->installToolkit();
   std::unique_ptr<mui::MuDialog> dialog(
       mui::MuDialog::create("d", "Title", mui::Size{200, 100}, kPlain, nullptr, nullptr));
   NSWindow* window = static_cast<NSWindow*>(dialog->getNativeWindow());
   ASSERT_NE(nil, window);
+  // The progress bar's creator is the Cocoa one as well.
+  EXPECT_NE(nullptr, dynamic_cast<muimisc::ProgressBarMac*>(
+                         muimisc::ProgressBar::create(dialog.get(), "bar")));
 
   int launched = 0;
-  uiapp::UrlHandlerScope urls([&] {
-    launched++;
-    dialog->setVisible(true);
-    uiapp::bringWindowToFront(dialog->getNativeWindow());
-    os::AppLoop::quit(5);
-  });
-  EXPECT_EQ(5, loop->run());
+  {
+    std::unique_ptr<mui::Backend::Scope> urls = backend->handleUrls([&] {
+      launched++;
+      dialog->setVisible(true);
+      backend->raise(*dialog);
+      os::AppLoop::quit(5);
+    });
+    EXPECT_EQ(5, loop->run());
+  }
   EXPECT_EQ(1, launched);
   EXPECT_TRUE([window isVisible]);
   EXPECT_TRUE(testsupport::serveEventsUntil([&] { return [window isKeyWindow] == YES; }));

@@ -1,7 +1,8 @@
 // muimisc::ProgressBarMac: the progress bar drawn on Cocoa, in a
 // ui::CustomView: the filled part in the bar colour from the left, the rest
-// in the background colour. The program stores its creator with
-// muimisc::installProgressBarMacCreator after mui::installMacCreators.
+// in the background colour. The GNUstep back-end object (uiapp) stores its
+// creator with muimisc::installProgressBarMacCreator after
+// mui::installMacCreators.
 // Objective-C++ only; main thread.
 #pragma once
 

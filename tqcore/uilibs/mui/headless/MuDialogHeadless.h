@@ -53,10 +53,10 @@ public:
   Size getMinSize() const { return minSize; }
   // True while setVisible(true) runs this dialog's modal loop.
   bool isRunningModal() const { return runningCodeModal; }
-  // The dialog's state, then "raised N" once mui::bringWindowToFrontHeadless
+  // The dialog's state, then "raised N" once mui::HeadlessBackend::raise
   // raised it.
   plat::String getStateText() const override;
-  // How often mui::bringWindowToFrontHeadless raised it.
+  // How often mui::HeadlessBackend::raise raised it.
   int getRaiseCount() const { return raiseCount; }
   void countRaise() { raiseCount++; }
 

@@ -1,9 +1,11 @@
 #include "tqcore/uilibs/mui/headless/UiApp.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
+#include "tqcore/uilibs/mui/headless/MuiHeadless.h"
 
 namespace mui {
 
@@ -40,16 +42,51 @@ AppLoopHeadless::AppLoopHeadless() : os::AppLoop(true) {
   impl.reset(new AppLoopImplHeadless);
 }
 
-void errorMsgBoxHeadless(const char* text) {
+namespace {
+
+// The delegate while a HeadlessBackend's handleUrls answer lives.
+class LaunchScope : public Backend::Scope, public AppDelegateHeadless {
+public:
+  explicit LaunchScope(std::function<void()> onLaunched) : onLaunched_(std::move(onLaunched)) {
+    setAppDelegateHeadless(this);
+  }
+  ~LaunchScope() override {
+    if (getAppDelegateHeadless() == this) setAppDelegateHeadless(nullptr);
+  }
+  void applicationDidFinishLaunching() override {
+    if (onLaunched_) onLaunched_();
+  }
+
+private:
+  std::function<void()> onLaunched_;
+};
+
+}  // namespace
+
+std::unique_ptr<os::AppLoop> HeadlessBackend::makeAppLoop() {
+  return std::unique_ptr<os::AppLoop>(new AppLoopHeadless);
+}
+
+void HeadlessBackend::installToolkit() {
+  static MuiHeadless toolkit;
+  Mui::setInstance(&toolkit);
+  installHeadlessCreators();
+}
+
+std::unique_ptr<Backend::Scope> HeadlessBackend::handleUrls(std::function<void()> onLaunched) {
+  return std::unique_ptr<Scope>(new LaunchScope(std::move(onLaunched)));
+}
+
+void HeadlessBackend::errorBox(const char* text) {
   if (!text) text = "";
   fprintf(stderr, "%s\n", text);
   fflush(stderr);
   logSrc().error("%s", text);
 }
 
-void bringWindowToFrontHeadless(NativeWindow window) {
-  if (!window) return;
-  static_cast<MuDialogHeadless*>(window)->countRaise();
+void HeadlessBackend::raise(MuDialog& dialog) {
+  // Every dialog the headless creators make is a MuDialogHeadless.
+  if (MuDialogHeadless* headless = dynamic_cast<MuDialogHeadless*>(&dialog)) headless->countRaise();
 }
 
 }  // namespace mui

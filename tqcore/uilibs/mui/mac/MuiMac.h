@@ -1,7 +1,8 @@
 // mui::MuiMac: the toolkit singleton of the Cocoa back-end, and the one call
-// that stores every Cocoa element creator in the factory hooks. The program
-// builds one MuiMac, installs it with mui::Mui::setInstance and calls
-// mui::installMacCreators before it builds any element.
+// that stores every Cocoa element creator in the factory hooks. The GNUstep
+// back-end object (uiapp) builds one MuiMac, installs it with
+// mui::Mui::setInstance and calls mui::installMacCreators before any
+// element is built.
 #pragma once
 
 #include "tqcore/uilibs/mui/Mui.h"
