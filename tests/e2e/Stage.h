@@ -213,6 +213,12 @@ private:
 // The values that must never reach a log: each that occurs, with the file.
 std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std::string>& secrets);
 
+// The raw message keys in an element dump (Stage::dump): each word of a
+// text that has the shape of a catalogue's key, a catalogue's prefix, "_"
+// and more ("tqSetup_launch", "ui_button_ok"), in the order met. The
+// elements' paths are not texts and are skipped.
+std::vector<std::string> rawCatalogueKeys(const std::string& dump);
+
 // A snapshot of the machine's own paths that the stage covers
 // ("/Applications", "/Volumes", "/Library", "/etc/ploxa", the three tools,
 // sudo's rules and state):
@@ -252,7 +258,8 @@ protected:
   // With TQ_E2E_SHOW set (tools/run.sh), each page and what the stand-ins
   // saw are printed as the road goes.
   static bool showing();
-  // The page shown, with the text, choice or value of each element.
+  // The page shown, with the text, choice or value of each element; checks
+  // that no element of any dialog shows a raw catalogue key.
   void show(const std::string& page);
   void showRecord(const std::string& what, std::string text);
   // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.
