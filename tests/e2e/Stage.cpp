@@ -879,10 +879,10 @@ void StageTest::SetUp() {
 void StageTest::TearDown() {
   if (IsSkipped() || hostBefore.empty()) return;
   EXPECT_EQ(hostBefore, hostSnapshot());
-  // No named image is missing, no page's layout overflows and no text lacks
-  // its translation.
+  // No named image is missing and no text lacks its translation (a page's
+  // layout is checked as it shows: the wizard logs no overflow).
   for (const auto& file : stage.logFiles())
-    for (const char* text : {"Unhandled exception", "Bad image name", "Overflowing", "Missing translation"})
+    for (const char* text : {"Unhandled exception", "Bad image name", "Missing translation"})
       EXPECT_EQ("", lineWith(file.second, text)) << file.first;
   if (HasFailure()) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -1043,6 +1043,9 @@ void StageTest::show(const std::string& page) {
   std::string dump = stage.dump();
   EXPECT_EQ(std::vector<std::string>(), rawCatalogueKeys(dump)) << "on the page " << page << ":\n"
                                                                  << dump;
+  // Every element fits the room the page gives it.
+  std::string layout = stage.ui().ask("checklayout SetupDlg");
+  EXPECT_EQ("", lineWith(layout, "Overflowing")) << "on the page " << page << ":\n" << layout;
   if (!showing()) return;
   if (!toldBackend) {
     // The wizard's own word on its user interface.
