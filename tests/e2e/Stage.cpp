@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <iostream>
@@ -536,9 +537,25 @@ std::string Stage::screenshot(const std::string& name) {
     crop = "-crop " + std::to_string(area.w) + "x" + std::to_string(area.h) + "+" + std::to_string(area.x) +
            "+" + std::to_string(area.y) + " +repage ";
   }
+  // The page drawn whole: the wizard may answer that a page shows before
+  // the display has all of it, so captures are taken until two in a row
+  // agree (a page that keeps moving, such as a spinner, gives its last
+  // after a few seconds).
   std::string out;
   if (onDisplay("/usr/bin/import -window root " + crop + shellQuote(path), &out) != 0)
     return error_ = "import: " + out, "";
+  std::string next = path + ".next.png";
+  for (int tries = 0; tries < 15; tries++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (onDisplay("/usr/bin/import -window root " + crop + shellQuote(next), &out) != 0)
+      return error_ = "import: " + out, "";
+    Screenshot before, after;
+    std::string why;
+    bool same = before.load(path, &why) && after.load(next, &why) && before.width == after.width &&
+                before.height == after.height && before.rgb == after.rgb;
+    if (rename(next.c_str(), path.c_str()) != 0) return error_ = "cannot rename " + next, "";
+    if (same) break;
+  }
   return path;
 }
 

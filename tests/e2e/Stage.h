@@ -149,8 +149,9 @@ public:
   int onDisplay(const std::string& command, std::string* output = nullptr) const;
   // "import -window root" of the display into the test's output folder
   // (outputDir) as "<nn>-<name>.png" (of the caller's display, only the
-  // wizard's content area: contentRect); the file's path, "" (with error()
-  // set) when there is no display or the capture failed.
+  // wizard's content area: contentRect), once two captures in a row agree
+  // (at most about three seconds); the file's path, "" (with error() set)
+  // when there is no display or the capture failed.
   std::string screenshot(const std::string& name);
   // Where the test's screenshots go, with a copy of the wizard's log when
   // the stage ends: $TQ_TEST_OUTPUT_DIR (else the build's test_output)
