@@ -57,7 +57,9 @@ mui::MuLayout* gapRow(mui::MuLayout* parent) {
 SettingsPage::SettingsPage(Wizard* controller) : Page(controller, "settings") {
   addSpacer(layout(), 0, 40);
   frame_ = mui::MuFrame::create(layout(), nullptr, nullptr, mui::MuFrame::Plain);
-  frame_->setMargins(mui::Size{mui::Mui::scaled(100), mui::Mui::scaled(100)});
+  // Margins at the sides only: the page's height is all the controls need,
+  // with their labels wrapped in the longer languages.
+  frame_->setMargins(mui::Size{mui::Mui::scaled(100), 0});
   inner_ = mui::MuLayout::create(frame_, nullptr, mui::MuLayout::Vertical);
   text1_ = mui::MuText::create(
       inner_, "text1", centredText(LOC_TR("tqSetup_settings_text1"), 140, 700).c_str(), nullptr, 0);
@@ -76,6 +78,8 @@ SettingsPage::SettingsPage(Wizard* controller) : Page(controller, "settings") {
                                   mui::MuCheck::Radio, ploxaAuth_);
   sysAuthRow_ = gapRow(inner_);
   sysAuthText_ = mui::MuText::create(sysAuthRow_, "sysAuthDesc", "", &linkOpener, 0);
+  // The description takes the rest of its row and wraps there.
+  sysAuthRow_->setChildSpec(sysAuthText_, mui::MuLayout::Stretch, 1);
   analytics_ = mui::MuCheck::create(inner_, "analytics", LOC_TR("tqSetup_settings_analytics"),
                                     mui::MuCheck::Normal);
   updates_ = mui::MuCheck::create(inner_, "updates", LOC_TR("tqSetup_settings_updates"),

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <iostream>
@@ -535,9 +537,25 @@ std::string Stage::screenshot(const std::string& name) {
     crop = "-crop " + std::to_string(area.w) + "x" + std::to_string(area.h) + "+" + std::to_string(area.x) +
            "+" + std::to_string(area.y) + " +repage ";
   }
+  // The page drawn whole: the wizard may answer that a page shows before
+  // the display has all of it, so captures are taken until two in a row
+  // agree (a page that keeps moving, such as a spinner, gives its last
+  // after a few seconds).
   std::string out;
   if (onDisplay("/usr/bin/import -window root " + crop + shellQuote(path), &out) != 0)
     return error_ = "import: " + out, "";
+  std::string next = path + ".next.png";
+  for (int tries = 0; tries < 15; tries++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (onDisplay("/usr/bin/import -window root " + crop + shellQuote(next), &out) != 0)
+      return error_ = "import: " + out, "";
+    Screenshot before, after;
+    std::string why;
+    bool same = before.load(path, &why) && after.load(next, &why) && before.width == after.width &&
+                before.height == after.height && before.rgb == after.rgb;
+    if (rename(next.c_str(), path.c_str()) != 0) return error_ = "cannot rename " + next, "";
+    if (same) break;
+  }
   return path;
 }
 
@@ -817,6 +835,36 @@ std::string Stage::keep(const std::string& testName) {
   return target;
 }
 
+std::vector<std::string> rawCatalogueKeys(const std::string& dump) {
+  // The prefixes of the program's message catalogues.
+  static const char* const prefixes[] = {"http",  "io",      "loc",   "mui",     "muimisc", "os",
+                                         "plat",  "product", "rfb",   "score",   "smisc",   "ssl",
+                                         "svr",   "tqSetup", "tqutil", "ui"};
+  auto wordChar = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  std::vector<std::string> keys;
+  size_t start = 0;
+  while (start < dump.size()) {
+    size_t end = dump.find('\n', start);
+    if (end == std::string::npos) end = dump.size();
+    std::string line = dump.substr(start, end - start);
+    start = end + 1;
+    if (line.compare(0, 3, "== ") == 0) continue;
+    for (size_t at = 0; at < line.size(); at++) {
+      if (at > 0 && wordChar(line[at - 1])) continue;
+      for (const char* prefix : prefixes) {
+        size_t n = strlen(prefix);
+        if (line.compare(at, n, prefix) != 0 || at + n + 1 >= line.size() || line[at + n] != '_' ||
+            !wordChar(line[at + n + 1]))
+          continue;
+        size_t stop = at + n + 1;
+        while (stop < line.size() && wordChar(line[stop])) stop++;
+        keys.push_back(line.substr(at, stop - at));
+      }
+    }
+  }
+  return keys;
+}
+
 std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std::string>& secrets) {
   std::vector<std::string> found;
   for (const auto& file : stage.logFiles()) {
@@ -848,9 +896,10 @@ void StageTest::SetUp() {
 void StageTest::TearDown() {
   if (IsSkipped() || hostBefore.empty()) return;
   EXPECT_EQ(hostBefore, hostSnapshot());
-  // No named image is missing and no page's layout overflows.
+  // No named image is missing and no text lacks its translation (a page's
+  // layout is checked as it shows: the wizard logs no overflow).
   for (const auto& file : stage.logFiles())
-    for (const char* text : {"Unhandled exception", "Bad image name", "Overflowing"})
+    for (const char* text : {"Unhandled exception", "Bad image name", "Missing translation"})
       EXPECT_EQ("", lineWith(file.second, text)) << file.first;
   if (HasFailure()) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -1008,6 +1057,12 @@ bool StageTest::showing() {
 
 void StageTest::show(const std::string& page) {
   checkpoint(page);
+  std::string dump = stage.dump();
+  EXPECT_EQ(std::vector<std::string>(), rawCatalogueKeys(dump)) << "on the page " << page << ":\n"
+                                                                 << dump;
+  // Every element fits the room the page gives it.
+  std::string layout = stage.ui().ask("checklayout SetupDlg");
+  EXPECT_EQ("", lineWith(layout, "Overflowing")) << "on the page " << page << ":\n" << layout;
   if (!showing()) return;
   if (!toldBackend) {
     // The wizard's own word on its user interface.

@@ -149,8 +149,9 @@ public:
   int onDisplay(const std::string& command, std::string* output = nullptr) const;
   // "import -window root" of the display into the test's output folder
   // (outputDir) as "<nn>-<name>.png" (of the caller's display, only the
-  // wizard's content area: contentRect); the file's path, "" (with error()
-  // set) when there is no display or the capture failed.
+  // wizard's content area: contentRect), once two captures in a row agree
+  // (at most about three seconds); the file's path, "" (with error() set)
+  // when there is no display or the capture failed.
   std::string screenshot(const std::string& name);
   // Where the test's screenshots go, with a copy of the wizard's log when
   // the stage ends: $TQ_TEST_OUTPUT_DIR (else the build's test_output)
@@ -213,6 +214,12 @@ private:
 // The values that must never reach a log: each that occurs, with the file.
 std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std::string>& secrets);
 
+// The raw message keys in an element dump (Stage::dump): each word of a
+// text that has the shape of a catalogue's key, a catalogue's prefix, "_"
+// and more ("tqSetup_launch", "ui_button_ok"), in the order met. The
+// elements' paths are not texts and are skipped.
+std::vector<std::string> rawCatalogueKeys(const std::string& dump);
+
 // A snapshot of the machine's own paths that the stage covers
 // ("/Applications", "/Volumes", "/Library", "/etc/ploxa", the three tools,
 // sudo's rules and state):
@@ -252,7 +259,9 @@ protected:
   // With TQ_E2E_SHOW set (tools/run.sh), each page and what the stand-ins
   // saw are printed as the road goes.
   static bool showing();
-  // The page shown, with the text, choice or value of each element.
+  // The page shown, with the text, choice or value of each element; checks
+  // that no element of any dialog shows a raw catalogue key and that every
+  // element fits the room its layout gives it ("checklayout").
   void show(const std::string& page);
   void showRecord(const std::string& what, std::string text);
   // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.

@@ -14,8 +14,9 @@ public:
   MuiMac();
 };
 
-// Stores the Cocoa creator of each element type in its factory hook, in the
-// order the program's start-up names (the progress bar's last).
+// Registers the "ui_" catalogue (the button bar's labels) and stores the
+// Cocoa creator of each element type in its factory hook, in the order the
+// program's start-up names (the progress bar's last).
 void installMacCreators();
 
 }  // namespace mui

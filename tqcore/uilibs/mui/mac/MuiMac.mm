@@ -21,6 +21,7 @@
 #include "tqcore/uilibs/mui/mac/MuStaticMac.h"
 #include "tqcore/uilibs/mui/mac/MuSuperboxMac.h"
 #include "tqcore/uilibs/mui/mac/MuTextMac.h"
+#include "tqcore/uilibs/ui/UiStrings.h"
 
 namespace mui {
 
@@ -36,6 +37,8 @@ MuiMac::MuiMac() {
 }
 
 void installMacCreators() {
+  // The button bar's labels.
+  ui::addBuiltInUiStrings();
   // In the start-up order: auto-hider, button, check, choice, dialog, edit,
   // frame, image, layout, line, list, pager, popup menu, scroll, slider,
   // splitter, static, superbox, text (the progress bar's is muimisc's).

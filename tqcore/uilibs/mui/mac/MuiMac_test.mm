@@ -13,6 +13,7 @@
 #include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/rfb/FullFramePixelBuffer.h"
+#include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuButtonBar.h"
 #include "tqcore/uilibs/mui/MuCheck.h"
@@ -42,6 +43,7 @@ Point positionIn(const std::string& state) {
 class MuiMacTest : public MacLoopTest {};
 
 TEST_F(MuiMacTest, ADialogOfTheseElementsAnswersAutomation) {
+  loc::LocaleSetter english("en");
   std::unique_ptr<MuDialogMac> dialog(static_cast<MuDialogMac*>(
       MuDialog::create("demo", "Demo", {520, 420}, 0, nullptr, nullptr)));
   MuLayout* layout = MuLayout::create(dialog.get(), "layout", 0);
@@ -75,6 +77,10 @@ TEST_F(MuiMacTest, ADialogOfTheseElementsAnswersAutomation) {
   EXPECT_EQ(std::string(lang->getText().str()), "Deutsch");
   EXPECT_EQ(runMuiCommand("settext demo.layout.lang Francais"), "1\n\n");
   EXPECT_EQ(std::string(lang->getText().str()), "Francais");
+  // The bar's labels are the "ui_" catalogue's texts, never its keys.
+  EXPECT_NE(runMuiCommand("state demo.layout.buttons.cancel").find("\nlabel Cancel\n"),
+            std::string::npos)
+      << runMuiCommand("state demo.layout.buttons.cancel");
   EXPECT_EQ(runMuiCommand("click demo.layout.buttons.cancel"), "1\n\n");
   EXPECT_EQ(runMuiCommand("click demo.layout.nothing"), "0\n\n");
   EXPECT_EQ(runMuiCommand("checklayout demo"), "\n\n");
