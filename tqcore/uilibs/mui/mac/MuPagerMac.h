@@ -9,6 +9,8 @@
 #import <AppKit/NSTabView.h>
 
 #include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
+#include "tqcore/uilibs/ui/mac/RetainPtr.h"
 
 namespace mui {
 class MuPagerMac;
@@ -53,15 +55,15 @@ public:
   void tabSelected(int index);
 
   // Nil for the style without it.
-  NSTabView* getTabView() const { return tabView; }
-  NSBox* getBox() const { return box; }
+  NSTabView* getTabView() const { return tabView.get(); }
+  NSBox* getBox() const { return box.get(); }
 
 private:
   // The space the tab view (or the box) takes around the pages.
   NSSize chrome() const;
 
-  PagerTabbedOC* tabView = nil;  // owned: one reference
-  NSBox* box = nil;              // owned: one reference
+  ui::BridgePtr<PagerTabbedOC> tabView;  // nil for the style without it
+  ui::RetainPtr<NSBox> box;               // nil for the tabbed style
   bool adding = false;
 };
 
