@@ -1,6 +1,6 @@
 // mui::MuPagerMac: the Cocoa pager. Style 0 shows the pages as the tabs of
-// a tab view, whose user choice of a tab selects the page (notification
-// 0); every other style shows the current page alone as the content of a
+// a tab view, whose user choice of a tab selects the page (NotifyChanged);
+// every other style shows the current page alone as the content of a
 // borderless, untitled box (the wizard's pages). Every page gets the size
 // of the pager's content area. Objective-C++; main thread.
 #pragma once
