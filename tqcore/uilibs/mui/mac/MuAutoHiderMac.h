@@ -60,11 +60,11 @@ public:
   bool canBecomeKeyWindow(NSWindow* window) override;
   // Left mouse downs to the mouse-down callback; Return and Escape to the
   // key callback, else the role's button when it is enabled and unlocked
-  // (notified with code 1). True consumes the event.
+  // (notified with NotifyAction). True consumes the event.
   bool sendEvent(NSWindow* window, NSEvent* event) override;
   void windowDidResize(NSWindow*) override {}
   bool windowShouldClose(NSWindow*) override { return true; }
-  // Observers of the root frame hear codes 4 and 5.
+  // Observers of the root frame hear NotifyFocusGained and NotifyFocusLost.
   void windowDidBecomeKey(NSWindow* window) override;
   void windowDidResignKey(NSWindow* window) override;
 

@@ -250,7 +250,7 @@ int MuButtonMac::getPreferredHeight(int) const {
   return height - (common->getLeadingInset().y + common->getTrailingInset().y);
 }
 
-void MuButtonMac::action(id) { notifyObservers(this, 1); }
+void MuButtonMac::action(id) { notifyObservers(this, NotifyAction); }
 
 bool MuButtonMac::acceptsFirstResponder() const {
   if ((getButtonFlags() & 0x2) || !isEnabled() || isLocked())
@@ -310,7 +310,7 @@ int MuButtonHyperlinkMac::getPreferredHeight(int width) const {
 }
 
 bool MuButtonHyperlinkMac::clickedOnLink(NSTextView*, id, NSUInteger) {
-  notifyObservers(this, 1);
+  notifyObservers(this, NotifyAction);
   return true;
 }
 
@@ -327,7 +327,7 @@ bool MuButtonHyperlinkMac::canBecomeKeyView(NSTextView*) { return takesFocus(); 
 bool MuButtonHyperlinkMac::keyDown(NSTextView*, NSEvent* event) {
   if (TqMacKeyCode(event) != 49)
     return false;
-  notifyObservers(this, 1);
+  notifyObservers(this, NotifyAction);
   return true;
 }
 

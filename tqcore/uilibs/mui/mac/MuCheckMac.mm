@@ -153,7 +153,7 @@ void MuCheckMac::action(id) {
   if ([b allowsMixedState] && [b state] != NSMixedState)
     [b setAllowsMixedState:NO];
   showStateImage();
-  notifyObservers(this, 0);
+  notifyObservers(this, NotifyChanged);
 }
 
 void MuCheckMac::showStateImage() {

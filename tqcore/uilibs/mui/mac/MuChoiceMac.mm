@@ -236,6 +236,6 @@ void MuChoiceMac::setLabelWidths(int labelWidth, int controlWidth) {
 
 int MuChoiceMac::getDefaultWidth() const { return labelled_->labelWidth(); }
 
-void MuChoiceMac::action(id) { notifyObservers(this, 0); }
+void MuChoiceMac::action(id) { notifyObservers(this, NotifyChanged); }
 
 }  // namespace mui

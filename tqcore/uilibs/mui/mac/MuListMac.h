@@ -3,7 +3,8 @@
 // take their text style and background from the list's row callback,
 // image columns show named images, shared columns split the width the
 // others leave, and the table's selection, clicks and double clicks
-// notify codes 0, 1 and 2. Objective-C++ only; main thread.
+// notify NotifyChanged, NotifyAction and NotifyRowActivated. Objective-C++
+// only; main thread.
 #pragma once
 
 #import <AppKit/NSScrollView.h>

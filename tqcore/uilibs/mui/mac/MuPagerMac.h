@@ -1,6 +1,6 @@
 // mui::MuPagerMac: the Cocoa pager. Style 0 shows the pages as the tabs of
-// a tab view, whose user choice of a tab selects the page (notification
-// 0); every other style shows the current page alone as the content of a
+// a tab view, whose user choice of a tab selects the page (NotifyChanged);
+// every other style shows the current page alone as the content of a
 // borderless, untitled box (the wizard's pages). Every page gets the size
 // of the pager's content area. Objective-C++; main thread.
 #pragma once
@@ -9,6 +9,8 @@
 #import <AppKit/NSTabView.h>
 
 #include "tqcore/uilibs/mui/MuPager.h"
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
+#include "tqcore/uilibs/ui/mac/RetainPtr.h"
 
 namespace mui {
 class MuPagerMac;
@@ -53,15 +55,15 @@ public:
   void tabSelected(int index);
 
   // Nil for the style without it.
-  NSTabView* getTabView() const { return tabView; }
-  NSBox* getBox() const { return box; }
+  NSTabView* getTabView() const { return tabView.get(); }
+  NSBox* getBox() const { return box.get(); }
 
 private:
   // The space the tab view (or the box) takes around the pages.
   NSSize chrome() const;
 
-  PagerTabbedOC* tabView = nil;  // owned: one reference
-  NSBox* box = nil;              // owned: one reference
+  ui::BridgePtr<PagerTabbedOC> tabView;  // nil for the style without it
+  ui::RetainPtr<NSBox> box;               // nil for the tabbed style
   bool adding = false;
 };
 

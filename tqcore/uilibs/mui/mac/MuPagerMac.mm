@@ -42,29 +42,26 @@ MuPagerMac::MuPagerMac(MuContainer* parent, const char* id, int style)
     : MuPager(parent, id, style) {
   NSView* view = nil;
   if (style == 0) {
-    tabView = [[PagerTabbedOC alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)];
-    tabView->cxx = this;
-    [tabView setDelegate:tabView];
-    view = tabView;
+    tabView = ui::BridgePtr<PagerTabbedOC>(
+        [[PagerTabbedOC alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)], this);
+    [tabView.get() setDelegate:tabView.get()];
+    view = tabView.get();
   } else {
-    box = [[NSBoxFlipped alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)];
-    [box setTitlePosition:NSNoTitle];
-    [box setBorderType:NSNoBorder];
-    [box setContentViewMargins:NSMakeSize(0, 0)];
-    view = box;
+    box.resetAdopting([[NSBoxFlipped alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)]);
+    [box.get() setTitlePosition:NSNoTitle];
+    [box.get() setBorderType:NSNoBorder];
+    [box.get() setContentViewMargins:NSMakeSize(0, 0)];
+    view = box.get();
   }
   setCommon(std::unique_ptr<MuCommon>(new MuCommonMac(this, view, {}, {})));
 }
 
 MuPagerMac::~MuPagerMac() {
-  if (tabView) {
-    tabView->cxx = nullptr;
-    [tabView setDelegate:nil];
-  }
-  // The pages' views go while the pager's view still holds them.
+  tabView.cut();
+  [tabView.get() setDelegate:nil];
+  // The pages' views go while the pager's view still holds them; then the
+  // members release the view.
   deleteChildren();
-  [tabView release];
-  [box release];
 }
 
 MuPager* MuPagerMac::create(MuContainer* parent, const char* id, int style) {
@@ -80,7 +77,7 @@ void MuPagerMac::addChild(MuElement* element) {
         autorelease];
     [item setView:page];
     FlagScope quiet(adding);
-    [tabView addTabViewItem:item];
+    [tabView.get() addTabViewItem:item];
   } else {
     selectTab(getCurrent());
   }
@@ -94,7 +91,7 @@ void MuPagerMac::removeChild(MuElement* element) {
   {
     FlagScope quiet(adding);
     if (tabView)
-      [tabView removeTabViewItem:[tabView tabViewItemAtIndex:i]];
+      [tabView.get() removeTabViewItem:[tabView.get() tabViewItemAtIndex:i]];
     else
       [MuCommonMac::getView(element, true) removeFromSuperview];
   }
@@ -105,7 +102,7 @@ void MuPagerMac::removeChild(MuElement* element) {
 
 void MuPagerMac::layoutChildren() {
   MuPager::layoutChildren();
-  NSSize room = [(tabView ? static_cast<NSView*>(tabView) : box) frame].size;
+  NSSize room = [(tabView ? static_cast<NSView*>(tabView.get()) : box.get()) frame].size;
   NSSize around = chrome();
   Size size{std::max(0, int(room.width - around.width)),
             std::max(0, int(room.height - around.height))};
@@ -114,8 +111,8 @@ void MuPagerMac::layoutChildren() {
 
 NSSize MuPagerMac::chrome() const {
   if (!tabView) return NSMakeSize(0, 0);
-  NSRect frame = [tabView frame];
-  NSRect content = [tabView contentRect];
+  NSRect frame = [tabView.get() frame];
+  NSRect content = [tabView.get() contentRect];
   return NSMakeSize(std::max(0.0, double(frame.size.width - content.size.width)),
                     std::max(0.0, double(frame.size.height - content.size.height)));
 }
@@ -141,16 +138,16 @@ int MuPagerMac::getPreferredHeight(int width) const {
 void MuPagerMac::pageTitleChanged(int index) {
   if (!tabView || !isValid(index)) return;
   const char* title = getPageTitle(index);
-  [[tabView tabViewItemAtIndex:index] setLabel:os::nsStringFromUtf8(title ? title : "")];
+  [[tabView.get() tabViewItemAtIndex:index] setLabel:os::nsStringFromUtf8(title ? title : "")];
 }
 
 void MuPagerMac::selectTab(int index) {
   if (!isValid(index)) return;
   if (tabView) {
     FlagScope quiet(adding);
-    [tabView selectTabViewItemAtIndex:index];
+    [tabView.get() selectTabViewItemAtIndex:index];
   } else {
-    [box setContentView:MuCommonMac::getView(getChild(index), true)];
+    [box.get() setContentView:MuCommonMac::getView(getChild(index), true)];
   }
 }
 

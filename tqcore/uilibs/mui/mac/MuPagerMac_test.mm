@@ -116,6 +116,22 @@ TEST_F(MuPagerMacTest, TabsAreAddedQuietlyAndTheUsersChoiceIsReported) {
   EXPECT_STREQ([[[tabs tabViewItemAtIndex:1] identifier] UTF8String], "three");
 }
 
+// The tab view is its own delegate and may outlive the pager (a superview
+// or a pool still holding it): a late report of a tab then reaches nothing.
+TEST_F(MuPagerMacTest, ATabViewOutlivingItsPagerReportsToNobody) {
+  MuPagerMac* p = pager(0);
+  page(p, "one");
+  page(p, "two");
+  PagerTabbedOC* tabs = static_cast<PagerTabbedOC*>([p->getTabView() retain]);
+  [tabs tabView:tabs didSelectTabViewItem:[tabs tabViewItemAtIndex:1]];
+  EXPECT_EQ(notes.seen.size(), 1u);
+  root->removeChild(p);  // deletes the pager
+  notes.seen.clear();
+  [tabs tabView:tabs didSelectTabViewItem:nil];
+  EXPECT_TRUE(notes.seen.empty());
+  [tabs release];
+}
+
 TEST_F(MuPagerMacTest, ABoxPagerHoldsOnlyTheCurrentPage) {
   MuPagerMac* p = pager(1);
   NSBox* box = p->getBox();

@@ -1,6 +1,6 @@
 // mui::MuSliderMac: the Cocoa back-end of mui::MuSlider, an NSSlider with a
 // tick mark per integer of its range that stops only on them. Each move the
-// user makes notifies the element's observers with code 0 (changed).
+// user makes notifies the element's observers with NotifyChanged.
 // Objective-C++ only; main thread.
 #pragma once
 

@@ -43,6 +43,6 @@ int MuSliderMac::getPreferredWidth(int) const { return (getStyle() & Vertical) ?
 
 int MuSliderMac::getPreferredHeight(int) const { return (getStyle() & Vertical) ? 0 : 28; }
 
-void MuSliderMac::action(id) { notifyObservers(this, 0); }
+void MuSliderMac::action(id) { notifyObservers(this, NotifyChanged); }
 
 }  // namespace mui

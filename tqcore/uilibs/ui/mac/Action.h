@@ -7,18 +7,15 @@
 // A plat::Exception thrown by the callback is logged on "ActionCxx" as
 // "Unhandled exception: <message>" and goes no further; other exceptions
 // pass unchanged.
+// Objective-C++ only.
 #pragma once
 
-#include "tqcore/base/plat/NonCopyable.h"
+#import <Foundation/NSObject.h>
 
-#ifdef __OBJC__
-#include <objc/objc.h>
+#include "tqcore/base/plat/NonCopyable.h"
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
+
 @class ActionOC;
-#else
-class ActionOC;
-// As the Objective-C runtime's header declares it.
-typedef struct objc_object* id;
-#endif
 
 namespace ui {
 
@@ -37,23 +34,21 @@ public:
   // Makes the target object for callback (not owned; it must outlive this
   // object) and, when control is not nil, attaches control to it.
   Action(ActionCallback* callback, id control);
-  // Releases the target; a control still pointing at it must be gone or
-  // retargeted by then, as Cocoa controls do not retain their target.
+  // Cuts the target's way back and releases it; a control still pointing
+  // at it must be gone or retargeted by then, as Cocoa controls do not
+  // retain their target.
   ~Action();
 
   // Makes control send its action ("action:") to this object's target.
   void attach(id control);
 
-  ActionOC* target() const { return target_; }
+  ActionOC* target() const { return target_.get(); }
 
 private:
-  ActionOC* target_;  // owned: one reference
+  BridgePtr<ActionOC> target_;
 };
 
 }  // namespace ui
-
-#ifdef __OBJC__
-#import <Foundation/NSObject.h>
 
 // The Cocoa target: forwards to cxx while it is set.
 @interface ActionOC : NSObject {
@@ -63,4 +58,3 @@ private:
 - (void)action:(id)sender;
 - (void)doubleClick:(id)sender;
 @end
-#endif

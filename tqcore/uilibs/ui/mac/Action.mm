@@ -42,19 +42,16 @@ plat::LogSrc& forceActionLog = actionLog();
 
 namespace ui {
 
-Action::Action(ActionCallback* callback, id control) : target_([[ActionOC alloc] init]) {
-  target_->cxx = callback;
+Action::Action(ActionCallback* callback, id control)
+    : target_([[ActionOC alloc] init], callback) {
   if (control)
     attach(control);
 }
 
-Action::~Action() {
-  target_->cxx = nullptr;
-  [target_ release];
-}
+Action::~Action() = default;
 
 void Action::attach(id control) {
-  [control setTarget:target_];
+  [control setTarget:target_.get()];
   [control setAction:@selector(action:)];
 }
 

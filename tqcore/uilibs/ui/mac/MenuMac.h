@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "tqcore/uilibs/ui/Menu.h"
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
+#include "tqcore/uilibs/ui/mac/RetainPtr.h"
 
 @class MenuItemOC;
 
@@ -39,14 +41,15 @@ public:
     bool isChecked() const override;
     ItemManager* getSubmenu() const override;
 
-    NSMenuItem* getNSMenuItem() const { return item; }
+    NSMenuItem* getNSMenuItem() const { return item.get(); }
     MenuMac* getSubmenuMenu() const { return submenu.get(); }
 
   private:
     MenuMac* menu;            // the menu that shows it, not owned
-    MenuItemOC* target = nil; // owned: one reference; nil for a separator
-    NSMenuItem* item = nil;   // owned: one reference
+    // Declared in the reverse order of their going.
     std::unique_ptr<MenuMac> submenu;
+    RetainPtr<NSMenuItem> item;
+    BridgePtr<MenuItemOC> target;  // nil for a separator
   };
 
   // Takes nsMenu (retained) or makes a new one; items are not auto-enabled.
@@ -69,14 +72,14 @@ public:
   // The menu's width in points, truncated.
   int getWidth() const;
 
-  NSMenu* getNSMenu() const { return menu; }
+  NSMenu* getNSMenu() const { return menu.get(); }
   bool hasMnemonicKeys() const { return mnemonicKeys; }
   static NSMenuItem* getNSMenuItem(Menu::Item* item) {
     return static_cast<Item*>(item)->getNSMenuItem();
   }
 
 private:
-  NSMenu* menu;  // owned: one reference
+  RetainPtr<NSMenu> menu;
   bool mnemonicKeys;
 };
 

@@ -63,75 +63,69 @@ MenuMac::Item::Item(MenuMac* menu, ItemManager* manager, const char* title, cons
     : Menu::Item(manager, title, imageName, callback), menu(menu) {
   if (!title) {
     // GNUstep declares separatorItem as id<NSMenuItem>; it is an NSMenuItem.
-    item = [(NSMenuItem*)[NSMenuItem separatorItem] retain];
+    item.reset((NSMenuItem*)[NSMenuItem separatorItem]);
     return;
   }
-  target = [[MenuItemOC alloc] init];
-  target->cxx = this;
-  item = [[NSMenuItem alloc] initWithTitle:@"" action:@selector(itemClicked:) keyEquivalent:@""];
+  target = BridgePtr<MenuItemOC>([[MenuItemOC alloc] init], this);
+  item.resetAdopting(
+      [[NSMenuItem alloc] initWithTitle:@"" action:@selector(itemClicked:) keyEquivalent:@""]);
   if (imageName) {
     NamedNSImagePtr image = getNamedImage(imageName, packImageSize(16, 16));
-    [item setImage:image->image.get()];
+    [item.get() setImage:image->image.get()];
   }
   if (flags & Submenu) {
     submenu.reset(new MenuMac(callback, menu->hasMnemonicKeys(), nil));
     submenu->getItems().setParent(manager);
-    [item setSubmenu:submenu->getNSMenu()];
+    [item.get() setSubmenu:submenu->getNSMenu()];
   }
-  [item setTarget:target];
-  [item setKeyEquivalentModifierMask:0];
+  [item.get() setTarget:target.get()];
+  [item.get() setKeyEquivalentModifierMask:0];
   // The base has the title already: show it.
   std::string cleaned(title);
-  setMnemonicKey(item, &cleaned[0], menu->hasMnemonicKeys());
+  setMnemonicKey(item.get(), &cleaned[0], menu->hasMnemonicKeys());
   cleaned.resize(strlen(cleaned.c_str()));
-  ui::setText(item, cleaned.c_str());
+  ui::setText(item.get(), cleaned.c_str());
 }
 
-MenuMac::Item::~Item() {
-  if (target) {
-    target->cxx = nullptr;
-    [target release];
-  }
-  [item setTarget:nil];
-  [item release];
-  submenu.reset();
-}
+// Then the members go: the target's way back is cut and the target
+// released, the item released, the submenu deleted.
+MenuMac::Item::~Item() { [item.get() setTarget:nil]; }
 
 void MenuMac::Item::setText(const char* newTitle) {
   Menu::Item::setText(newTitle);
   if (!target) return;  // a separator has no title to show
   std::string cleaned(newTitle ? newTitle : "");
   if (!cleaned.empty()) {
-    setMnemonicKey(item, &cleaned[0], menu->hasMnemonicKeys());
+    setMnemonicKey(item.get(), &cleaned[0], menu->hasMnemonicKeys());
     cleaned.resize(strlen(cleaned.c_str()));
   }
-  ui::setText(item, cleaned.c_str());
+  ui::setText(item.get(), cleaned.c_str());
 }
 
 void MenuMac::Item::setKey(uint32_t keyCode) {
-  [item setKeyEquivalent:charString(tqutil::keysymToKeyEquivalent(keyCode & 0x1FFFFFF))];
+  [item.get() setKeyEquivalent:charString(tqutil::keysymToKeyEquivalent(keyCode & 0x1FFFFFF))];
   NSUInteger mask = 0;
   if (keyCode & 0x2000000) mask |= NSEventModifierFlagShift;
   if (keyCode & 0x4000000) mask |= NSEventModifierFlagCommand;
   if (keyCode & 0x8000000) mask |= NSEventModifierFlagOption;
-  [item setKeyEquivalentModifierMask:mask];
+  [item.get() setKeyEquivalentModifierMask:mask];
 }
 
 void MenuMac::Item::setImageName(const char* name) {
   Menu::Item::setImageName(name);
   if (!target) return;
-  [item setImage:name ? getNamedImage(name, packImageSize(16, 16))->image.get() : nil];
+  [item.get() setImage:name ? getNamedImage(name, packImageSize(16, 16))->image.get() : nil];
 }
 
-void MenuMac::Item::setEnabled(bool enabled) { [item setEnabled:enabled ? YES : NO]; }
+void MenuMac::Item::setEnabled(bool enabled) { [item.get() setEnabled:enabled ? YES : NO]; }
 
-bool MenuMac::Item::isEnabled() const { return [item isEnabled]; }
+bool MenuMac::Item::isEnabled() const { return [item.get() isEnabled]; }
 
 void MenuMac::Item::setChecked(bool checked) {
-  [item setState:checked ? NSControlStateValueOn : NSControlStateValueOff];
+  [item.get() setState:checked ? NSControlStateValueOn : NSControlStateValueOff];
 }
 
-bool MenuMac::Item::isChecked() const { return [item state] != 0; }
+bool MenuMac::Item::isChecked() const { return [item.get() state] != 0; }
 
 Menu::ItemManager* MenuMac::Item::getSubmenu() const {
   return submenu ? &submenu->getItems() : nullptr;
@@ -139,39 +133,40 @@ Menu::ItemManager* MenuMac::Item::getSubmenu() const {
 
 MenuMac::MenuMac(ActionCallback* callback, bool mnemonicKeys, NSMenu* nsMenu)
     : Menu(callback),
-      menu(nsMenu ? [nsMenu retain] : [[NSMenu alloc] initWithTitle:@""]),
+      menu(nsMenu ? RetainPtr<NSMenu>(nsMenu)
+                  : RetainPtr<NSMenu>::adopt([[NSMenu alloc] initWithTitle:@""])),
       mnemonicKeys(mnemonicKeys) {
-  [menu setAutoenablesItems:NO];
+  [menu.get() setAutoenablesItems:NO];
 }
 
 MenuMac::~MenuMac() {
   getItems().removeAllItems();
-  [menu release];
+  // Then the member releases the NSMenu.
 }
 
 Menu::Item* MenuMac::createItem(ItemManager& manager, const char* label, const char* id,
                                 Menu::Item* before, uint32_t flags, ActionCallback* callback) {
-  NSInteger index = [menu numberOfItems];
+  NSInteger index = [menu.get() numberOfItems];
   if (before) {
-    index = [menu indexOfItem:getNSMenuItem(before)];
+    index = [menu.get() indexOfItem:getNSMenuItem(before)];
     PLAT_ASSERT(index >= 0);
   }
   Item* item = new Item(this, &manager, label, id, flags, callback);
-  [menu insertItem:item->getNSMenuItem() atIndex:index];
+  [menu.get() insertItem:item->getNSMenuItem() atIndex:index];
   return item;
 }
 
 void MenuMac::popupAtMouse() { popupAt([NSEvent mouseLocation]); }
 
 void MenuMac::popupAt(NSPoint point) {
-  [menu popUpMenuPositioningItem:nil atLocation:point inView:nil];
+  [menu.get() popUpMenuPositioningItem:nil atLocation:point inView:nil];
 }
 
-int MenuMac::getWidth() const { return int([menu size].width); }
+int MenuMac::getWidth() const { return int([menu.get() size].width); }
 
 void MenuMac::removeItem(Menu::Item* item) {
   NSMenuItem* nsItem = getNSMenuItem(item);
-  if ([menu indexOfItem:nsItem] >= 0) [menu removeItem:nsItem];
+  if ([menu.get() indexOfItem:nsItem] >= 0) [menu.get() removeItem:nsItem];
 }
 
 }  // namespace ui

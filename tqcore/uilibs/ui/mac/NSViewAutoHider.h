@@ -13,6 +13,7 @@
 #import <AppKit/NSWindow.h>
 
 #include "tqcore/uilibs/ui/AutoHider.h"
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
 #include "tqcore/uilibs/ui/mac/WindowHolder.h"
 
 @class NSTrackingArea;
@@ -85,10 +86,11 @@ private:
   NSView* host_ = nil;
   NSWindow* hostWindow_ = nil;
   WindowHolder holder_;
-  NSViewAutoHiderOC* observer_;               // owned: one reference
-  NSViewAutoHiderContentView* contentView_;  // owned: one reference
-  NSTrackingArea* panelArea_ = nil;          // owned by the panel view
-  NSTrackingArea* hostArea_ = nil;           // owned by the host view
+  // Released before the holder closes the window.
+  BridgePtr<NSViewAutoHiderOC> observer_;
+  BridgePtr<NSViewAutoHiderContentView> contentView_;
+  NSTrackingArea* panelArea_ = nil;  // owned by the panel view
+  NSTrackingArea* hostArea_ = nil;   // owned by the host view
   bool sheet_ = false;
   // The last placement had a visible part, so the window may be shown.
   bool placed_ = false;

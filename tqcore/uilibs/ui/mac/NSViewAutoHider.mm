@@ -87,33 +87,31 @@ NSViewAutoHider::NSViewAutoHider(int edge, int visibleInset, AutoHider::Callback
                                  WindowDelegate* delegate)
     : AutoHider(edge, visibleInset, callback),
       holder_(delegate, NSBorderlessWindowMask, false, NSMakeRect(0, 0, 1, 1)),
-      observer_([[NSViewAutoHiderOC alloc] init]),
-      contentView_([[NSViewAutoHiderContentView alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)]) {
-  observer_->cxx = this;
-  contentView_->cxx = this;
+      observer_([[NSViewAutoHiderOC alloc] init], this),
+      contentView_([[NSViewAutoHiderContentView alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)],
+                   this) {
   NSWindow* w = holder_.window();
   [w setHidesOnDeactivate:NO];
   [w setAcceptsMouseMovedEvents:YES];
   [w setBackgroundColor:[NSColor blackColor]];
   [w setHasShadow:YES];
-  [w setContentView:contentView_];
-  [contentView_ setAutoresizesSubviews:NO];
+  [w setContentView:contentView_.get()];
+  [contentView_.get() setAutoresizesSubviews:NO];
   setWidget(this);
 }
 
 NSViewAutoHider::~NSViewAutoHider() {
   removeTrackingAreas();
-  [[NSNotificationCenter defaultCenter] removeObserver:observer_];
+  [[NSNotificationCenter defaultCenter] removeObserver:observer_.get()];
   if (hostWindow_)
     [hostWindow_ removeChildWindow:holder_.window()];
   [panel_ removeFromSuperview];
-  contentView_->cxx = nullptr;
+  contentView_.cut();
+  observer_.cut();
   [holder_.window() setContentView:nil];
-  [contentView_ release];
-  observer_->cxx = nullptr;
-  [observer_ release];
   setWidget(nullptr);
-  // Then the window holder closes the window, and the slide's timers stop.
+  // Then the content view and the observer are released, the window holder
+  // closes the window, and the slide's timers stop.
 }
 
 void NSViewAutoHider::setViews(NSView* panel, NSView* host) {
@@ -122,7 +120,7 @@ void NSViewAutoHider::setViews(NSView* panel, NSView* host) {
     [panel_ removeFromSuperview];
     panel_ = panel;
     if (panel_)
-      [contentView_ addSubview:panel_];
+      [contentView_.get() addSubview:panel_];
   }
   host_ = host;
   attach();
@@ -130,7 +128,7 @@ void NSViewAutoHider::setViews(NSView* panel, NSView* host) {
 
 void NSViewAutoHider::detach() {
   removeTrackingAreas();
-  [[NSNotificationCenter defaultCenter] removeObserver:observer_];
+  [[NSNotificationCenter defaultCenter] removeObserver:observer_.get()];
   if (hostWindow_)
     [hostWindow_ removeChildWindow:holder_.window()];
   [holder_.window() orderOut:nil];
@@ -143,28 +141,28 @@ void NSViewAutoHider::attach() {
   sheet_ = hostWindow_ != nil && [hostWindow_ attachedSheet] != nil;
   NSNotificationCenter* centre = [NSNotificationCenter defaultCenter];
   if (hostWindow_) {
-    [centre addObserver:observer_
+    [centre addObserver:observer_.get()
                selector:@selector(sheetWillBegin:)
                    name:NSWindowWillBeginSheetNotification
                  object:hostWindow_];
-    [centre addObserver:observer_
+    [centre addObserver:observer_.get()
                selector:@selector(sheetDidEnd:)
                    name:NSWindowDidEndSheetNotification
                  object:hostWindow_];
     // GNUstep neither moves a child window with its parent nor orders it
     // in and out with it: the panel follows its host's window itself, its
     // moves at once, its showing and hiding after each event.
-    [centre addObserver:observer_
+    [centre addObserver:observer_.get()
                selector:@selector(hostDidMove:)
                    name:NSWindowDidMoveNotification
                  object:hostWindow_];
-    [centre addObserver:observer_
+    [centre addObserver:observer_.get()
                selector:@selector(applicationDidUpdate:)
                    name:NSApplicationDidUpdateNotification
                  object:NSApp];
     // Neither the host nor its window is retained: a closing window takes
     // the panel's attachment with it.
-    [centre addObserver:observer_
+    [centre addObserver:observer_.get()
                selector:@selector(hostWillClose:)
                    name:NSWindowWillCloseNotification
                  object:hostWindow_];
@@ -181,7 +179,7 @@ void NSViewAutoHider::addTrackingAreas() {
   if (panel_) {
     panelArea_ = [[NSTrackingArea alloc] initWithRect:[panel_ bounds]
                                               options:kTqTrackingEnterExitAlwaysVisibleRect
-                                                owner:observer_
+                                                owner:observer_.get()
                                              userInfo:nil];
     [panel_ addTrackingArea:panelArea_];
     [panelArea_ release];
@@ -189,7 +187,7 @@ void NSViewAutoHider::addTrackingAreas() {
   if (host_) {
     hostArea_ = [[NSTrackingArea alloc] initWithRect:[host_ bounds]
                                              options:kTqTrackingEnterExitAlwaysVisibleRect
-                                               owner:observer_
+                                               owner:observer_.get()
                                             userInfo:nil];
     [host_ addTrackingArea:hostArea_];
     [hostArea_ release];

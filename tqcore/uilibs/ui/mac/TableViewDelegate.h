@@ -17,12 +17,14 @@
 #include <cstdint>
 
 #include "tqcore/base/plat/NonCopyable.h"
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
 
 @class NSCell;
 @class NSIndexSet;
 @class NSNotification;
 @class NSString;
 @class NSTableColumn;
+@class TableViewDelegateOC;
 
 namespace ui {
 
@@ -74,10 +76,10 @@ public:
                               bool variableRowHeights);
   ~TableViewDelegateAttachment();
 
-  id bridge() const { return bridge_; }
+  id bridge() const { return bridge_.get(); }
 
 private:
-  id bridge_;                 // owned: one reference
+  BridgePtr<TableViewDelegateOC> bridge_;
   NSTableView* dataSource_;   // the table whose data source the bridge is, or nil
   NSTableView* delegateOf_;   // the table whose delegate the bridge is, or nil
 };

@@ -92,25 +92,25 @@ NSIndexSet* filterProposedSelection(TableViewDelegate* delegate, NSTableView* ta
 TableViewDelegateAttachment::TableViewDelegateAttachment(TableViewDelegate* delegate,
                                                          NSTableView* tableView,
                                                          bool variableRowHeights)
-    : bridge_(nil), dataSource_(nil), delegateOf_(nil) {
-  TableViewDelegateOC* bridge = variableRowHeights ? [[TableViewDelegateHorOC alloc] init]
-                                                   : [[TableViewDelegateOC alloc] init];
-  bridge->cxx = delegate;
-  bridge_ = bridge;
+    : bridge_(variableRowHeights ? [[TableViewDelegateHorOC alloc] init]
+                                 : [[TableViewDelegateOC alloc] init],
+              delegate),
+      dataSource_(nil),
+      delegateOf_(nil) {
   if (tableView) {
-    [tableView setDataSource:bridge];
+    [tableView setDataSource:bridge_.get()];
     dataSource_ = tableView;
-    [tableView setDelegate:bridge];
+    [tableView setDelegate:bridge_.get()];
     delegateOf_ = tableView;
     syncEmptySelection(delegate, tableView);
   }
 }
 
+// The table lets go of the bridge first; then the holder cuts the
+// bridge's way back and releases it.
 TableViewDelegateAttachment::~TableViewDelegateAttachment() {
   [delegateOf_ setDelegate:nil];
   [dataSource_ setDataSource:nil];
-  static_cast<TableViewDelegateOC*>(bridge_)->cxx = nullptr;
-  [bridge_ release];
 }
 
 }  // namespace ui

@@ -10,8 +10,10 @@
 #import <AppKit/NSControl.h>
 
 #include "tqcore/base/plat/NonCopyable.h"
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
 
 @class NSNotification;
+@class TextFieldDelegateOC;
 
 namespace ui {
 
@@ -30,10 +32,10 @@ public:
   TextFieldDelegateAttachment(TextFieldDelegate* delegate, NSControl* control);
   ~TextFieldDelegateAttachment();
 
-  id bridge() const { return bridge_; }
+  id bridge() const { return bridge_.get(); }
 
 private:
-  id bridge_;  // owned: one reference
+  BridgePtr<TextFieldDelegateOC> bridge_;
   NSControl* control_;
 };
 

@@ -23,19 +23,16 @@ namespace ui {
 
 TextFieldDelegateAttachment::TextFieldDelegateAttachment(TextFieldDelegate* delegate,
                                                          NSControl* control)
-    : bridge_(nil), control_(control) {
-  TextFieldDelegateOC* bridge = [[TextFieldDelegateOC alloc] init];
-  bridge->cxx = delegate;
-  bridge_ = bridge;
+    : bridge_([[TextFieldDelegateOC alloc] init], delegate), control_(control) {
   if ([control_ respondsToSelector:@selector(setDelegate:)])
-    [static_cast<id>(control_) setDelegate:bridge];
+    [static_cast<id>(control_) setDelegate:bridge_.get()];
 }
 
+// The control lets go of the bridge first; then the holder cuts the
+// bridge's way back and releases it.
 TextFieldDelegateAttachment::~TextFieldDelegateAttachment() {
   if ([control_ respondsToSelector:@selector(setDelegate:)])
     [static_cast<id>(control_) setDelegate:nil];
-  static_cast<TextFieldDelegateOC*>(bridge_)->cxx = nullptr;
-  [bridge_ release];
 }
 
 }  // namespace ui

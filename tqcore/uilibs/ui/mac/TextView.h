@@ -9,6 +9,7 @@
 
 #import <AppKit/NSTextView.h>
 
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
 #include "tqcore/uilibs/ui/mac/RetainPtr.h"
 #include "tqcore/uilibs/ui/mac/TextMeasurer.h"
 
@@ -76,7 +77,7 @@ public:
   TextViewDelegateAttachment& operator=(const TextViewDelegateAttachment&) = delete;
 
 private:
-  RetainPtr<TextViewDelegateOC> bridge_;
+  BridgePtr<TextViewDelegateOC> bridge_;
   NSTextView* view_;
 };
 

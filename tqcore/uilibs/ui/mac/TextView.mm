@@ -153,15 +153,12 @@ int TextView::widthForHeight(int height) const {
 }
 
 TextViewDelegateAttachment::TextViewDelegateAttachment(TextViewDelegate* delegate, NSTextView* view)
-    : view_(view) {
-  bridge_.resetAdopting([[TextViewDelegateOC alloc] init]);
-  bridge_.get()->cxx = delegate;
+    : bridge_([[TextViewDelegateOC alloc] init], delegate), view_(view) {
   [view_ setDelegate:bridge_.get()];
 }
 
-TextViewDelegateAttachment::~TextViewDelegateAttachment() {
-  [view_ setDelegate:nil];
-  bridge_.get()->cxx = nullptr;
-}
+// The view lets go of the bridge first; then the holder cuts the bridge's
+// way back and releases it.
+TextViewDelegateAttachment::~TextViewDelegateAttachment() { [view_ setDelegate:nil]; }
 
 }  // namespace ui

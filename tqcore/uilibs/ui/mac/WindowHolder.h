@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "tqcore/base/plat/NonCopyable.h"
+#include "tqcore/uilibs/ui/mac/BridgePtr.h"
 #include "tqcore/uilibs/ui/mac/WindowDelegate.h"
 
 namespace ui {
@@ -25,7 +26,7 @@ public:
   ~WindowDelegateAttachment();
 
 private:
-  WindowDelegateOC* bridge_;  // owned: one reference
+  BridgePtr<WindowDelegateOC> bridge_;
   NSWindow* window_;
 };
 
@@ -58,21 +59,13 @@ public:
   WindowOC* window() const { return window_.get(); }
 
 private:
+  static WindowOC* makeWindow(NSWindowStyleMask styleMask, bool defer, NSRect contentRect);
+  // window, or throws plat::Exception "No window to hold" when it is nil.
+  static WindowOC* checked(WindowOC* window);
+
   // One reference to the window; releasing it clears the window's cxx
   // first, so that nothing reaches the delegate from then on.
-  class WindowRef : plat::NonCopyable {
-  public:
-    WindowRef(WindowOC* window, WindowDelegate* delegate);  // adopts window
-    ~WindowRef();
-    WindowOC* get() const { return window_; }
-
-  private:
-    WindowOC* window_;
-  };
-
-  static WindowOC* makeWindow(NSWindowStyleMask styleMask, bool defer, NSRect contentRect);
-
-  WindowRef window_;
+  BridgePtr<WindowOC> window_;
   WindowCloser closer_;
   std::unique_ptr<WindowDelegateAttachment> attachment_;
 };

@@ -6,15 +6,14 @@
 namespace ui {
 
 WindowDelegateAttachment::WindowDelegateAttachment(WindowDelegate* delegate, NSWindow* window)
-    : bridge_([[WindowDelegateOC alloc] init]), window_(window) {
-  bridge_->cxx = delegate;
-  [window_ setDelegate:bridge_];
+    : bridge_([[WindowDelegateOC alloc] init], delegate), window_(window) {
+  [window_ setDelegate:bridge_.get()];
 }
 
+// The window lets go of the bridge first; then the holder cuts the
+// bridge's way back and releases it.
 WindowDelegateAttachment::~WindowDelegateAttachment() {
   [window_ setDelegate:nil];
-  bridge_->cxx = nullptr;
-  [bridge_ release];
 }
 
 WindowCloser::WindowCloser(NSWindow* window) : window_(window) {
@@ -25,15 +24,10 @@ WindowCloser::~WindowCloser() {
   [window_ close];
 }
 
-WindowHolder::WindowRef::WindowRef(WindowOC* window, WindowDelegate* delegate) : window_(window) {
-  if (!window_)
+WindowOC* WindowHolder::checked(WindowOC* window) {
+  if (!window)
     throw plat::Exception("No window to hold");
-  window_->cxx = delegate;
-}
-
-WindowHolder::WindowRef::~WindowRef() {
-  window_->cxx = nullptr;
-  [window_ release];
+  return window;
 }
 
 WindowOC* WindowHolder::makeWindow(NSWindowStyleMask styleMask, bool defer, NSRect contentRect) {
@@ -48,17 +42,17 @@ WindowOC* WindowHolder::makeWindow(NSWindowStyleMask styleMask, bool defer, NSRe
 // released.
 WindowHolder::WindowHolder(WindowDelegate* delegate, NSWindowStyleMask styleMask, bool defer,
                            NSRect contentRect)
-    : window_(makeWindow(styleMask, defer, contentRect), delegate),
+    : window_(checked(makeWindow(styleMask, defer, contentRect)), delegate),
       closer_(window_.get()),
       attachment_(delegate ? new WindowDelegateAttachment(delegate, window_.get()) : nullptr) {}
 
 WindowHolder::WindowHolder(WindowDelegate* delegate, WindowOC* existingWindow)
-    : window_([existingWindow retain], delegate),
+    : window_(checked([existingWindow retain]), delegate),
       closer_(window_.get()),
       attachment_(delegate ? new WindowDelegateAttachment(delegate, window_.get()) : nullptr) {}
 
 WindowHolder::~WindowHolder() {
-  window_.get()->cxx = nullptr;
+  window_.cut();
   // The members go in reverse order: the attachment, the closer (close),
   // then the window's reference.
 }
