@@ -48,11 +48,7 @@ using tqSetup::AdminHelperClient;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-void writeScript(const std::string& path, const std::string& body) {
-  writeFile(path, "#!/bin/sh\n" + body);
-  chmod(path.c_str(), 0755);
-}
+using testsupport::writeScript;
 
 using tqSetup::test::Owner;
 using tqSetup::test::RawClient;

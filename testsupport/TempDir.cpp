@@ -1,6 +1,7 @@
 #include "testsupport/TempDir.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +40,12 @@ void writeFile(const std::string& path, const std::string& text) {
   out << text;
   if (!out)
     ADD_FAILURE() << "cannot write " << path;
+}
+
+void writeScript(const std::string& path, const std::string& body) {
+  writeFile(path, "#!/bin/sh\n" + body);
+  if (chmod(path.c_str(), 0755) != 0)
+    ADD_FAILURE() << "cannot make " << path << " executable";
 }
 
 std::string readFile(const std::string& path) {

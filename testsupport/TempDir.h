@@ -25,6 +25,8 @@ private:
 void writeFile(const std::string& path, const std::string& text);
 // The whole content of path, or "" with a test failure when it cannot be read.
 std::string readFile(const std::string& path);
+// Writes a shell script ("#!/bin/sh" and body) to path, executable.
+void writeScript(const std::string& path, const std::string& body);
 // The whole content of path, "" when it cannot be read (no test failure):
 // for logs and records that may not be written yet.
 std::string readFileIfAny(const std::string& path);

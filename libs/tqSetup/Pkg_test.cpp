@@ -41,6 +41,8 @@
 namespace tqSetup {
 namespace {
 
+using testsupport::writeScript;
+
 namespace proto = helperProtocol;
 
 // A temporary directory of this test program's own, removed at its end.
@@ -56,10 +58,6 @@ std::string readAll(const std::string& path) {
 int modeOf(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-void writeScript(const std::string& path, const std::string& body) {
-  std::ofstream(path) << "#!/bin/sh\n" << body;
-  chmod(path.c_str(), 0755);
 }
 
 // The program's temporary directory goes with it.
