@@ -50,6 +50,25 @@ MuCheck* MuCheck::create(MuContainer* parent, const char* id, const char* label,
   return check;
 }
 
+void MuCheck::setState(bool checked) {
+  state = checked ? On : Off;
+  mixedAllowed = false;
+}
+
+void MuCheck::setMixed(bool mixed) {
+  if (mixed) {
+    state = Mixed;
+  } else if (state == Mixed) {
+    state = Off;
+  }
+  mixedAllowed = mixed;
+}
+
+void MuCheck::takeClickedState(State clicked) {
+  state = clicked;
+  if (state != Mixed) mixedAllowed = false;
+}
+
 void MuCheck::setLabel(const char*) {}
 
 const char* MuCheck::getTypeName() const { return "check"; }

@@ -1,6 +1,8 @@
-// mui::MuCheck: a check box or a radio button. The state lives in the
-// back-end. Radio buttons created beside each other share a group that
-// keeps exactly the last changed member checked.
+// mui::MuCheck: a check box or a radio button. The state (off, on or mixed)
+// lives here, so that every back-end answers alike; a back-end shows it and
+// hands a user's click back with takeClickedState. Radio buttons created
+// beside each other share a group that keeps exactly the last changed
+// member checked.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +46,15 @@ public:
   static MuCheck* create(MuContainer* parent, const char* id, const char* label, int style,
                          MuCheck* radioSibling = nullptr, const char* text = nullptr);
 
-  virtual void setState(bool checked) = 0;
-  virtual bool getState() const = 0;
-  virtual void setMixed(bool mixed) = 0;
-  virtual bool isMixed() const = 0;
+  // On or off; ends the mixed state and no longer offers it to clicks.
+  virtual void setState(bool checked);
+  // True only when on: a mixed check answers false.
+  virtual bool getState() const { return state == On; }
+  // true shows the mixed state and offers it to clicks; false turns a
+  // mixed check off and no longer offers it. setState(true);
+  // setMixed(true) leaves getState() false and isMixed() true.
+  virtual void setMixed(bool mixed);
+  virtual bool isMixed() const { return state == Mixed; }
   // Nothing here.
   virtual void setLabel(const char* label);
 
@@ -64,8 +71,21 @@ public:
   uint32_t getCheckStyle() const { return style; }
   Group* getGroup() const { return group; }
 
+  // The shown state: -1 mixed, 0 off, 1 on.
+  enum State : int { Mixed = -1, Off = 0, On = 1 };
+  State getShownState() const { return state; }
+  // Whether a click may still reach the mixed state.
+  bool isMixedAllowed() const { return mixedAllowed; }
+
+protected:
+  // The state a user's click left on screen: stored, and the mixed state is
+  // no longer offered once it is left. Observers are the caller's.
+  void takeClickedState(State clicked);
+
 private:
   uint32_t style;
+  State state = Off;
+  bool mixedAllowed = false;
   Group* group = nullptr;
 };
 

@@ -1,5 +1,6 @@
-// mui::MuEdit: a text field (plain, password or multi-line). The text lives
-// in the back-end; an input filter judges what typing would make of it.
+// mui::MuEdit: a text field (plain, password or multi-line). The text and
+// the selection live in the back-end's field, which every back-end keeps
+// alike; an input filter judges what typing would make of it.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,11 @@ public:
   virtual plat::String getText() const = 0;
   // Nothing here.
   virtual void setPlaceholder(const char* text);
-  // Byte offsets; end -1 means the end of the text.
+  // UTF-8 byte offsets of the text being edited, moved forward onto
+  // character boundaries; start below 0 puts the caret at the end, end -1
+  // is the end. Nothing happens while the edit has no focus.
   virtual void setSelection(int start, int end) = 0;
+  // (0, 0) while the edit has no focus; the focus selects the whole text.
   virtual void getSelection(int& start, int& end) const = 0;
   // filter is not owned; null removes it.
   virtual void setFilter(Filter* filter) = 0;

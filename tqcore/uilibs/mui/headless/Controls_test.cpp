@@ -235,6 +235,7 @@ TEST_F(Controls, EditTypingGoesThroughTheFilter) {
   edit->setText("");
   EXPECT_EQ(headlessType(edit, "0"), 1);
   EXPECT_EQ(headlessType(edit, "5"), 0);
+  edit->setFocus();
   edit->setSelection(0, -1);
   EXPECT_EQ(headlessType(edit, "5"), 1);
   EXPECT_STREQ(edit->getText().str(), "5");
@@ -265,10 +266,11 @@ TEST_F(Controls, PreferredSizes) {
 
   MuChoice* choice = MuChoice::create(box, "ch", "Pick", 0);
   EXPECT_EQ(choice->getPreferredWidth(-1), 32 + 8 + 160);
-  EXPECT_EQ(choice->getDefaultWidth(), 40);
+  EXPECT_EQ(choice->getDefaultWidth(), 32);
+  // Given label widths place the label on screen; the sizes stay.
   choice->setLabelWidths(100, -1);
-  EXPECT_EQ(choice->getPreferredWidth(-1), 260);
-  EXPECT_EQ(choice->getDefaultWidth(), 100);
+  EXPECT_EQ(choice->getPreferredWidth(-1), 32 + 8 + 160);
+  EXPECT_EQ(choice->getDefaultWidth(), 32);
   EXPECT_EQ(choice->getPreferredHeight(-1), 24);
 
   MuEdit* edit = MuEdit::create(box, "e", "Name", MuEdit::Text, 0);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tqcore/base/plat/DString.h"
+#include "tqcore/base/plat/Utf8.h"
 #include "tqcore/base/rdr/KeyValueLines.h"
 #include "tqcore/base/rfb/PixelBuffer.h"
 #include "tqcore/uilibs/mui/Mui.h"
@@ -103,31 +104,19 @@ MuCheckHeadless::MuCheckHeadless(MuContainer* parent, const char* id, const char
   setCommon(std::unique_ptr<MuCommon>(new MuCommonHeadless(this)));
 }
 
-void MuCheckHeadless::setState(bool checked) {
-  this->checked = checked;
-  mixed = false;
-}
-
 int MuCheckHeadless::getPreferredWidth(int) const {
   return 16 + Mui::metrics().labelGap + textWidth(*this, getLabel());
 }
 
 int MuCheckHeadless::getPreferredHeight(int) const { return std::max(16, oneLine(*this)); }
 
-void HeadlessLabelColumn::setWidths(int labelWidth, int controlWidth) {
-  givenLabelWidth = labelWidth;
-  givenControlWidth = controlWidth;
+int headlessLabelWidth(const MuElement& element) {
+  return textWidth(element, element.getLabel());
 }
 
-int HeadlessLabelColumn::labelColumn(const MuElement& element) const {
-  if (givenLabelWidth >= 0) return givenLabelWidth;
-  const char* label = element.getLabel();
-  if (!label || !*label) return 0;
-  return textWidth(element, label) + Mui::metrics().labelGap;
-}
-
-int HeadlessLabelColumn::controlWidth(int defaultWidth) const {
-  return givenControlWidth > 0 ? givenControlWidth : defaultWidth;
+int headlessLabelColumn(const MuElement& element) {
+  int width = headlessLabelWidth(element);
+  return width ? width + Mui::metrics().labelGap : 0;
 }
 
 MuChoiceHeadless::MuChoiceHeadless(MuContainer* parent, const char* id, const char* label,
@@ -137,63 +126,85 @@ MuChoiceHeadless::MuChoiceHeadless(MuContainer* parent, const char* id, const ch
 }
 
 void MuChoiceHeadless::setSelection(int itemId) {
-  auto i = std::find_if(items.begin(), items.end(),
-                        [itemId](const auto& item) { return item.first == itemId; });
-  if (i == items.end()) {
-    selected = -1;
-    text.clear();
+  auto found = idToIndex.find(itemId);
+  if (found == idToIndex.end()) {
+    selectedIndex = -1;
+    if (isComboBox()) comboText.clear();
     return;
   }
-  selected = itemId;
-  text = i->second;
+  selectedIndex = found->second;
+  if (isComboBox()) comboText = titles[size_t(selectedIndex)];
+}
+
+int MuChoiceHeadless::getSelection() const {
+  if (selectedIndex < 0) return -1;
+  for (const auto& entry : idToIndex) {
+    if (entry.second == selectedIndex) return entry.first;
+  }
+  return -1;
+}
+
+void MuChoiceHeadless::setText(const char* text) {
+  std::string value = text ? text : "";
+  if (isComboBox()) {
+    comboText = value;
+    return;
+  }
+  auto found = std::find(titles.begin(), titles.end(), value);
+  if (found != titles.end()) selectedIndex = int(found - titles.begin());
+}
+
+plat::String MuChoiceHeadless::getText() const {
+  if (isComboBox()) return plat::String(comboText.c_str());
+  return plat::String(selectedIndex < 0 ? "" : titles[size_t(selectedIndex)].c_str());
 }
 
 void MuChoiceHeadless::addItem(int itemId, const char* itemText) {
-  auto i = std::find_if(items.begin(), items.end(),
-                        [itemId](const auto& item) { return item.first == itemId; });
-  if (i != items.end()) {
-    i->second = itemText ? itemText : "";
-    return;
-  }
-  items.emplace_back(itemId, itemText ? itemText : "");
+  removeItem(itemId);
+  titles.push_back(itemText ? itemText : "");
+  idToIndex[itemId] = int(titles.size()) - 1;
 }
 
 void MuChoiceHeadless::removeItem(int itemId) {
-  items.erase(std::remove_if(items.begin(), items.end(),
-                             [itemId](const auto& item) { return item.first == itemId; }),
-              items.end());
-  if (selected == itemId) {
-    selected = -1;
-    text.clear();
+  auto found = idToIndex.find(itemId);
+  if (found == idToIndex.end()) return;
+  int index = found->second;
+  idToIndex.erase(found);
+  titles.erase(titles.begin() + index);
+  if (selectedIndex == index)
+    selectedIndex = -1;
+  else if (selectedIndex > index)
+    selectedIndex--;
+  for (auto& entry : idToIndex) {
+    if (entry.second > index) entry.second--;
   }
 }
 
 void MuChoiceHeadless::removeAllItems() {
-  items.clear();
-  selected = -1;
-  text.clear();
+  titles.clear();
+  idToIndex.clear();
+  selectedIndex = -1;
 }
 
 plat::String MuChoiceHeadless::getItemsText() const {
+  std::map<int, int> idAt;
+  for (const auto& entry : idToIndex) idAt[entry.second] = entry.first;
   plat::DString lines;
-  for (const auto& item : items) {
-    lines.appendf("%d:%s\n", item.first, plat::escapeLineBreaks(item.second.c_str()).str());
+  for (size_t i = 0; i < titles.size(); i++) {
+    auto found = idAt.find(int(i));
+    lines.appendf("%d:%s\n", found == idAt.end() ? -1 : found->second,
+                  plat::escapeLineBreaks(titles[i].c_str()).str());
   }
   return plat::String(lines.str());
 }
 
 int MuChoiceHeadless::getPreferredWidth(int) const {
-  return column.labelColumn(*this) + column.controlWidth(160);
+  return headlessLabelColumn(*this) + 160;
 }
 
 int MuChoiceHeadless::getPreferredHeight(int) const { return 24; }
 
-void MuChoiceHeadless::setLabelWidths(int labelWidth, int controlWidth) {
-  column.setWidths(labelWidth, controlWidth);
-  if (getParent()) getParent()->layoutChanged();
-}
-
-int MuChoiceHeadless::getDefaultWidth() const { return column.labelColumn(*this); }
+int MuChoiceHeadless::getDefaultWidth() const { return headlessLabelWidth(*this); }
 
 MuEditHeadless::MuEditHeadless(MuContainer* parent, const char* id, const char* label, int style,
                                uint32_t flags)
@@ -208,21 +219,34 @@ void MuEditHeadless::setText(const char* newText) {
   selectionStart = selectionEnd = int(text.size());
 }
 
+void MuEditHeadless::setFocus() {
+  MuEdit::setFocus();
+  if (!hasFocus()) return;
+  selectionStart = 0;
+  selectionEnd = int(text.size());
+}
+
 void MuEditHeadless::setSelection(int start, int end) {
-  int length = int(text.size());
-  if (end < 0 || end > length) end = length;
-  start = std::max(0, std::min(start, end));
+  if (!hasFocus()) return;
+  if (start < 0) {
+    selectionStart = selectionEnd = int(text.size());
+    return;
+  }
+  int length = end < 0 ? -1 : std::max(end - start, 0);
+  plat::utf8AlignRange(text.c_str(), start, length);
   selectionStart = start;
-  selectionEnd = end;
+  selectionEnd = start + length;
 }
 
 void MuEditHeadless::getSelection(int& start, int& end) const {
+  start = end = 0;
+  if (!hasFocus()) return;
   start = selectionStart;
   end = selectionEnd;
 }
 
 int MuEditHeadless::getPreferredWidth(int) const {
-  return column.labelColumn(*this) + column.controlWidth(200);
+  return headlessLabelColumn(*this) + 200;
 }
 
 int MuEditHeadless::getPreferredHeight(int) const {
@@ -230,12 +254,7 @@ int MuEditHeadless::getPreferredHeight(int) const {
   return 24;
 }
 
-void MuEditHeadless::setLabelWidths(int labelWidth, int controlWidth) {
-  column.setWidths(labelWidth, controlWidth);
-  if (getParent()) getParent()->layoutChanged();
-}
-
-int MuEditHeadless::getDefaultWidth() const { return column.labelColumn(*this); }
+int MuEditHeadless::getDefaultWidth() const { return headlessLabelWidth(*this); }
 
 bool MuEditHeadless::type(const std::string& character) {
   std::string proposed = text.substr(0, size_t(selectionStart)) + character +

@@ -6,11 +6,12 @@
 // - a check prefers 16 + labelGap + text by max(16, one line);
 // - a choice prefers its label column + 160 by 24, an edit its label column
 //   + 200 by 24 (multi-line: 4 lines + 8). The label column is the label's
-//   width plus labelGap, or the width given by setLabelWidths;
+//   width plus labelGap, whatever setLabelWidths gave;
 // - a frame prefers its child's size plus margins and, titled with a label,
 //   one line above the child.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,63 +56,59 @@ public:
   MuCheckHeadless(MuContainer* parent, const char* id, const char* label, int style,
                   MuCheck* radioSibling);
 
-  // Setting the state ends the mixed state, as on screen.
-  void setState(bool checked) override;
-  bool getState() const override { return checked; }
-  void setMixed(bool mixed) override { this->mixed = mixed; }
-  bool isMixed() const override { return mixed; }
+  // The state is the model's; nothing here shows it.
   void setLabel(const char* label) override { replaceLabel(label); }
   int getPreferredWidth(int height) const override;
   int getPreferredHeight(int width) const override;
-
-private:
-  bool checked = false;
-  bool mixed = false;
 };
 
-// The label column shared by choices and edits.
-class HeadlessLabelColumn {
-public:
-  void setWidths(int labelWidth, int controlWidth);
-  // The given label width, else the label's text width plus labelGap (0
-  // without a label).
-  int labelColumn(const MuElement& element) const;
-  // The given control width, else defaultWidth.
-  int controlWidth(int defaultWidth) const;
+// The label column of choices, edits and superboxes, as a labelled control
+// measures it. The widths given by setLabelWidths place a label on screen
+// only; they change neither the preferred nor the default width, so these
+// elements keep the element's setLabelWidths, which does nothing.
+// The label text's width, 0 without a label: the default width.
+int headlessLabelWidth(const MuElement& element);
+// headlessLabelWidth plus labelGap, 0 without a label.
+int headlessLabelColumn(const MuElement& element);
 
-private:
-  int givenLabelWidth = -1;
-  int givenControlWidth = -1;
-};
-
+// Keeps its items as a pop-up list or a combo box keeps them: titles in
+// order, each id mapped to its item's index, one selected index.
 class MuChoiceHeadless : public MuChoice {
 public:
+  // Flags: 1 an editable text, 2 completion; 1 or 4 make a combo box,
+  // whose text is free, else a pop-up list, whose text is its selected
+  // item's title.
   MuChoiceHeadless(MuContainer* parent, const char* id, const char* label, uint32_t flags);
 
-  // An id without an item selects nothing (-1) and clears the text.
+  // An id without an item selects nothing; a combo box's text empties.
   void setSelection(int itemId) override;
-  int getSelection() const override { return selected; }
-  int getItemCount() const override { return int(items.size()); }
-  void setText(const char* text) override { this->text = text ? text : ""; }
-  plat::String getText() const override { return plat::String(text.c_str()); }
+  int getSelection() const override;
+  int getItemCount() const override { return int(idToIndex.size()); }
+  // A combo box's text; a pop-up selects the first item of that title, if
+  // any, and keeps its selection otherwise.
+  void setText(const char* text) override;
+  plat::String getText() const override;
+  // Appends an item; an id already used loses its earlier item first.
   void addItem(int itemId, const char* text) override;
+  // The items after it move up one index; a removed selection selects
+  // nothing.
   void removeItem(int itemId) override;
   void removeAllItems() override;
   // One line "%d:%s\n" per item in order, the text's line breaks escaped.
   plat::String getItemsText() const override;
   int getPreferredWidth(int height) const override;
   int getPreferredHeight(int width) const override;
-  void setLabelWidths(int labelWidth, int controlWidth) override;
   int getDefaultWidth() const override;
 
   uint32_t getChoiceFlags() const { return flags; }
+  bool isComboBox() const { return (flags & 5) != 0; }
 
 private:
-  std::vector<std::pair<int, std::string>> items;
-  int selected = -1;
-  std::string text;
+  std::vector<std::string> titles;  // in the list's order
+  std::map<int, int> idToIndex;
+  int selectedIndex = -1;
+  std::string comboText;
   uint32_t flags;
-  HeadlessLabelColumn column;
 };
 
 class MuEditHeadless : public MuEdit {
@@ -120,17 +117,22 @@ public:
   MuEditHeadless(MuContainer* parent, const char* id, const char* label, int style,
                  uint32_t flags);
 
-  // Stores text as given and selects nothing (the caret at the end).
+  // Stores text as given, the caret at its end.
   void setText(const char* text) override;
   plat::String getText() const override { return plat::String(text.c_str()); }
   void setPlaceholder(const char* text) override { placeholder = text ? text : ""; }
-  // Clamped to the text; end -1 is the end.
+  // Takes the focus and selects the whole text, as a field does when its
+  // editing starts.
+  void setFocus() override;
+  // As a field being edited takes it: UTF-8 byte offsets moved forward onto
+  // character boundaries, start below 0 the caret at the end, end -1 the
+  // end. Nothing happens while the edit has no focus.
   void setSelection(int start, int end) override;
+  // (0, 0) while the edit has no focus.
   void getSelection(int& start, int& end) const override;
   void setFilter(Filter* filter) override { this->filter = filter; }
   int getPreferredWidth(int height) const override;
   int getPreferredHeight(int width) const override;
-  void setLabelWidths(int labelWidth, int controlWidth) override;
   int getDefaultWidth() const override;
 
   // Types one character (UTF-8) as a user would: it replaces the selection
@@ -146,7 +148,6 @@ private:
   int selectionStart = 0;
   int selectionEnd = 0;
   Filter* filter = nullptr;
-  HeadlessLabelColumn column;
 };
 
 class MuFrameHeadless : public MuFrame {

@@ -154,17 +154,12 @@ MuSuperboxHeadless::MuSuperboxHeadless(MuContainer* parent, const char* id, cons
 Rect MuSuperboxHeadless::getBoxRect() const { return Rect{0, 0, getSize().width, 24}; }
 
 int MuSuperboxHeadless::getPreferredWidth(int) const {
-  return column.labelColumn(*this) + column.controlWidth(200);
+  return headlessLabelColumn(*this) + 200;
 }
 
 int MuSuperboxHeadless::getPreferredHeight(int) const { return 24; }
 
-void MuSuperboxHeadless::setLabelWidths(int labelWidth, int controlWidth) {
-  column.setWidths(labelWidth, controlWidth);
-  if (getParent()) getParent()->layoutChanged();
-}
-
-int MuSuperboxHeadless::getDefaultWidth() const { return column.labelColumn(*this); }
+int MuSuperboxHeadless::getDefaultWidth() const { return headlessLabelWidth(*this); }
 
 void installHeadlessDisplayCreators() {
   muImageFactory = &createImage;

@@ -75,7 +75,6 @@ public:
   Rect getBoxRect() const override;
   int getPreferredWidth(int height) const override;
   int getPreferredHeight(int width) const override;
-  void setLabelWidths(int labelWidth, int controlWidth) override;
   int getDefaultWidth() const override;
 
   const std::string& getPlaceholder() const { return placeholder; }
@@ -83,7 +82,6 @@ public:
 private:
   std::string text;
   std::string placeholder;
-  HeadlessLabelColumn column;
 };
 
 // Fills the hooks of the types above and of the auto-hider, and their dump

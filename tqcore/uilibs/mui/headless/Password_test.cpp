@@ -46,6 +46,7 @@ TEST_F(Password, RevealAndHideKeepTheTextAndTheSelection) {
   EXPECT_FALSE(clear->isShown());
   EXPECT_EQ(imageOf(password.getEyeButton()), "eyeClosed");
   EXPECT_EQ(headlessType(hidden, "s3cret"), 6);
+  hidden->setFocus();
   hidden->setSelection(1, 4);
 
   ASSERT_EQ(password.getEyeButton()->performCommand("click", nullptr), 1);

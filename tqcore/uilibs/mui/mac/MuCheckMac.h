@@ -43,12 +43,9 @@ public:
   static MuCheck* create(MuContainer* parent, const char* id, const char* label, int style,
                          MuCheck* radioSibling, const char* imageName);
 
-  // Ends the mixed state.
+  // The model's, then the button shows the state.
   void setState(bool checked) override;
-  bool getState() const override;
-  // Mixed allows and shows the mixed state; not mixed turns a mixed check off.
   void setMixed(bool mixed) override;
-  bool isMixed() const override;
   // The title is the label without its '&' marker, whose character becomes
   // the key equivalent.
   void setLabel(const char* label) override;
@@ -56,7 +53,8 @@ public:
   int getPreferredWidth(int height) const override;
   int getPreferredHeight(int width) const override;
 
-  // A click: the mixed state is no longer offered, observers hear code 0.
+  // A click: the model takes the button's new state (the mixed state is no
+  // longer offered once left), observers hear code 0.
   void action(id sender) override;
   void doubleClick(id) override {}
 
@@ -64,6 +62,9 @@ public:
 
 private:
   bool isRadio() const { return getCheckStyle() == Radio; }
+  // The button takes the model's state, whether it offers the mixed state
+  // and the state's image.
+  void showState();
   // Shows the image of the current state when there is one.
   void showStateImage();
   NSSize indicatorSize() const;

@@ -109,27 +109,24 @@ MuCheck* MuCheckMac::create(MuContainer* parent, const char* id, const char* lab
 }
 
 void MuCheckMac::setState(bool checked) {
-  [button_.get() setAllowsMixedState:NO];
-  [button_.get() setState:checked ? NSOnState : NSOffState];
-  showStateImage();
+  MuCheck::setState(checked);
+  showState();
 }
-
-bool MuCheckMac::getState() const { return [button_.get() state] == NSOnState; }
 
 void MuCheckMac::setMixed(bool mixed) {
-  MuCheckMacOC* b = button_.get();
-  if (mixed) {
-    [b setAllowsMixedState:YES];
-    [b setState:NSMixedState];
-  } else {
-    if ([b state] == NSMixedState)
-      [b setState:NSOffState];
-    [b setAllowsMixedState:NO];
-  }
-  showStateImage();
+  MuCheck::setMixed(mixed);
+  showState();
 }
 
-bool MuCheckMac::isMixed() const { return [button_.get() state] == NSMixedState; }
+void MuCheckMac::showState() {
+  MuCheckMacOC* b = button_.get();
+  [b setAllowsMixedState:isMixedAllowed() ? YES : NO];
+  NSInteger shown = getShownState() == Mixed ? NSMixedState
+                    : getShownState() == On  ? NSOnState
+                                             : NSOffState;
+  [b setState:shown];
+  showStateImage();
+}
 
 void MuCheckMac::setLabel(const char* label) {
   replaceLabel(label);
@@ -149,10 +146,9 @@ void MuCheckMac::applyStyle() {
 }
 
 void MuCheckMac::action(id) {
-  MuCheckMacOC* b = button_.get();
-  if ([b allowsMixedState] && [b state] != NSMixedState)
-    [b setAllowsMixedState:NO];
-  showStateImage();
+  NSInteger clicked = [button_.get() state];
+  takeClickedState(clicked < 0 ? Mixed : clicked == 0 ? Off : On);
+  showState();
   notifyObservers(this, NotifyChanged);
 }
 
