@@ -17,9 +17,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "tqcore/base/io/FdSelectManager.h"
-#include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/io/SocketUtil.h"
-#include "tqcore/libs/muimisc/ProgressBar.h"
+#include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/uilibs/mui/MuButtonBar.h"
 #include "tqcore/uilibs/mui/MuCheck.h"
 #include "tqcore/uilibs/mui/MuChoice.h"
@@ -32,6 +31,7 @@
 #include "tqcore/uilibs/mui/MuSplitter.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
 #include "tqcore/uilibs/mui/headless/MuiHeadless.h"
+#include "tqcore/uilibs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/ui/Menu.h"
 #include "tqcore/uilibs/ui/MenuBar.h"
 

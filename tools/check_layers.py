@@ -51,10 +51,10 @@ LAYERS = [
     "tqcore/uilibs/ui",
     "tqcore/uilibs/ui/mac",
     "tqcore/uilibs/mui",
-    "tqcore/libs/muimisc",
+    "tqcore/uilibs/muimisc",
     "tqcore/uilibs/mui/headless",
     "tqcore/uilibs/mui/mac",
-    "tqcore/libs/muimisc/mac",
+    "tqcore/uilibs/muimisc/mac",
     "tqcore/uilibs/uiapp",
     "libs/tqSetup",
     "app",
@@ -64,7 +64,7 @@ BACKENDS = [
     "tqcore/uilibs/ui/mac",
     "tqcore/uilibs/mui/headless",
     "tqcore/uilibs/mui/mac",
-    "tqcore/libs/muimisc/mac",
+    "tqcore/uilibs/muimisc/mac",
     "tqcore/uilibs/uiapp",
 ]
 BACKEND_FREE = ["libs/tqSetup"]

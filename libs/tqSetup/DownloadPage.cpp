@@ -4,9 +4,9 @@
 #include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
-#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/muimisc/ProgressBar.h"
 
 namespace tqSetup {
 

@@ -3,10 +3,10 @@
 #include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
-#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/muimisc/ProgressBar.h"
 
 namespace tqSetup {
 

@@ -2,11 +2,11 @@
 
 #include "libs/tqSetup/PageParts.h"
 #include "tqcore/base/3rdparty/xml/Markup.h"
-#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuFrame.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/Mui.h"
+#include "tqcore/uilibs/muimisc/ProgressBar.h"
 
 namespace tqSetup {
 

@@ -15,7 +15,6 @@
 #include "tqcore/base/tqutil/FileConfigValues.h"
 #include "tqcore/base/tqutil/Passphrase.h"
 #include "tqcore/base/tqutil/StorePath.h"
-#include "tqcore/libs/muimisc/ClearTextPassword.h"
 #include "tqcore/libs/svr/AuthMethods.h"
 #include "tqcore/libs/svr/PloxaAuthUtil.h"
 #include "tqcore/uilibs/mui/InfoFrame.h"
@@ -28,6 +27,7 @@
 #include "tqcore/uilibs/mui/MuMessageBox.h"
 #include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/Mui.h"
+#include "tqcore/uilibs/muimisc/ClearTextPassword.h"
 
 namespace tqSetup {
 

@@ -12,11 +12,11 @@
 
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
-#include "tqcore/libs/muimisc/mac/ProgressBarMac.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/mui/headless/UiApp.h"
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
+#include "tqcore/uilibs/muimisc/mac/ProgressBarMac.h"
 #include "tqcore/uilibs/ui/mac/AppLoopMac.h"
 #include "tqcore/uilibs/ui/mac/MsgBox.h"
 #include "tqcore/uilibs/ui/mac/Screens.h"

@@ -16,8 +16,8 @@
 #include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
 #include "tqcore/base/plat/Exception.h"
-#include "tqcore/libs/muimisc/mac/ProgressBarMac.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
+#include "tqcore/uilibs/muimisc/mac/ProgressBarMac.h"
 #include "tqcore/uilibs/uiapp/UiBackend.h"
 
 namespace {

@@ -4,19 +4,19 @@
 #include <string>
 
 #include "tqcore/base/plat/String.h"
-#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
-#include "tqcore/uilibs/ui/UiStrings.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDisplay.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
-#include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
 #include "tqcore/uilibs/mui/headless/MenuHeadless.h"
+#include "tqcore/uilibs/mui/headless/MuCommonHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuPagerHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuScrollHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuSliderHeadless.h"
 #include "tqcore/uilibs/mui/headless/MuiHeadless.h"
+#include "tqcore/uilibs/muimisc/ProgressBar.h"
+#include "tqcore/uilibs/ui/UiStrings.h"
 
 namespace mui {
 

@@ -5,10 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/loc/LocaleSetter.h"
-#include "tqcore/libs/muimisc/ClearTextPassword.h"
-#include "tqcore/libs/muimisc/MuimiscStrings.h"
+#include "tqcore/base/loc/Localize.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuEdit.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
@@ -16,6 +14,8 @@
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
+#include "tqcore/uilibs/muimisc/ClearTextPassword.h"
+#include "tqcore/uilibs/muimisc/MuimiscStrings.h"
 
 namespace mui {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "tqcore/libs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/mui/headless/HeadlessDump.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
+#include "tqcore/uilibs/muimisc/ProgressBar.h"
 
 namespace mui {
 namespace {

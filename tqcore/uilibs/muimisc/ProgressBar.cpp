@@ -1,4 +1,4 @@
-#include "tqcore/libs/muimisc/ProgressBar.h"
+#include "tqcore/uilibs/muimisc/ProgressBar.h"
 
 #include "tqcore/uilibs/mui/MuContainer.h"
 #include "tqcore/uilibs/mui/MuFactory.h"

@@ -1,4 +1,4 @@
-#include "tqcore/libs/muimisc/mac/ProgressBarMac.h"
+#include "tqcore/uilibs/muimisc/mac/ProgressBarMac.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 // The "muimisc" message catalogue: German, Spanish, French, English and
 // Portuguese texts. "%S" is the string directive of loc::formatArgs.
-#include "tqcore/libs/muimisc/MuimiscStrings.h"
+#include "tqcore/uilibs/muimisc/MuimiscStrings.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
-#include "tqcore/libs/muimisc/ClearTextPassword.h"
+#include "tqcore/uilibs/muimisc/ClearTextPassword.h"
 
 #include "tqcore/base/loc/Localize.h"
-#include "tqcore/libs/muimisc/MuimiscStrings.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuEdit.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/muimisc/MuimiscStrings.h"
 
 namespace muimisc {
 

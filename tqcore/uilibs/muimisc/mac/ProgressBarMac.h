@@ -6,7 +6,7 @@
 // Objective-C++ only; main thread.
 #pragma once
 
-#include "tqcore/libs/muimisc/ProgressBar.h"
+#include "tqcore/uilibs/muimisc/ProgressBar.h"
 #include "tqcore/uilibs/ui/mac/CustomView.h"
 #include "tqcore/uilibs/ui/mac/ViewNotify.h"
 
