@@ -317,6 +317,14 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
     argv.push_back(std::to_string(n));
     return argv;
   };
+  // One fresh round first, not counted: after the machine has been idle a
+  // few seconds, the kernel's first huge-page fault costs 50-250 ms of its
+  // own, whichever path takes it; every case starts from the same state.
+  if (rounds > 1) {
+    std::string discarded;
+    unlink(c.file.c_str());
+    runProcess(clientCommand(1), &discarded, c.core);
+  }
   for (int i = 0; i < rounds; i++) {
     std::string output;
     // Each side creates the file anew, as the setup assistant does; the

@@ -13,7 +13,8 @@
 // through a relay paced at 125 MB/s (1 Gbit/s), in a process of its own.
 // The server, the relay and the downloading process (client or curl) each
 // run on a core of their own. The first two cases run ten fresh rounds
-// each, and the slowest and fastest download of each (request to body in
+// each (after one that is not counted: the kernel's first huge-page fault
+// after an idle moment costs it alone), and the slowest and fastest download of each (request to body in
 // memory) are printed with the process's memory in huge pages after them:
 // whether, and how dearly, a body gets huge pages is decided afresh in
 // every process, and a slow round shows there, not in the median. Then the
