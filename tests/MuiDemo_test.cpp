@@ -56,11 +56,14 @@ public:
     path = "/tmp/.ploxa-" + std::to_string(geteuid()) + "/muidemo.MuiComms." +
            std::to_string(pid);
   }
+  // A demo still running is killed, and its socket file, which it cannot
+  // remove then, goes with it.
   ~DemoProcess() {
     if (pid > 0) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    unlink(path.c_str());
   }
 
   // Waits until the log holds text (up to 20 s).

@@ -75,6 +75,11 @@ TEST(ResolveSymlinks, ResolvesLinksInsideThePathPhysically) {
 
   EXPECT_EQ(ENOTDIR, errorOf(d + "/a/c/x"));
   EXPECT_EQ(ENOENT, errorOf(d + "/missing/x"));
+}
+
+// Apart from the test above: a death test runs its test again in a child,
+// which would leave a temporary folder of its own behind.
+TEST(ResolveSymlinks, ARelativePathIsAFatalAssertion) {
   EXPECT_DEATH(plat::resolveSymlinks("relative"), "path\\[0\\] == '/'");
 }
 
