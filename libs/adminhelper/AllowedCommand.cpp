@@ -19,6 +19,7 @@
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/File.h"
 #include "tqcore/base/plat/Path.h"
 #include "tqcore/base/plat/Select.h"
 #include "tqcore/base/plat/UniqueFd.h"
@@ -58,22 +59,6 @@ Shape matchShape(const std::vector<std::string>& args) {
   throw plat::Exception("Command not allowed");
 }
 
-void copyAll(int from, int to, const std::string& path) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(from, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw plat::SystemExceptionFmt("read(%s)", errno, path.c_str());
-    if (n == 0) return;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(to, buffer + done, size_t(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) throw plat::SystemExceptionFmt("write(%s)", errno, path.c_str());
-      done += w;
-    }
-  }
-}
-
 // Not blocking: a FIFO put in the file's place must not hold the helper.
 const int OpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
 // How long the child that opens a file as the requester may take.
@@ -86,6 +71,33 @@ const int OpenAsUserMs = 10000;
 // The child's part: takes on user (and only its group), opens path and
 // sends the descriptor, or the errno alone, over to. Only system calls: the
 // parent may have threads.
+// The message of the hand-over: an int of data (the errno, 0 with a
+// descriptor) and room for one descriptor.
+struct FdMessage {
+  explicit FdMessage(int* data) {
+    memset(&msg, 0, sizeof msg);
+    memset(&control, 0, sizeof control);
+    iov.iov_base = data;
+    iov.iov_len = sizeof *data;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control.buffer;
+    msg.msg_controllen = sizeof control.buffer;
+  }
+  FdMessage(const FdMessage&) = delete;
+  FdMessage& operator=(const FdMessage&) = delete;
+
+  struct msghdr msg;
+  struct iovec iov;
+  union {
+    char buffer[CMSG_SPACE(sizeof(int))];
+    struct cmsghdr align;
+  } control;
+};
+
+// The child's part: takes on user (and only its group), opens path and
+// sends the descriptor, or the errno alone, over to. Only system calls: the
+// parent may have threads.
 [[noreturn]] void openInChild(int to, const char* path, const os::PeerCred& user) {
   int error = 0;
   int fd = -1;
@@ -93,50 +105,32 @@ const int OpenAsUserMs = 10000;
     error = errno;
   else if ((fd = open(path, OpenFlags | O_CLOEXEC)) < 0)
     error = errno;
-  struct msghdr msg;
-  memset(&msg, 0, sizeof msg);
-  struct iovec iov = {&error, sizeof error};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  union {
-    char buffer[CMSG_SPACE(sizeof(int))];
-    struct cmsghdr align;
-  } control;
-  memset(&control, 0, sizeof control);
+  FdMessage message(&error);
   if (fd >= 0) {
-    msg.msg_control = control.buffer;
-    msg.msg_controllen = sizeof control.buffer;
-    struct cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+    struct cmsghdr* cmsg = CMSG_FIRSTHDR(&message.msg);
     cmsg->cmsg_level = SOL_SOCKET;
     cmsg->cmsg_type = SCM_RIGHTS;
     cmsg->cmsg_len = CMSG_LEN(sizeof(int));
     memcpy(CMSG_DATA(cmsg), &fd, sizeof fd);
+  } else {
+    message.msg.msg_control = nullptr;
+    message.msg.msg_controllen = 0;
   }
-  _exit(sendmsg(to, &msg, 0) == ssize_t(sizeof error) ? 0 : 1);
+  _exit(sendmsg(to, &message.msg, 0) == ssize_t(sizeof error) ? 0 : 1);
 }
 
 // The descriptor (or errno) the child sent; EIO when none came in time.
 plat::UniqueFd receiveOpened(int from, int* error) {
   *error = EIO;
   if (!io::waitFd(from, OpenAsUserMs, true, false)) return plat::UniqueFd();
-  struct msghdr msg;
-  memset(&msg, 0, sizeof msg);
   int sent = EIO;
-  struct iovec iov = {&sent, sizeof sent};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  union {
-    char buffer[CMSG_SPACE(sizeof(int))];
-    struct cmsghdr align;
-  } control;
-  msg.msg_control = control.buffer;
-  msg.msg_controllen = sizeof control.buffer;
+  FdMessage message(&sent);
   ssize_t n;
   do {
-    n = recvmsg(from, &msg, 0);
+    n = recvmsg(from, &message.msg, 0);
   } while (n < 0 && errno == EINTR);
   plat::UniqueFd fd;
-  struct cmsghdr* cmsg = n > 0 ? CMSG_FIRSTHDR(&msg) : nullptr;
+  struct cmsghdr* cmsg = n > 0 ? CMSG_FIRSTHDR(&message.msg) : nullptr;
   if (cmsg && cmsg->cmsg_level == SOL_SOCKET && cmsg->cmsg_type == SCM_RIGHTS &&
       cmsg->cmsg_len == CMSG_LEN(sizeof(int))) {
     int received;
@@ -212,7 +206,7 @@ int AllowedCommand::stageFile(size_t index) {
   std::string copyPath = plat::pathJoin(dir_.c_str(), plat::pathBaseName(path.c_str()).str()).str();
   plat::UniqueFd to(open(copyPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!to) throw plat::SystemExceptionFmt("open(%s)", errno, copyPath.c_str());
-  copyAll(from.get(), to.get(), path);
+  plat::fileCopyFd(from.get(), to.get(), path.c_str());
   args_[index] = copyPath;
   return to.release();
 }

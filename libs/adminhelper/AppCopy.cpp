@@ -16,6 +16,7 @@
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/File.h"
 #include "tqcore/base/plat/Path.h"
 #include "tqcore/base/plat/StrUtil.h"
 #include "tqcore/base/plat/UniqueFd.h"
@@ -72,22 +73,6 @@ mode_t safeMode(mode_t mode) {
   return mode & 07777 & ~mode_t(S_ISUID | S_ISGID | S_IWGRP | S_IWOTH);
 }
 
-void copyBytes(int from, int to, const char* name) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw plat::SystemExceptionFmt("read(%s)", errno, name);
-    if (n == 0) return;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(to, buffer + done, size_t(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) throw plat::SystemExceptionFmt("write(%s)", errno, name);
-      done += w;
-    }
-  }
-}
-
 // The modes and times of the copy, set through its descriptor.
 void finishCopy(int to, const struct stat& st, const char* name) {
   if (fchmod(to, safeMode(st.st_mode)) != 0) throw plat::SystemExceptionFmt("chmod(%s)", errno, name);
@@ -127,7 +112,7 @@ void copyEntry(int from, int to, const char* name) {
     throw plat::ExceptionFmt("Not a plain file, folder or link: %s", name);
   plat::UniqueFd copy(openat(to, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!copy) throw plat::SystemExceptionFmt("create(%s)", errno, name);
-  copyBytes(source.get(), copy.get(), name);
+  plat::fileCopyFd(source.get(), copy.get(), name);
   finishCopy(copy.get(), st, name);
 }
 

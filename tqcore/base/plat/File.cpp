@@ -226,6 +226,22 @@ MBuf<unsigned char> fileReadAll(FilePtr& file, int maxSize) {
   return buffer;
 }
 
+void fileCopyFd(int from, int to, const char* name) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw SystemExceptionFmt("read(%s)", errno, name);
+    if (n == 0) return;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) throw SystemExceptionFmt("write(%s)", errno, name);
+      done += w;
+    }
+  }
+}
+
 void throwIfNegative(int64_t result, const char* fmt, ...) {
   if (result >= 0) return;
   int err = errno;

@@ -109,6 +109,11 @@ void fileUnlock(FILE* stream);
 // the partly filled buffer wiped first.
 MBuf<unsigned char> fileReadAll(FilePtr& file, int maxSize);
 
+// Copies everything that can be read from the descriptor from to the
+// descriptor to, retrying after EINTR and short writes; a failure throws
+// plat::SystemException "read(<name>)" or "write(<name>)".
+void fileCopyFd(int from, int to, const char* name);
+
 // When result is negative, throws plat::SystemException with the formatted
 // text and the current errno.
 void throwIfNegative(int64_t result, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -4,21 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tqcore/base/loc/Catalogue.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 
 namespace {
 
-struct MenuText {
-  const char* key;
-  const char* de;
-  const char* es;
-  const char* fr;
-  const char* en;
-  const char* pt;
-};
-
-const MenuText kMenuTexts[] = {
+const loc::CatalogueEntry kMenuTexts[] = {
     {"ui_appmenubar_appmenu_about", "Über %S", "Acerca de %S", "À propos de %S", "About %S",
      "Sobre o %S"},
     {"ui_appmenubar_appmenu_hide", "%S ausblenden", "Ocultar %S", "Masquer %S", "Hide %S",
@@ -46,14 +38,15 @@ const MenuText kMenuTexts[] = {
 
 TEST(UiStrings, ApplicationMenuTextsInEveryLanguage) {
   ui::addBuiltInUiStrings();
+  using Entry = loc::CatalogueEntry;
   struct Language {
     const char* name;
-    const char* MenuText::*text;
-  } languages[] = {{"de", &MenuText::de}, {"es", &MenuText::es}, {"fr", &MenuText::fr},
-                   {"en", &MenuText::en}, {"pt", &MenuText::pt}};
+    const char* Entry::*text;
+  } languages[] = {{"de", &Entry::de}, {"es", &Entry::es}, {"fr", &Entry::fr}, {"en", &Entry::en},
+                   {"pt", &Entry::pt}};
   for (const Language& language : languages) {
     loc::LocaleSetter setter(language.name);
-    for (const MenuText& row : kMenuTexts)
+    for (const Entry& row : kMenuTexts)
       EXPECT_STREQ(row.*language.text, LOC_TR_RAW(row.key)) << language.name << " " << row.key;
   }
 }
