@@ -142,26 +142,43 @@ inline double ownHugePagesMiB() {
   return kib < 0 ? -1 : kib / 1024;
 }
 
+// Set in the environment of a process that is to stop itself before each
+// download (stopBeforeDownload).
+const char* const StopVariable = "BENCH_STOP_BEFORE_DOWNLOAD";
+
+// Called by a benchmark's downloading process before each download: stops
+// it there when runProcess asked for it, until the process is continued.
+inline void stopBeforeDownload() {
+  if (getenv(StopVariable)) raise(SIGSTOP);
+}
+
 // Runs argv (argv[0] looked up on the PATH) to its end, bound to core
 // (unbound for core < 0); its standard output goes to *output when given.
 // Wall time from fork to reaping and CPU time from wait4. Peak RSS is read
 // at the process's exit, which it is traced to stop at: wait4's figure
 // would be at least this process's own size, which a child inherits at
-// fork and the kernel carries over the exec.
+// fork and the kernel carries over the exec. With whileStopped, the
+// process stops itself before each download and whileStopped runs then;
+// the time it takes is left out of the wall time.
 inline Usage runProcess(const std::vector<std::string>& argv, std::string* output = nullptr,
-                        int core = -1) {
+                        int core = -1, const std::function<void()>& whileStopped = nullptr) {
   int out[2] = {-1, -1};
   if (output && pipe2(out, O_CLOEXEC) != 0) return Usage();
+  // Built before the fork: the child only execs.
+  std::vector<char*> cargv, envp;
+  for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+  cargv.push_back(nullptr);
+  std::string stop = std::string(StopVariable) + "=1";
+  for (char** e = environ; *e; e++) envp.push_back(*e);
+  if (whileStopped) envp.push_back(const_cast<char*>(stop.c_str()));
+  envp.push_back(nullptr);
   Clock::time_point start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     pinTo(core);
     if (output) dup2(out[1], 1);
-    std::vector<char*> cargv;
-    for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
-    cargv.push_back(nullptr);
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execvp(cargv[0], cargv.data());
+    execvpe(cargv[0], cargv.data(), envp.data());
     _exit(127);
   }
   // The output is read on the side: the process stops at its exit before
@@ -179,6 +196,7 @@ inline Usage runProcess(const std::vector<std::string>& argv, std::string* outpu
   int status = 0;
   rusage u{};
   double rss = -1;
+  double stopped = 0;
   bool traced = false, reaped = false;
   while (pid > 0 && !reaped) {
     if (wait4(pid, &status, 0, &u) != pid) {
@@ -196,6 +214,11 @@ inline Usage runProcess(const std::vector<std::string>& argv, std::string* outpu
     } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
       rss = peakRssMiB(pid);
       signal = 0;
+    } else if (signal == SIGSTOP && whileStopped) {
+      Clock::time_point begin = Clock::now();
+      whileStopped();
+      stopped += secondsSince(begin);
+      signal = 0;
     }
     ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(signal)));
   }
@@ -205,7 +228,7 @@ inline Usage runProcess(const std::vector<std::string>& argv, std::string* outpu
     fprintf(stderr, "failed: %s ...\n", argv[0].c_str());
     return result;
   }
-  result.wall = secondsSince(start);
+  result.wall = secondsSince(start) - stopped;
   result.cpu = cpuSeconds(u);
   result.rssMiB = rss;
   return result;
@@ -269,6 +292,47 @@ inline bool fileEquals(const std::string& path, const char* expected, size_t n) 
   return same && at == n;
 }
 
+// What the download benchmarks touch and free before each download of
+// their 100 MiB: more than the body, its block's growth and the process's
+// start take together (with 128 MiB a round still met the host's faults
+// now and then).
+const size_t FreedBeforeDownload = size_t(192) << 20;
+
+// Touches n bytes of fresh memory in huge pages on core (-1: where the
+// thread runs) and frees them, returning the seconds the touch took (-1: n
+// is 0 or the memory was refused). On a virtual machine whose memory
+// balloon reports free pages to its host, memory left free for a second or
+// two is handed back, and the next touch of it pays the host's faults as
+// well: 150-400 ms for 100 MiB in huge pages instead of 16-20 ms, on the
+// machine these figures were taken on. Which round of a benchmark meets
+// such memory depends only on the reporting's beat, so it strikes any case
+// at random. Memory just freed is what the next allocation gets: a
+// download started right after this gets memory the host backs, as a
+// program does on a machine in use.
+inline double touchAndFree(size_t n, int core = -1) {
+  if (n == 0) return -1;
+  cpu_set_t was;
+  bool pinned = core >= 0 && sched_getaffinity(0, sizeof was, &was) == 0;
+  if (pinned) pinTo(core);
+  const size_t huge = size_t(2) << 20;
+  size_t length = n + huge;
+  double seconds = -1;
+  void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block != MAP_FAILED) {
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    char* start = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(start, n, MADV_HUGEPAGE);
+#endif
+    Clock::time_point begin = Clock::now();
+    memset(start, 0x5a, n);
+    seconds = secondsSince(begin);
+    munmap(block, length);
+  }
+  if (pinned) sched_setaffinity(0, sizeof was, &was);
+  return seconds;
+}
+
 // One case of a download benchmark: both sides fetch uri into file. The
 // client's command gets the number of rounds appended and prints a line
 // per round, "wall cpu writeWall writeCpu hugeMiB": the download (request
@@ -281,6 +345,9 @@ struct Case {
   std::string uri, file;
   std::function<bool()> fileRight;
   int core = -1;  // where the client and curl run
+  // Memory touched and freed on core just before each download (see
+  // touchAndFree; the client's process stops for it); 0: none.
+  size_t freedBefore = 0;
 };
 
 struct Figures {
@@ -312,25 +379,19 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
   std::vector<std::pair<double, Figures>> inside;
   std::vector<double> downloads, transfers, curlTransfers, rss;
   std::vector<std::pair<double, double>> downloadHuge;
+  std::function<void()> freshMemory = [&c] { touchAndFree(c.freedBefore, c.core); };
+  if (c.freedBefore == 0) freshMemory = nullptr;
   auto clientCommand = [&](int n) {
     std::vector<std::string> argv = c.client;
     argv.push_back(std::to_string(n));
     return argv;
   };
-  // One fresh round first, not counted: after the machine has been idle a
-  // few seconds, the kernel's first huge-page fault costs 50-250 ms of its
-  // own, whichever path takes it; every case starts from the same state.
-  if (rounds > 1) {
-    std::string discarded;
-    unlink(c.file.c_str());
-    runProcess(clientCommand(1), &discarded, c.core);
-  }
   for (int i = 0; i < rounds; i++) {
     std::string output;
     // Each side creates the file anew, as the setup assistant does; the
     // old one's pages are not freed on the measured side's account.
     unlink(c.file.c_str());
-    Usage u = runProcess(clientCommand(1), &output, c.core);
+    Usage u = runProcess(clientCommand(1), &output, c.core, freshMemory);
     double wall, cpu, writeWall, writeCpu, huge = -1;
     if (u.wall > 0 && (!c.fileRight() || sscanf(output.c_str(), "%lf %lf %lf %lf %lf", &wall, &cpu,
                                                 &writeWall, &writeCpu, &huge) < 4))
@@ -351,6 +412,7 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
     curl.insert(curl.end(), {"-w", "%{time_total}", "-o", c.file, c.uri});
     unlink(c.file.c_str());
     output.clear();
+    if (freshMemory) freshMemory();
     u = runProcess(curl, &output, c.core);
     if (u.wall > 0 && !c.fileRight()) u = Usage();
     theirs.push_back(u);
@@ -378,7 +440,7 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
 
   std::string output;
   unlink(c.file.c_str());
-  Usage process = runProcess(clientCommand(warmRounds), &output, c.core);
+  Usage process = runProcess(clientCommand(warmRounds), &output, c.core, freshMemory);
   if (process.wall > 0) {
     std::istringstream lines(output);
     double wall, cpu, writeWall, writeCpu, huge;
@@ -390,6 +452,7 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
     std::vector<std::string> curl = c.curl;
     for (int i = 0; i < warmRounds; i++) curl.insert(curl.end(), {"-o", c.file, c.uri});
     unlink(c.file.c_str());
+    if (freshMemory) freshMemory();
     Usage all = runProcess(curl, nullptr, c.core);
     if (all.wall > 0)
       f.curlWarm = Usage{(all.wall - f.curlFresh.wall) / (warmRounds - 1),

@@ -12,12 +12,16 @@
 // Cases: a Content-Length body, a chunked one, and the Content-Length body
 // through a relay paced at 125 MB/s (1 Gbit/s), in a process of its own.
 // The server, the relay and the downloading process (client or curl) each
-// run on a core of their own. The first two cases run ten fresh rounds
-// each (after one that is not counted: the kernel's first huge-page fault
-// after an idle moment costs it alone), and the slowest and fastest download of each (request to body in
-// memory) are printed with the process's memory in huge pages after them:
-// whether, and how dearly, a body gets huge pages is decided afresh in
-// every process, and a slow round shows there, not in the median. Then the
+// run on a core of their own. Before each download, 192 MiB are touched
+// and freed on the downloading core (the client's process stops for it,
+// curl's is not yet started; bench::touchAndFree): on a virtual machine
+// that hands idle free memory back to its host, the round would otherwise
+// pay the host's faults at random. The line after the cases shows them.
+// The first two cases run ten fresh rounds each, and the slowest and
+// fastest download of each (request to body in memory) are printed with
+// the process's memory in huge pages after them: whether, and how dearly,
+// a body gets huge pages is decided afresh in every process, and a slow
+// round shows there, not in the median. Then the
 // goals: fresh with the file write within 1.5x of curl's wall time; the
 // slowest Content-Length download within 1.25x of the slowest chunked one;
 // the download's own peak RSS above the process's start (the same process
@@ -139,6 +143,7 @@ struct Waiter : http::HttpCallback {
 // failure. The round's line goes to *times.
 bool download(http::HttpClient& client, io::FdSelectManager& manager, const std::string& uri,
               const std::string& file, std::string* times) {
+  bench::stopBeforeDownload();
   bench::RoundTimer timer;
   std::unique_ptr<http::HttpRequest> request(client.createRequest("GET", uri.c_str()));
   request->setMaxBodySize(MaxBodySize);
@@ -184,6 +189,7 @@ bench::Figures measure(const std::string& uri, const std::string& dir, bool have
   if (haveCurl) c.curl = {"curl", "-sS", "-f"};
   c.fileRight = [file = c.file] { return bodyFileRight(file); };
   c.core = core;
+  c.freedBefore = bench::FreedBeforeDownload;
   return bench::measure(c, rounds, warm ? WarmRounds : 0);
 }
 
@@ -244,6 +250,13 @@ int run(const std::string& dir) {
   printf(" one write pass over a fresh 100 MiB buffer: %.0f ms cpu in 4 KiB pages, %.0f ms with "
          "huge pages advised\n",
          touch * 1e3, touchHuge * 1e3);
+  bench::touchAndFree(bench::FreedBeforeDownload);
+  double justFreed = bench::touchAndFree(size_t(BodySize));
+  sleep(3);
+  double leftFree = bench::touchAndFree(size_t(BodySize));
+  printf(" the same in huge pages, wall: %.0f ms on memory freed just before, %.0f ms on memory "
+         "left free for 3 s\n",
+         justFreed * 1e3, leftFree * 1e3);
   if (haveCurl && length.fresh.wall > 0 && length.curlFresh.wall > 0)
     bench::printGoal("fresh Content-Length download with file write, client/curl wall",
                      length.fresh.wall / length.curlFresh.wall, "<=", 1.5, "");

@@ -23,7 +23,9 @@
 // `openssl speed` reports for OpenSSL, one write pass over a fresh buffer
 // of the body's size, and the goals: the fresh download's CPU time (inside
 // the process, without its start and the file write) at most the floor
-// plus that pass, peak RSS at most the body plus 16 MiB, and the paced
+// plus that pass, the download's own peak RSS above the process's start
+// (the same process ending before its download) at most 4 MiB beyond the
+// body, and the paced
 // download's rate at least 95% of curl's (over the transfer: from the
 // request to the body in memory, against curl's time_total).
 #include <mbedtls/aesni.h>
@@ -91,6 +93,7 @@ using bench::Usage;
 // failure. The round's line goes to *times.
 bool download(const std::string& rootPem, const std::string& uri, const std::string& file,
               std::string* times) {
+  bench::stopBeforeDownload();
   io::FdSelectManager manager;
   bench::RoundTimer timer;
   ssl::CustomSslFactory* factory = new ssl::CustomSslFactory();
@@ -137,6 +140,8 @@ bench::Figures measure(const std::string& rootFile, const std::string& uri, cons
     return false;
   };
   c.core = core;
+  // Each fresh round finds memory the host backs (see bench::touchAndFree).
+  c.freedBefore = bench::FreedBeforeDownload;
   return bench::measure(c, kRounds, warm ? kWarmRounds : 0);
 }
 
@@ -268,15 +273,19 @@ int run(const std::string& dir) {
     bench::printGoal("fresh download cpu / (GCM floor + first touch)",
                      sServer.freshDownload.cpu / (gcm + touch), "<=", 1, "");
   }
-  if (sServer.fresh.wall > 0) {
-    bench::printGoal("fresh peak RSS above the body", sServer.fresh.rssMiB - kSize / 1048576.0,
-                     "<=", 16, " MiB");
+  if (sServer.fresh.wall > 0 && sServer.fresh.rssMiB >= 0) {
     // The same process set up for the download but ending before it.
     std::string none;
     Usage idle = bench::runProcess({bench::selfPath(), "--fetch", rootFile, "https://localhost:" +
                                     std::to_string(sPort) + "/big.http", dir + "/none", "0"},
                                    &none, cores.client);
-    printf("  (of that, the process before any download: %.1f MiB)\n", idle.rssMiB);
+    if (idle.rssMiB >= 0) {
+      bench::printGoal("fresh download's peak RSS above the process's start, beyond the body",
+                       sServer.fresh.rssMiB - idle.rssMiB - kSize / 1048576.0, "<=", 4, " MiB",
+                       true);
+      printf("  (peak %.1f MiB, the process before any download %.1f MiB)\n",
+             sServer.fresh.rssMiB, idle.rssMiB);
+    }
   }
   if (p.download > 0 && p.curlTransfer > 0)
     bench::printGoal("paced 125 MB/s, client download rate / curl rate",
