@@ -11,9 +11,22 @@
 
 namespace testsupport {
 
-TempDir::TempDir() {
+namespace {
+
+// Where a new folder goes. A death test's child runs its test again up to
+// the statement that ends it, so nothing it made is removed: its folders go
+// inside the test program's own folder, which goes when the program ends.
+std::string baseDir() {
+  const char* program = std::getenv(ProgramDirVariable);
+  if (program && *program && !GTEST_FLAG_GET(internal_run_death_test).empty()) return program;
   const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tqtest-XXXXXX";
+  return base && *base ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string tmpl = baseDir() + "/tqtest-XXXXXX";
   if (!mkdtemp(tmpl.data()))
     ADD_FAILURE() << "mkdtemp failed for " << tmpl;
   path_ = tmpl;

@@ -6,6 +6,10 @@
 
 namespace testsupport {
 
+// The environment variable naming the test program's own folder, made by
+// the shared test main and removed when the program ends.
+constexpr const char* ProgramDirVariable = "TQ_TEST_PROGRAM_DIR";
+
 class TempDir {
 public:
   TempDir();

@@ -186,6 +186,11 @@ TEST(LaunchWithNamedPipe, SynchronousElevatedLaunch) {
   } catch (const os::LaunchFailed& e) {
     EXPECT_STREQ(e.str(), "Launch failed: elevate prog failed with status 1 for /bin/false");
   }
+}
+
+// Apart from the tests that make a folder: a death test's child runs its
+// test again up to the statement that ends it, and removes nothing.
+TEST(LaunchWithNamedPipe, SynchronousLaunchIsOnlyForElevatedOnes) {
   os::LaunchWithNamedPipe plain(reportChild());
   EXPECT_DEATH(plain.launchSync(), "Assertion 'cfg_.elevate'");
 }

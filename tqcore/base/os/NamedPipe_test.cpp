@@ -401,12 +401,21 @@ TEST_F(NamedPipeTest, ARootListenerForAUserNeverActsOutsideTheUsersDirectory) {
 
 // In a child about to exec: ends it with the number of the first
 // descriptor that would survive exec although it was not expected to (255
-// for any above 254), else lets it end with 0.
+// for any above 254), naming what it is on standard error, else lets it end
+// with 0.
 struct InheritanceCheck : os::LaunchProcess::PreExec {
   void preExec(os::LaunchProcess&, int) override {
     for (int fd = 3; fd < kMax; fd++) {
       int flags = fcntl(fd, F_GETFD);
-      if (flags >= 0 && !(flags & FD_CLOEXEC) && !expected[fd]) _exit(fd < 255 ? fd : 255);
+      if (flags < 0 || (flags & FD_CLOEXEC) || expected[fd]) continue;
+      char link[64], target[256], line[400];
+      snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+      ssize_t n = readlink(link, target, sizeof target - 1);
+      target[n > 0 ? n : 0] = 0;
+      int length = snprintf(line, sizeof line, "inherited descriptor %d: %s\n", fd, target);
+      ssize_t ignored = write(2, line, size_t(length));
+      (void)ignored;
+      _exit(fd < 255 ? fd : 255);
     }
   }
   static const int kMax = 1024;
