@@ -402,7 +402,10 @@ TEST_F(NamedPipeTest, ARootListenerForAUserNeverActsOutsideTheUsersDirectory) {
 // In a child about to exec: ends it with the number of the first
 // descriptor that would survive exec although it was not expected to (255
 // for any above 254), naming what it is on standard error, else lets it end
-// with 0.
+// with 0. Under the sanitizers pipes are left out: their runtime probes
+// memory through a pipe it makes without close-on-exec (UBSan's check of a
+// dynamic type, on any thread), which a child forked meanwhile holds. The
+// code under test makes no pipe on the other threads.
 struct InheritanceCheck : os::LaunchProcess::PreExec {
   void preExec(os::LaunchProcess&, int) override {
     for (int fd = 3; fd < kMax; fd++) {
@@ -412,6 +415,9 @@ struct InheritanceCheck : os::LaunchProcess::PreExec {
       snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
       ssize_t n = readlink(link, target, sizeof target - 1);
       target[n > 0 ? n : 0] = 0;
+#ifdef __SANITIZE_ADDRESS__
+      if (strncmp(target, "pipe:", 5) == 0) continue;
+#endif
       int length = snprintf(line, sizeof line, "inherited descriptor %d: %s\n", fd, target);
       ssize_t ignored = write(2, line, size_t(length));
       (void)ignored;
