@@ -18,6 +18,7 @@
 
 #include "Security/AuthorizationStandIn.h"
 #include "libs/adminhelper/HelperProtocol.h"
+#include "testsupport/RunTests.h"
 #include "testsupport/FreshProcess.h"
 #include "testsupport/LaunchTest.h"
 #include "testsupport/LogCapture.h"
@@ -344,7 +345,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return testsupport::runTests(argc, argv);
 }

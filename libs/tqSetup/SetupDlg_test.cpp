@@ -44,6 +44,7 @@
 #include "libs/tqSetup/SignInUri.h"
 #include "libs/tqSetup/SigningInPage.h"
 #include "libs/tqSetup/WorkDirs.h"
+#include "testsupport/RunTests.h"
 #include "testsupport/FreshProcess.h"
 #include "testsupport/HostedService.h"
 #include "testsupport/LogCapture.h"
@@ -106,6 +107,10 @@ struct ProgramDirs : ::testing::Environment {
                            testsupport::readFile(testsupport::testPkiFile("root.crt")));
     plat::setResourceDir(home->file("res").c_str());
     hostedConfig = hosted::test::makeHostedConfig(hosted::test::HostedConfigFields());
+    // A test's fresh process (TQ_IN_FRESH_PROCESS) ends with exit, which
+    // runs no environment's TearDown: it removes its folders then.
+    static ProgramDirs* self = this;
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty()) std::atexit([] { self->TearDown(); });
   }
   void TearDown() override {
     hostedConfig.reset();
@@ -1326,7 +1331,5 @@ TEST_F(SetupDlgTest, AutomationSeesTheWizardAndDrivesIt) {
 int main(int argc, char** argv) {
   // Never a helper: the elevation cases refuse before anything starts.
   if (argc > 1 && strcmp(argv[1], "-helper") == 0) return 1;
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return testsupport::runTests(argc, argv);
 }
