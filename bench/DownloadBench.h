@@ -250,6 +250,20 @@ inline double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The median peak RSS (MiB, -1 unknown) of three processes set up for a
+// download but ending before it: argv is the client's command asking for
+// no rounds. The process's start, which the download's own cost is
+// measured above.
+inline double idleRssMiB(const std::vector<std::string>& argv, int core) {
+  std::vector<double> rss;
+  for (int i = 0; i < 3; i++) {
+    std::string none;
+    Usage idle = runProcess(argv, &none, core);
+    if (idle.wall > 0 && idle.rssMiB >= 0) rss.push_back(idle.rssMiB);
+  }
+  return median(rss);
+}
+
 // Writes n bytes at p to path (created or truncated, mode 0600) as the
 // setup assistant writes a downloaded installer: straight from the body
 // with write(2), in steps of 1 MiB; false on failure.
@@ -379,8 +393,8 @@ inline Figures measure(const Case& c, int rounds, int warmRounds) {
   std::vector<std::pair<double, Figures>> inside;
   std::vector<double> downloads, transfers, curlTransfers, rss;
   std::vector<std::pair<double, double>> downloadHuge;
-  std::function<void()> freshMemory = [&c] { touchAndFree(c.freedBefore, c.core); };
-  if (c.freedBefore == 0) freshMemory = nullptr;
+  std::function<void()> freshMemory;
+  if (c.freedBefore > 0) freshMemory = [&c] { touchAndFree(c.freedBefore, c.core); };
   auto clientCommand = [&](int n) {
     std::vector<std::string> argv = c.client;
     argv.push_back(std::to_string(n));

@@ -60,9 +60,6 @@ const int ChunkSize = 1024 * 1024;
 const int Rounds = 10;
 const int PacedRounds = 3;
 const int WarmRounds = 3;
-// Processes that only set up, for the size of the process before its
-// download.
-const int IdleRounds = 3;
 // The setup assistant's limit for an installer.
 const int MaxBodySize = 1 << 30;
 const double PacedRate = 125e6;
@@ -195,19 +192,6 @@ bench::Figures measure(const std::string& uri, const std::string& dir, bool have
 
 double rate(double seconds) { return seconds > 0 ? BodySize / seconds / 1e6 : -1; }
 
-// The median peak RSS of processes set up for the download but ending
-// before it.
-double idleRssMiB(const std::string& uri, const std::string& dir, int core) {
-  std::vector<double> rss;
-  for (int i = 0; i < IdleRounds; i++) {
-    std::string none;
-    Usage idle = bench::runProcess({bench::selfPath(), "--fetch", uri, dir + "/none", "0"}, &none,
-                                   core);
-    if (idle.wall > 0 && idle.rssMiB >= 0) rss.push_back(idle.rssMiB);
-  }
-  return bench::median(rss);
-}
-
 int run(const std::string& dir) {
   bool haveCurl = system("curl --version >/dev/null 2>&1") == 0;
   if (!haveCurl) printf("curl not found: measuring the client only\n");
@@ -266,7 +250,8 @@ int run(const std::string& dir) {
     bench::printGoal(what.c_str(), length.slowestDownload / chunked.slowestDownload, "<=", 1.25,
                      "");
   }
-  double idle = idleRssMiB(base + "/length", dir, cores.client);
+  double idle = bench::idleRssMiB(
+      {bench::selfPath(), "--fetch", base + "/length", dir + "/none", "0"}, cores.client);
   if (length.freshRssMiB >= 0 && idle >= 0) {
     bench::printGoal("fresh Content-Length download's peak RSS above the process's start, beyond "
                      "the body",

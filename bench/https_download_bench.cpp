@@ -274,17 +274,15 @@ int run(const std::string& dir) {
                      sServer.freshDownload.cpu / (gcm + touch), "<=", 1, "");
   }
   if (sServer.fresh.wall > 0 && sServer.fresh.rssMiB >= 0) {
-    // The same process set up for the download but ending before it.
-    std::string none;
-    Usage idle = bench::runProcess({bench::selfPath(), "--fetch", rootFile, "https://localhost:" +
-                                    std::to_string(sPort) + "/big.http", dir + "/none", "0"},
-                                   &none, cores.client);
-    if (idle.rssMiB >= 0) {
+    double idle = bench::idleRssMiB({bench::selfPath(), "--fetch", rootFile,
+                                     "https://localhost:" + std::to_string(sPort) + "/big.http",
+                                     dir + "/none", "0"},
+                                    cores.client);
+    if (idle >= 0) {
       bench::printGoal("fresh download's peak RSS above the process's start, beyond the body",
-                       sServer.fresh.rssMiB - idle.rssMiB - kSize / 1048576.0, "<=", 4, " MiB",
-                       true);
-      printf("  (peak %.1f MiB, the process before any download %.1f MiB)\n",
-             sServer.fresh.rssMiB, idle.rssMiB);
+                       sServer.fresh.rssMiB - idle - kSize / 1048576.0, "<=", 4, " MiB", true);
+      printf("  (peak %.1f MiB, the process before any download %.1f MiB, median)\n",
+             sServer.fresh.rssMiB, idle);
     }
   }
   if (p.download > 0 && p.curlTransfer > 0)

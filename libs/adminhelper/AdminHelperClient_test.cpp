@@ -18,10 +18,10 @@
 
 #include "Security/AuthorizationStandIn.h"
 #include "libs/adminhelper/HelperProtocol.h"
-#include "testsupport/RunTests.h"
 #include "testsupport/FreshProcess.h"
 #include "testsupport/LaunchTest.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/RunTests.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestFeaturesKey.h"
 #include "tqcore/base/io/FdSelectManager.h"
