@@ -38,8 +38,15 @@ endif()
 
 set_property(GLOBAL PROPERTY TQ_ALL_LIBS "")
 
-# The one time-out, in seconds, of every test.
+# The one time-out, in seconds, of every test but the end-to-end roads.
 set(TQ_TEST_TIMEOUT 180)
+# The time-out of an end-to-end road: a road runs the wizard, its helper
+# and every stand-in, some on an X display, each started and checked in
+# turn; on two cores shared with other work a road takes three to four
+# times as long as alone, past the time-out of a single test. Every step of
+# a road still waits for its own event under its own deadline; this bound
+# only ends a road that hangs.
+set(TQ_E2E_TIMEOUT 600)
 # How long listing a test program's tests may take: generous, as a loaded
 # machine starts sanitized programs slowly. The listing runs right after each
 # program is linked (in parallel with the rest of the build), not one
