@@ -442,7 +442,8 @@ class MuiDemoWithoutKey : public OnBackend {};
 TEST_P(MuiDemoWithoutKey, OpensNoSocket) {
   DemoProcess demo(GetParam(), false);
   ASSERT_TRUE(demo.waitForLog("Enabled 0")) << demo.log();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The demo lays its dialog out once the automation server would listen.
+  ASSERT_TRUE(demo.waitForLog("Notification - code 6")) << demo.log();
   struct stat st;
   EXPECT_NE(0, lstat(demo.path.c_str(), &st));
   EXPECT_EQ(std::string::npos, demo.log().find("Listening on"));

@@ -33,6 +33,7 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/TestFeaturesKey.h"
 #include "testsupport/TestPki.h"
+#include "testsupport/XWindows.h"
 
 namespace {
 
@@ -190,16 +191,26 @@ public:
   }
   // Waits until the log holds text (up to 30 s).
   bool waitForLog(const std::string& text) const {
-    for (int i = 0; i < 600; i++) {
-      if (contains(log(), text)) return true;
-      if (ended()) return contains(log(), text);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return waitForText([this] { return log(); }, text);
+  }
+  // Waits until standard error holds text (up to 30 s).
+  bool waitForErr(const std::string& text) const {
+    return waitForText([this] { return err(); }, text);
   }
 
   TempDir home;
   pid_t pid = -1;
+
+private:
+  template <class Read>
+  bool waitForText(Read read, const std::string& text) const {
+    for (int i = 0; i < 600; i++) {
+      if (contains(read(), text)) return true;
+      if (ended()) return contains(read(), text);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 };
 
 // A plain listener on the channel's path that answers each connection with
@@ -513,6 +524,25 @@ TEST(Entry, ModesWithoutAWindowNeverConnectToX) {
   EXPECT_TRUE(contains(failed.err(), "Unsupported URI scheme other")) << failed.err();
 }
 
+// Waits for the error box that run shows on GNUstep (a window of the
+// process on the screen, holding the input focus) and for details on its
+// standard error (GNUstep's box writes its text there too), each within a
+// generous bound: a slow start of GNUstep takes seconds.
+::testing::AssertionResult errorBoxShows(const Exe& run, const std::string& details) {
+  auto ended = [&] { return run.ended(); };
+  testsupport::XWindowWait box = testsupport::waitForWindowOf(run.pid, ended);
+  if (!box.found)
+    return ::testing::AssertionFailure() << "no error box: " << box.why << "; standard error:\n"
+                                         << run.err();
+  if (!testsupport::waitForFocusOn(box.window, ended))
+    return ::testing::AssertionFailure() << "the error box \"" << box.window.title
+                                         << "\" never took the input focus";
+  if (!run.waitForErr(details))
+    return ::testing::AssertionFailure() << "no \"" << details << "\" on standard error:\n"
+                                         << run.err();
+  return ::testing::AssertionSuccess();
+}
+
 // A hand-off that cannot reach a wizard shows "Error contacting ..." in an
 // error box on GNUstep when a display opens (the browser starts it: there is
 // no terminal), until OK ends it with 1.
@@ -532,21 +562,9 @@ TEST(UriHandoff, FailureShowsTheErrorBoxOnGnustep) {
     std::unique_ptr<FakeWizard> fake(c.handshake ? new FakeWizard(std::string(c.handshake, 4))
                                                  : nullptr);
     Exe run({"-uri", c.uri}, "", nullptr, {"DISPLAY=" + realDisplay()});
-    // The box is the only window that takes the input focus.
-    std::string focused;
-    for (int i = 0; i < 60 && focused.empty() && !run.ended(); i++) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      focused = testsupport::runCommand("xdotool getwindowfocus 2>/dev/null");
-    }
-    EXPECT_FALSE(run.ended()) << "ended without a box: " << run.err();
-    EXPECT_FALSE(focused.empty());
-    EXPECT_TRUE(contains(run.err(), c.details)) << run.err();
-    // OK; again while the box may not take keys yet.
-    for (int i = 0; i < 15 && !run.ended(); i++) {
-      testsupport::runCommand("xdotool key Return");
-      for (int j = 0; j < 20 && !run.ended(); j++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    ASSERT_TRUE(errorBoxShows(run, c.details));
+    // OK.
+    testsupport::runCommand("xdotool key Return");
     EXPECT_EQ(1, run.wait()) << run.err();
     EXPECT_FALSE(contains(run.err(), "ssertion")) << run.err();
   }
@@ -619,10 +637,7 @@ TEST(Entry, ErrorBoxOnGnustepEndsByOkOrSignal) {
   for (bool bySignal : {false, true}) {
     Exe wizard({}, "", nullptr, {"DISPLAY=" + realDisplay()});
     ASSERT_TRUE(wizard.waitForLog("SetupApp: [System-98] bind: ")) << wizard.log();
-    // The box is the only window that takes the input focus.
-    for (int i = 0; i < 60 && testsupport::runCommand("xdotool getwindowfocus 2>/dev/null").empty();
-         i++)
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(errorBoxShows(wizard, "bind: "));
     if (bySignal) {
       EXPECT_EQ(0, wizard.terminate()) << wizard.err();
       EXPECT_TRUE(contains(wizard.log(), "SetupApp: Got signal SIGTERM")) << wizard.log();

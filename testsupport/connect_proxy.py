@@ -2,8 +2,11 @@
 """A small HTTP CONNECT proxy for tests, on 127.0.0.1.
 
 Answers the CONNECT requests it receives, in arrival order, with the
-statuses of --answers (a comma-separated list such as "407,200"; when the
-list is used up, every further request gets a 502):
+statuses listed in --answers-file (a comma-separated list such as
+"407,200" on its second line; when the list is used up, every further
+request gets a 502). The file is read at each request: a new number on its
+first line starts its list again, so that one proxy serves the cases of a
+table one after the other:
   200  "Connection established", then relays bytes both ways (targets on
        the loopback interface only);
   407  Basic authorisation demanded, with a short body; the connection
@@ -28,14 +31,24 @@ LOOPBACK = ("127.0.0.1", "localhost", "::1")
 
 
 class Proxy:
-    def __init__(self, answers, credentials, log_path):
-        self.answers = answers
+    def __init__(self, answers_path, credentials, log_path):
+        self.answers_path = answers_path
+        self.generation = None
+        self.answers = []
         self.expected = "Basic " + base64.b64encode(credentials.encode()).decode()
         self.log_path = log_path
         self.lock = threading.Lock()
 
     def next_answer(self):
         with self.lock:
+            try:
+                with open(self.answers_path) as f:
+                    generation, _, listed = f.read().partition("\n")
+            except OSError:
+                generation, listed = None, ""
+            if generation != self.generation:
+                self.generation = generation
+                self.answers = [int(x) for x in listed.strip().split(",") if x]
             return self.answers.pop(0) if self.answers else 502
 
     def log(self, text):
@@ -125,13 +138,12 @@ class Proxy:
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--answers", default="200")
+    p.add_argument("--answers-file", required=True)
     p.add_argument("--credentials", default="user:password")
     p.add_argument("--log", required=True)
     p.add_argument("--lifetime", type=float, default=120)
     a = p.parse_args()
-    answers = [int(x) for x in a.answers.split(",") if x]
-    proxy = Proxy(answers, a.credentials, a.log)
+    proxy = Proxy(a.answers_file, a.credentials, a.log)
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))

@@ -12,8 +12,9 @@ TQ_PACKAGES=(
   # Objective-C++ on GNUstep: the compiler, Foundation and AppKit, and the
   # X11 back-end that AppKit loads at run time (no package depends on it).
   gobjc++ libgnustep-gui-dev gnustep-back0.29
-  # The display the user-interface tests run on and their synthetic input.
-  xvfb xdotool
+  # The display the user-interface tests run on and their synthetic input;
+  # the X-Resource client library tells which process made a window.
+  xvfb xdotool libxres-dev
   # The end-to-end roads on GNUstep: the display's cookie and screenshots.
   xauth imagemagick
   # Drawing the wizard's images (libs/tqSetup/resources/images/make_images.py;

@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "libs/hostedremoteaccess/CapsException.h"
 #include "libs/hostedremoteaccess/testdata/CapsFixture.h"
-#include "testsupport/ChildProcess.h"
+#include "testsupport/ConnectProxy.h"
 #include "testsupport/LoopTest.h"
-#include "testsupport/TempDir.h"
 #include "tqcore/base/http/ProxySettings.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 
@@ -126,36 +123,23 @@ TEST(CapsRequest, NewNodesOnlyForServerAndNetworkFailuresUpToTheSetting) {
   }
 }
 
-// testsupport/connect_proxy.py answering its CONNECT requests with answers
-// (then 502), installed as the HTTP client's proxy while the object lives.
-class ConnectProxy : public http::ProxySettingsSource {
+// The test proxy installed as the HTTP client's proxy while the object
+// lives.
+class ProxyInUse : public http::ProxySettingsSource {
 public:
-  explicit ConnectProxy(const std::string& answers) {
-    std::string line = process_.start({"python3", testsupport::sourceFile("testsupport/connect_proxy.py"),
-                                       "--answers", answers, "--credentials", "user:pw", "--log",
-                                       dir_.file("proxy.log"), "--lifetime", "120"});
-    if (line.compare(0, 5, "PORT ") == 0) port_ = line.substr(5);
-    EXPECT_FALSE(port_.empty()) << line;
+  explicit ProxyInUse(const testsupport::ConnectProxy& proxy) : proxy_(proxy) {
     http::proxySettingsSource() = this;
   }
-  ~ConnectProxy() override { http::proxySettingsSource() = nullptr; }
+  ~ProxyInUse() override { http::proxySettingsSource() = nullptr; }
   bool useKeychain() override { return false; }
-  plat::String getProxyServer() override { return plat::String(("http://127.0.0.1:" + port_).c_str()); }
+  plat::String getProxyServer() override {
+    return plat::String(("http://127.0.0.1:" + std::to_string(proxy_.port())).c_str());
+  }
   plat::String getUserName() override { return plat::String(); }
   plat::SecureString getPassword() override { return plat::SecureString(); }
-  int connects() const {
-    std::ifstream in(dir_.file("proxy.log"));
-    std::ostringstream text;
-    text << in.rdbuf();
-    int n = 0;
-    for (size_t at = 0; (at = text.str().find("CONNECT ", at)) != std::string::npos; at++) n++;
-    return n;
-  }
 
 private:
-  testsupport::TempDir dir_;
-  testsupport::ChildProcess process_;
-  std::string port_;
+  const testsupport::ConnectProxy& proxy_;
 };
 
 TEST(CapsRequest, ProxyRefusalsEndTheRequestAtOnce) {
@@ -167,12 +151,15 @@ TEST(CapsRequest, ProxyRefusalsEndTheRequestAtOnce) {
       {"407", "AuthenticationRequired"},
       {"502", nullptr},
   };
+  CapsFixture f(2);
+  testsupport::ConnectProxy proxy("user:pw");
+  ProxyInUse inUse(proxy);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
-    CapsFixture f(2);
+    f.renewClients();
     f.caps->recordNewUrl(CapsClient::Auth, f.service.base(1).c_str(), 60,
                          {{"enterprise/auth-uris", f.published}});
-    ConnectProxy proxy(c.answers);
+    proxy.setAnswers(c.answers);
     Outcome outcome;
     CapsRequest request(f.caps.get(), CapsClient::Auth, "/a", &outcome);
     request.start();

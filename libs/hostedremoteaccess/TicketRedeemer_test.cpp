@@ -162,9 +162,11 @@ TEST(TicketRedeemer, RedirectsAreBoundedAndKeepTheTicketSafe) {
       {"a published service node", "{base2}/other", 2, "", ""},
       {"no location", nullptr, 1, "CAPSBadRedirect", "Redirect missing Location header"},
   };
+  CapsFixture f(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    CapsFixture f(2);
+    f.renewClients();
+    size_t before = f.serviceRequests().size();
     std::string headers = c.location ? std::string(R"({"Location": ")") + c.location + R"("})" : "{}";
     f.setRoutes(R"({"node": 1, "answers": [{"status": 307, "headers": )" + headers +
                 R"(}]}, {"node": 2, "answers": [{"json": {"type": "t", "value": "v"}}]})");
@@ -178,7 +180,7 @@ TEST(TicketRedeemer, RedirectsAreBoundedAndKeepTheTicketSafe) {
     ASSERT_TRUE(f.run([&] { return outcome.calls > 0; }));
     EXPECT_EQ(c.code, outcome.code) << outcome.message;
     std::vector<testsupport::ServiceRequest> sent = f.serviceRequests();
-    EXPECT_EQ(c.requests, sent.size());
+    EXPECT_EQ(c.requests, sent.size() - before);
     for (const testsupport::ServiceRequest& r : sent) EXPECT_EQ("secret-ticket", ticketOf(r.body));
     std::string error = c.error;
     size_t port = error.find("{port1}");

@@ -366,10 +366,16 @@ TEST(CFRunLoop, StopEndsTheInnermostRunOnly) {
 
 TEST(CFRunLoop, StopAndWakeUpFromAnotherThread) {
   Timer far(1000, 0);
+  // The stop comes while the run is under way: after its first timer, as
+  // the loop waits for the far one.
+  std::atomic<bool> running{false};
+  Timer first(0, 0);
+  first.onFire = [&](CFRunLoopTimerRef) { running = true; };
   CFRunLoopRef rl = CFRunLoopGetCurrent();
   CFRetain(rl);
-  std::thread stopper([rl] {
-    usleep(50000);
+  std::thread stopper([rl, &running] {
+    while (!running)
+      usleep(1000);
     CFRunLoopStop(rl);
     CFRelease(rl);
   });

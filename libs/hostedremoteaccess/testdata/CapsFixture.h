@@ -56,6 +56,19 @@ public:
     fclose(out);
     setRoutes("");
 
+    renewClients();
+  }
+  ~CapsFixture() {
+    caps.reset();
+    client.reset();
+  }
+
+  // A new configuration and clients over the same service, as a new
+  // fixture would have them: nothing recorded, cached or pooled. For the
+  // cases of a table that share one service.
+  void renewClients() {
+    caps.reset();
+    client.reset();
     hosted::test::HostedConfigFields fields;
     // A token in the configuration must not reach unauthenticated requests.
     fields.bearerToken = "config-token";
@@ -64,10 +77,6 @@ public:
     config = hosted::test::makeHostedConfig(fields);
     client.reset(new hosted::HostedClient(config, nullptr));
     caps.reset(new CapsClient(config, client.get()));
-  }
-  ~CapsFixture() {
-    caps.reset();
-    client.reset();
   }
 
   // Replaces the service's routes (a comma-separated list of route objects);

@@ -150,7 +150,10 @@ TEST(ProcessMonitor, SeesAChildThatEndedBeforeIt) {
   childLoop();
   os::LaunchProcess process(shell("exit 4"));
   process.start();
-  usleep(200 * 1000);  // the child has ended and SIGCHLD has passed
+  // The child has ended (and its SIGCHLD has come) before the monitor is
+  // made; it is left unreaped for the monitor.
+  siginfo_t ended = {};
+  ASSERT_EQ(0, waitid(P_PID, id_t(process.pid()), &ended, WEXITED | WNOWAIT));
   Exits exits;
   std::unique_ptr<os::ProcessMonitor> monitor = process.detach(&exits);
   ASSERT_TRUE(runUntil([&] { return exits.calls > 0; }));

@@ -4,9 +4,11 @@
 #include "tqcore/base/os/LaunchWithNamedPipe.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "tqcore/base/os/NamedPipeListener.h"
 #include "tqcore/base/plat/Hex.h"
 #include "tqcore/base/plat/Time.h"
+#include "tqcore/base/plat/UniqueFd.h"
 #include "tqcore/base/rdr/InStream.h"
 #include "tqcore/base/rdr/OutStream.h"
 #include "testsupport/LaunchTest.h"
@@ -113,10 +116,14 @@ TEST(LaunchWithNamedPipe, ChildThatNeverConnectsGivesAnEmptyHolder) {
 TEST(LaunchWithNamedPipe, ImpostorOfTheSameUserIsRefused) {
   OwnTempDir temp;
   childLoop();
-  // The real child waits a second before it connects; the impostor (this
-  // process, same user) is there first.
+  // The real child connects only once the impostor (this process, same
+  // user) has been refused: it waits for a line on a FIFO.
+  testsupport::TempDir gate;
+  std::string go = gate.file("go");
+  ASSERT_EQ(0, mkfifo(go.c_str(), 0600));
   os::LaunchProcess::Config cfg;
-  cfg.args = {"/bin/sh", "-c", "sleep 1; exec \"$0\" report \"$@\"", TQ_LAUNCH_CHILD};
+  cfg.args = {"/bin/sh", "-c", "read line < '" + go + "'; exec \"$0\" report \"$@\"",
+              TQ_LAUNCH_CHILD};
   os::LaunchWithNamedPipe launcher(cfg);
   PipeReceiver receiver;
   launcher.start(&receiver);
@@ -131,6 +138,10 @@ TEST(LaunchWithNamedPipe, ImpostorOfTheSameUserIsRefused) {
   }));
   char byte;
   EXPECT_LE(recv(impostor.fd, &byte, 1, MSG_DONTWAIT), 0);
+  // Open for reading and writing, the FIFO's end opens at once and keeps
+  // the line until the child reads it.
+  plat::UniqueFd opened(open(go.c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_EQ(1, write(opened.get(), "\n", 1));
   ASSERT_TRUE(runUntil([&] { return receiver.calls > 0; }));
   ASSERT_TRUE(receiver.io);
   EXPECT_NE(readLine(*receiver.io.get()).find("pipe=" + path), std::string::npos);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "CFNetwork/CFNetworkStandIn.h"
-#include "testsupport/ChildProcess.h"
+#include "testsupport/ConnectProxy.h"
 #include "testsupport/HttpsFileServer.h"
 #include "testsupport/MaskedHttp.h"
 #include "testsupport/TempDir.h"
@@ -43,29 +43,6 @@ std::string readFile(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-// testsupport/connect_proxy.py answering with answers; killed when the
-// object goes.
-class ConnectProxy {
-public:
-  explicit ConnectProxy(const std::string& answers) {
-    std::vector<std::string> argv = {"python3", testsupport::sourceFile("testsupport/connect_proxy.py"),
-                                     "--answers", answers,
-                                     "--credentials", std::string("user:") + Password,
-                                     "--log", logPath(),
-                                     "--lifetime", "120"};
-    std::string line = process_.start(argv);
-    if (line.compare(0, 5, "PORT ") == 0) port = atoi(line.c_str() + 5);
-    EXPECT_NE(0, port) << line;
-  }
-  std::string logPath() const { return dir_.file("proxy.log"); }
-  std::string log() const { return readFile(logPath()); }
-  int port = 0;
-
-private:
-  testsupport::TempDir dir_;
-  testsupport::ChildProcess process_;
-};
 
 // "<system>" with stored proxy credentials.
 struct StoredCredentials : http::ProxySettingsSource {
@@ -140,10 +117,12 @@ TEST_F(HttpsViaProxyTest, DownloadsTunnelThroughTheProxyWithStoredCredentials) {
       {"407,407", plain + authorised, "AuthenticationFailed"},
       {"502", plain, "ConnectFailed"},
   };
+  testsupport::ConnectProxy proxy(std::string("user:") + Password);
+  ASSERT_NE(0, proxy.port());
+  useProxy(proxy.port());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
-    ConnectProxy proxy(c.answers);
-    useProxy(proxy.port);
+    proxy.setAnswers(c.answers);
     std::string body;
     Callback cb = get(uri, &body);
     if (!c.error) {
