@@ -3,8 +3,9 @@
 # languages other than English, on a built tree: every page of both is laid
 # out, checked and compared with the catalogue in each. The tests phase of
 # tools/test.sh runs them in English on both user interfaces; here they run
-# headless in German, Spanish, French and Portuguese, and on GNUstep in
-# German, whose texts are the longest.
+# headless in Spanish, French and Portuguese, and on GNUstep in German,
+# whose texts are the longest. The install road as the test user is left
+# out: its pages are those of the install road as root.
 #
 #   tools/roads_languages.sh <build folder>
 #
@@ -26,8 +27,8 @@ run() {
     echo "== took $(( SECONDS - start )) s"
   done
 }
-run de de_DE '*'
-run es es_ES '*/headless'
-run fr fr_FR '*/headless'
-run pt pt_BR '*/headless'
+run de de_DE '*/gnustep-*AsUserTheHelper*'
+run es es_ES '*/headless-*AsUserTheHelper*'
+run fr fr_FR '*/headless-*AsUserTheHelper*'
+run pt pt_BR '*/headless-*AsUserTheHelper*'
 exit $failed

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing),
 # configures, builds and runs every test under the sanitizers (the
-# end-to-end roads also in German, Spanish, French and Portuguese), builds the
-# release tree as it ships, without sanitizers, with its benchmarks
-# (compiled, not run), then runs every fuzz target for a short while (see
-# tools/fuzz.sh). Each phase prints its time.
+# end-to-end roads also in German, Spanish, French and Portuguese:
+# tools/roads_languages.sh), builds the release tree as it ships, without
+# sanitizers, with its benchmarks (compiled, not run), then runs every fuzz
+# target for a short while (see tools/fuzz.sh). Each phase prints its time.
 #
 # The release tree leaves the test programs out: compiling them optimised
 # cost more than twice the rest of that tree, and they run only in the

@@ -219,6 +219,8 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
                               "the message of a short password"));
   EXPECT_EQ(wizardText("smisc_ploxaauthuserdlg_info_too_short"),
             stage.text("settings.info.split.textLayout.text"));
+  EXPECT_EQ("settings", stage.shownPage());
+  EXPECT_FALSE(contains(records(), "\nreload\n")) << records();
   std::string shortShot = checkpoint("settings-short-password");
   if (!shortShot.empty()) expectErrorFrameShown(shortShot, "settings.launch");
   show("settings");
