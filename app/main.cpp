@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "libs/adminhelper/AdminHelper.h"
 #include "libs/tqSetup/ErrorBox.h"
@@ -91,6 +92,24 @@ void setDefaultUris() {
   }
 }
 
+// A headless wizard that TQ_UI did not ask for and that no automation
+// client can drive would run unseen for ever: instead it says why and how
+// to get a window on standard error, and the start ends (true).
+bool unseenAndUndriven() {
+  const char* asked = getenv("TQ_UI");
+  if (uiapp::chooseBackend(false) != uiapp::BackendHeadless || (asked && *asked) ||
+      mui::MuiComms::instance()->isListening())
+    return false;
+  std::string choice = uiapp::backendChoiceText();
+  tqSetup::setupAppLog().error("No window and no automation (%s): ending", choice.c_str());
+  fprintf(stderr,
+          "User interface: %s\n"
+          "No window can show, so the setup ends. To see its window, start it with DISPLAY set to an "
+          "X display that opens (on a machine without a screen: xvfb-run ploxaconnectsetup).\n",
+          choice.c_str());
+  return true;
+}
+
 int runWizard(char** argv, BackendHolder& holder) {
   // Certificates and the hosted configuration come from the bundle.
   plat::setResourceDir(os::getResourceDir().str());
@@ -122,6 +141,7 @@ int runWizard(char** argv, BackendHolder& holder) {
   SignalGuard signals;
   backend->installToolkit();
   MuiCommsGuard automation;
+  if (unseenAndUndriven()) return 1;
   std::unique_ptr<mui::Backend::Scope> urls = backend->handleUrls(nullptr);
   std::unique_ptr<tqSetup::SetupDlg> dlg(new tqSetup::SetupDlg);
   std::unique_ptr<tqSetup::SetupComms> comms(new tqSetup::SetupComms(dlg.get()));

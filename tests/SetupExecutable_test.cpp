@@ -78,9 +78,9 @@ std::string channelPath() {
 }
 
 // The executable with its resources beside it: the trusted certificates,
-// the hosted configuration and the test key.
+// the hosted configuration and (with testKey) the test key.
 struct Install {
-  Install() {
+  explicit Install(bool testKey = true) {
     std::string bin = dir.file("bin");
     mkdir(bin.c_str(), 0755);
     mkdir((bin + "/ploxa").c_str(), 0755);
@@ -95,8 +95,9 @@ struct Install {
     plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
     writeFile(bin + "/ploxa/CloudConfig.pkg",
               std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
-    writeFile(bin + "/ploxa/TestFeaturesEnableKey", testsupport::testFeaturesKey());
     chmod(dir.path().c_str(), 0755);
+    if (!testKey) return;
+    writeFile(bin + "/ploxa/TestFeaturesEnableKey", testsupport::testFeaturesKey());
     chmod((bin + "/ploxa/TestFeaturesEnableKey").c_str(), 0644);
   }
   TempDir dir;
@@ -106,6 +107,11 @@ struct Install {
 // Made once per test program and removed as it ends.
 Install& install() {
   static Install inst;
+  return inst;
+}
+// The same without the test key: no automation.
+Install& keylessInstall() {
+  static Install inst(false);
   return inst;
 }
 
@@ -121,13 +127,13 @@ public:
   // it as the calling user.
   Exe(const std::vector<std::string>& args, const std::string& input = "",
       const testsupport::PrivateRoot* wrapper = nullptr,
-      const std::vector<std::string>& env = {}) {
+      const std::vector<std::string>& env = {}, const Install& from = install()) {
     std::string errPath = home.file("stderr");
     std::string outPath = home.file("stdout");
     if (chown(home.path().c_str(), testUid(), testGid()) != 0) ADD_FAILURE() << "chown";
     int in[2];
     if (pipe2(in, O_CLOEXEC) != 0) return;
-    std::vector<std::string> argv = {install().exe};
+    std::vector<std::string> argv = {from.exe};
     argv.insert(argv.end(), args.begin(), args.end());
     if (wrapper) argv = wrapper->command(argv);
     bool switchUser = getuid() == 0 && !wrapper;
@@ -474,6 +480,28 @@ TEST(Backend, ChosenFromTheEnvironmentAndLogged) {
     EXPECT_EQ(0, wizard.terminate()) << c.line;
   }
   EXPECT_GE(fake.connections(), 1);
+}
+
+// Headless without TQ_UI asking for it and without the automation server
+// (no test key), nothing would show and nothing could drive the wizard: it
+// says why and how to get a window, and ends with 1. Asked for, it runs.
+TEST(Backend, UnseenAndUndrivenHeadlessEndsWithOne) {
+  struct Case {
+    std::vector<std::string> env;
+    std::string choice;
+  } cases[] = {
+      {{}, "headless (DISPLAY is not set)"},
+      {{"DISPLAY=:987"}, "headless (display :987 does not open)"},
+  };
+  for (const Case& c : cases) {
+    Exe run({}, "", nullptr, c.env, keylessInstall());
+    EXPECT_EQ(1, run.wait()) << c.choice << "\n" << run.err();
+    EXPECT_TRUE(contains(run.err(), "User interface: " + c.choice + "\n")) << run.err();
+    EXPECT_TRUE(contains(run.err(), "DISPLAY")) << run.err();
+  }
+  Exe asked({}, "", nullptr, {"TQ_UI=headless"}, keylessInstall());
+  EXPECT_TRUE(asked.waitForLog("Listening on " + channelPath())) << asked.err() << asked.log();
+  EXPECT_EQ(0, asked.terminate()) << asked.err();
 }
 
 TEST(Backend, ImpossibleChoiceEndsWithOne) {

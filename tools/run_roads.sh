@@ -17,10 +17,13 @@
 set -euo pipefail
 build=$1
 
-roads='for road; do
+# Each road runs even when the one before failed; any failure fails the run.
+roads='failed=0
+for road; do
   echo "== ${road##*/}"
-  env TQ_E2E_SHOW=1 TQ_E2E_REQUIRED=1 TQ_E2E_UI=caller "$road" --gtest_color=no || exit 1
-done'
+  env TQ_E2E_SHOW=1 TQ_E2E_REQUIRED=1 TQ_E2E_UI=caller "$road" --gtest_color=no || failed=1
+done
+exit $failed'
 stage=(bash -c "$roads" roads "$build/tests/e2e/InstallRoad_test"
        "$build/tests/e2e/signin/SignInRoad_test")
 

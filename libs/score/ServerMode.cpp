@@ -21,7 +21,7 @@ const loc::CatalogueEntry kRows[] = {
     {"score_mode_service", "Dienstmodus", "Modo de servicio", "Mode service", "Service Mode",
      "Modo de serviço"},
     {"score_mode_user", "Benutzermodus", "Modo de usuario", "Mode utilisateur", "User Mode",
-     "Modo de utilizador"},
+     "Modo de usuário"},
     {"score_mode_virtual", "Virtueller Modus", "Modo virtual", "Mode virtuel", "Virtual Mode",
      "Modo virtual"},
     {"score_param_desktopname",
@@ -29,8 +29,7 @@ const loc::CatalogueEntry kRows[] = {
      "Un nombre para el escritorio que se muestra a los usuarios de Ploxa Viewer conectados.",
      "Un nom pour le bureau, affiché aux utilisateurs de Ploxa Viewer connectés.",
      "A name for the desktop to display to connected Ploxa Viewer users.",
-     "Um nome para o ambiente de trabalho, apresentado aos utilizadores do Ploxa Viewer "
-     "ligados."},
+     "Um nome para a área de trabalho, mostrado aos usuários do Ploxa Viewer conectados."},
     {"score_sfeature_need_admin",
      "Für diesen Vorgang sind Administratorrechte erforderlich.",
      "Se requieren privilegios de administrador para esta operación.",

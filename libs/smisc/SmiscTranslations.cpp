@@ -138,7 +138,7 @@ const loc::CatalogueEntry kRows[] = {
      "La contraseña debe tener un mínimo de 6 caracteres.",
      "Le mot de passe doit comporter au moins 6 caractères.",
      "The password must have a minimum of 6 characters.",
-     "A palavra-passe deve ter um mínimo de 6 caracteres."},
+     "A senha deve ter no mínimo 6 caracteres."},
     SMISC_EN("smisc_ploxaauthuserdlg_legacy_chk", "Also allow older viewers."),
     SMISC_EN("smisc_ploxaauthuserdlg_legacy_toolong",
              "Older viewers use only the first 8 characters."),

@@ -25,7 +25,7 @@ TEST(SmiscTranslations, EveryKeyHasAllFiveLanguagesAndThePasswordRuleIsTranslate
       {"de", "Das Passwort muss mindestens 6 Zeichen lang sein."},
       {"es", "La contrase\xC3\xB1" "a debe tener un m\xC3\xADnimo de 6 caracteres."},
       {"fr", "Le mot de passe doit comporter au moins 6 caract\xC3\xA8res."},
-      {"pt", "A palavra-passe deve ter um m\xC3\xADnimo de 6 caracteres."},
+      {"pt", "A senha deve ter no m\xC3\xADnimo 6 caracteres."},
   };
   for (const Case& c : cases)
     EXPECT_STREQ(c.text, localize->findRow(c.lang, "smisc_ploxaauthuserdlg_info_too_short"))

@@ -125,7 +125,7 @@ const loc::CatalogueEntry kRows[] = {
      "Send anonymous usage data to help improve Tessaly Connect",
      "Enviar dados de uso anônimos para ajudar a melhorar o Tessaly Connect"},
     {"tqSetup_settings_sysauth_desc_html_fmt",
-     "Verwenden Sie Benutzername und Kennwort eines %1$S-Kontos auf diesem Computer oder in "
+     "Verwenden Sie Benutzername und Passwort eines %1$S-Kontos auf diesem Computer oder in "
      "einer Domäne. <a href=\"%2$S\">Weitere Informationen</a>",
      "Utilice el nombre de usuario y la contraseña de una cuenta de %1$S de este equipo o de un "
      "dominio. <a href=\"%2$S\">Más información</a>",

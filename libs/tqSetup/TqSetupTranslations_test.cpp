@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "libs/smisc/SmiscTranslations.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Utf8.h"
+#include "tqcore/libs/svr/AuthMethods.h"
 
 namespace tqSetup {
 namespace {
@@ -67,6 +70,31 @@ TEST(TqSetupTranslations, RegisteredOnceAndTranslated) {
   {
     loc::LocaleSetter english("en");
     EXPECT_STREQ("Elevation failed", LOC_TR("tqSetup_install_elevation_failed"));
+  }
+}
+
+// The settings page names the password in four texts from three
+// catalogues: each language uses its one word in all of them (German
+// "Passwort", never "Kennwort"; Brazilian Portuguese "senha", never
+// "palavra-passe").
+TEST(TqSetupTranslations, TheSettingsPageUsesOneWordForPassword) {
+  registerTranslations();
+  svr::registerMessages();
+  smisc::registerTranslations();
+  const struct {
+    const char* language;
+    const char* word;
+  } cases[] = {{"de", "passwort"}, {"es", "contrase\xC3\xB1" "a"}, {"fr", "mot de passe"},
+               {"en", "password"}, {"pt", "senha"}};
+  for (const auto& c : cases) {
+    for (const char* key : {"tqSetup_settings_sysauth_desc_html_fmt", "svr_sauthentication_system_password",
+                            "svr_sauthentication_ploxa_password", "smisc_ploxaauthuserdlg_info_too_short"}) {
+      const char* text = loc::Localize::instance()->findRow(c.language, key);
+      ASSERT_NE(nullptr, text) << c.language << " " << key;
+      std::string lower = text;
+      for (char& ch : lower) ch = char(tolower(static_cast<unsigned char>(ch)));
+      EXPECT_NE(std::string::npos, lower.find(c.word)) << c.language << " " << key << ": " << text;
+    }
   }
 }
 

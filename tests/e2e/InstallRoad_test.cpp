@@ -110,7 +110,7 @@ protected:
     ASSERT_TRUE(stage.click("error.retry"));
     ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
     show("initial");
-    EXPECT_EQ("Accept and Install", stage.text("initial.install"));
+    EXPECT_EQ(wizardText("tqSetup_initial_accept_and_install"), stage.text("initial.install"));
   }
 
   void installRoad(const Stage::Options& options);
@@ -162,9 +162,12 @@ void Road::installRoad(const Stage::Options& options) {
     expectBlueButton(initialShot, "initial.install");
   }
   show("initial");
-  EXPECT_EQ("Accept and Install", stage.text("initial.install"));
-  EXPECT_TRUE(contains(stage.text("initial.eula"), "End User License Agreement"))
-      << stage.text("initial.eula");
+  EXPECT_EQ(wizardText("tqSetup_initial_accept_and_install"), stage.text("initial.install"));
+  // The agreement's link, as its text reads in the wizard's language.
+  std::string eula = wizardText("tqSetup_initial_eula_pp_html_fmt");
+  eula = eula.substr(eula.find("\">") + 2);
+  eula = eula.substr(0, eula.find("</a>"));
+  EXPECT_TRUE(contains(stage.text("initial.eula"), eula)) << stage.text("initial.eula") << "\n" << eula;
 
   // Two downloads, each seen half done before the server sends the rest.
   ASSERT_TRUE(stage.click("initial.install"));
@@ -293,7 +296,7 @@ TEST_P(Road, AsUserWithoutTheSudoRuleElevationFails) {
   ASSERT_TRUE(stage.click("initial.install"));
   ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
   show("error");
-  EXPECT_EQ("Elevation failed", stage.text("error.detail"));
+  EXPECT_EQ(wizardText("tqSetup_install_elevation_failed"), stage.text("error.detail"));
   EXPECT_EQ("", stage.record("installer.argv"));
   retry();
 }
@@ -310,7 +313,8 @@ TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryInstallsAgain) {
   ASSERT_TRUE(stage.click("initial.install"));
   ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
   show("error");
-  EXPECT_EQ("Error code: 3", stage.text("error.detail"));
+  EXPECT_EQ(wizardText("tqSetup_install_errorcode_fmt", loc::FormatArgs().addInt(3)),
+            stage.text("error.detail"));
   EXPECT_EQ("1", stage.stateField("error.cmdOutBtn", "shown"));
 
   // The output box is modal: the click answers once it is closed, from

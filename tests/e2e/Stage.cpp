@@ -21,8 +21,13 @@
 
 #include "Security/PackageSignature.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
+#include "libs/smisc/SmiscTranslations.h"
+#include "libs/tqSetup/TqSetupTranslations.h"
 #include "testsupport/TestFeaturesKey.h"
 #include "testsupport/TestPki.h"
+#include "tqcore/base/loc/LocaleSetter.h"
+#include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/Utf8.h"
 
 namespace e2e {
 
@@ -65,20 +70,45 @@ std::string shellQuote(const std::string& text) {
 
 // The text of markup without its tags and with the usual entities decoded.
 std::string plainText(const std::string& markup) {
-  std::string out;
+  std::string text;
   bool inTag = false;
   for (char c : markup) {
     if (c == '<') inTag = true;
     else if (c == '>') inTag = false;
-    else if (!inTag) out += c;
+    else if (!inTag) text += c;
   }
+  // The entities the markup writer makes, and character references, in one
+  // pass: "&amp;apos;" stays "&apos;".
   struct Entity {
     const char* name;
     const char* text;
-  } entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
-  for (const Entity& e : entities) {
-    for (size_t at = out.find(e.name); at != std::string::npos; at = out.find(e.name, at + 1))
-      out.replace(at, strlen(e.name), e.text);
+  } entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    bool replaced = false;
+    for (const Entity& e : entities) {
+      if (text.compare(at, strlen(e.name), e.name) == 0) {
+        out += e.text;
+        at += strlen(e.name);
+        replaced = true;
+        break;
+      }
+    }
+    unsigned long code = 0;
+    char* end = nullptr;
+    if (!replaced && text.compare(at, 2, "&#") == 0) {
+      bool hex = at + 2 < text.size() && (text[at + 2] == 'x' || text[at + 2] == 'X');
+      const char* digits = text.c_str() + at + (hex ? 3 : 2);
+      code = strtoul(digits, &end, hex ? 16 : 10);
+      if (end != digits && *end == ';' && code > 0 && code < 0x110000) {
+        char bytes[8], *p = bytes;
+        plat::utf8Encode(int32_t(code), p);
+        out.append(bytes, size_t(p - bytes));
+        at = size_t(end - text.c_str()) + 1;
+        replaced = true;
+      }
+    }
+    if (!replaced) out += text[at++];
   }
   return out;
 }
@@ -926,6 +956,24 @@ std::string StageTest::checkpoint(const std::string& name) {
   return path;
 }
 
+std::string StageTest::wizardText(const char* key, const loc::FormatArgs& args) {
+  // The catalogues of the wizard's pages.
+  static const int registered = tqSetup::registerTranslations() + int(smisc::registerTranslations());
+  (void)registered;
+  // The last choice logged is the one in force.
+  const std::string log = stage.wizardLog(), tag = "Localize: Locales ";
+  size_t at = log.rfind(tag);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the wizard logged no languages";
+    return key;
+  }
+  std::string locales = log.substr(at + tag.size(), log.find('\n', at) - at - tag.size());
+  loc::LocaleSetter languages(locales.c_str());
+  // The text as the catalogue holds it, not escaped for printf.
+  const char* text = LOC_TR_RAW(key);
+  return args.count() ? std::string(loc::formatArgs(text, args).str()) : std::string(text);
+}
+
 int StageTest::bannerHeight() {
   int w = 0, h = 0;
   return sscanf(stage.stateField("banner", "size").c_str(), "%d,%d", &w, &h) == 2 ? h : 0;
@@ -980,6 +1028,56 @@ bool findBlue(const Screenshot& image, const Stage::Rect& area, int top, int w, 
 }
 
 }  // namespace
+
+void StageTest::expectErrorFrameShown(const std::string& shot, const std::string& button) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  // The frame's background ("helpBg") and the error icon's red disc.
+  const std::string pale = "#ffffd3";
+  int left = area.x + area.w, right = -1, top = area.y + area.h, bottom = -1;
+  for (int y = area.y; y < area.y + area.h; y++) {
+    for (int x = area.x; x < area.x + area.w; x++) {
+      if (image.colour(x, y) != pale) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "no message frame in the window in " << shot;
+  EXPECT_GT(top, area.y + bannerHeight()) << shot;
+  // A border closes the frame inside the window on every side: next to
+  // the background, in the middle of each side, neither the background nor
+  // the page's white (a frame cut short ends in the page).
+  int midX = (left + right) / 2, midY = (top + bottom) / 2;
+  const struct {
+    const char* side;
+    int x, y;
+  } borders[] = {{"top", midX, top - 1}, {"bottom", midX, bottom + 1}, {"left", left - 1, midY},
+                 {"right", right + 1, midY}};
+  for (const auto& b : borders) {
+    bool inside = b.x >= area.x && b.x < area.x + area.w && b.y >= area.y && b.y < area.y + area.h;
+    std::string c = image.colour(b.x, b.y);
+    EXPECT_TRUE(inside && c != pale && c != "#ffffff")
+        << "no border at the frame's " << b.side << " (" << b.x << "," << b.y << ": " << c << ") in " << shot;
+  }
+  int reds = 0;
+  for (int y = top; y <= bottom; y++) {
+    for (int x = left; x <= right; x++) {
+      const unsigned char* p = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+      reds += p[0] > 0xb0 && p[1] < 0x70 && p[2] < 0x70;
+    }
+  }
+  EXPECT_GT(reds, 40) << "no error icon in the frame " << left << "," << top << " to " << right << ","
+                      << bottom << " in " << shot;
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(button, "size").c_str(), "%d,%d", &w, &h)) << stage.state(button);
+  ASSERT_TRUE(findBlue(image, area, bannerHeight(), w, &x, &y)) << "no blue button in " << shot;
+  int buttonBottom = y;
+  while (buttonBottom < area.y + area.h && image.colour(x, buttonBottom + 1) == kButtonBlue) buttonBottom++;
+  EXPECT_TRUE(bottom < y || top > buttonBottom)
+      << "the frame " << top << " to " << bottom << " covers the button " << y << " to " << buttonBottom
+      << " in " << shot;
+}
 
 void StageTest::expectBlueButton(const std::string& shot, const std::string& path) {
   e2e::Screenshot image;

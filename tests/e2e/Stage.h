@@ -37,6 +37,7 @@
 #include "testsupport/MuiCommsClient.h"
 #include "testsupport/PrivateRoot.h"
 #include "testsupport/TempDir.h"
+#include "tqcore/base/loc/FormatArgs.h"
 
 namespace e2e {
 
@@ -282,12 +283,24 @@ protected:
   // (the square at the left of each) differ in a good part of their pixels.
   void expectRadiosDiffer(const std::string& shot, const std::string& button,
                           const std::string& first, const std::string& second);
+  // An error message in an information frame shows whole inside the
+  // window, as a user sees it: the frame's pale background lies within the
+  // content area below the banner with its border below it, holds the red
+  // error icon, and keeps clear of the blue coloured button at button.
+  void expectErrorFrameShown(const std::string& shot, const std::string& button);
   // Reads the capture and the wizard's content area in it; false (a
   // failure added) when either cannot be had.
   bool loadShot(const std::string& shot, Screenshot& image, Stage::Rect& area);
   // The height in pixels of the banner above the pages (below it the pages
   // show), 0 when unknown.
   int bannerHeight();
+
+  // The text of a message key ("tqSetup_launch") as the wizard shows it:
+  // looked up in the languages it chose (its log line "Locales ..."), with
+  // its directives expanded from args. A wizard that logged no languages
+  // fails the test. wizardText("tqSetup_install_errorcode_fmt",
+  // loc::FormatArgs().addInt(3)) gives "Fehlercode: 3" in German.
+  std::string wizardText(const char* key, const loc::FormatArgs& args = loc::FormatArgs());
 
   Stage stage;
   std::string hostBefore;

@@ -196,7 +196,7 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   installAndSignIn();
   ASSERT_TRUE(stage.waitForPage("signingIn")) << stage.error();
   show("signingIn");
-  EXPECT_TRUE(contains(stage.text("signingIn.text1"), "browser")) << stage.text("signingIn.text1");
+  EXPECT_EQ(wizardText("tqSetup_signingin_goto_browser"), stage.text("signingIn.text1"));
   ASSERT_TRUE(stage.waitUntil([&] { return contains(stage.record("browser.txt"), "open uid=0"); },
                               "the browser"));
   unlink(stage.outside("/tmp/e2e/browser.hold").c_str());
@@ -211,6 +211,19 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
     EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
     expectRadiosDiffer(settingsShot, "settings.launch", "settings.ploxaAuth", "settings.sysAuth");
   }
+  // A password too short: "Launch" says why inside the window and sends
+  // nothing.
+  ASSERT_EQ("1\n\n", stage.ui().ask("settext SetupDlg.settings.pwd.clear abc"));
+  ASSERT_TRUE(stage.click("settings.launch"));
+  ASSERT_TRUE(stage.waitUntil([&] { return stage.stateField("settings.info", "shown") == "1"; },
+                              "the message of a short password"));
+  EXPECT_EQ(wizardText("smisc_ploxaauthuserdlg_info_too_short"),
+            stage.text("settings.info.split.textLayout.text"));
+  EXPECT_EQ("settings", stage.shownPage());
+  EXPECT_FALSE(contains(records(), "\nreload\n")) << records();
+  std::string shortShot = checkpoint("settings-short-password");
+  if (!shortShot.empty()) expectErrorFrameShown(shortShot, "settings.launch");
+  show("settings");
   std::string browser = stage.record("browser.txt");
   showRecord("the browser", browser);
   showRecord("the hosted service", serviceRequests());

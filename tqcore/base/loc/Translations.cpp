@@ -19,7 +19,7 @@ const CatalogueEntry kRows[] = {
      "vide pour choisir les paramètres régionaux de l'utilisateur ou du système selon le cas.",
      "Locale to use. Specify one of en_US, de_DE, es_ES, fr_FR, or pt_BR, or leave empty to "
      "select the user or system locale as appropriate.",
-     "Localidade a utilizar. Especifique en_US, de_DE, es_ES, fr_FR ou pt_BR, ou deixe em branco "
+     "Localidade a ser usada. Especifique en_US, de_DE, es_ES, fr_FR ou pt_BR, ou deixe em branco "
      "para selecionar a localidade do usuário ou do sistema, conforme apropriado."},
     {"loc_period_day_sing", "%D Tag", "%D día", "%D jour", "%D day", "%D dia"},
     {"loc_period_day_many", "%D Tage", "%D días", "%D jours", "%D days", "%D dias"},

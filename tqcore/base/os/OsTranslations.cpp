@@ -40,7 +40,7 @@ const loc::CatalogueEntry kRows[] = {
      "disponible), local0..local7",
      "Facility for the 'syslog' log destination to use, as an integer or name. Supported names: "
      "user, daemon, auth, authpriv (if available), security (if available), local0..local7",
-     "Facility a usar pelo destino de registo 'syslog', como número inteiro ou nome. Nomes "
+     "Facility a ser usada pelo destino de registro 'syslog', como número inteiro ou nome. Nomes "
      "suportados: user, daemon, auth, authpriv (se disponível), security (se disponível), "
      "local0..local7"},
     {"os_websocket_connection_type",

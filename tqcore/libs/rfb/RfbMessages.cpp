@@ -21,7 +21,7 @@ const loc::CatalogueEntry kRows[] = {
      "Se agotó el tiempo de espera de la respuesta al mensaje \"keep alive\"",
      "Délai dépassé en attendant la réponse au message \"keep alive\"",
      "Timed out waiting for response to \"keep alive\" message",
-     "Tempo esgotado à espera da resposta à mensagem \"keep alive\""},
+     "Tempo esgotado aguardando a resposta à mensagem \"keep alive\""},
     {"rfb_cprotov4down_ard_incompatible_version",
      "Dieser Computer verwendet die integrierte Bildschirmfreigabe des Betriebssystems. Erlauben Sie "
      "in deren Einstellungen entfernten Viewern, den Bildschirm mit einem Passwort zu steuern, und "
@@ -33,9 +33,9 @@ const loc::CatalogueEntry kRows[] = {
      "autorisez les visualiseurs distants à contrôler l'écran avec un mot de passe, puis réessayez.",
      "This computer uses the operating system's built-in screen sharing. In its settings, allow "
      "remote viewers to control the screen with a password, then try again.",
-     "Este computador utiliza a partilha de ecrã integrada do sistema operativo. Nas respetivas "
-     "definições, permita que visualizadores remotos controlem o ecrã com uma palavra-passe e tente "
-     "novamente."},
+     "Este computador usa o compartilhamento de tela integrado do sistema operacional. Nas "
+     "configurações dele, permita que visualizadores remotos controlem a tela com uma senha e "
+     "tente novamente."},
     {"rfb_cprotov4down_nomatchingsectypes",
      "Keine übereinstimmenden Sicherheitstypen",
      "No hay tipos de seguridad coincidentes",
@@ -58,25 +58,25 @@ const loc::CatalogueEntry kRows[] = {
      "El número de versión máximo del protocolo RFB que se admite, o vacío para todos.",
      "Le numéro de version maximal du protocole RFB à prendre en charge, ou vide pour tous.",
      "The maximum version number of the RFB protocol to support, or empty for all.",
-     "O número de versão máximo do protocolo RFB a suportar, ou vazio para todos."},
+     "O número de versão máximo do protocolo RFB a ser suportado, ou vazio para todos."},
     {"rfb_security_128_AES",
      "128-Bit-AES-Verschlüsselung",
      "Cifrado AES de 128 bits",
      "Chiffrement AES 128 bits",
      "128-bit AES encryption",
-     "Encriptação AES de 128 bits"},
+     "Criptografia AES de 128 bits"},
     {"rfb_security_256_AES",
      "256-Bit-AES-Verschlüsselung",
      "Cifrado AES de 256 bits",
      "Chiffrement AES 256 bits",
      "256-bit AES encryption",
-     "Encriptação AES de 256 bits"},
+     "Criptografia AES de 256 bits"},
     {"rfb_security_no_encryption",
      "keine Verschlüsselung",
      "sin cifrado",
      "aucun chiffrement",
      "no encryption",
-     "sem encriptação"},
+     "sem criptografia"},
     {"rfb_sprotov4down_no_3_3_sec_type",
      "Kein konfigurierter Sicherheitstyp wird von Ploxa Viewer 3.3 unterstützt",
      "Ploxa Viewer 3.3 no admite ninguno de los tipos de seguridad configurados",
@@ -103,8 +103,8 @@ const loc::CatalogueEntry kRows[] = {
      "configuration de Ploxa Viewer et réessayez.",
      "Protocol version 5.0 or higher is required for this connection type. Please check Ploxa Viewer "
      "configuration and try again.",
-     "Este tipo de ligação requer a versão 5.0 do protocolo ou superior. Verifique a configuração do "
-     "Ploxa Viewer e tente novamente."},
+     "Este tipo de conexão requer a versão 5.0 do protocolo ou superior. Verifique a "
+     "configuração do Ploxa Viewer e tente novamente."},
     {"rfb_sprotov5_nomatchingciphersuites",
      "Keine übereinstimmenden Cipher-Suites",
      "No hay conjuntos de cifrado coincidentes",

@@ -113,8 +113,8 @@ TEST(SecTypes, BuiltInScreenSharingAdviceInEveryLanguage) {
        "This computer uses the operating system's built-in screen sharing. In its settings, allow "
        "remote viewers to control the screen with a password, then try again."},
       {"pt",
-       "Este computador utiliza a partilha de ecrã integrada do sistema operativo. Nas respetivas "
-       "definições, permita que visualizadores remotos controlem o ecrã com uma palavra-passe e "
+       "Este computador usa o compartilhamento de tela integrado do sistema operacional. Nas "
+       "configurações dele, permita que visualizadores remotos controlem a tela com uma senha e "
        "tente novamente."},
   };
   for (const auto& c : cases) {

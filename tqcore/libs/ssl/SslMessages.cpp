@@ -28,8 +28,8 @@ const loc::CatalogueEntry kRows[] = {
      "mandated, no broken fallback ciphers are allowed, and key strength is checked for security "
      "(no SHA-1 or small keys). Selecting 'High' limits cipher choices to AES-256 with no legacy "
      "ciphers.",
-     "O nível de segurança exigido ao estabelecer ligações TLS. Com 'Normal', o TLS 1.2 é "
-     "obrigatório, não são permitidas cifras de recurso inseguras e a robustez das chaves é "
+     "O nível de segurança exigido ao estabelecer conexões TLS. Com 'Normal', o TLS 1.2 é "
+     "obrigatório, não são permitidas cifras alternativas inseguras e a robustez das chaves é "
      "verificada (sem SHA-1 nem chaves pequenas). 'High' limita as cifras a AES-256, sem cifras "
      "antigas."},
     {"ssl_param_ocspnonce",
@@ -41,8 +41,8 @@ const loc::CatalogueEntry kRows[] = {
      "présence (Request), ou demander et exiger un nonce (Require, le plus sûr).",
      "Do not use nonces with OCSP requests (None), or request nonces but do not mandate a nonce's "
      "presence (Request), or request and mandate a nonce (Require, most secure).",
-     "Não usar nonces nos pedidos OCSP (None), pedir nonces sem exigir a sua presença (Request), ou "
-     "pedir e exigir um nonce (Require, o mais seguro)."},
+     "Não usar nonces nas solicitações OCSP (None), solicitar nonces sem exigir sua presença "
+     "(Request), ou solicitar e exigir um nonce (Require, o mais seguro)."},
 };
 
 }  // namespace

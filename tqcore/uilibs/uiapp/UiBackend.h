@@ -36,6 +36,9 @@ Backend chooseBackend(bool log = true);
 // Logs the choice made (as chooseBackend does) again: for a program whose
 // log file is enabled only after the choice. Nothing before chooseBackend.
 void logBackendChoice();
+// The choice made and its reason, as the log line gives them: "headless
+// (DISPLAY is not set)"; "" before chooseBackend.
+std::string backendChoiceText();
 // "headless" or "gnustep".
 const char* backendName(Backend backend);
 

@@ -77,7 +77,12 @@ Backend chooseBackend(bool log) {
 
 void logBackendChoice() {
   if (!chosen) return;
-  logSrc().info("User interface: %s (%s)", backendName(chosenBackend), chosenReason.c_str());
+  logSrc().info("User interface: %s", backendChoiceText().c_str());
+}
+
+std::string backendChoiceText() {
+  if (!chosen) return "";
+  return std::string(backendName(chosenBackend)) + " (" + chosenReason + ")";
 }
 
 const char* backendName(Backend b) {
