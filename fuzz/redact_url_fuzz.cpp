@@ -1,103 +1,97 @@
 // A URL or URI as every log line writes it (from outside: the browser's
-// hand-off, the hosted service's redirects, the configuration). No crash,
-// and nothing it carries reaches the log: with every query value, every
-// query item without "=", the fragment (and any query inside it) and the
-// user information replaced by a marker, the logged text is the same and
-// holds no marker. The part before the query keeps no control character
-// and, without a user part or control characters, stays as it is; each
-// query item is logged as a name of URL characters with "=<redacted>",
-// as "<redacted>" or empty.
+// hand-off, the hosted service's redirects, the configuration). The input
+// is taken twice. As it is: no crash, and the logged text holds no control
+// character. And as the pieces of an address built from it: a user name,
+// a password, query values and a fragment, each made of characters that
+// include "/", "?", "#", "@", "%" and control bytes and each marked by a
+// letter nothing else uses, between a scheme, host, path and query names
+// of their own: the logged text holds no marked character, whatever the
+// shape; and an address with no "@" keeps where it leads.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "tqcore/base/io/RedactUrl.h"
 
 namespace {
 
-const std::string kMarker = "Zq9Mark";
+// Marks every character of what must not be logged; no other piece holds it.
+const char kMark = 'Z';
 
-bool isNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
-}
+const char kSecretList[] = "/?#@%&=:;.+ xy\n\r\t\x01\x7f";
+const std::string kSecretChars(kSecretList, sizeof kSecretList - 1);
+const std::string kHostChars = "abcdefghij0123456789.-:[]";
+const std::string kPathChars = "abc/.-_~%@";
+const std::string kNameChars = "abcd-._~%+; ";
 
-// url with what it carries replaced by kMarker: the user information
-// between "://" and the last "@" before the next "/", each query value, each
-// query item without "=", and the fragment.
-std::string hideWhatItCarries(const std::string& url) {
-  size_t hash = url.find('#');
-  std::string kept = url.substr(0, hash);
-  size_t query = kept.find('?');
-  std::string out = kept.substr(0, query);
-  size_t scheme = out.find("://");
-  if (scheme != std::string::npos) {
-    size_t host = scheme + 3;
-    size_t hostEnd = out.find('/', host);
-    size_t at = out.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
-    if (at != std::string::npos && at >= host) out = out.substr(0, host) + kMarker + out.substr(at);
+// A piece of the address, its bytes mapped into chars; a marked piece has
+// kMark before, between and after its characters.
+std::string piece(const std::string& raw, const std::string& chars, bool marked,
+                  bool allowAmpersand = true) {
+  std::string out = marked ? std::string(1, kMark) : std::string();
+  for (char c : raw) {
+    char mapped = chars[static_cast<unsigned char>(c) % chars.size()];
+    if (mapped == '&' && !allowAmpersand) mapped = 'y';
+    out += mapped;
+    if (marked) out += kMark;
   }
-  if (query != std::string::npos) {
-    std::string items = kept.substr(query + 1);
-    out += '?';
-    size_t pos = 0;
-    while (true) {
-      size_t amp = items.find('&', pos);
-      std::string item = items.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-      size_t eq = item.find('=');
-      if (eq != std::string::npos)
-        out += item.substr(0, eq + 1) + kMarker;
-      else if (!item.empty())
-        out += kMarker;
-      if (amp == std::string::npos) break;
-      out += '&';
-      pos = amp + 1;
-    }
-  }
-  if (hash != std::string::npos) out += "#" + kMarker + "?t=" + kMarker;
   return out;
 }
 
-void checkShape(const std::string& url, const std::string& logged) {
-  std::string kept = url.substr(0, url.find('#'));
-  std::string prefix = kept.substr(0, kept.find('?'));
-  size_t query = logged.find('?');
-  std::string loggedPrefix = logged.substr(0, query);
-  for (char c : loggedPrefix) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-  bool plain = prefix.find('@') == std::string::npos;
-  for (char c : prefix) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-  if (plain) FUZZ_CHECK(loggedPrefix == prefix);
-  FUZZ_CHECK((query == std::string::npos) == (kept.find('?') == std::string::npos));
-  FUZZ_CHECK(logged.find('#') == std::string::npos);
-  if (query == std::string::npos) return;
-  const std::string redacted = "<redacted>";
-  size_t pos = query + 1;
-  while (true) {
-    size_t end = logged.find('&', pos);
-    std::string item = logged.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (!item.empty() && item != redacted) {
-      const std::string marker = "=" + redacted;
-      FUZZ_CHECK(item.size() >= marker.size());
-      FUZZ_CHECK(item.compare(item.size() - marker.size(), marker.size(), marker) == 0);
-      for (size_t i = 0; i + marker.size() < item.size(); i++) FUZZ_CHECK(isNameChar(item[i]));
-    }
-    if (end == std::string::npos) break;
-    pos = end + 1;
+struct Address {
+  std::string url;
+  std::string whereItLeads;  // scheme, host and path, when nothing is hidden before them
+};
+
+// Pieces are separated by 0xFF: user, password, host, path, then query
+// names and values by turns; the first byte chooses the shape.
+Address build(const uint8_t* data, size_t size) {
+  static const char* const kSchemes[] = {"https://", "//", "", "ploxa:", "https:/", "x+y.z://"};
+  Address address;
+  if (size == 0) return address;
+  uint8_t shape = data[0];
+  std::vector<std::string> raws(1);
+  for (size_t i = 1; i < size; i++) {
+    if (data[i] == 0xFF)
+      raws.emplace_back();
+    else
+      raws.back() += static_cast<char>(data[i]);
   }
+  raws.resize(raws.size() < 4 ? 4 : raws.size());
+  std::string& url = address.url;
+  url = kSchemes[shape % 6];
+  bool user = (shape & 0x08) != 0, password = (shape & 0x10) != 0, fragment = (shape & 0x20) != 0;
+  if (user) url += piece(raws[0], kSecretChars, true);
+  if (password) url += ":" + piece(raws[1], kSecretChars, true);
+  if (user || password) url += "@";
+  std::string leads = piece(raws[2], kHostChars, false) + piece(raws[3], kPathChars, false);
+  if (!leads.empty() && leads[0] != '/' && (shape & 0x40)) leads = "/" + leads;
+  url += leads;
+  for (size_t i = 4; i < raws.size(); i += 2) {
+    url += i == 4 ? "?" : "&";
+    url += piece(raws[i], kNameChars, false);
+    if (i + 1 < raws.size()) url += "=" + piece(raws[i + 1], kSecretChars, true, false);
+  }
+  if (fragment) url += "#" + piece(raws.back(), kSecretChars, true);
+  if (url.find('@') == std::string::npos) address.whereItLeads = kSchemes[shape % 6] + leads;
+  return address;
+}
+
+void checkNoControls(const std::string& logged) {
+  for (char c : logged) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  std::string url(reinterpret_cast<const char*>(data), size);
-  std::string logged = io::redactUrl(url);
-  checkShape(url, logged);
+  checkNoControls(io::redactUrl(std::string(reinterpret_cast<const char*>(data), size)));
 
-  std::string hidden = hideWhatItCarries(url);
-  std::string loggedHidden = io::redactUrl(hidden);
-  FUZZ_CHECK(loggedHidden == logged);
-  if (url.find(kMarker) == std::string::npos)
-    FUZZ_CHECK(loggedHidden.find(kMarker) == std::string::npos);
+  Address address = build(data, size);
+  std::string logged = io::redactUrl(address.url);
+  checkNoControls(logged);
+  FUZZ_CHECK(logged.find(kMark) == std::string::npos);
+  FUZZ_CHECK(logged.compare(0, address.whereItLeads.size(), address.whereItLeads) == 0);
   return 0;
 }

@@ -1,6 +1,10 @@
 // Lower-case hexadecimal texts of bytes and of SHA-256 digests, as the
-// stand-ins and records compare them. A test using sha256Hex links crypto.
+// stand-ins and records compare them, and random secrets for tests to plant
+// and look for. A test using sha256Hex links crypto.
 #pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +30,16 @@ inline std::string sha256Hex(const std::string& text) {
   plat::MBuf<unsigned char> digest;
   crypto::shaDigest(256, int(text.size()), text.data(), digest);
   return toHex(digest.data(), size_t(digest.length()));
+}
+
+// prefix and 24 random hexadecimal digits: a secret no text holds by chance
+// ("tok-3f0a..."). Empty when /dev/urandom cannot be read.
+inline std::string randomSecret(const std::string& prefix) {
+  unsigned char bytes[12] = {};
+  int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  bool read12 = fd >= 0 && read(fd, bytes, sizeof bytes) == ssize_t(sizeof bytes);
+  if (fd >= 0) close(fd);
+  return read12 ? prefix + toHex(bytes, sizeof bytes) : std::string();
 }
 
 }  // namespace testsupport

@@ -16,6 +16,7 @@
 #include "tqcore/base/crypto/RandomUuid.h"
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Base64.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -219,7 +220,8 @@ void HostedRequest::start() {
     const http::HeaderMap& headers = request_->getRequestHeaders();
     auto type = headers.find("Content-Type");
     plat::String title = plat::String::format("[%p] Request data for %s:",
-                                              static_cast<void*>(request_.get()), url_.str());
+                                              static_cast<void*>(request_.get()),
+                                              io::redactUrl(url_.str()).c_str());
     dump(title.str(), headers, type == headers.end() ? nullptr : type->second.c_str(), body);
   }
   request_->start(this);
@@ -271,8 +273,9 @@ void HostedRequest::requestDone(http::HttpRequest* request) {
   int status = request->getStatus();
   int level = dumpParam().getInt();
   if (level == 2 || (level == 1 && body.length() > 0)) {
-    plat::String title = plat::String::format("[%p] Response data for %s (%d):",
-                                              static_cast<void*>(request), request->getUri(), status);
+    plat::String title =
+        plat::String::format("[%p] Response data for %s (%d):", static_cast<void*>(request),
+                             io::redactUrl(request->getUri()).c_str(), status);
     dump(title.str(), headers, contentType.get(), body);
   }
   if (callback_->acceptStatus(this, status))

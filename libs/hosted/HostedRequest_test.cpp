@@ -296,19 +296,20 @@ TEST_F(HostedRequestTest, DumpShowsExchangesWithoutSecrets) {
   fields.bearerToken.clear();
   fields.user = "alice";
   useConfig(fields);
-  EXPECT_EQ(1, run(service.base() + "/empty", true)->done);
+  EXPECT_EQ(1, run(service.base() + "/empty?ticket=QUERY-SECRET-8&x=1", true)->done);
   std::string all;
   for (const testsupport::LogRecord& r : log.records()) all += r.text + "\n";
   for (const char* secret : {"BEARER-SECRET-1", "UEFTU1dPUkQtU0VDUkVULTI=", "MY-SECRET-3",
                              "PRINCIPAL-SECRET-4", "TOKEN-SECRET-5", "COOKIE-SECRET-6",
                              "TICKET-SECRET-7", "PASSWORD-SECRET-2",
-                             "YWxpY2U6UEFTU1dPUkQtU0VDUkVULTI="})
+                             "YWxpY2U6UEFTU1dPUkQtU0VDUkVULTI=", "QUERY-SECRET-8"})
     EXPECT_EQ(std::string::npos, all.find(secret)) << secret << " in\n" << all;
   for (const char* shown : {"Authorization: <redacted>", "Set-Cookie: <redacted>",
                             "\"ticket\":\"<redacted>\"", "\"value\":\"<redacted>\"",
                             "\"type\":\"join\"", "\"cloud/my-secret\" \"<redacted>\"",
                             "\"cloud/principal\" \"shown-principal\"", "Request data for",
-                            "Response data for", "Tessaly-Business-Operation-ID: op-1234"})
+                            "Response data for", "Tessaly-Business-Operation-ID: op-1234",
+                            "/empty?ticket=<redacted>&x=<redacted>"})
     EXPECT_NE(std::string::npos, all.find(shown)) << shown << " not in\n" << all;
 
   // Level 1 shows only exchanges with a body; levels other than 1 and 2

@@ -5,6 +5,7 @@
 
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/Exception.h"
 
 namespace hostedremoteaccess {
@@ -73,7 +74,7 @@ bool redirectTarget(const char* location, const RedirectRequest& request, std::s
   } catch (const plat::Exception&) {
   }
   if (sameOrigin || samePublishedOrigin(origin, request.published)) return true;
-  refusal = "Redirect would carry credentials to " + target;
+  refusal = "Redirect would carry credentials to " + io::redactUrl(target);
   return false;
 }
 

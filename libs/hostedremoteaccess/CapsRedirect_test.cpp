@@ -36,6 +36,13 @@ TEST(CapsRedirect, TargetsAndRefusals) {
       {"https://node.example:444/z", true, nullptr, "Redirect would carry credentials to https://node.example:444/z"},
       {"https://elsewhere.example/", true, nullptr, "Redirect would carry credentials to https://elsewhere.example/"},
       {"http://node.example/api", true, nullptr, "Redirect not secure"},
+      // The refusal is logged: it names the target without what it carries.
+      {"https://evil.example/x?ticket=T0P&b=1#f", true, nullptr,
+       "Redirect would carry credentials to https://evil.example/x?ticket=<redacted>&b=<redacted>"},
+      {"https://u:pw@evil.example/x?t=1", true, nullptr,
+       "Redirect would carry credentials to https://<redacted>@evil.example/x?t=<redacted>"},
+      {"https://evil.example/x?next=u@host#f", true, nullptr,
+       "Redirect would carry credentials to https://<redacted>"},
   };
   for (const Case& c : cases) {
     RedirectRequest request = {"https://node.example/api", "https://node.example/api/redeem",
@@ -46,7 +53,10 @@ TEST(CapsRedirect, TargetsAndRefusals) {
     if (c.target) {
       EXPECT_EQ(c.target, target) << c.location;
     } else {
-      EXPECT_EQ(0u, refusal.find(c.refusal)) << c.location << ": " << refusal;
+      // A refusal ending in ": " is followed by the parser's own words.
+      std::string expected = c.refusal;
+      bool prefix = expected.compare(expected.size() - 2, 2, ": ") == 0;
+      EXPECT_EQ(expected, prefix ? refusal.substr(0, expected.size()) : refusal) << c.location;
     }
   }
 
@@ -54,7 +64,7 @@ TEST(CapsRedirect, TargetsAndRefusals) {
   RedirectRequest bare = {"https://node.example", "https://node.example/redeem", true, &published};
   std::string target, refusal;
   EXPECT_FALSE(redirectTarget("@evil.example/x", bare, target, refusal));
-  EXPECT_EQ("Redirect would carry credentials to https://node.example@evil.example/x", refusal);
+  EXPECT_EQ("Redirect would carry credentials to https://<redacted>@evil.example/x", refusal);
   bare.carriesCredentials = false;
   EXPECT_TRUE(redirectTarget("@evil.example/x", bare, target, refusal));
 }

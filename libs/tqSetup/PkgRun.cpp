@@ -15,7 +15,12 @@ PkgRun::~PkgRun() { stepTimer_.cancel(); }
 void PkgRun::start() {
   if (pkgIdx_ != -1) plat::assertionFailed(PLAT_ASSERTION("pkgIdx == -1"));
   failed_ = false;
-  next();
+  // Nothing to do: the run ends from the loop all the same, so that the
+  // page that starts it from its constructor is shown before it hears.
+  if (pkgs_.empty())
+    stepTimer_.start(0);
+  else
+    next();
 }
 
 void PkgRun::next() {

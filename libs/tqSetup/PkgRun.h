@@ -28,7 +28,8 @@ public:
   PkgRun(const PkgRun&) = delete;
   PkgRun& operator=(const PkgRun&) = delete;
 
-  // Starts the first package's step (finished at once when there is none).
+  // Starts the first package's step; with none, finished is called from
+  // the run's 0 ms timer, never inside start.
   // A start while the run is under way is the fatal assertion "pkgIdx == -1".
   void start();
   // The current package's step ended; after a failure no further step runs.

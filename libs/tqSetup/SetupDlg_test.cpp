@@ -616,6 +616,14 @@ TEST_F(SetupDlgTest, FailureWithoutOutputHidesTheOutputButtonAndRetryStartsAgain
   EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.retry"));
   EXPECT_EQ("initial", pageName(*dlg_));
   EXPECT_FALSE(plat::isDir(installerDir().str()));
+  // The second error page hides its button too: automation reaches that
+  // one, not the retired page's.
+  dlg_->installAll();
+  ASSERT_TRUE(reach("error"));
+  EXPECT_EQ(dlg_->errorPage()->layout()->findByPath("cmdOutBtn"),
+            mui::findMuiTarget("SetupDlg.error.cmdOutBtn"));
+  EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.retry"));
+  EXPECT_EQ("initial", pageName(*dlg_));
   helper_->status = 0;
   dlg_->installAll();
   ASSERT_TRUE(reach("signInChoose")) << pageName(*dlg_) << " " << errorText();
@@ -795,6 +803,17 @@ TEST_F(SetupDlgTest, SignInTimeOutAndTokenFailure) {
                      signingInState()).c_str());
   ASSERT_TRUE(reach("error"));
   EXPECT_EQ("Ticket expired", errorText());
+}
+
+// An apply-token run with no package to do ends from the loop: the page is
+// shown first, then gives way to the settings page, which stays.
+TEST_F(SetupDlgTest, ApplyTokenWithNothingToDoEndsAfterItsPageIsShown) {
+  dlg_->signInChosen(false);
+  ASSERT_EQ("signingIn", pageName(*dlg_));
+  dlg_->uriReceived(("com.ploxa.ploxaconnectsetup://install?server=a&viewer=b&state=" +
+                     signingInState()).c_str());
+  EXPECT_EQ("applyToken", pageName(*dlg_));
+  EXPECT_TRUE(reach("settings")) << pageName(*dlg_) << " " << errorText();
 }
 
 // What element at path below the shown page's layout answers to "click"

@@ -7,7 +7,8 @@
 // a second installation to the sign-in choice. Each runs headless
 // and on GNUstep; there the download page's full bar shows the accent
 // colour from end to end in a screenshot. After every run no log holds a
-// secret and nothing outside the namespace changed.
+// secret (the stage's download addresses carry a password and a ticket)
+// and nothing outside the namespace changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -196,10 +197,18 @@ void Road::installRoad(const Stage::Options& options) {
 
   std::string log = stage.serverLog();
   showRecord("download server", log);
-  EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/viewer.files/") + kViewerFile + " 200"))
+  // Both addresses carried the stage's ticket and password, which the
+  // wizard's log shows only redacted.
+  EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/viewer.files/") + kViewerFile +
+                                " 200 ?ticket=<redacted>"))
       << log;
-  EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/ploxa.files/") + kServerFile + " 200"))
+  EXPECT_TRUE(contains(log, std::string("GET /hold/ok/download/file/ploxa.files/") + kServerFile +
+                                " 200 ?ticket=<redacted>"))
       << log;
+  std::string downloading = logLine(stage.wizardLog(), "Pkg: Downloading Tessaly Server from");
+  EXPECT_TRUE(contains(downloading, "from https://<redacted>@127.0.0.1:") &&
+              endsWith(downloading, std::string(kServerFile) + "?ticket=<redacted>"))
+      << downloading;
 
   // The installer ran on the helper's root-owned copy of the package.
   std::string argv = stage.record("installer.argv");

@@ -405,9 +405,12 @@ bool Stage::startWizard(const Options& options) {
     std::string name = kServerFile;
     writeFile(dir_.file("srv/release/" + name.substr(name.rfind('/') + 1) + ".tail"), "");
   }
-  std::string base = "https://127.0.0.1:" + std::to_string(port_) + "/" +
-                     (options.hold ? "hold/" : "") + options.variant + "/download/file/";
+  std::string base = "https://e2e:" + downloadPassword_ + "@127.0.0.1:" + std::to_string(port_) +
+                     "/" + (options.hold ? "hold/" : "") + options.variant + "/download/file/";
+  std::string query = "?ticket=" + downloadTicket_;
   std::vector<std::string> program = {std::string(kInside) + "/bin/ploxaconnectsetup", "-_UriBase=" + base,
+                                      "-_VwrUri=" + base + kViewerFile + query,
+                                      "-_SvrUri=" + base + kServerFile + query,
                                       "-_CertsPem=/tmp/e2e/ca.pem"};
   std::string terminal;
   if (options.asUser) {
@@ -926,6 +929,7 @@ void StageTest::SetUp() {
 void StageTest::TearDown() {
   if (IsSkipped() || hostBefore.empty()) return;
   EXPECT_EQ(hostBefore, hostSnapshot());
+  for (const std::string& found : secretsInLogs(stage, stage.plantedSecrets())) ADD_FAILURE() << found;
   // No named image is missing and no text lacks its translation (a page's
   // layout is checked as it shows: the wizard logs no overflow).
   for (const auto& file : stage.logFiles())

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "testsupport/ChildProcess.h"
+#include "testsupport/Hex.h"
 #include "testsupport/MuiCommsClient.h"
 #include "testsupport/PrivateRoot.h"
 #include "testsupport/TempDir.h"
@@ -175,6 +176,10 @@ public:
   std::string serverLog() const;
   // What the wizard wrote on standard error.
   std::string wizardStderr() const;
+  // What the stage hands the wizard that no log may hold: the download
+  // addresses carry a password (sent as Basic authorisation, which the
+  // download server takes without looking) and a ticket in their query.
+  const std::vector<std::string>& plantedSecrets() const { return planted_; }
 
   // Keeps the element tree, logs and recordings for a failed test under
   // TQ_E2E_KEEP_DIR (or the build's e2e-failures folder) in a folder named
@@ -210,6 +215,9 @@ private:
   std::chrono::steady_clock::time_point exitTime_;
   std::string namespaceId_;
   std::string error_;
+  std::string downloadPassword_ = testsupport::randomSecret("pw-");
+  std::string downloadTicket_ = testsupport::randomSecret("tkt-");
+  std::vector<std::string> planted_{downloadPassword_, downloadTicket_};
 };
 
 // The values that must never reach a log: each that occurs, with the file.

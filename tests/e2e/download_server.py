@@ -10,7 +10,9 @@ anything else answers 404. Two prefixes change how a file comes:
                     --dir/release/<last part>.tail exists, the rest but its
                     last byte, which follows once <last part>.end exists
   /slow/NAME/REST   16 KiB every 50 ms
-Every request is appended to --log as "GET <path> <status>".
+Every request is appended to --log as "GET <path> <status>", followed by
+" ?<query>" with each value written as "<redacted>" when it has a query:
+the stage plants secrets there.
 
 Prints "PORT <n>" on standard output once it listens and exits after
 --lifetime seconds at the latest.
@@ -35,9 +37,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def _record(self, status):
+        path, _, query = self.path.partition("?")
+        if query:
+            names = [item.split("=", 1)[0] for item in query.split("&")]
+            query = " ?" + "&".join(name + "=<redacted>" for name in names)
         with self.server.log_lock:
             with open(self.server.log, "a") as f:
-                f.write("GET %s %d\n" % (self.path, status))
+                f.write("GET %s %d%s\n" % (path, status, query))
 
     def _find(self, parts):
         if len(parts) < 2 or any(p in ("", ".", "..") or p.startswith(".") for p in parts):

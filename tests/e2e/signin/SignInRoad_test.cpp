@@ -74,19 +74,17 @@ protected:
     if (IsSkipped()) return;
     daemon.stop();
     if (service) {
-      secrets.push_back(service->serverToken());
-      secrets.push_back(service->viewerToken());
+      for (const std::string& planted : {service->serverTicket(), service->viewerTicket(),
+                                         service->serverToken(), service->viewerToken()})
+        secrets.push_back(planted);
       // The stand-in's own log: the state and the tickets only redacted.
       std::string log = testsupport::readFile(service->logPath());
-      for (const std::string& secret :
-           {service->serverToken(), service->viewerToken(), std::string("\"S1\""), std::string("\"V1\"")})
+      for (const std::string& secret : secrets)
         EXPECT_FALSE(contains(log, secret)) << "the service's log holds " << secret;
       EXPECT_FALSE(contains(log, "state=") && !contains(log, "state=<sha256:"));
     }
     for (const std::string& found : e2e::secretsInLogs(stage, secrets)) ADD_FAILURE() << found;
     for (const auto& file : stage.logFiles()) {
-      for (const char* part : {"server=S1", "viewer=V1", "\"S1\"", "\"V1\""})
-        EXPECT_FALSE(contains(file.second, part)) << file.first << " holds " << part;
       for (size_t at = file.second.find("state="); at != std::string::npos;
            at = file.second.find("state=", at + 1))
         EXPECT_EQ("<redacted>", file.second.substr(at + 6, 10)) << file.first;
@@ -236,8 +234,8 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   for (const auto& r : service->requests())
     if (r.path == kRedeem) bodies += r.body + "\n";
   EXPECT_EQ(2, service->count(kRedeem)) << bodies;
-  EXPECT_TRUE(contains(bodies, SignInService::redacted("S1"))) << bodies;
-  EXPECT_TRUE(contains(bodies, SignInService::redacted("V1"))) << bodies;
+  EXPECT_TRUE(contains(bodies, SignInService::redacted(service->serverTicket()))) << bodies;
+  EXPECT_TRUE(contains(bodies, SignInService::redacted(service->viewerTicket()))) << bodies;
 
   // The join read the token from a private file, which is gone now.
   EXPECT_TRUE(contains(records(), "joincloud token=ok mode=0600 uid=0\n")) << records();

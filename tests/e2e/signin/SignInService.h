@@ -6,11 +6,12 @@
 //
 //   portal   GET "/auth/download_first" and "/auth/sign_up/software_trial":
 //            302 to "com.ploxa.ploxaconnectsetup://install?state=<the
-//            request's state>&server=S1&viewer=V1"
-//   redeem   POST "/authentication/1.1/tickets/redeem" with ticket "S1":
-//            {"type": "server-join", "value": <serverToken>}; with "V1":
-//            {"type": "viewer-session", "value": <viewerToken>}; any other
-//            ticket: 400 with an error document
+//            request's state>&server=<serverTicket>&viewer=<viewerTicket>"
+//   redeem   POST "/authentication/1.1/tickets/redeem" with the server's
+//            ticket: {"type": "server-join", "value": <serverToken>}; with
+//            the viewer's: {"type": "viewer-session", "value":
+//            <viewerToken>}; any other ticket: 400 with an error document
+// The tickets and tokens are random, so that a test can look for them.
 //   bootstrap "/btp/0": the bootstrap configuration naming this service as
 //            the authentication service and the portal
 // Faults are scripted per test (Options::fault). The request log keeps no
@@ -23,7 +24,6 @@
 //   EXPECT_EQ(2, service.count("/authentication/1.1/tickets/redeem"));
 #pragma once
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -35,6 +35,7 @@
 #include "libs/hosted/testdata/CloudConfigGen.h"
 #include "libs/hostedremoteaccess/CapsClient.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/Hex.h"
 #include "testsupport/HostedService.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
@@ -57,7 +58,11 @@ public:
 
   SignInService() : SignInService(Options()) {}
   explicit SignInService(const Options& options)
-      : serverToken_(randomText()), viewerToken_(randomText()) {
+      : serverTicket_(testsupport::randomSecret("tkt-")),
+        viewerTicket_(testsupport::randomSecret("tkt-")),
+        serverToken_(testsupport::randomSecret("tok-")),
+        viewerToken_(testsupport::randomSecret("tok-")) {
+    if (serverToken_.empty()) ADD_FAILURE() << "urandom";
     writeScript(options.fault);
     std::vector<std::string> argv = {
         "python3", testsupport::sourceFile("testsupport/hosted_service.py"),
@@ -84,8 +89,8 @@ public:
   std::string base() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
   // The tickets the portal hands out and the tokens they redeem to.
-  static const char* serverTicket() { return "S1"; }
-  static const char* viewerTicket() { return "V1"; }
+  const std::string& serverTicket() const { return serverTicket_; }
+  const std::string& viewerTicket() const { return viewerTicket_; }
   const std::string& serverToken() const { return serverToken_; }
   const std::string& viewerToken() const { return viewerToken_; }
 
@@ -128,20 +133,6 @@ public:
   }
 
 private:
-  static std::string randomText() {
-    unsigned char bytes[12] = {};
-    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || read(fd, bytes, sizeof bytes) != ssize_t(sizeof bytes)) ADD_FAILURE() << "urandom";
-    if (fd >= 0) close(fd);
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "tok-";
-    for (unsigned char b : bytes) {
-      out += digits[b >> 4];
-      out += digits[b & 15];
-    }
-    return out;
-  }
-
   hosted::test::BootstrapContents bootstrap() const {
     hosted::test::BootstrapContents b;
     b.parameters = {{hostedremoteaccess::CapsClient::serviceKey(0), base()},
@@ -159,7 +150,8 @@ private:
 
   void writeScript(Fault fault) {
     const std::string redirect =
-        R"({"status": 302, "headers": {"Location": "com.ploxa.ploxaconnectsetup://install?state={query:state}&server=S1&viewer=V1"}})";
+        R"({"status": 302, "headers": {"Location": "com.ploxa.ploxaconnectsetup://install?state={query:state}&server=)" +
+        serverTicket_ + "&viewer=" + viewerTicket_ + R"("}})";
     const std::string portal = fault == PortalError ? R"({"status": 500, "text": "down"})" : redirect;
     const std::string refused =
         R"({"status": 400, "json": {"errors": [{"code": "HTTPBadRequest", "field": "ticket"}]}})";
@@ -175,9 +167,11 @@ private:
         R"(", "headers": {"Content-Type": "application/vnd.tessaly.bed"}}]},)"
         R"({"method": "GET", "path": "/auth/download_first", "answers": [)" + portal + "]}," +
         R"({"method": "GET", "path": "/auth/sign_up/software_trial", "answers": [)" + portal + "]}," +
-        R"({"method": "POST", "path": ")" + redeem + R"(", "body_json": {"ticket": "S1"}, "answers": [)" +
+        R"({"method": "POST", "path": ")" + redeem + R"(", "body_json": {"ticket": ")" + serverTicket_ +
+        R"("}, "answers": [)" +
         server + "]}," +
-        R"({"method": "POST", "path": ")" + redeem + R"(", "body_json": {"ticket": "V1"}, "answers": [)" +
+        R"({"method": "POST", "path": ")" + redeem + R"(", "body_json": {"ticket": ")" + viewerTicket_ +
+        R"("}, "answers": [)" +
         viewer + "]}," +
         R"({"method": "POST", "path": ")" + redeem + R"(", "answers": [)" + refused + "]}" +
         "]}";
@@ -188,7 +182,7 @@ private:
 
   testsupport::TempDir dir_;
   testsupport::ChildProcess process_;
-  std::string serverToken_, viewerToken_;
+  std::string serverTicket_, viewerTicket_, serverToken_, viewerToken_;
   int port_ = 0;
   std::string error_;
 };

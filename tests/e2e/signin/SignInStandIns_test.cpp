@@ -91,11 +91,11 @@ TEST(SignInStandIns, ThePackagePointsTheWizardAtTheServiceAndTheTicketsRedeem) {
   Cloud cloud(service);
   EXPECT_EQ(service.base(), std::string(hosted::portalUri.str()));
 
-  Redeemed server = redeem(cloud, SignInService::serverTicket());
+  Redeemed server = redeem(cloud, service.serverTicket().c_str());
   EXPECT_EQ("", server.error);
   EXPECT_EQ("server-join", server.type);
   EXPECT_EQ(service.serverToken(), server.value);
-  Redeemed viewer = redeem(cloud, SignInService::viewerTicket());
+  Redeemed viewer = redeem(cloud, service.viewerTicket().c_str());
   EXPECT_EQ("viewer-session", viewer.type);
   EXPECT_EQ(service.viewerToken(), viewer.value);
   Redeemed other = redeem(cloud, "X9");
@@ -106,10 +106,10 @@ TEST(SignInStandIns, ThePackagePointsTheWizardAtTheServiceAndTheTicketsRedeem) {
   for (const auto& r : service.requests())
     if (r.path == "/authentication/1.1/tickets/redeem") bodies.push_back(r.body);
   ASSERT_EQ(3u, bodies.size());
-  EXPECT_TRUE(contains(bodies[0], SignInService::redacted("S1"))) << bodies[0];
-  EXPECT_TRUE(contains(bodies[1], SignInService::redacted("V1"))) << bodies[1];
+  EXPECT_TRUE(contains(bodies[0], SignInService::redacted(service.serverTicket()))) << bodies[0];
+  EXPECT_TRUE(contains(bodies[1], SignInService::redacted(service.viewerTicket()))) << bodies[1];
   std::string log = readFile(service.logPath());
-  for (const std::string& secret : {std::string("\"S1\""), std::string("\"V1\""), service.serverToken(),
+  for (const std::string& secret : {service.serverTicket(), service.viewerTicket(), service.serverToken(),
                                     service.viewerToken()})
     EXPECT_FALSE(contains(log, secret)) << secret;
 }
@@ -127,7 +127,7 @@ TEST(SignInStandIns, ScriptedFaultsReachTheRedeemer) {
     SignInService service(options);
     ASSERT_EQ("", service.error());
     Cloud cloud(service);
-    Redeemed server = redeem(cloud, SignInService::serverTicket());
+    Redeemed server = redeem(cloud, service.serverTicket().c_str());
     EXPECT_EQ(c.fails, !server.error.empty()) << server.error;
     EXPECT_EQ(c.type, server.type);
   }
@@ -180,7 +180,8 @@ TEST(SignInStandIns, TheBrowserFollowsThePortalsRedirectAndHandsTheUriOn) {
     ASSERT_EQ(0, browser.open(service.base() + path + "?state=" + state));
     ASSERT_TRUE(browser.waitFor("handoff status=0")) << browser.records();
     EXPECT_EQ("-uri -\n", readFile(browser.dir.file("exe.args")));
-    EXPECT_EQ("com.ploxa.ploxaconnectsetup://install?state=" + state + "&server=S1&viewer=V1\n",
+    EXPECT_EQ("com.ploxa.ploxaconnectsetup://install?state=" + state + "&server=" + service.serverTicket() +
+                  "&viewer=" + service.viewerTicket() + "\n",
               readFile(browser.dir.file("exe.stdin")));
     EXPECT_EQ("open uid=" + std::to_string(geteuid()) + " " + service.base() + path +
                   "?state=<redacted>\n"

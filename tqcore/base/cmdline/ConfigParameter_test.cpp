@@ -280,6 +280,22 @@ TEST(plat_ConfigParameter, SameValueTwiceIsAnnouncedAndLoggedOnce) {
   EXPECT_EQ(first.calls.size(), 2u);
 }
 
+// A program's filter decides how the change log writes values; without
+// one they are written as they are.
+TEST(plat_ConfigParameter, TheChangeLogWritesValuesThroughTheInstalledFilter) {
+  CaptureDest log;
+  plat::Configuration cfg("Test");
+  plat::StringParameter p("Name", "a name", "a", false, &cfg);
+  plat::ConfigParameter::setLogTextFilter([](const std::string& text) { return "<" + text + ">"; });
+  EXPECT_TRUE(p.setParam("b", 10));
+  p.unset(10, true);
+  plat::ConfigParameter::setLogTextFilter(nullptr);
+  EXPECT_TRUE(p.setParam("c", 10));
+  EXPECT_EQ(log.recs, (Recs{{100, "set Name(string) to <b>, priority 10"},
+                            {100, "unset Name(string) priority 10, now <a>, priority 0"},
+                            {100, "set Name(string) to c, priority 10"}}));
+}
+
 TEST(plat_ConfigParameter, ValuesPerPriority) {
   CaptureDest log;
   plat::Configuration cfg("Test");

@@ -8,6 +8,7 @@
 
 #include "tqcore/base/http/HttpClient.h"
 #include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Time.h"
@@ -52,7 +53,8 @@ void setEmptyArray(plat::JsonObject* parent, const char* name) {
 void addRequest(plat::JsonObject* entry, HttpRequest* request) {
   plat::JsonObject* out = newObject(entry, "request");
   out->setString("method", request->getMethod());
-  out->setString("url", request->getUri());
+  // The diagnosis file is handed out: what the address carries stays out.
+  out->setString("url", io::redactUrl(request->getUri()).c_str());
   out->setString("httpVersion", "HTTP/1.1");
   setEmptyArray(out, "cookies");
   setEmptyArray(out, "headers");

@@ -54,7 +54,7 @@ public:
   // Appends the entry of a completed request under the page pageId. The
   // values of response headers that carry credentials ("Set-Cookie",
   // "Authorization" and their kind) are written as HarRedacted; request
-  // headers are not written.
+  // headers are not written; the request's address is io::redactUrl's.
   void addEntry(const char* pageId, HttpRequest* request);
 
 private:

@@ -162,7 +162,7 @@ TEST(HarDocument, EntryDescribesTheExchange) {
 
   const char* expected = R"({
   "method":"POST",
-  "url":"http://h:80/a?b",
+  "url":"http://h:80/a?<redacted>",
   "httpVersion":"HTTP/1.1",
   "cookies":[],
   "headers":[],

@@ -4,23 +4,34 @@ namespace io {
 
 namespace {
 
+const char kRedacted[] = "<redacted>";
+
 bool isUnreserved(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          c == '-' || c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
 }
 
-// The part before the query: a user name and password before the host
-// become "<redacted>", and control characters (a line break would start a
-// false log line) are written as "%XX".
-std::string redactPrefix(const std::string& prefix) {
-  std::string text = prefix;
-  size_t scheme = text.find("://");
-  if (scheme != std::string::npos) {
-    size_t host = scheme + 3;
-    size_t hostEnd = text.find('/', host);
-    size_t at = text.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
-    if (at != std::string::npos && at >= host) text.replace(host, at - host, "<redacted>");
-  }
+bool isSchemeChar(char c, bool first) {
+  bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+
+// Where a user part may begin: after "scheme://" or a leading "//". In any
+// other shape a user part may begin at the very start ("user:pw@host").
+size_t userPartStart(const std::string& url) {
+  if (url.compare(0, 2, "//") == 0)
+    return 2;
+  size_t i = 0;
+  while (i < url.size() && isSchemeChar(url[i], i == 0))
+    i++;
+  if (i > 0 && url.compare(i, 3, "://") == 0)
+    return i + 3;
+  return 0;
+}
+
+// Control characters (a line break would start a false log line) written
+// as "%XX".
+std::string escapeControls(const std::string& text) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
   for (char c : text) {
@@ -36,40 +47,53 @@ std::string redactPrefix(const std::string& prefix) {
   return out;
 }
 
-}  // namespace
-
-std::string redactUrl(const std::string& url) {
+// The query without its values: "name=<redacted>" per item, "<redacted>"
+// for an item without "=", empty items empty.
+std::string redactQuery(const std::string& query) {
   std::string out;
-  size_t end = url.find('#');
-  std::string text = url.substr(0, end);
-  size_t query = text.find('?');
-  out = redactPrefix(text.substr(0, query));
-  if (query == std::string::npos)
-    return out;
-  out += '?';
-  std::string rest = text.substr(query + 1);
   size_t pos = 0;
-  bool first = true;
-  while (pos <= rest.size()) {
-    size_t amp = rest.find('&', pos);
-    std::string pair = rest.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-    size_t eq = pair.find('=');
-    if (!first)
-      out += '&';
-    first = false;
+  while (true) {
+    size_t amp = query.find('&', pos);
+    std::string item = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+    size_t eq = item.find('=');
     if (eq != std::string::npos) {
-      std::string name = pair.substr(0, eq);
+      std::string name = item.substr(0, eq);
       for (char& c : name)
         if (!isUnreserved(c))
           c = '_';
-      out += name + "=<redacted>";
-    } else if (!pair.empty()) {
-      out += "<redacted>";
+      out += name + "=" + kRedacted;
+    } else if (!item.empty()) {
+      out += kRedacted;
     }
     if (amp == std::string::npos)
-      break;
+      return out;
+    out += '&';
     pos = amp + 1;
   }
+}
+
+}  // namespace
+
+std::string redactUrl(const std::string& url) {
+  size_t start = userPartStart(url);
+  std::string out = escapeControls(url.substr(0, start));
+  std::string rest = url.substr(start);
+  // A password may hold a raw "/", "?", "#" or "@": the user part runs to
+  // the last "@". When that "@" lies past a "?" or "#", it is either in a
+  // query value or a fragment, or it ends a user part that holds the
+  // host's look-alike: nothing after the scheme can be shown.
+  size_t at = rest.rfind('@');
+  if (at != std::string::npos) {
+    if (rest.find_first_of("?#") < at)
+      return out + kRedacted;
+    out += std::string(kRedacted) + "@";
+    rest = rest.substr(at + 1);
+  }
+  rest = rest.substr(0, rest.find('#'));
+  size_t query = rest.find('?');
+  out += escapeControls(rest.substr(0, query));
+  if (query != std::string::npos)
+    out += "?" + redactQuery(rest.substr(query + 1));
   return out;
 }
 

@@ -11,14 +11,20 @@
 
 namespace io {
 
-// Everything from the first "#" on is dropped (a fragment may carry a query
-// of its own). Before the query, the user information after "://" (up to
-// the last "@" before the next "/") becomes "<redacted>" and control
-// characters are written as "%XX", so that no false log line starts. In
-// the query, each "&"-separated item "name=value" becomes
-// "name=<redacted>", with the characters of the name other than letters,
-// digits and "-._~%+" written as "_"; an item without "=" (which may be a
-// value alone) becomes "<redacted>"; empty items stay empty.
+// The user part runs from after "scheme://" (or a leading "//"; in any
+// other shape, from the start) to the last "@", since a password may hold
+// a raw "/", "?", "#" or "@"; it becomes "<redacted>". When that "@" lies
+// past a "?" or "#", everything after the scheme becomes "<redacted>":
+// the "@" is in a query value or fragment, or ends a user part that holds
+// them. Then everything from the first "#" on is dropped (a fragment may
+// carry a query of its own), and control characters before the query are
+// written as "%XX", so that no false log line starts. In the query, each
+// "&"-separated item "name=value" becomes "name=<redacted>", with the
+// characters of the name other than letters, digits and "-._~%+" written
+// as "_"; an item without "=" (which may be a value alone) becomes
+// "<redacted>"; empty items stay empty. When in doubt, more is hidden:
+//   io::redactUrl("https://user:pa/ss@host/p") gives "https://<redacted>@host/p"
+//   io::redactUrl("https://user:pa?ss@host/p") gives "https://<redacted>"
 std::string redactUrl(const std::string& url);
 
 }  // namespace io

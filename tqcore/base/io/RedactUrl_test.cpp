@@ -24,13 +24,30 @@ TEST(RedactUrl, KeepsWhereTheUrlLeadsAndHidesWhatItCarries) {
       {"ploxa://h/p#secret", "ploxa://h/p"},
       {"x://h/p?a=1#f?ticket=abc", "x://h/p?a=<redacted>"},
       {"x://h/p#f?ticket=abc", "x://h/p"},
-      // A user name and password before the host; an "@" in the path stays.
+      // A user name and password before the host, up to the last "@": a
+      // password may hold "/", "?", "#", "@" or "&", so an "@" in the path
+      // hides the path before it too.
       {"ploxa://user:pw@host/p?x=1", "ploxa://<redacted>@host/p?x=<redacted>"},
       {"x://user:pass@host", "x://<redacted>@host"},
       {"ploxa://a@b@host", "ploxa://<redacted>@host"},
-      {"ploxa://host/a@b", "ploxa://host/a@b"},
-      // A "?" ends the host: what follows is query.
-      {"x://u?p:w@host/", "x://u?<redacted>"},
+      {"ploxa://host/a@b", "ploxa://<redacted>@b"},
+      {"https://user:pa/ss@host/p", "https://<redacted>@host/p"},
+      {"https://user:pa&ss@host/p?x=1", "https://<redacted>@host/p?x=<redacted>"},
+      {"https://user:p\nw@host/", "https://<redacted>@host/"},
+      // An "@" past a "?" or "#" may end a password or sit in a value or
+      // fragment: nothing after the scheme is shown.
+      {"https://user:pa#ss@host/p", "https://<redacted>"},
+      {"https://user:pa?ss@host/p", "https://<redacted>"},
+      {"x://u?p:w@host/", "x://<redacted>"},
+      {"https://host/p?login=me@mail.example&x=1", "https://<redacted>"},
+      {"https://host/p#to=me@mail.example", "https://<redacted>"},
+      // Scheme-relative, and without "//": the user part starts where the
+      // address does.
+      {"//user:pass@host/p?t=1", "//<redacted>@host/p?t=<redacted>"},
+      {"//host/p?t=1", "//host/p?t=<redacted>"},
+      {"user:pass@host/p", "<redacted>@host/p"},
+      {"https:/user:pass@host/p", "<redacted>@host/p"},
+      {"1x://user:pass@host/p", "<redacted>@host/p"},
       // A line break cannot start a line of its own in the log.
       {"ploxa://host/p\nFake: line", "ploxa://host/p%0AFake: line"},
   };

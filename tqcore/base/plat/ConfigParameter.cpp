@@ -2,6 +2,7 @@
 // each type, change logging and listeners.
 #include "tqcore/base/plat/ConfigParameter.h"
 
+#include <atomic>
 #include <cstring>
 #include <strings.h>
 
@@ -120,6 +121,17 @@ void ConfigParameter::notifyListeners(int priority) {
 
 bool ConfigParameter::changeLogging() const { return configuration_->getChangeLogging(); }
 
+namespace {
+std::atomic<ConfigParameter::LogTextFilter> logTextFilter{nullptr};
+}  // namespace
+
+void ConfigParameter::setLogTextFilter(LogTextFilter filter) { logTextFilter = filter; }
+
+std::string ConfigParameter::loggedText(const String& text) {
+  LogTextFilter filter = logTextFilter;
+  return filter ? filter(text.str()) : std::string(text.str());
+}
+
 void ConfigParameter::copyValuesFrom(const ConfigParameter& other) {
   if (&other == this) return;
   std::map<int, String> mine = getAllValues();
@@ -224,7 +236,7 @@ bool TypedParameter<T>::setValue(const T& value, int priority) {
   values_.emplace(priority, value);
   if (changeLogging()) {
     logSrc().log(priority > 0 ? LogLevelDebug : LogLevelVerbose, "set %s(%s) to %s, priority %d",
-                 getName(), getTypeName(), getValueStrAt(priority).str(), priority);
+                 getName(), getTypeName(), loggedText(getValueStrAt(priority)).c_str(), priority);
   }
   notifyListeners(priority);
   return true;
@@ -239,7 +251,7 @@ void TypedParameter<T>::unset(int priority, bool notify) {
   if (changeLogging()) {
     int now = getPriority();
     logSrc().log(LogLevelDebug, "unset %s(%s) priority %d, now %s, priority %d", getName(),
-                 getTypeName(), priority, getValueStrAt(now).str(), now);
+                 getTypeName(), priority, loggedText(getValueStrAt(now)).c_str(), now);
   }
   if (notify) notifyListeners(priority);
 }

@@ -123,6 +123,13 @@ public:
   // Returns whether anything was reset.
   bool resetToDefault(bool notify);
 
+  // How the change log writes a value's text: as it is, until a program
+  // installs a filter. Values may be addresses that carry passwords and
+  // tickets, so product::initLogging installs io::redactUrl, which this
+  // layer cannot call. A null filter restores the text as it is.
+  typedef std::string (*LogTextFilter)(const std::string& text);
+  static void setLogTextFilter(LogTextFilter filter);
+
   Configuration* getConfiguration() const { return configuration_; }
   // The next (older) parameter of the configuration's list.
   ConfigParameter* getNext() const { return next_; }
@@ -139,6 +146,8 @@ protected:
   void notifyListeners(int priority);
   // Whether the configuration logs changes of its parameters.
   bool changeLogging() const;
+  // text as the change log writes it (the installed filter's form).
+  static std::string loggedText(const String& text);
 
 private:
   friend class Configuration;

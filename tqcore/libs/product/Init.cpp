@@ -9,6 +9,7 @@
 
 #include "tqcore/base/3rdparty/xml/Markup.h"
 #include "tqcore/base/http/ProductUri.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -176,6 +177,7 @@ void initSettings() {
 }
 
 void initLogging(const char* logSetting) {
+  plat::ConfigParameter::setLogTextFilter(&io::redactUrl);
   plat::Configuration& global = plat::Configuration::global();
   plat::String logDir = geteuid() == 0 ? plat::String("/Library/Logs")
                                        : expandHome("$HOME/Library/Logs/ploxa");

@@ -53,6 +53,9 @@ void initSettings();
 // Logging defaults at priority 0: "LogDir" ("$HOME/Library/Logs/ploxa",
 // "/Library/Logs" for root), "LogFile" ("<app>.log"), the "stderr" and
 // "file" destinations (file logging left off), and "Log" := logSetting.
+// First of all, the configuration's change log writes every value through
+// io::redactUrl: a download or sign-in address set on the command line
+// keeps its password and ticket out of the log.
 void initLogging(const char* logSetting);
 
 // The application group (os::AppInfo::setGroup).

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "testsupport/FreshProcess.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -119,6 +120,15 @@ TEST(ProductInit, AnOrdinaryUserKeepsHomeAndTheStoreOverridesTheDefaults) {
     // The banner's link follows the site read from the store.
     EXPECT_TRUE(has(tqutil::productBanner, "\nhttps://example.test/docs/0/foss.html\n"))
         << tqutil::productBanner.str();
+    // The configuration's change log writes an address without what it
+    // carries.
+    {
+      testsupport::LogCapture log("capinit", "ConfigParameter", 100);
+      plat::Configuration::global().set("_ProductUri", "https://u:pw-1@example.test/?t=tkt-1", 10);
+      EXPECT_EQ(1, log.count("set _ProductUri(string) to https://<redacted>@example.test/?t=<redacted>, "
+                             "priority 10"));
+      EXPECT_EQ(0, log.count("pw-1") + log.count("tkt-1"));
+    }
     EXPECT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
   });
 }

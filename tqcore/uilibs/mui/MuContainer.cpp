@@ -8,12 +8,42 @@ namespace mui {
 
 namespace {
 
-// True when element and every ancestor up to, not including, top is visible.
-bool shownBelow(const MuElement* element, const MuContainer* top) {
-  for (const MuElement* e = element; e && e != top; e = e->getParent()) {
-    if (!e->isVisible()) return false;
+// What a path names below a container, and whether the sibling its head
+// names is shown there (with the unnamed containers around that sibling).
+struct Match {
+  MuElement* element = nullptr;
+  bool headShown = false;
+};
+
+// Of the matches, the first whose head is shown, else the first: among
+// same-named siblings the one on screen decides, whatever the rest of the
+// path names inside it, shown or not.
+Match findBelow(const MuContainer* container, const char* path) {
+  const char* dot = strchr(path, '.');
+  size_t headLength = dot ? size_t(dot - path) : strlen(path);
+  const char* rest = dot ? dot + 1 : nullptr;
+  Match first;
+  int count = container->getChildCount();
+  for (int i = 0; i < count; i++) {
+    MuElement* child = container->getChild(i);
+    if (!child) continue;
+    const char* id = child->getId();
+    Match match;
+    if (!id) {
+      if (auto* box = dynamic_cast<MuContainer*>(child))
+        match = findBelow(box, path);
+      else
+        match.element = child->findByPath(path);
+    } else if (strlen(id) == headLength && strncmp(id, path, headLength) == 0) {
+      match.element = child->findByPath(rest);
+      match.headShown = true;
+    }
+    if (!match.element) continue;
+    match.headShown = match.headShown && child->isVisible();
+    if (match.headShown) return match;
+    if (!first.element) first = match;
   }
-  return true;
+  return first;
 }
 
 }  // namespace
@@ -53,26 +83,7 @@ void MuContainer::applyStyle() {
 
 MuElement* MuContainer::findByPath(const char* path) {
   if (!path) return this;
-  const char* dot = strchr(path, '.');
-  size_t headLength = dot ? size_t(dot - path) : strlen(path);
-  const char* rest = dot ? dot + 1 : nullptr;
-  MuElement* firstHidden = nullptr;
-  int count = getChildCount();
-  for (int i = 0; i < count; i++) {
-    MuElement* child = getChild(i);
-    if (!child) continue;
-    const char* id = child->getId();
-    MuElement* found = nullptr;
-    if (!id) {
-      found = child->findByPath(path);
-    } else if (strlen(id) == headLength && strncmp(id, path, headLength) == 0) {
-      found = child->findByPath(rest);
-    }
-    if (!found) continue;
-    if (shownBelow(found, this)) return found;
-    if (!firstHidden) firstHidden = found;
-  }
-  return firstHidden;
+  return findBelow(this, path).element;
 }
 
 void MuContainer::relayout() { layoutChildren(); }

@@ -23,11 +23,12 @@ public:
   // Splits path at its first '.': a child without id is asked with the whole
   // path (unnamed children are transparent); a child whose id equals the head
   // is asked with the rest; a head whose child lacks the rest lets the
-  // search go on. Of the matches, the first in child order that is shown
+  // search go on. Of the matches, the first in child order whose head (the
+  // child the head names, with the unnamed containers around it) is shown
   // below this container wins, else the first: among same-named siblings
-  // (a pager's retired page and its successor) the one on screen, and the
-  // only match wherever names are unique. A null path answers the container
-  // itself. findByPath("buttons.ok").
+  // (a pager's retired page and its successor) the one on screen, also for
+  // an element it hides, and the only match wherever names are unique. A
+  // null path answers the container itself. findByPath("buttons.ok").
   MuElement* findByPath(const char* path) override;
   // layoutChildren.
   void relayout() override;

@@ -11,6 +11,7 @@
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/io/ProxyError.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Base64.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -179,8 +180,8 @@ void NativeHttpRequest::sendRequest() {
     plat::String target = requestTarget();
     // Checked again: headers may have changed since start.
     plat::String text = formatRequestHead(method_, target.str(), headers_);
-    logSrc().debug("Issuing request \"%s %s HTTP/1.1\" to %s [%p]", method_.c_str(), target.str(),
-                   key_.c_str(), static_cast<void*>(this));
+    logSrc().debug("Issuing request \"%s %s HTTP/1.1\" to %s [%p]", method_.c_str(),
+                   io::redactUrl(target.str()).c_str(), key_.c_str(), static_cast<void*>(this));
     if (timeoutMs_ >= 0)
       timer_.start(timeoutMs_);
     int length = int(strlen(text.str()));

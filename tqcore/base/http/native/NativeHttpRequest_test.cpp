@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "testsupport/FreshProcess.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/Loopback.h"
 #include "testsupport/TempDir.h"
@@ -280,6 +281,36 @@ TEST_F(NativeHttpRequestTest, WritesTheRequestLineAndHeadersInNameOrder) {
   delete rec.owned;
 }
 
+// The request line goes out whole and is logged with what the query
+// carries hidden: the method, the path and the query's names stay.
+TEST_F(NativeHttpRequestTest, TheLoggedRequestLineHidesTheQueryValues) {
+  struct Case {
+    const char* target;
+    const char* logged;
+  } cases[] = {
+      {"/p?ticket=SECRET123&x=1", "GET /p?ticket=<redacted>&x=<redacted> HTTP/1.1"},
+      {"/a/b?T0P5ECRET", "GET /a/b?<redacted> HTTP/1.1"},
+      {"/redeem?state=s%40t&&code=", "GET /redeem?state=<redacted>&&code=<redacted> HTTP/1.1"},
+      {"/plain/path", "GET /plain/path HTTP/1.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    testsupport::LogCapture log("caprequestline", "HttpRequest", 100);
+    TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, true);
+    Recorder rec;
+    get(server, rec, c.target);
+    EXPECT_EQ(rec.done, 1) << rec.error;
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(0u, server.requests()[0].find(std::string("GET ") + c.target + " HTTP/1.1\r\n"));
+    std::string expected = std::string("Issuing request \"") + c.logged + "\" to http://127.0.0.1:" +
+                           std::to_string(server.port()) + " [";
+    std::vector<testsupport::LogRecord> issued = log.find("HttpRequest", "Issuing request");
+    ASSERT_EQ(1u, issued.size());
+    EXPECT_EQ(0u, issued[0].text.find(expected)) << issued[0].text;
+    delete rec.owned;
+  }
+}
+
 TEST_F(NativeHttpRequestTest, TextThatWouldSplitTheRequestIsRefusedBeforeAnyConnection) {
   struct Case {
     const char* method;
@@ -526,7 +557,7 @@ assert len(entries) == 2, len(entries)
 assert [e["pageref"] for e in entries] == ["client_0", "client_0"]
 assert [e["response"]["status"] for e in entries] == [200, 404]
 assert [e["response"]["content"]["mimeType"] for e in entries] == ["text/plain", "application/json"]
-assert entries[0]["request"]["url"].endswith("/first")
+assert entries[0]["request"]["url"].endswith("/first?ticket=<redacted>")
 for e in entries:
     t = e["timings"]
     assert e["time"] == t["blocked"] + max(t["connect"], 0) + t["wait"], e
@@ -553,7 +584,8 @@ TEST_F(NativeHttpRequestTest, HarLogRecordsFinishedRequestsWhileOn) {
 
     NativeHttpClient::harDump().setParam("1", 10);
     Recorder first, second;
-    get(server, first, "/first", [](HttpRequest* r) { r->setHeader("Cookie", "c=cookiesecret"); });
+    get(server, first, "/first?ticket=querysecret",
+        [](HttpRequest* r) { r->setHeader("Cookie", "c=cookiesecret"); });
     get(server, second, "/second", [](HttpRequest* r) { r->setCredentials("u", "pwsecret"); });
     NativeHttpClient::harDump().unset(10, false);
     EXPECT_EQ(first.done + second.done, 2) << first.error << second.error;

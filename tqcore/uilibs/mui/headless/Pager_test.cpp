@@ -147,8 +147,15 @@ TEST_F(Pager, PathsReachTheShownOneOfSameNamedPages) {
     EXPECT_EQ(dialog->findByPath("pager.two.next"), c.next);
     EXPECT_EQ(findMuiTarget("dlg.pager.two.next"), c.next);
   }
-  // Automation drives the shown page's button.
+  // An element both pages hide is still the shown page's.
+  retired->setVisible(false);
+  current->setVisible(false);
   pager->setPage(3);
+  EXPECT_EQ(dialog->findByPath("pager.two.next"), current);
+  EXPECT_EQ(findMuiTarget("dlg.pager.two.next"), current);
+  retired->setVisible(true);
+  current->setVisible(true);
+  // Automation drives the shown page's button.
   EXPECT_EQ(runMuiCommand("click dlg.pager.two.next"), "1\n\n");
   EXPECT_EQ(recorder.take(), std::vector<std::string>{"next:1"});
   EXPECT_EQ(runMuiCommand("state dlg.pager.two").find("shown 1\n"), 0u);
