@@ -21,6 +21,7 @@ const ColourRow& rowOf(uint32_t colour) { return kColours[colour == ColouredButt
 }  // namespace
 
 const char* const ColouredButton::DisabledImage = "graybtnbg";
+const char* const ColouredButton::DisabledText = "#5f6670";
 
 const char* ColouredButton::imageOf(uint32_t colour) { return rowOf(colour).image; }
 
@@ -40,6 +41,7 @@ ColouredButton::ColouredButton(uint32_t colour, mui::MuContainer* parent, const 
 
 void ColouredButton::setEnabled(bool enabled) {
   button_->setImage(enabled ? imageOf(colour_) : DisabledImage, nullptr, 0);
+  button_->setTextColour(enabled ? rowOf(colour_).text : DisabledText);
   button_->setEnabled(enabled);
 }
 

@@ -27,4 +27,8 @@ void Page::retire() {
   layout_->setObserver(this, false);
 }
 
+mui::Size Page::neededSize(mui::Size room) const {
+  return mui::Size{room.width, layout_->getPreferredHeight(room.width)};
+}
+
 }  // namespace tqSetup

@@ -10,6 +10,7 @@
 // pager, hidden.
 #pragma once
 
+#include "tqcore/uilibs/mui/Geometry.h"
 #include "tqcore/uilibs/mui/MuObserver.h"
 
 namespace mui {
@@ -39,6 +40,10 @@ public:
   // timers belong to their being shown override it to stop them; the page
   // stays in its slot.
   virtual void left() {}
+  // The room the page needs where its layout has room: room's width, and
+  // the layout's preferred height for it (wrapped labels and messages
+  // included). Pages with a row that needs more width override it.
+  virtual mui::Size neededSize(mui::Size room) const;
 
   mui::MuLayout* layout() const { return layout_; }
   Wizard* controller() const { return controller_; }

@@ -74,6 +74,9 @@ SettingsPage::SettingsPage(Wizard* controller) : Page(controller, "settings") {
                                     mui::MuCheck::Radio);
   pwdRow_ = gapRow(inner_);
   password_.reset(new muimisc::ClearTextPassword(pwdRow_, "pwd", nullptr, true));
+  // The field keeps the width of its row whatever its text: its natural
+  // width follows what is typed.
+  pwdRow_->setChildSpec(password_->getLayout(), mui::MuLayout::Stretch, 1);
   sysAuth_ = mui::MuCheck::create(inner_, "sysAuth", svr::authMethodDisplayName(SystemAuth).str(),
                                   mui::MuCheck::Radio, ploxaAuth_);
   sysAuthRow_ = gapRow(inner_);

@@ -1,5 +1,6 @@
 #include "libs/tqSetup/SetupDlg.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "libs/adminhelper/HelperProtocol.h"
@@ -189,7 +190,27 @@ void SetupDlg::showPage(Page* page) {
   pager_->setPage(index);
   Page* previous = current_;
   current_ = page;
+  fitShownPage();
   if (previous && previous != page) previous->left();
+}
+
+void SetupDlg::fitShownPage() {
+  if (fitting_ || !current_ || current_->retired()) return;
+  mui::Size room = current_->layout()->getSize();
+  if (room.width <= 0 || room.height <= 0) return;
+  mui::Size needed = current_->neededSize(room);
+  mui::Size size = dialog_->getSize();
+  int panel = dialog_->getPanelHeight();
+  int width = std::max(scaledSize(DialogWidth), size.width + needed.width - room.width);
+  int fitted = std::max(scaledSize(DialogHeight), panel + needed.height - room.height);
+  if (width == size.width && fitted == panel) return;
+  vlog.info("Window of %dx%d for the page %s", width, size.height + fitted - panel,
+            current_->layout()->getId());
+  fitting_ = true;
+  dialog_->setPanelHeight(fitted);
+  dialog_->setSize(mui::Size{width, size.height + fitted - panel});
+  dialog_->relayout();
+  fitting_ = false;
 }
 
 template <typename P>
@@ -390,6 +411,7 @@ bool SetupDlg::needsHelper() const {
 // ---- Events
 
 void SetupDlg::notify(mui::MuElement*, uint32_t code) {
+  if (code == mui::NotifyDialogLayout) fitShownPage();
   if (code != mui::NotifyDialogClosed) return;
   vlog.info("Dialog closed");
   exitTimer_.start(100);

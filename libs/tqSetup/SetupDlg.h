@@ -174,6 +174,10 @@ public:
 private:
   // Shows page's layout in the pager.
   void showPage(Page* page);
+  // Sizes the window to the shown page's needs (Page::neededSize), never
+  // below its design size: wrapped labels of the longer languages and a
+  // message under the controls stay inside it.
+  void fitShownPage();
   // Puts page into slot (retiring the page there) and shows it.
   template <typename P>
   P* putPage(std::unique_ptr<P>& slot, P* page);
@@ -220,6 +224,7 @@ private:
   bool chosenServer_ = false;
   bool exiting_ = false;
   bool observing_ = false;
+  bool fitting_ = false;
 };
 
 }  // namespace tqSetup

@@ -1007,6 +1007,31 @@ TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   EXPECT_EQ((std::vector<std::string>{"Viewer", "Server"}), script_.launches);
 }
 
+// A page longer than the window's design, as with wrapped labels of a
+// longer language, grows the window until its last element and the message
+// under it lie inside; a shorter one gives the design size back.
+TEST_F(SettingsPageTest, TheWindowGrowsToHoldThePageAndItsMessage) {
+  reachSettings();
+  mui::Size design = dlg_->dialog()->getSize();
+  auto* text = static_cast<mui::MuText*>(page_->layout()->findByPath("text2"));
+  ASSERT_TRUE(text);
+  std::string longText;
+  for (int i = 0; i < 40; i++) longText += "An explanation long enough to wrap. ";
+  text->setText(longText.c_str());
+  dlg_->dialog()->relayout();
+  page_->password()->getShownEdit()->setText("12345");
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  ASSERT_TRUE(page_->info()->getFrame()->isVisible());
+  mui::Size grown = dlg_->dialog()->getSize();
+  EXPECT_EQ(design.width, grown.width);
+  EXPECT_GT(grown.height, design.height);
+  EXPECT_EQ("\n\n", mui::runMuiCommand("checklayout SetupDlg"));
+
+  text->setText("Short.");
+  dlg_->dialog()->relayout();
+  EXPECT_TRUE(design == dlg_->dialog()->getSize());
+}
+
 TEST_F(SettingsPageTest, SystemAuthWithoutPasswordAndAnalyticsOff) {
   PkgSvr::capsFeatures = {"SYSTEM_AUTH"};
   // Product initialisation makes the store folder.

@@ -1,5 +1,7 @@
 #include "libs/tqSetup/SignInChoosePage.h"
 
+#include <algorithm>
+
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/Localize.h"
@@ -53,6 +55,13 @@ SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
   noSignIn_ = mui::MuButton::create(layout(), "noSignIn", LOC_TR("tqSetup_signinchoose_nosignin_btn"),
                                     mui::MuButton::Hyperlink, 0);
   layout()->setChildSpec(noSignIn_, mui::MuLayout::AlignCentre, 1);
+}
+
+mui::Size SignInChoosePage::neededSize(mui::Size room) const {
+  mui::Size needed = Page::neededSize(room);
+  mui::Size row = columns_->getSize();
+  needed.width += std::max(0, columns_->getPreferredWidth(row.height) - row.width);
+  return needed;
 }
 
 void SignInChoosePage::notify(mui::MuElement* element, uint32_t code) {

@@ -21,4 +21,4 @@
 #include "gnustep/NSTextLayoutCompat.h"
 #include "gnustep/NSTrackingAreaCompat.h"
 #include "gnustep/NSWindowSheetCompat.h"
-#include "gnustep/RadioImageCompat.h"
+#include "gnustep/ToggleImageCompat.h"

@@ -28,8 +28,8 @@ void TqEndProgramOnUncaughtException(void);
 
 // Both around the class's sharedApplication: prepares, makes the shared
 // application (an instance of appClass, a subclass of NSApplication or it),
-// installs the handler and the radio button images (RadioImageCompat.h);
-// answers NSApp.
+// installs the handler and the radio button and check box images
+// (ToggleImageCompat.h); answers NSApp.
 //   NSApplication* app = TqSharedApplication([AppLoopAppOC class]);
 NSApplication* TqSharedApplication(Class appClass);
 

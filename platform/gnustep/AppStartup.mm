@@ -1,7 +1,7 @@
 // The defaults and the uncaught-exception handler of a program on GNUstep.
 #include "gnustep/AppStartup.h"
 
-#include "gnustep/RadioImageCompat.h"
+#include "gnustep/ToggleImageCompat.h"
 
 #import <AppKit/NSApplication.h>
 #import <Foundation/NSAutoreleasePool.h>
@@ -74,6 +74,6 @@ NSApplication* TqSharedApplication(Class appClass) {
   TqPrepareApplication();
   NSApplication* app = [appClass sharedApplication];
   TqEndProgramOnUncaughtException();
-  TqInstallRadioImages();
+  TqInstallToggleImages();
   return app;
 }

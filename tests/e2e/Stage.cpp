@@ -1162,9 +1162,10 @@ void StageTest::show(const std::string& page) {
   std::string dump = stage.dump();
   EXPECT_EQ(std::vector<std::string>(), rawCatalogueKeys(dump)) << "on the page " << page << ":\n"
                                                                  << dump;
-  // Every element fits the room the page gives it.
+  // Every element fits the room the page gives it, inside the window, and
+  // every button its label: the check reports nothing.
   std::string layout = stage.ui().ask("checklayout SetupDlg");
-  EXPECT_EQ("", lineWith(layout, "Overflowing")) << "on the page " << page << ":\n" << layout;
+  EXPECT_EQ("\n\n", layout) << "on the page " << page << ":\n" << layout;
   if (!showing()) return;
   if (!toldBackend) {
     // The wizard's own word on its user interface.

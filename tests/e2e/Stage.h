@@ -269,8 +269,9 @@ protected:
   // saw are printed as the road goes.
   static bool showing();
   // The page shown, with the text, choice or value of each element; checks
-  // that no element of any dialog shows a raw catalogue key and that every
-  // element fits the room its layout gives it ("checklayout").
+  // that no element of any dialog shows a raw catalogue key and that
+  // "checklayout" reports nothing: every element fits the room its layout
+  // gives it and lies inside the window, every button holds its label.
   void show(const std::string& page);
   void showRecord(const std::string& what, std::string text);
   // The page's bar in percent ("listitems" answers "49%"), -1 when unknown.

@@ -38,6 +38,20 @@ plat::String MuButton::getStateText() const {
   return plat::String(text.str());
 }
 
+void MuButton::checkLayout(MuLayoutCheckObserver& checker) {
+  MuElement::checkLayout(checker);
+  // A link wraps like text; other buttons show their label on one line.
+  if (style == Hyperlink) return;
+  const char* label = getLabel();
+  if (!label || !*label) return;
+  int excess = getPreferredWidth(-1) - getSize().width;
+  if (excess > 0) {
+    plat::DString message;
+    message.appendf("Label wider than the button by %d units", excess);
+    checker.report(this, message.str());
+  }
+}
+
 int MuButton::performCommand(const char* command, const char*) {
   // A driver may not press what no user could reach: a hidden button, or
   // one on a hidden page, stays unpressed.

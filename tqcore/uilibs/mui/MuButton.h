@@ -39,6 +39,10 @@ public:
   // "click" on a button that is shown, neither disabled nor locked: notifies
   // code 1 and answers 1. Anything else answers 0.
   int performCommand(const char* command, const char* argument) override;
+  // The element's checks, then, for a button with a label that is not a
+  // link, "Label wider than the button by %d units" when its preferred
+  // width (the label on one line with its margins) exceeds its width.
+  void checkLayout(MuLayoutCheckObserver& checker) override;
 
   uint32_t getStyle() const { return style; }
   uint32_t getButtonFlags() const { return buttonFlags; }

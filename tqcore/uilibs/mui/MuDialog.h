@@ -156,6 +156,9 @@ public:
 
   uint32_t getDialogFlags() const { return flags; }
   int getPanelHeight() const { return panelHeight; }
+  // The main panels' height when the dialog sizes itself (layoutPanels),
+  // from the next layout on; at first the height it was made with.
+  void setPanelHeight(int height) { panelHeight = height; }
   int getMargin() const { return margin; }
   // The margin around the main panels from the next layout on.
   void setMargin(int margin) { this->margin = margin; }

@@ -10,6 +10,7 @@
 #include "tqcore/base/rdr/KeyValueLines.h"
 #include "tqcore/uilibs/mui/MuContainer.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
+#include "tqcore/uilibs/mui/MuScroll.h"
 
 namespace mui {
 
@@ -142,6 +143,35 @@ void MuElement::checkLayout(MuLayoutCheckObserver& checker) {
     message.appendf("Overflowing by %d units", preferred - size.height);
     checker.report(this, message.str());
   }
+  int outside = outsideDialogBy();
+  if (outside > 0) {
+    plat::DString message;
+    message.appendf("Outside the dialog by %d units", outside);
+    checker.report(this, message.str());
+  }
+}
+
+int MuElement::outsideDialogBy() const {
+  if (!isShown()) return 0;
+  // The top left corner in the root's content coordinates: each position is
+  // relative to its parent's child origin (a frame's border, a pager's tabs).
+  Point at;
+  const MuElement* root = this;
+  for (const MuElement* e = this; e->parent_; e = e->parent_) {
+    // What a scroll view holds may lie outside it by design.
+    if (dynamic_cast<const MuScroll*>(e->parent_)) return 0;
+    Point own = e->getPosition();
+    Point origin = e->parent_->getChildOrigin();
+    at.x += own.x + origin.x;
+    at.y += own.y + origin.y;
+    root = e->parent_;
+  }
+  if (root == this || !dynamic_cast<const MuDialog*>(root)) return 0;
+  Size size = getSize();
+  Size room = root->getSize();
+  int excess = std::max({-at.x, -at.y, at.x + size.width - room.width,
+                         at.y + size.height - room.height});
+  return std::max(excess, 0);
 }
 
 void MuElement::enabledChanged() {}

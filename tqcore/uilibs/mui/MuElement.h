@@ -99,7 +99,10 @@ public:
   // Passes the event on to the mouse callback when one is set.
   bool mouseEvent(const tqutil::MouseEvent& event) override;
   // Reports "Overflowing by %d units" when the preferred height for the
-  // current width exceeds the current height.
+  // current width exceeds the current height, and "Outside the dialog by %d
+  // units" when the element is shown and its frame reaches past the root
+  // dialog's content by that much on some side (what a scroll view holds
+  // is not checked so).
   virtual void checkLayout(MuLayoutCheckObserver& checker);
   // Called after every change of the disabled or locked flag.
   virtual void enabledChanged();
@@ -166,6 +169,10 @@ private:
   };
 
   void tellCommonEnabled();
+  // How far the frame reaches past the root dialog's content on its worst
+  // side; 0 when it lies inside, is not shown, has no dialog as root or is
+  // held by a scroll view.
+  int outsideDialogBy() const;
 
   std::unique_ptr<MuCommon> common_;
   std::vector<MuObserver*> observers_;

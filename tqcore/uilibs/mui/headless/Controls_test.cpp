@@ -294,6 +294,33 @@ TEST_F(Controls, PreferredSizes) {
   EXPECT_EQ(plain->getChildOrigin(), (Point{0, 0}));
 }
 
+class LayoutReports : public MuLayoutCheckObserver {
+public:
+  void report(MuElement* element, const char* message) override {
+    lines.push_back(std::string(element->getPath().str()) + ": " + message);
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(Controls, LayoutCheckReportsAButtonNarrowerThanItsLabel) {
+  // In a box that leaves its children's sizes alone.
+  test::TestBox* box = test::addBox(dialog.get(), "box");
+  // "A rather long label": 19 characters of 8 and twice the spacing, 184.
+  MuButton* narrow = MuButton::create(box, "narrow", "A rather long label", MuButton::Normal, 0);
+  MuButton* fits = MuButton::create(box, "fits", "A rather long label", MuButton::Normal, 0);
+  // A link wraps as text does; its height is checked instead.
+  MuButton* link = MuButton::create(box, "link", "A rather long link", MuButton::Hyperlink, 0);
+  MuButton* image = MuButton::create(box, "image", nullptr, MuButton::Custom, 0);
+  narrow->setSize(Size{180, 48});
+  fits->setSize(Size{184, 48});
+  link->setSize(Size{80, 48});
+  image->setSize(Size{1, 1});
+  LayoutReports reports;
+  dialog->checkLayout(reports);
+  EXPECT_EQ(reports.lines,
+            std::vector<std::string>{"box.narrow: Label wider than the button by 4 units"});
+}
+
 TEST_F(Controls, DialogDumpsToItsGolden) {
   MuLayout* box = MuLayout::create(dialog.get(), "main", MuLayout::Vertical);
   MuCheck* check = MuCheck::create(box, "remember", "Remember me", MuCheck::Normal);

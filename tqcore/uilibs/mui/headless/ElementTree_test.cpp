@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tqcore/uilibs/mui/MuContainerSingle.h"
+#include "tqcore/uilibs/mui/MuScroll.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
 
 namespace mui {
@@ -412,6 +413,52 @@ TEST_F(ElementTree, LayoutCheckReportsOverflowingVisibleElements) {
   Reports reports;
   dialog->checkLayout(reports);
   EXPECT_EQ(reports.lines, (std::vector<std::string>{"box.short: Overflowing by 6 units"}));
+}
+
+TEST_F(ElementTree, LayoutCheckReportsShownElementsOutsideTheDialog) {
+  dialog->setVisible(true);
+  TestBox* box = addBox(dialog.get(), "box");
+  struct Case {
+    const char* id;
+    Point position;
+    Size size;
+  } cases[] = {
+      {"inside", {0, 0}, {380, 50}},
+      {"below", {0, 40}, {100, 30}},
+      {"right", {300, 0}, {90, 20}},
+      {"left", {-25, 0}, {10, 20}},
+      {"above", {0, -270}, {10, 20}},
+  };
+  std::vector<MuElement*> leaves;
+  for (const Case& c : cases) leaves.push_back(addLeaf(box, c.id));
+  MuElement* hidden = addLeaf(box, "hidden");
+  hidden->setVisible(false);
+  MuScroll* scroll =
+      adopt(dialog.get(), new MuScroll(dialog.get(), "scroll", MuScroll::ScrollVertical));
+  MuElement* scrolled = addLeaf(scroll, "content");
+  // The dialog's content is 400 x 300; positions add up through the box.
+  box->setPosition(Point{20, 250});
+  for (size_t i = 0; i < leaves.size(); i++) {
+    leaves[i]->setPosition(cases[i].position);
+    leaves[i]->setSize(cases[i].size);
+  }
+  hidden->setPosition(Point{0, 100});
+  hidden->setSize(Size{10, 20});
+  scroll->setPosition(Point{0, 0});
+  scroll->setSize(Size{100, 100});
+  scrolled->setPosition(Point{0, -500});
+  scrolled->setSize(Size{100, 1000});
+  Reports reports;
+  dialog->checkLayout(reports);
+  EXPECT_EQ(reports.lines, (std::vector<std::string>{"box.below: Outside the dialog by 20 units",
+                                                     "box.right: Outside the dialog by 10 units",
+                                                     "box.left: Outside the dialog by 5 units",
+                                                     "box.above: Outside the dialog by 20 units"}));
+  // A hidden box hides what it holds.
+  box->setVisible(false);
+  Reports none;
+  dialog->checkLayout(none);
+  EXPECT_EQ(none.lines, std::vector<std::string>{});
 }
 
 class Clicks : public tqutil::MouseCallback {

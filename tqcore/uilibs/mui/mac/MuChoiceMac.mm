@@ -43,7 +43,11 @@ namespace mui {
 
 namespace {
 
-// The natural height of a new control of the kind, measured once.
+// The natural height of a new control of the kind, measured once. GNUstep
+// sizes a pop-up button to its bezel alone (14 points), less than a line
+// of its font, and cuts the descenders of its title: such a control gets
+// the line and the 2 points above and below that the insets take, plus
+// 2 for its border.
 double referenceHeight(bool comboBox) {
   static double heights[2] = {-1, -1};
   double& height = heights[comboBox ? 1 : 0];
@@ -52,6 +56,8 @@ double referenceHeight(bool comboBox) {
         comboBox ? static_cast<NSControl*>([[NSComboBox alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)])
                  : [[MuPopUpButtonOC alloc] initWithFrame:NSMakeRect(0, 0, 1, 1) pullsDown:NO];
     height = ui::sizeToFit(control, true).height;
+    NSFont* font = [control font];
+    if (font) height = std::max(height, std::ceil([font defaultLineHeightForFont]) + 6);
     [control release];
   }
   return height;

@@ -1,8 +1,10 @@
 #import <AppKit/NSComboBox.h>
+#import <AppKit/NSFont.h>
 #import <AppKit/NSPopUpButton.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -109,7 +111,9 @@ TEST_F(MuChoiceMacTest, SizesComeFromTheLabelledControl) {
   int labelWidth = choice->getDefaultWidth();
   EXPECT_EQ(labelWidth, choice->labelled().labelWidth());
   EXPECT_GT(choice->getPreferredWidth(-1), labelWidth);
-  EXPECT_GT(choice->getPreferredHeight(-1), 0);
+  // Tall enough for a line of its font with the descenders.
+  NSFont* font = [static_cast<NSControl*>(choice->control()) font];
+  EXPECT_GE(choice->getPreferredHeight(-1), int(std::ceil([font defaultLineHeightForFont])));
   // The pop-up is as wide as its widest title needs.
   NSPopUpButton* popUp = static_cast<NSPopUpButton*>(choice->control());
   [popUp sizeToFit];

@@ -85,7 +85,8 @@ public:
   void setParentWindow(NativeWindow window) override;
   // Role 0 with a button's view also becomes the window's default button cell.
   void setButton(int role, MuElement* element) override;
-  // A sheet keeps a non-empty title to show in its parent's title bar.
+  // The window's title; a sheet shows it in its own title bar and leaves
+  // the parent's alone.
   void setTitle(const char* title) override;
   Size getScreenSize() const override;
   ui::MenuBar* getMenuBar(ui::MenuActionCallback* callback) override;
@@ -143,9 +144,6 @@ private:
   bool runningCodeModal = false;
   bool attached = false;
   NSWindow* parentWindow = nil;
-  std::string sheetTitle;
-  std::string savedParentTitle;
-  bool hasSavedParentTitle = false;
   bool dragging = false;
   NSPoint dragWindowStart = NSZeroPoint;
   NSPoint dragMouseStart = NSZeroPoint;

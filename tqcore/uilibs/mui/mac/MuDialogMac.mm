@@ -162,14 +162,9 @@ void MuDialogMac::show() {
   [w recalculateKeyViewLoop];
   if (isSheet()) {
     [w setLevel:NSModalPanelWindowLevel];
-    if (!sheetTitle.empty()) {
-      std::string current = os::utf8FromNsString([parentWindow title]);
-      if (current != sheetTitle) {
-        savedParentTitle = current;
-        hasSavedParentTitle = true;
-      }
-      [parentWindow setTitle:os::nsStringFromUtf8(sheetTitle.c_str())];
-    }
+    // The emulated sheet is a window with a title bar of its own, which
+    // shows its title: the parent keeps its own (a Mac sheet has none and
+    // lends its title to the parent's bar).
     TqBeginSheet(parentWindow, w);
     attached = true;
   } else if (hasParentWindow() && (flags & ChildWindow)) {
@@ -217,8 +212,6 @@ void MuDialogMac::hide() {
   const uint32_t flags = getDialogFlags();
   NSWindow* w = window();
   if (isSheet()) {
-    if (!sheetTitle.empty() && hasSavedParentTitle)
-      [parentWindow setTitle:os::nsStringFromUtf8(savedParentTitle.c_str())];
     TqEndSheet(w);
   } else if (hasParentWindow() && (flags & ChildWindow)) {
     [parentWindow removeChildWindow:w];
@@ -306,7 +299,6 @@ void MuDialogMac::setButton(int role, MuElement* element) {
 
 void MuDialogMac::setTitle(const char* title) {
   [window() setTitle:os::nsStringFromUtf8(title ? title : "")];
-  if (title && *title && isSheet()) sheetTitle = title;
 }
 
 Size MuDialogMac::getScreenSize() const {

@@ -306,7 +306,9 @@ TEST_F(MuDialogMacTest, ReturnAndEscapeActOnTheDialogButtons) {
   ok->setObserver(&recorder, false);
 }
 
-TEST_F(MuDialogMacTest, EmulatedSheetTakesTheParentsTitleAndInput) {
+// The emulated sheet has a title bar of its own: the parent's bar keeps the
+// parent's title rather than showing the sheet's a second time.
+TEST_F(MuDialogMacTest, EmulatedSheetTakesTheParentsInputAndLeavesItsTitle) {
   std::unique_ptr<MuDialogMac> parent = makeDialog("parent", "Parent", {500, 300}, 0);
   ClickCountingView* parentView = static_cast<ClickCountingView*>(newView([ClickCountingView class]));
   addPanel(parent.get(), "area", parentView);
@@ -324,7 +326,8 @@ TEST_F(MuDialogMacTest, EmulatedSheetTakesTheParentsTitleAndInput) {
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_TRUE(sheet->isAttached());
   EXPECT_EQ([parentWindow attachedSheet], sheetWindow);
-  EXPECT_EQ(title(parentWindow), "Sheet title");
+  EXPECT_EQ(title(parentWindow), "Parent");
+  EXPECT_EQ(title(sheetWindow), "Sheet title");
   EXPECT_EQ([sheetWindow level], NSModalPanelWindowLevel);
   EXPECT_EQ(log.names, std::vector<std::string>{os::utf8FromNsString(NSWindowWillBeginSheetNotification)});
   // Centred over the parent, its top at the parent's content top.
