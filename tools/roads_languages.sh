@@ -10,7 +10,9 @@
 #   tools/roads_languages.sh <build folder>
 #
 # Like the test run, the roads skip where the stage cannot run (not root,
-# no mount namespaces).
+# no mount namespaces). Each language's captures go to a folder of its own,
+# <build folder>/test_output/<language>/e2e/, beside the English ones of the
+# test run.
 set -euo pipefail
 build=$1
 roads=("$build/tests/e2e/InstallRoad_test" "$build/tests/e2e/signin/SignInRoad_test")
@@ -22,7 +24,7 @@ run() {
   for road in "${roads[@]}"; do
     start=$SECONDS
     echo "== ${road##*/} in $1 ($3)"
-    env LANGUAGE="$1" LANG="$2.UTF-8" "$road" --gtest_color=no --gtest_brief=1 --gtest_filter="$3" ||
+    env LANGUAGE="$1" LANG="$2.UTF-8" TQ_TEST_OUTPUT_DIR="$build/test_output/$1" "$road" --gtest_color=no --gtest_brief=1 --gtest_filter="$3" ||
       failed=1
     echo "== took $(( SECONDS - start )) s"
   done
