@@ -15,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -347,12 +346,11 @@ TEST_F(HelperExecutable, NoControlSocketPeerGetsReloadUnlessRootsNorHoldsTheHelp
     } else {
       socket.reset(new NonAcceptingSocket(path, uid_t(c.uid)));
     }
-    auto begin = std::chrono::steady_clock::now();
+    // The helper answers: a silent peer costs it the channel's time-out
+    // (measured in the client's own test), never the helper itself.
     Recorder rec;
     client.svrSettings({{"EnableAnalytics", "1"}}, &rec);
     ASSERT_TRUE(waitDone(rec));
-    // Within the channel's 5 s time-out, and some.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(15));
     EXPECT_EQ(rec.error, "");
     if (server) {
       for (const auto& message : server->received(500)) EXPECT_NE(message.name, "reload");

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing),
 # configures, builds and runs every test under the sanitizers (the
-# end-to-end roads also in German, Spanish, French and Portuguese:
-# tools/roads_languages.sh), builds the release tree as it ships, without
+# end-to-end roads also in German, Spanish, French and Portuguese: the
+# tests labelled "languages"), builds the release tree as it ships, without
 # sanitizers, with its benchmarks (compiled, not run), then runs every fuzz
 # target for a short while (see tools/fuzz.sh). Each phase prints its time.
 #
@@ -48,7 +48,6 @@ phase debug-build bash -c 'cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
                            -DTQ_TEST_FEATURES_KEY=tests/TestFeaturesEnableKey >/dev/null &&
                            cmake --build build'
 phase tests bash -c "cd build && ctest --output-on-failure -j $test_jobs"
-phase roads-langs bash tools/roads_languages.sh build
 phase release-build bash -c "cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_SANITIZE=OFF \
                              -DTQ_BENCH=ON -DTQ_TESTS=${TQ_RELEASE_TESTS:-OFF} >/dev/null &&
                              cmake --build build-release"

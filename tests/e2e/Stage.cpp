@@ -119,13 +119,18 @@ std::string withoutEnd(std::string answer) {
   return answer;
 }
 
-// The mount namespace of a process ("mnt:[4026531840]"), "" when gone.
-std::string mountNamespace(pid_t pid) {
+// What a symbolic link of /proc says, "" when it is gone.
+std::string procLink(const std::string& path) {
   char link[128] = {};
-  std::string path = "/proc/" + std::to_string(pid) + "/ns/mnt";
   ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
   return n > 0 ? std::string(link, size_t(n)) : std::string();
 }
+
+// The mount namespace of a process ("mnt:[4026531840]"), "" when gone.
+std::string mountNamespace(pid_t pid) { return procLink("/proc/" + std::to_string(pid) + "/ns/mnt"); }
+
+// The mount namespace an open descriptor holds, as mountNamespace names it.
+std::string heldNamespace(int fd) { return procLink("/proc/self/fd/" + std::to_string(fd)); }
 
 // Root's home as the namespace has it (a fresh tmpfs).
 std::string rootHome() {
@@ -206,6 +211,7 @@ Stage::~Stage() {
     waitpid(wizard_, nullptr, 0);
   }
   killNamespace();
+  if (namespaceFd_ >= 0) close(namespaceFd_);
   server_.stop();
   if (terminal_ >= 0) close(terminal_);
 }
@@ -670,7 +676,10 @@ bool Stage::connect() {
     error_ = "the wizard did not come up: " + error_ + "\n" + wizardStderr() + wizardLog();
     return false;
   }
-  namespaceId_ = mountNamespace(wizard_);
+  if (namespaceFd_ >= 0) close(namespaceFd_);
+  namespaceFd_ = open(("/proc/" + std::to_string(wizard_) + "/ns/mnt").c_str(), O_RDONLY | O_CLOEXEC);
+  namespaceId_ = namespaceFd_ >= 0 ? heldNamespace(namespaceFd_) : std::string();
+  if (namespaceId_.empty()) return error_ = "the wizard's mount namespace is gone", false;
   if (displayKind_ == OwnDisplay) {
     // x_session.sh wrote the display's number before it became the wizard.
     std::string number = testsupport::readFileIfAny(dir_.file("x/display"));

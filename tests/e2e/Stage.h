@@ -213,7 +213,11 @@ private:
   std::string display_;
   int shots_ = 0;
   std::chrono::steady_clock::time_point exitTime_;
+  // The wizard's mount namespace, held open so that its number is not
+  // given to a namespace of another test while this stage may still look
+  // for (and kill) the processes in it.
   std::string namespaceId_;
+  int namespaceFd_ = -1;
   std::string error_;
   std::string downloadPassword_ = testsupport::randomSecret("pw-");
   std::string downloadTicket_ = testsupport::randomSecret("tkt-");

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "testsupport/LogCapture.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
+#include "tqcore/base/os/Programs.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/tqutil/Usage.h"
@@ -93,7 +95,24 @@ TEST(ProductInit, AsRootTheHomeIsRootsAndTheBannerFollowsTheLanguage) {
   });
 }
 
+// Whether the test user can reach the folder of this program, where the
+// product looks for its configuration store: not when the build lies in a
+// private folder (under root's home, say).
+bool testUserReachesProgramDir() {
+  std::string dir = os::getProgramDir().str();
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(access(dir.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 TEST(ProductInit, AnOrdinaryUserKeepsHomeAndTheStoreOverridesTheDefaults) {
+  if (geteuid() == 0 && !testUserReachesProgramDir())
+    GTEST_SKIP() << "the test user cannot reach " << os::getProgramDir().str();
   TQ_IN_FRESH_PROCESS({
     char templ[] = "/tmp/prodinitXXXXXX";
     ASSERT_NE(nullptr, mkdtemp(templ));
