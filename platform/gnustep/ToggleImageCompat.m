@@ -28,6 +28,15 @@ static NSBezierPath* box(CGFloat inset) {
   return [NSBezierPath bezierPathWithRoundedRect:rect xRadius:2.5 yRadius:2.5];
 }
 
+// An unchecked control: white inside a thin ring of the ring colour.
+static void drawOutline(NSBezierPath* shape) {
+  [[NSColor whiteColor] set];
+  [shape fill];
+  [shape setLineWidth:1];
+  [ringColour() set];
+  [shape stroke];
+}
+
 static void drawRadio(BOOL on) {
   if (on) {
     [accentColour() set];
@@ -35,12 +44,7 @@ static void drawRadio(BOOL on) {
     [[NSColor whiteColor] set];
     [disc(5.5) fill];
   } else {
-    [[NSColor whiteColor] set];
-    [disc(1.5) fill];
-    NSBezierPath* ring = disc(1.5);
-    [ring setLineWidth:1];
-    [ringColour() set];
-    [ring stroke];
+    drawOutline(disc(1.5));
   }
 }
 
@@ -59,12 +63,7 @@ static void drawCheckBox(BOOL on) {
     [[NSColor whiteColor] set];
     [tick stroke];
   } else {
-    [[NSColor whiteColor] set];
-    [box(0.5) fill];
-    NSBezierPath* outline = box(0.5);
-    [outline setLineWidth:1];
-    [ringColour() set];
-    [outline stroke];
+    drawOutline(box(0.5));
   }
 }
 
