@@ -174,7 +174,14 @@ TEST_F(ResolverTest, TheManagerSpreadsLoadOverThreeAndRetiresIdleOnes) {
   EXPECT_NE(got[0], got[1]);
   EXPECT_NE(got[1], got[2]);
   EXPECT_EQ(got[0], got[3]);  // all busy: the least busy, the first on a tie
-  ASSERT_TRUE(runUntil(manager, [&] { return io::IpResolverMgr::instance().resolverCount() == 1; }));
+  // Each answer comes, and the idle resolvers go: one that still waits for
+  // its answers stays, so one left alone does not mean every answer came.
+  auto answered = [&] {
+    for (Answers& a : answers)
+      if (a.calls == 0) return false;
+    return true;
+  };
+  ASSERT_TRUE(runUntil(manager, [&] { return answered() && io::IpResolverMgr::instance().resolverCount() == 1; }));
   for (Answers& a : answers) EXPECT_EQ(1, a.calls);
   io::IpResolverMgr::setRetireIntervalMs(60000);
 }
