@@ -222,7 +222,11 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   std::string shortShot = checkpoint("settings-short-password");
   if (!shortShot.empty()) expectErrorFrameShown(shortShot, "settings.launch");
   show("settings");
-  std::string browser = stage.record("browser.txt");
+  // The hand-off's status follows the page: the "-uri" process ends after
+  // the wizard took the address, and the browser writes its status then.
+  std::string browser;
+  EXPECT_TRUE(stage.waitUntil([&] { return contains(browser = stage.record("browser.txt"), "handoff status="); },
+                              "the hand-off's end in the browser's record"));
   showRecord("the browser", browser);
   showRecord("the hosted service", serviceRequests());
   EXPECT_TRUE(contains(browser, "open uid=0 " + service->base() + "/auth/download_first?state=<redacted>"))
