@@ -25,8 +25,10 @@ std::string baseDir() {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string tmpl = baseDir() + "/tqtest-XXXXXX";
+TempDir::TempDir() : TempDir(baseDir()) {}
+
+TempDir::TempDir(const std::string& base) {
+  std::string tmpl = base + "/tqtest-XXXXXX";
   if (!mkdtemp(tmpl.data()))
     ADD_FAILURE() << "mkdtemp failed for " << tmpl;
   path_ = tmpl;

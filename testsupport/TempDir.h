@@ -13,6 +13,8 @@ constexpr const char* ProgramDirVariable = "TQ_TEST_PROGRAM_DIR";
 class TempDir {
 public:
   TempDir();
+  // A folder in base, whatever TMPDIR says.
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -47,7 +47,10 @@ phase layers python3 tools/check_layers.py
 phase debug-build bash -c 'cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON \
                            -DTQ_TEST_FEATURES_KEY=tests/TestFeaturesEnableKey >/dev/null &&
                            cmake --build build'
-phase tests bash -c "cd build && ctest --output-on-failure -j $test_jobs"
+# A failed run ends with what the failed tests reported, where a log that
+# keeps only its last lines still shows it.
+phase tests bash -c "cd build && ctest --output-on-failure -j $test_jobs ||
+                     { status=\$?; python3 ../tools/failed_tests.py . 150; exit \$status; }"
 phase release-build bash -c "cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_SANITIZE=OFF \
                              -DTQ_BENCH=ON -DTQ_TESTS=${TQ_RELEASE_TESTS:-OFF} >/dev/null &&
                              cmake --build build-release"

@@ -62,6 +62,14 @@ TEST_P(RunRoads, TheInstallRoadEndsAndTheWizardSaysWhereItShows) {
   if (!why.empty()) GTEST_SKIP() << why;
   ASSERT_NE(nullptr, getenv("DISPLAY")) << "runs under testsupport/xvfb_run.sh";
 
+  // The socket file of a server on the machine's "/tmp" goes with the test
+  // (a killed server leaves it behind); declared first, it goes last.
+  struct SocketFile {
+    std::string path;
+    ~SocketFile() {
+      if (!path.empty()) unlink(path.c_str());
+    }
+  } socketFile;
   testsupport::ChildProcess xvfb;
   std::string display;
   if (c.display == NoServer) display = ":4093";
@@ -78,6 +86,7 @@ TEST_P(RunRoads, TheInstallRoadEndsAndTheWizardSaysWhereItShows) {
     }
     std::string ready = xvfb.start({"Xvfb", ":" + std::to_string(number), "-displayfd", "1", "-screen", "0",
                                     "1024x768x24", "-nolisten", "tcp", "-nolisten", "local"});
+    if (ready == std::to_string(number)) socketFile.path = "/tmp/.X11-unix/X" + ready;
     ASSERT_EQ(std::to_string(number), ready) << "Xvfb did not start";
     display = ":" + ready;
   }

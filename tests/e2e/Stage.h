@@ -196,7 +196,10 @@ private:
   bool callerDisplayReachable();
   void killNamespace();
 
-  testsupport::TempDir dir_;
+  // In "/tmp" whatever TMPDIR says: the test user connects to the
+  // wizard's socket in it from outside, which takes a path every user can
+  // pass and short enough for a socket address.
+  testsupport::TempDir dir_{"/tmp"};
   testsupport::PrivateRoot root_;
   testsupport::ChildProcess server_;
   testsupport::MuiCommsClient ui_, modal_;
