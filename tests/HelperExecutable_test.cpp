@@ -384,6 +384,9 @@ TEST_F(HelperExecutable, CopyAppLeavesOnlyARootOwnedViewerThatOnlyRootMayChange)
   ASSERT_EQ(chmod((open + "/strings").c_str(), 0666), 0);
   ASSERT_EQ(chmod(open.c_str(), 01777), 0);
   ASSERT_EQ(chmod((image + "/Ploxa Viewer.app/Contents").c_str(), 0775), 0);
+  // The rest as an image has it, whatever the caller's umask.
+  for (const char* folder : {"/Ploxa Viewer.app", "/Ploxa Viewer.app/Contents/MacOS"})
+    ASSERT_EQ(chmod((image + folder).c_str(), 0755), 0);
   plat::mkDirRecursive(tmp.file("user/Ploxa Viewer.app").c_str(), false);
   plat::mkDir(tmp.file("apps").c_str(), false);
   root.bind("/Volumes/Ploxa Viewer", image);

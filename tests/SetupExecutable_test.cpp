@@ -82,19 +82,22 @@ std::string channelPath() {
 struct Install {
   explicit Install(bool testKey = true) {
     std::string bin = dir.file("bin");
-    mkdir(bin.c_str(), 0755);
-    mkdir((bin + "/ploxa").c_str(), 0755);
-    exe = bin + "/ploxaconnectsetup";
-    if (link(TQ_EXECUTABLE, exe.c_str()) != 0) {
-      writeFile(exe, readFile(TQ_EXECUTABLE));
-      chmod(exe.c_str(), 0755);
+    // The test user runs and reads all of it, whatever the caller's umask.
+    for (const std::string& folder : {bin, bin + "/ploxa"}) {
+      mkdir(folder.c_str(), 0755);
+      chmod(folder.c_str(), 0755);
     }
+    exe = bin + "/ploxaconnectsetup";
+    if (link(TQ_EXECUTABLE, exe.c_str()) != 0) writeFile(exe, readFile(TQ_EXECUTABLE));
+    chmod(exe.c_str(), 0755);
     writeFile(bin + "/cacerts.pem", readFile(testsupport::testPkiFile("root.crt")));
+    chmod((bin + "/cacerts.pem").c_str(), 0644);
     hosted::test::CloudConfigContents contents;
     contents.certificates = {readFile(testsupport::testPkiFile("root.crt"))};
     plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
     writeFile(bin + "/ploxa/CloudConfig.pkg",
               std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
+    chmod((bin + "/ploxa/CloudConfig.pkg").c_str(), 0644);
     chmod(dir.path().c_str(), 0755);
     if (!testKey) return;
     writeFile(bin + "/ploxa/TestFeaturesEnableKey", testsupport::testFeaturesKey());

@@ -60,13 +60,22 @@ void mountTmpfs(const std::string& path) {
 }
 
 // Makes an empty file or folder at path (inside) as a mount point for
-// source (outside).
+// source (outside). Its mode is set whatever the caller's umask: other
+// users pass through the new root's folders as through the machine's.
 void makeMountPoint(const std::string& path, bool folder) {
   if (folder) {
-    if (mkdir(outside(path).c_str(), 0755) != 0 && errno != EEXIST) die("mkdir " + path);
+    if (mkdir(outside(path).c_str(), 0755) != 0) {
+      if (errno != EEXIST) die("mkdir " + path);
+      return;
+    }
+    if (chmod(outside(path).c_str(), 0755) != 0) die("chmod " + path);
   } else {
-    int fd = open(outside(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) die("create " + path);
+    int fd = open(outside(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno != EEXIST) die("create " + path);
+      return;
+    }
+    if (fchmod(fd, 0644) != 0) die("chmod " + path);
     close(fd);
   }
 }

@@ -62,6 +62,13 @@ bool makeDirs(const std::string& path, mode_t mode) {
   return chmod(path.c_str(), mode) == 0;
 }
 
+// A file the wizard reads, whichever user it runs as and whatever the
+// caller's umask.
+void writeReadable(const std::string& path, const std::string& text) {
+  writeFile(path, text);
+  chmod(path.c_str(), 0644);
+}
+
 std::string shellQuote(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -274,10 +281,8 @@ bool Stage::prepare(const Options& options) {
   chmod(dir_.file("home").c_str(), 0755);
 
   std::string exe = dir_.file("bin/ploxaconnectsetup");
-  if (link(TQ_EXECUTABLE, exe.c_str()) != 0) {
-    writeFile(exe, testsupport::readFile(TQ_EXECUTABLE));
-    chmod(exe.c_str(), 0755);
-  }
+  if (link(TQ_EXECUTABLE, exe.c_str()) != 0) writeFile(exe, testsupport::readFile(TQ_EXECUTABLE));
+  chmod(exe.c_str(), 0755);
   // The language lists and images the build laid out beside the executable;
   // the certificates and the hosted configuration are the stage's own.
   std::string built = TQ_EXECUTABLE;
@@ -287,7 +292,7 @@ bool Stage::prepare(const Options& options) {
       std::string name = e->d_name;
       bool image = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
       if (image || name == "langs.txt" || name == "langDescs.txt")
-        writeFile(dir_.file("bin/" + name), testsupport::readFile(built + name));
+        writeReadable(dir_.file("bin/" + name), testsupport::readFile(built + name));
     }
     closedir(d);
   }
@@ -295,12 +300,12 @@ bool Stage::prepare(const Options& options) {
             testsupport::testFeaturesKey());
 
   std::string ca = testsupport::readFile(testsupport::testPkiFile("root.crt"));
-  writeFile(dir_.file("ca.pem"), ca);
-  writeFile(dir_.file("bin/cacerts.pem"), ca);
+  writeReadable(dir_.file("ca.pem"), ca);
+  writeReadable(dir_.file("bin/cacerts.pem"), ca);
   hosted::test::CloudConfigContents contents;
   contents.certificates = {ca};
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
-  writeFile(dir_.file("etc/CloudConfig.pkg"),
+  writeReadable(dir_.file("etc/CloudConfig.pkg"),
             std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
 
   std::string fakes = testsupport::sourceFile("tests/e2e/fakes/");

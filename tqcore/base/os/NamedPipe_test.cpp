@@ -209,6 +209,7 @@ TEST_F(NamedPipeTest, APeerOfAnotherUserIsRefusedByTheCredentialCheck) {
   // A directory the other user can reach, with a socket anyone may use.
   std::string shared = "/tmp/." + comp + "-other";
   ASSERT_EQ(0, mkdir(shared.c_str(), 0755));
+  ASSERT_EQ(0, chmod(shared.c_str(), 0755));  // whatever the umask
   std::string path = shared + "/npapp.ep";
   os::NamedPipeListener::Options options;
   options.path = path.c_str();

@@ -70,6 +70,7 @@ TEST(MkDir, AdoptsOnlyOwnRealDirectories) {
   // A link to a directory is refused, and the directory behind it untouched.
   std::string target = tmp.file("target");
   ASSERT_EQ(0, mkdir(target.c_str(), 0755));
+  ASSERT_EQ(0, chmod(target.c_str(), 0755));  // whatever the umask
   std::string link = tmp.file("link");
   ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
   EXPECT_THROW(plat::mkDir(link.c_str(), true, true), plat::SystemException);

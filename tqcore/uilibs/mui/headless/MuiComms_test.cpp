@@ -255,6 +255,7 @@ TEST_F(MuiCommsTest, APeerOfAnotherUserIsRefused) {
   // server, as the server's own would.
   std::string shared = "/tmp/." + comp + "-other";
   ASSERT_EQ(0, mkdir(shared.c_str(), 0755));
+  ASSERT_EQ(0, chmod(shared.c_str(), 0755));  // whatever the umask
   std::string path = shared + "/muitest.ep";
   Acceptor acceptor;
   {
