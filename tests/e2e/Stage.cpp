@@ -306,7 +306,7 @@ bool Stage::prepare(const Options& options) {
   contents.certificates = {ca};
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
   writeReadable(dir_.file("etc/CloudConfig.pkg"),
-            std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
+                std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
 
   std::string fakes = testsupport::sourceFile("tests/e2e/fakes/");
   for (const char* name : {"installer", "hdiutil", "open", "zivuzuderiz"}) {
