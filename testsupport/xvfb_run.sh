@@ -15,7 +15,9 @@ for arg in "$@"; do
     exec "$@"
   fi
 done
-dir=$(mktemp -d "${TMPDIR:-/tmp}/tq-xvfb.XXXXXX")
+# In /tmp whatever TMPDIR says: GNUstep's daemons listen on sockets in the
+# run's temporary folder (below), whose paths must stay short.
+dir=$(mktemp -d /tmp/tq-xvfb.XXXXXX)
 server=
 # Daemons the command starts on demand (GNUstep's gdnc and gpbs) inherit
 # the mark TQ_XVFB_RUN (set for the command below) and go with the run:

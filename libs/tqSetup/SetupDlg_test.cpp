@@ -985,7 +985,8 @@ TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   EXPECT_TRUE(script_.launches.empty());
 
   testsupport::LogCapture log("capsettings", "*", 100);
-  pwd->getShownEdit()->setText("123456");
+  // A password no path or time stamp in the log can contain by chance.
+  pwd->getShownEdit()->setText("Pw-q7Zx9");
   EXPECT_EQ(1, press(*dlg_, "launch"));
   // Pressed again, by the user or its notification: nothing more.
   EXPECT_EQ(0, press(*dlg_, "launch"));
@@ -996,8 +997,8 @@ TEST_F(SettingsPageTest, ShortPasswordIsRefusedAndTheSettingsGoOnce) {
   std::map<std::string, std::string> sent = helper_->settings[0];
   std::string hash = sent["Password"];
   EXPECT_FALSE(hash.empty());
-  EXPECT_EQ(std::string::npos, hash.find("123456"));
-  EXPECT_EQ(std::string::npos, log.all().find("123456")) << log.all();
+  EXPECT_EQ(std::string::npos, hash.find("Pw-q7Zx9"));
+  EXPECT_EQ(std::string::npos, log.all().find("Pw-q7Zx9")) << log.all();
   EXPECT_EQ(std::string::npos, log.all().find(hash)) << log.all();
   sent.erase("Password");
   EXPECT_EQ((std::map<std::string, std::string>{{"Authentication", "PloxaAuth"},

@@ -173,7 +173,7 @@ TEST_F(FakeServerTest, TheControlChannelPassesTheClientsCheckAndRecordsReloadWit
   std::string config = dir.file("home") + "/.ploxa/config.d/zivuzuderiz";
   testsupport::ChildProcess daemon;
   ASSERT_EQ("READY " + path, daemon.start({FAKE_SERVER, "-daemon", "-socket", path}));
-  writeFile(config, "Authentication=SystemAuth\nEnableAnalytics=0\nPassword=abcdef\n");
+  writeFile(config, "Authentication=SystemAuth\nEnableAnalytics=0\nPassword=Pw-k3Vq8\n");
   {
     smisc::CtrlCommsClientHelper client(path.c_str(), os::Uid());
     client.reload();
@@ -183,7 +183,7 @@ TEST_F(FakeServerTest, TheControlChannelPassesTheClientsCheckAndRecordsReloadWit
                 "\nverifyChannel\nreload\nconfig Authentication=SystemAuth\n"
                 "config EnableAnalytics=0\nconfig Password=<set>\n",
             records());
-  EXPECT_EQ(std::string::npos, records().find("abcdef"));
+  EXPECT_EQ(std::string::npos, records().find("Pw-k3Vq8"));
 
   // A second client is served as well; "stop" ends the server.
   {
