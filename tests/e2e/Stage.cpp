@@ -671,8 +671,25 @@ std::string backendName(const testing::TestParamInfo<std::string>& info) { retur
 bool Stage::connect() {
   std::string socket = dir_.file(std::string(asUser_ ? "utmp" : "ptmp") +
                                  "/ploxaconnectsetup.MuiComms." + std::to_string(wizard_));
+  // The wizard's namespace is held from the moment it has one, so that
+  // whatever it started is killed even when it never comes up: a server
+  // its user started as root does not get the death signal of a parent
+  // that has become the test user.
+  const std::string own = mountNamespace(getpid());
+  auto holdNamespace = [&] {
+    if (namespaceFd_ >= 0 || wizard_ <= 0) return;
+    int fd = open(("/proc/" + std::to_string(wizard_) + "/ns/mnt").c_str(), O_RDONLY | O_CLOEXEC);
+    std::string id = fd >= 0 ? heldNamespace(fd) : std::string();
+    if (id.empty() || id == own) {
+      if (fd >= 0) close(fd);
+      return;
+    }
+    namespaceFd_ = fd;
+    namespaceId_ = id;
+  };
   bool up = waitUntil(
       [&] {
+        holdNamespace();
         if (waitExit(0) >= 0) return true;
         return access(socket.c_str(), F_OK) == 0;
       },
@@ -681,9 +698,7 @@ bool Stage::connect() {
     error_ = "the wizard did not come up: " + error_ + "\n" + wizardStderr() + wizardLog();
     return false;
   }
-  if (namespaceFd_ >= 0) close(namespaceFd_);
-  namespaceFd_ = open(("/proc/" + std::to_string(wizard_) + "/ns/mnt").c_str(), O_RDONLY | O_CLOEXEC);
-  namespaceId_ = namespaceFd_ >= 0 ? heldNamespace(namespaceFd_) : std::string();
+  holdNamespace();
   if (namespaceId_.empty()) return error_ = "the wizard's mount namespace is gone", false;
   if (displayKind_ == OwnDisplay) {
     // x_session.sh wrote the display's number before it became the wizard.
