@@ -90,18 +90,15 @@ struct Install {
     exe = bin + "/ploxaconnectsetup";
     if (link(TQ_EXECUTABLE, exe.c_str()) != 0) writeFile(exe, readFile(TQ_EXECUTABLE));
     chmod(exe.c_str(), 0755);
-    writeFile(bin + "/cacerts.pem", readFile(testsupport::testPkiFile("root.crt")));
-    chmod((bin + "/cacerts.pem").c_str(), 0644);
+    writeFile(bin + "/cacerts.pem", readFile(testsupport::testPkiFile("root.crt")), 0644);
     hosted::test::CloudConfigContents contents;
     contents.certificates = {readFile(testsupport::testPkiFile("root.crt"))};
     plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
     writeFile(bin + "/ploxa/CloudConfig.pkg",
-              std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
-    chmod((bin + "/ploxa/CloudConfig.pkg").c_str(), 0644);
+              std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())), 0644);
     chmod(dir.path().c_str(), 0755);
     if (!testKey) return;
-    writeFile(bin + "/ploxa/TestFeaturesEnableKey", testsupport::testFeaturesKey());
-    chmod((bin + "/ploxa/TestFeaturesEnableKey").c_str(), 0644);
+    writeFile(bin + "/ploxa/TestFeaturesEnableKey", testsupport::testFeaturesKey(), 0644);
   }
   TempDir dir;
   std::string exe;

@@ -57,10 +57,14 @@ void writeFile(const std::string& path, const std::string& text) {
     ADD_FAILURE() << "cannot write " << path;
 }
 
+void writeFile(const std::string& path, const std::string& text, mode_t mode) {
+  writeFile(path, text);
+  if (chmod(path.c_str(), mode) != 0)
+    ADD_FAILURE() << "cannot set the mode of " << path;
+}
+
 void writeScript(const std::string& path, const std::string& body) {
-  writeFile(path, "#!/bin/sh\n" + body);
-  if (chmod(path.c_str(), 0755) != 0)
-    ADD_FAILURE() << "cannot make " << path << " executable";
+  writeFile(path, "#!/bin/sh\n" + body, 0755);
 }
 
 std::string readFile(const std::string& path) {

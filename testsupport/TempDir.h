@@ -2,6 +2,8 @@
 // when the object goes. Tests run in parallel, so each makes its own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace testsupport {
@@ -29,6 +31,8 @@ private:
 
 // Writes text to path (replacing it); fails the test on error.
 void writeFile(const std::string& path, const std::string& text);
+// The same, then sets the file's mode (whatever the umask allowed).
+void writeFile(const std::string& path, const std::string& text, mode_t mode);
 // The whole content of path, or "" with a test failure when it cannot be read.
 std::string readFile(const std::string& path);
 // Writes a shell script ("#!/bin/sh" and body) to path, executable.

@@ -62,12 +62,9 @@ bool makeDirs(const std::string& path, mode_t mode) {
   return chmod(path.c_str(), mode) == 0;
 }
 
-// A file the wizard reads, whichever user it runs as and whatever the
-// caller's umask.
-void writeReadable(const std::string& path, const std::string& text) {
-  writeFile(path, text);
-  chmod(path.c_str(), 0644);
-}
+// The mode of a file the wizard reads, whichever user it runs as and
+// whatever the caller's umask.
+const mode_t kReadable = 0644;
 
 std::string shellQuote(const std::string& text) {
   std::string out = "'";
@@ -292,7 +289,7 @@ bool Stage::prepare(const Options& options) {
       std::string name = e->d_name;
       bool image = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
       if (image || name == "langs.txt" || name == "langDescs.txt")
-        writeReadable(dir_.file("bin/" + name), testsupport::readFile(built + name));
+        writeFile(dir_.file("bin/" + name), testsupport::readFile(built + name), kReadable);
     }
     closedir(d);
   }
@@ -300,13 +297,13 @@ bool Stage::prepare(const Options& options) {
             testsupport::testFeaturesKey());
 
   std::string ca = testsupport::readFile(testsupport::testPkiFile("root.crt"));
-  writeReadable(dir_.file("ca.pem"), ca);
-  writeReadable(dir_.file("bin/cacerts.pem"), ca);
+  writeFile(dir_.file("ca.pem"), ca, kReadable);
+  writeFile(dir_.file("bin/cacerts.pem"), ca, kReadable);
   hosted::test::CloudConfigContents contents;
   contents.certificates = {ca};
   plat::MBuf<unsigned char> pkg = hosted::test::makeCloudConfigPkg(contents);
-  writeReadable(dir_.file("etc/CloudConfig.pkg"),
-                std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())));
+  writeFile(dir_.file("etc/CloudConfig.pkg"),
+            std::string(reinterpret_cast<const char*>(pkg.data()), size_t(pkg.length())), kReadable);
 
   std::string fakes = testsupport::sourceFile("tests/e2e/fakes/");
   for (const char* name : {"installer", "hdiutil", "open", "zivuzuderiz"}) {
@@ -389,8 +386,11 @@ bool Stage::prepareUser(const Options& options) {
   root_.bind("/run/sudo", dir_.file("sudo-run"));
   // sudo neither logs nor mails about the test user, nor lectures it;
   // with the rule it runs the helper, and only that, without a password.
+  // Nor does it look the machine's name up: where the name service knows
+  // no such host and DNS does not answer, each call would wait 20 s.
   std::string rule = dir_.file("sudoers");
-  std::string text = "Defaults:nobody !syslog, !lecture, !mail_badpass, !mail_no_user, !mail_no_perms\n";
+  std::string text = "Defaults !fqdn\n"
+                     "Defaults:nobody !syslog, !lecture, !mail_badpass, !mail_no_user, !mail_no_perms\n";
   if (options.sudoRule)
     text += std::string("nobody ALL=(root) NOPASSWD: ") + kInside + "/bin/ploxaconnectsetup -helper *\n";
   writeFile(rule, text);
@@ -747,6 +747,25 @@ std::string Stage::leftovers() const {
   return out;
 }
 
+// Each process of the wizard's namespace as "pid name", for a wait that
+// timed out: which of them the time went to. Names only, since command
+// lines carry the stage's secrets.
+std::string Stage::namesInside() const {
+  std::string out;
+  if (namespaceId_.empty()) return "(no namespace yet)";
+  DIR* proc = opendir("/proc");
+  if (!proc) return out;
+  while (dirent* e = readdir(proc)) {
+    pid_t pid = atoi(e->d_name);
+    if (pid <= 0 || mountNamespace(pid) != namespaceId_) continue;
+    std::string comm = testsupport::readFileIfAny("/proc/" + std::to_string(pid) + "/comm");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    out += (out.empty() ? "" : ", ") + std::to_string(pid) + " " + comm;
+  }
+  closedir(proc);
+  return out;
+}
+
 void Stage::killNamespace() {
   if (namespaceId_.empty()) return;
   // The wizard's children (the helper, the tools it ran) share its mount
@@ -773,7 +792,8 @@ bool Stage::waitUntil(const std::function<bool()>& done, const std::string& what
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) {
-      error_ = "timed out after " + std::to_string(seconds) + " s waiting for " + what;
+      error_ = "timed out after " + std::to_string(seconds) + " s waiting for " + what +
+               "; running inside: " + namesInside();
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
