@@ -794,6 +794,11 @@ bool Stage::waitUntil(const std::function<bool()>& done, const std::string& what
     if (std::chrono::steady_clock::now() >= end) {
       error_ = "timed out after " + std::to_string(seconds) + " s waiting for " + what +
                "; running inside: " + namesInside();
+      if (ui_.isConnected()) {
+        std::string page = shownPage();
+        error_ += "; showing '" + page + "'";
+        if (page == "error") error_ += ": " + text("error.detail");
+      }
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
