@@ -727,14 +727,24 @@ bool Stage::start(const Options& options) {
   return startWizard(options);
 }
 
-std::string Stage::leftovers() const {
-  std::string out;
-  if (namespaceId_.empty()) return out;
+// The processes of the wizard's mount namespace but this one; none
+// before the stage knows the namespace.
+std::vector<pid_t> Stage::pidsInside() const {
+  std::vector<pid_t> pids;
+  if (namespaceId_.empty()) return pids;
   DIR* proc = opendir("/proc");
-  if (!proc) return out;
+  if (!proc) return pids;
   while (dirent* e = readdir(proc)) {
     pid_t pid = atoi(e->d_name);
-    if (pid <= 0 || mountNamespace(pid) != namespaceId_) continue;
+    if (pid > 0 && pid != getpid() && mountNamespace(pid) == namespaceId_) pids.push_back(pid);
+  }
+  closedir(proc);
+  return pids;
+}
+
+std::string Stage::leftovers() const {
+  std::string out;
+  for (pid_t pid : pidsInside()) {
     std::string dir = "/proc/" + std::to_string(pid);
     std::string comm = testsupport::readFileIfAny(dir + "/comm");
     if (comm != "ploxaconnectset\n" && comm != "sudo\n") continue;
@@ -743,7 +753,6 @@ std::string Stage::leftovers() const {
       if (c == '\0') c = ' ';
     out += std::to_string(pid) + " " + cmdline + "\n";
   }
-  closedir(proc);
   return out;
 }
 
@@ -751,39 +760,23 @@ std::string Stage::leftovers() const {
 // timed out: which of them the time went to. Names only, since command
 // lines carry the stage's secrets.
 std::string Stage::namesInside() const {
-  std::string out;
   if (namespaceId_.empty()) return "(no namespace yet)";
-  DIR* proc = opendir("/proc");
-  if (!proc) return out;
-  while (dirent* e = readdir(proc)) {
-    pid_t pid = atoi(e->d_name);
-    if (pid <= 0 || mountNamespace(pid) != namespaceId_) continue;
+  std::string out;
+  for (pid_t pid : pidsInside()) {
     std::string comm = testsupport::readFileIfAny("/proc/" + std::to_string(pid) + "/comm");
     if (!comm.empty() && comm.back() == '\n') comm.pop_back();
     out += (out.empty() ? "" : ", ") + std::to_string(pid) + " " + comm;
   }
-  closedir(proc);
   return out;
 }
 
 void Stage::killNamespace() {
-  if (namespaceId_.empty()) return;
   // The wizard's children (the helper, the tools it ran) share its mount
   // namespace; none may outlive the stage.
   for (int round = 0; round < 50; round++) {
-    int found = 0;
-    DIR* proc = opendir("/proc");
-    if (!proc) return;
-    while (dirent* e = readdir(proc)) {
-      pid_t pid = atoi(e->d_name);
-      if (pid <= 0 || pid == getpid()) continue;
-      if (mountNamespace(pid) == namespaceId_) {
-        kill(pid, SIGKILL);
-        found++;
-      }
-    }
-    closedir(proc);
-    if (!found) return;
+    std::vector<pid_t> pids = pidsInside();
+    if (pids.empty()) return;
+    for (pid_t pid : pids) kill(pid, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

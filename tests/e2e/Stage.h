@@ -195,6 +195,7 @@ private:
   bool startDisplay(const Options& options, std::vector<std::string>& program);
   bool callerDisplayReachable();
   void killNamespace();
+  std::vector<pid_t> pidsInside() const;
   std::string namesInside() const;
 
   // In "/tmp" whatever TMPDIR says: the test user connects to the
