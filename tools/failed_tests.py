@@ -35,7 +35,7 @@ def brief(output, budget):
     for at, line in enumerate(lines):
         if ": Failure" in line or line.startswith("[  FAILED"):
             end = at + 1
-            while end < len(lines) and end - at < 12 and not lines[end].startswith("["):
+            while end < len(lines) and end - at < 30 and not lines[end].startswith("["):
                 end += 1
             for index in range(at, end):
                 if index not in picked:

@@ -770,6 +770,35 @@ std::string Stage::namesInside() const {
   return out;
 }
 
+// The wizard's last error and warning records and the last lines of its
+// standard error (where sudo writes why it refused), for a wait that timed
+// out: what went wrong, not only where.
+std::string Stage::troubleSeen() const {
+  auto lastLines = [](const std::string& text, size_t count, const std::function<bool(const std::string&)>& keep) {
+    std::vector<std::string> kept;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t lf = text.find('\n', start);
+      std::string line = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+      if (keep(line)) kept.push_back(line);
+      if (lf == std::string::npos) break;
+      start = lf + 1;
+    }
+    std::string out;
+    for (size_t i = kept.size() > count ? kept.size() - count : 0; i < kept.size(); i++) out += "\n  " + kept[i];
+    return out;
+  };
+  // Records of priority error or warning: "<11>" and "<12>".
+  std::string errors = lastLines(wizardLog(), 8, [](const std::string& line) {
+    return line.compare(0, 4, "<11>") == 0 || line.compare(0, 4, "<12>") == 0;
+  });
+  std::string stderrTail = lastLines(wizardStderr(), 8, [](const std::string& line) { return !line.empty(); });
+  std::string out;
+  if (!errors.empty()) out += "\nthe wizard's last errors and warnings:" + errors;
+  if (!stderrTail.empty()) out += "\nthe end of its standard error:" + stderrTail;
+  return out;
+}
+
 void Stage::killNamespace() {
   // The wizard's children (the helper, the tools it ran) share its mount
   // namespace; none may outlive the stage.
@@ -792,6 +821,7 @@ bool Stage::waitUntil(const std::function<bool()>& done, const std::string& what
         error_ += "; showing '" + page + "'";
         if (page == "error") error_ += ": " + text("error.detail");
       }
+      error_ += troubleSeen();
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -197,6 +197,7 @@ private:
   void killNamespace();
   std::vector<pid_t> pidsInside() const;
   std::string namesInside() const;
+  std::string troubleSeen() const;
 
   // In "/tmp" whatever TMPDIR says: the test user connects to the
   // wizard's socket in it from outside, which takes a path every user can
