@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <iostream>
 #include <cstring>
 #include <thread>
@@ -163,6 +164,18 @@ std::string lineWith(const std::string& log, const std::string& text) {
   size_t start = log.rfind('\n', at);
   start = start == std::string::npos ? 0 : start + 1;
   return log.substr(start, log.find('\n', at) - start);
+}
+
+// The last count lines of text that keep accepts, each on a line of its
+// own indented by two spaces.
+std::string lastLinesWhere(const std::string& text, size_t count, bool (*keep)(const std::string&)) {
+  std::vector<std::string> kept;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (keep(line)) kept.push_back(line);
+  std::string out;
+  for (size_t i = kept.size() > count ? kept.size() - count : 0; i < kept.size(); i++) out += "\n  " + kept[i];
+  return out;
 }
 
 std::string statLine(const std::string& path) {
@@ -774,25 +787,11 @@ std::string Stage::namesInside() const {
 // standard error (where sudo writes why it refused), for a wait that timed
 // out: what went wrong, not only where.
 std::string Stage::troubleSeen() const {
-  auto lastLines = [](const std::string& text, size_t count, const std::function<bool(const std::string&)>& keep) {
-    std::vector<std::string> kept;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t lf = text.find('\n', start);
-      std::string line = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-      if (keep(line)) kept.push_back(line);
-      if (lf == std::string::npos) break;
-      start = lf + 1;
-    }
-    std::string out;
-    for (size_t i = kept.size() > count ? kept.size() - count : 0; i < kept.size(); i++) out += "\n  " + kept[i];
-    return out;
-  };
   // Records of priority error or warning: "<11>" and "<12>".
-  std::string errors = lastLines(wizardLog(), 8, [](const std::string& line) {
+  std::string errors = lastLinesWhere(wizardLog(), 8, [](const std::string& line) {
     return line.compare(0, 4, "<11>") == 0 || line.compare(0, 4, "<12>") == 0;
   });
-  std::string stderrTail = lastLines(wizardStderr(), 8, [](const std::string& line) { return !line.empty(); });
+  std::string stderrTail = lastLinesWhere(wizardStderr(), 8, [](const std::string& line) { return !line.empty(); });
   std::string out;
   if (!errors.empty()) out += "\nthe wizard's last errors and warnings:" + errors;
   if (!stderrTail.empty()) out += "\nthe end of its standard error:" + stderrTail;
