@@ -349,16 +349,16 @@ TEST_F(HttpConnectTest, ProxySettingsReachTheConnectorInEveryLanguage) {
       if (*p == '%') out += std::string(p, 2);
     return out;
   };
+  // The catalogue's rows are read as they are, without using the keys: the
+  // program uses some of them formatted, which a raw use would contradict.
   http::registerMessages();
+  loc::Localize* localize = loc::Localize::instance();
   for (const char* key : keys) {
-    std::string english;
-    {
-      loc::LocaleSetter setter("en");
-      english = percents(loc::tryTranslate(key, 1));
-    }
+    const char* englishText = localize->findRow("en", key);
+    ASSERT_NE(nullptr, englishText) << key;
+    std::string english = percents(englishText);
     for (const char* lang : {"de", "es", "fr", "pt"}) {
-      loc::LocaleSetter setter(lang);
-      const char* text = loc::tryTranslate(key, 1);
+      const char* text = localize->findRow(lang, key);
       ASSERT_NE(nullptr, text) << lang << " " << key;
       EXPECT_EQ(english, percents(text)) << lang << " " << key;
     }

@@ -45,6 +45,9 @@ public:
   int kick(unsigned char code) const;
   // True when bytes are buffered or waiting in the pipe.
   bool hasData();
+  // False once the fd manager it registered with has gone: no loop reads
+  // the codes any more.
+  bool hasManager() const { return fdManager_ != nullptr; }
   // Reads and discards every waiting byte without blocking.
   void drain();
 

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 
 namespace {
@@ -36,22 +35,20 @@ std::string directives(const char* text) {
 }
 
 TEST(IoTranslations, EveryLanguageHasEveryKeyWithItsDirectives) {
+  // The rows are read as they are, without using the keys: the program uses
+  // some of them formatted, which a raw use would contradict.
   io::registerTranslations(0);
-  std::string english[sizeof kKeys / sizeof *kKeys];
-  {
-    loc::LocaleSetter setter("en");
-    EXPECT_STREQ("Invalid endpoint: unmatched \"[\" in host",
-                 loc::tryTranslate("io_error_endpoint_bracket", 1));
-    for (size_t i = 0; i < sizeof kKeys / sizeof *kKeys; ++i)
-      english[i] = directives(loc::tryTranslate(kKeys[i], 1));
-  }
-  for (const char* lang : {"de", "es", "fr", "pt"}) {
-    loc::LocaleSetter setter(lang);
-    for (size_t i = 0; i < sizeof kKeys / sizeof *kKeys; ++i) {
-      const char* text = loc::tryTranslate(kKeys[i], 1);
-      ASSERT_NE(nullptr, text) << lang << " " << kKeys[i];
-      EXPECT_STRNE(kKeys[i], text) << lang;
-      EXPECT_EQ(english[i], directives(text)) << lang << " " << kKeys[i];
+  loc::Localize* localize = loc::Localize::instance();
+  EXPECT_STREQ("Invalid endpoint: unmatched \"[\" in host",
+               localize->findRow("en", "io_error_endpoint_bracket"));
+  for (const char* key : kKeys) {
+    const char* english = localize->findRow("en", key);
+    ASSERT_NE(nullptr, english) << key;
+    for (const char* lang : {"de", "es", "fr", "pt"}) {
+      const char* text = localize->findRow(lang, key);
+      ASSERT_NE(nullptr, text) << lang << " " << key;
+      EXPECT_STRNE(key, text) << lang;
+      EXPECT_EQ(directives(english), directives(text)) << lang << " " << key;
     }
   }
 }

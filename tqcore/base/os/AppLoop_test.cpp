@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/LoopTest.h"
+#include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/os/SignalHandler.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -102,6 +104,32 @@ TEST(SignalHandler, TheLastRemovalRestoresTheDefaultAction) {
   EXPECT_NE(SIG_DFL, action());
   handler.setCallback(SIGHUP, &b, false);
   EXPECT_EQ(SIG_DFL, action());
+}
+
+// The first registration made the kicker on a loop that has gone since: a
+// later registration makes it again on the loop of its time. Run in a
+// fresh process, where no earlier test made the kicker.
+TEST(SignalHandler, ARegistrationAfterItsLoopHasGoneWakesTheLoopOfItsTime) {
+  EXPECT_EXIT(
+      {
+        os::SignalHandler& handler = os::SignalHandler::instance();
+        std::vector<std::string> log;
+        Recorder recorder(log, "r");
+        {
+          io::FdSelectManager first;
+          handler.setCallback(SIGUSR2, &recorder, true);
+          raise(SIGUSR2);
+          if (!testsupport::runUntil(first, [&] { return log.size() == 1; })) _exit(2);
+          handler.setCallback(SIGUSR2, &recorder, false);
+        }
+        io::FdSelectManager second;
+        handler.setCallback(SIGUSR2, &recorder, true);
+        raise(SIGUSR2);
+        bool woke = testsupport::runUntil(second, [&] { return log.size() == 2; });
+        handler.setCallback(SIGUSR2, &recorder, false);
+        _exit(woke ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(SignalHandler, SignalNamesAreThisSystemsNumbers) {

@@ -99,7 +99,10 @@ void SignalHandler::setCallback(int sig, Callback* cb, bool add) {
   if (add) {
     PLAT_ASSERT(!disabled_);
     callbacks_.emplace_back(sig, cb);
-    if (!kicker_) {
+    // A kicker whose fd manager has gone would wake no loop.
+    if (!kicker_ || !kicker_->hasManager()) {
+      if (kicker_)
+        retired_.push_back(std::move(kicker_));
       kicker_.reset(new io::FdKicker(this));
       liveKicker = kicker_.get();
     }

@@ -49,7 +49,8 @@ public:
 
   // add: registers cb for sig (the same pair may be added again; one
   // callback may serve several signals) and installs the handler; the first
-  // registration makes the kicker on the calling thread's loop. Otherwise
+  // registration makes the kicker on the calling thread's loop, and so does
+  // a registration after that loop's fd manager has gone. Otherwise
   // removes every (sig, cb) pair, also from a dispatch in progress; the
   // signal's default action comes back with its last callback. Registering
   // on a disabled handler is a fatal assertion "!disabled".
@@ -75,6 +76,9 @@ private:
   CallbackList callbacks_;
   CallbackList dispatching_;
   std::unique_ptr<io::FdKicker> kicker_;
+  // Kickers whose loop went away, kept until exit: a signal handler on
+  // another thread may still be writing into one.
+  std::vector<std::unique_ptr<io::FdKicker>> retired_;
   bool disabled_ = false;
 };
 
