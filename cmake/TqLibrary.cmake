@@ -6,12 +6,13 @@
 # Sources are the folder's *.cpp, *.mm (Objective-C++), *.m (Objective-C)
 # and unix/*.cpp (mac/ is not built here), and those of the subfolders
 # named after SUBDIRS; every Name_test.cpp or Name_test.mm beside them
-# becomes its own test program <lib>_Name_test, registered with CTest test
-# by test. A library or test with Objective-C sources links GNUstep's
-# Foundation (platform/gnustep). With DISPLAY_TESTS every test program of
-# the library runs in an X display of its own (testsupport/xvfb_run.sh) and
-# links the GUI test support (testsupport/gui/GuiTest.h). Every test carries
-# its library's name as a label: `ctest -L '^uimac$'` runs that library's tests.
+# becomes its own test program <lib>_Name_test, one CTest test of that name
+# (tq_test_program). A library or test with Objective-C sources links
+# GNUstep's Foundation (platform/gnustep). With DISPLAY_TESTS every test
+# program of the library runs in an X display of its own
+# (testsupport/xvfb_run.sh) and links the GUI test support
+# (testsupport/gui/GuiTest.h). Every test carries its library's name as a
+# label: `ctest -L '^uimac$'` runs that library's tests.
 
 set(TQ_WARNINGS -Wall -Wextra -Werror)
 # Test programs are compiled without optimisation: they are most of the
@@ -50,8 +51,25 @@ set(TQ_E2E_TIMEOUT 600)
 # How long listing a test program's tests may take: generous, as a loaded
 # machine starts sanitized programs slowly. The listing runs right after each
 # program is linked (in parallel with the rest of the build), not one
-# program after another as CTest starts.
+# program after another as CTest starts. Only the end-to-end roads are listed.
 set(TQ_DISCOVERY_TIMEOUT 120)
+# The time-out of a test program, all its tests in turn: as a single test's,
+# it only ends a program that hangs.
+set(TQ_TEST_PROGRAM_TIMEOUT 900)
+
+# tq_test_program(exe [PROPERTIES name value...]): registers the test
+# program exe as one CTest test of its own name that runs every test in it,
+# one after another in one process (the program's CROSSCOMPILING_EMULATOR,
+# such as an X display of its own, comes first). A start of a sanitized
+# program costs a few tenths of a second, one with a display over a second:
+# a CTest test per GoogleTest test spent most of the run on them, and more
+# still on a machine with few cores. A failed program's output names the
+# failed tests; `program --gtest_filter=Suite.Name` runs one.
+function(tq_test_program exe)
+  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no)
+  set_tests_properties(${exe} PROPERTIES TIMEOUT ${TQ_TEST_PROGRAM_TIMEOUT} ${ARG_PROPERTIES})
+endfunction()
 
 function(tq_library name)
   cmake_parse_arguments(ARG "DISPLAY_TESTS" "" "DEPS;SYSTEM_LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
@@ -102,14 +120,11 @@ function(tq_library name)
       endif()
       if(ARG_DISPLAY_TESTS)
         target_link_libraries(${exe} PRIVATE testsupport_gui)
-        # Each test runs in a fresh Xvfb (the listing needs none).
+        # The program runs in a fresh Xvfb of its own.
         set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
                               ${CMAKE_SOURCE_DIR}/testsupport/xvfb_run.sh)
       endif()
-      gtest_discover_tests(${exe} DISCOVERY_MODE POST_BUILD
-                           DISCOVERY_TIMEOUT ${TQ_DISCOVERY_TIMEOUT}
-                           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                           PROPERTIES TIMEOUT ${TQ_TEST_TIMEOUT} LABELS ${name})
+      tq_test_program(${exe} PROPERTIES LABELS ${name})
     endforeach()
   endif()
 endfunction()

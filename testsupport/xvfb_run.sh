@@ -2,8 +2,9 @@
 # Runs a command in a display of its own: a fresh Xvfb screen of 1024x768
 # at 24 bits, on a display number the server picks itself (-displayfd), so
 # that test programs run side by side. The server lives as long as the
-# command; the command gets TQ_XVFB_TIMEOUT seconds (170, below CTest's 180)
-# and is killed after them, so that a hang ends with the server gone.
+# command; the command gets TQ_XVFB_TIMEOUT seconds (890, below the 900
+# CTest gives a test program) and is killed after them, so that a hang ends
+# with the server gone.
 #
 #   testsupport/xvfb_run.sh program [argument...]
 #
@@ -66,4 +67,4 @@ export TQ_XVFB_RUN="$dir"
 # the run's own gives it daemons of its own, which no other run shares.
 mkdir -p "$dir/tmp"
 export TMPDIR="$dir/tmp" TEMP="$dir/tmp"
-timeout -k 5 "${TQ_XVFB_TIMEOUT:-170}" "$@"
+timeout -k 5 "${TQ_XVFB_TIMEOUT:-890}" "$@"
