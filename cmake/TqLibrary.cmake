@@ -20,6 +20,13 @@ set(TQ_WARNINGS -Wall -Wextra -Werror)
 set(TQ_TEST_COMPILE_OPTIONS -O0)
 set(TQ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
+if(TQ_SANITIZE)
+  # The undefined-behaviour checks are for the code under test, which keeps
+  # them; in a test's own source they cost a sixth of its compile time.
+  # AddressSanitizer stays there, so that the buffers and objects a test
+  # hands to that code keep their guards.
+  list(APPEND TQ_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
+endif()
 
 # Source paths in __FILE__ are relative to the tree root
 # ("tqcore/base/plat/Exception.cpp"), as the assertion texts expect.
