@@ -12,6 +12,7 @@
 #include "libs/hosted/HostedException.h"
 #include "tqcore/base/io/EndpointName.h"
 #include "tqcore/base/io/EndpointUri.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/crypto/MbedTlsException.h"
 #include "tqcore/base/crypto/RsaKey.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -26,15 +27,16 @@ namespace {
 
 plat::LogSrc logSrc("BootstrapConfig");
 
-// The address checks of Bootstrap and Discovery URIs.
+// The address checks of Bootstrap and Discovery URIs. The failure texts
+// are logged and shown, so they carry the address redacted.
 void checkUri(const char* uri, bool httpAllowed) {
   io::EndpointUri parsed;
   parsed.parse(uri);
   if (!parsed.query.isNull() || !parsed.fragment.isNull())
-    throw plat::ExceptionFmt("Invalid URI query: %s", uri);
+    throw plat::ExceptionFmt("Invalid URI query: %s", io::redactUrl(uri).c_str());
   const char* scheme = parsed.scheme.str();
   if (strcmp(scheme, "https") != 0 && !(httpAllowed && strcmp(scheme, "http") == 0))
-    throw plat::ExceptionFmt("Invalid URI scheme: %s", uri);
+    throw plat::ExceptionFmt("Invalid URI scheme: %s", io::redactUrl(uri).c_str());
   plat::String host;
   int port = 0;
   io::parseEndpointName(parsed.endpoint.str(), host, &port, 8080);

@@ -142,9 +142,17 @@ TEST(BootstrapConfig, FieldsAndTheirLimits) {
       {[](BootstrapContents& s) { s.configCount = 0x80000000LL; }, "Invalid \"btp/config-count\", must be >= 1"},
       {[](BootstrapContents& s) { s.discoveryUri = "http://127.0.0.1/d"; },
        "Invalid URI scheme: http://127.0.0.1/d"},
-      {[](BootstrapContents& s) { s.bootstrapUris = {"https://h/btp?x=1"}; }, "Invalid URI query: https://h/btp?x=1"},
-      {[](BootstrapContents& s) { s.bootstrapUris = {"https://h/btp#f"}; }, "Invalid URI query: https://h/btp#f"},
+      {[](BootstrapContents& s) { s.bootstrapUris = {"https://h/btp?x=1"}; },
+       "Invalid URI query: https://h/btp?x=<redacted>"},
+      {[](BootstrapContents& s) { s.bootstrapUris = {"https://h/btp#f"}; }, "Invalid URI query: https://h/btp"},
       {[](BootstrapContents& s) { s.bootstrapUris = {"ftp://h/btp"}; }, "Invalid URI scheme: ftp://h/btp"},
+      // The text is logged and shown: what the address carries stays out.
+      {[](BootstrapContents& s) { s.bootstrapUris = {"https://u:pw@h/btp?ticket=T1&state=S1#frag"}; },
+       "Invalid URI query: https://<redacted>@h/btp?ticket=<redacted>&state=<redacted>"},
+      {[](BootstrapContents& s) { s.discoveryUri = "http://u:pw@127.0.0.1/d"; },
+       "Invalid URI scheme: http://<redacted>@127.0.0.1/d"},
+      {[](BootstrapContents& s) { s.bootstrapUris = {"ftp://u:pw@h/btp"}; },
+       "Invalid URI scheme: ftp://<redacted>@h/btp"},
   };
   for (const Case& c : cases) {
     BootstrapContents s;
