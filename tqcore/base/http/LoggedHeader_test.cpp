@@ -1,0 +1,63 @@
+#include "tqcore/base/http/LoggedHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace http {
+namespace {
+
+TEST(LoggedHeader, SecretsAreHiddenAddressesRedactedTheRestKept) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* logged;
+  } cases[] = {
+      // Credential headers and every name with a secret's word, in any case.
+      {"Authorization", "Bearer tok-1", RedactedHeaderValue},
+      {"proxy-authorization", "Basic dTpw", RedactedHeaderValue},
+      {"COOKIE", "sid=1", RedactedHeaderValue},
+      {"Set-Cookie", "sid=1; Path=/", RedactedHeaderValue},
+      {"Set-Cookie2", "sid=1", RedactedHeaderValue},
+      {"X-Access-Token", "t", RedactedHeaderValue},
+      {"WWW-Authenticate", "Bearer realm=\"r\"", RedactedHeaderValue},
+      {"X-Api-KEY", "k", RedactedHeaderValue},
+      {"X-Client-Secret", "s", RedactedHeaderValue},
+      {"X-Session-Id", "s", RedactedHeaderValue},
+      {"Tessaly-Ticket", "t", RedactedHeaderValue},
+      {"X-Signature", "sig", RedactedHeaderValue},
+      {"X-Password", "pw", RedactedHeaderValue},
+      // Addresses: the user part, query values and fragment go.
+      {"Location", "https://u:pw@next.example/cb?ticket=T1&state=S1#frag",
+       "https://<redacted>@next.example/cb?ticket=<redacted>&state=<redacted>"},
+      {"location", "/other?ticket=T1#frag", "/other?ticket=<redacted>"},
+      {"Content-Location", "https://h/doc?sig=S1", "https://h/doc?sig=<redacted>"},
+      {"Location", "https://h/plain", "https://h/plain"},
+      // Refresh keeps its delay.
+      {"Refresh", "5; url=https://u:pw@h/p?t=T1#f", "5; url=https://<redacted>@h/p?t=<redacted>"},
+      {"Refresh", "0;URL = 'https://h/p?t=T1'", "0;URL = 'https://h/p?t=<redacted>'"},
+      {"Refresh", "3, https://h/p?t=T1", "3, https://h/p?t=<redacted>"},
+      {"Refresh", "30", "30"},
+      {"Refresh", "https://u:pw@h/p", "https://<redacted>@h/p"},
+      // Each address of a Link.
+      {"Link", "<https://h/a?t=T1>; rel=\"next\", </b?s=S1#f>; rel=prev",
+       "<https://h/a?t=<redacted>>; rel=\"next\", </b?s=<redacted>>; rel=prev"},
+      {"Link", "<https://u:pw@h/a", "<https://<redacted>@h/a"},
+      // Any other header whose value holds an absolute address.
+      {"X-Redirect-To", "https://u:pw@h/p?t=T1", "https://<redacted>@h/p?t=<redacted>"},
+      {"Referer", " ploxa://h/p?state=S1", " ploxa://h/p?state=<redacted>"},
+      {"X-Note", "see 1ftp://u:pw@h/", "see 1ftp://<redacted>@h/"},
+      // Everything else as it is.
+      {"Content-Type", "application/json; charset=utf-8", "application/json; charset=utf-8"},
+      {"Tessaly-Business-Operation-ID", "op-1234", "op-1234"},
+      {"Keep-Alive", "timeout=5", "timeout=5"},
+      {"X-Odd", "a:// b", "a:// b"},
+      {"X-Odd", "://h/p?t=1", "://h/p?t=1"},
+      {"Location", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.logged, loggedHeaderValue(c.name, c.value)) << c.name << ": " << c.value;
+}
+
+}  // namespace
+}  // namespace http
