@@ -1,13 +1,12 @@
 #include "tqcore/base/http/HarDocument.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <ctime>
 #include <memory>
 
 #include "tqcore/base/http/HttpClient.h"
 #include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/http/LoggedHeader.h"
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/DString.h"
@@ -16,7 +15,7 @@
 
 namespace http {
 
-const char* const HarRedacted = "<redacted>";
+const char* const HarRedacted = RedactedHeaderValue;
 
 namespace {
 
@@ -27,17 +26,6 @@ const int64_t TicksPerHarMs = 10000;
 int64_t spanMs(int64_t from, int64_t to) {
   int64_t ms = (to - from) / TicksPerHarMs;
   return std::min<int64_t>(std::max<int64_t>(ms, INT32_MIN), INT32_MAX);
-}
-
-// Headers whose values are secrets: the diagnosis file must not hand out
-// sessions or passwords.
-bool carriesCredentials(const std::string& name) {
-  static const char* const names[] = {"Authorization", "Proxy-Authorization", "Cookie",
-                                      "Set-Cookie", "Set-Cookie2"};
-  for (const char* n : names)
-    if (strcasecmp(name.c_str(), n) == 0)
-      return true;
-  return false;
 }
 
 plat::JsonObject* newObject(plat::JsonObject* parent, const char* name) {
@@ -77,17 +65,20 @@ void addResponse(plat::JsonObject* entry, HttpRequest* request) {
   out->setString("redirectURL", "");
   plat::JsonArray* list = new plat::JsonArray();
   out->set("headers", list);
+  // The diagnosis file is handed out: header values follow the one rule of
+  // every log (no sessions, passwords or what an address carries).
   for (const auto& header : headers) {
     plat::JsonObject* item = new plat::JsonObject();
     item->setString("name", header.first.c_str());
-    item->setString("value",
-                    carriesCredentials(header.first) ? HarRedacted : header.second.c_str());
+    item->setString("value", loggedHeaderValue(header.first, header.second).c_str());
     list->append(item);
   }
   plat::JsonObject* content = newObject(out, "content");
   content->setNumber("size", bodySize);
   auto type = headers.find("Content-Type");
-  content->setString("mimeType", type != headers.end() ? type->second.c_str() : "text/plain");
+  content->setString("mimeType", type != headers.end()
+                                     ? loggedHeaderValue(type->first, type->second).c_str()
+                                     : "text/plain");
   out->setNumber("headersSize", -1);
   out->setNumber("bodySize", bodySize);
 }

@@ -16,7 +16,8 @@ namespace http {
 
 class HttpRequest;
 
-// The value written for a response header that carries credentials.
+// The value written for a response header that carries credentials
+// (http::RedactedHeaderValue).
 extern const char* const HarRedacted;
 
 // Wall-clock ticks (100 ns since 1601-01-01 UTC) as HAR time text, in UTC
@@ -52,9 +53,11 @@ public:
   // (from 0).
   plat::String addPage(int64_t creationTime);
   // Appends the entry of a completed request under the page pageId. The
-  // values of response headers that carry credentials ("Set-Cookie",
-  // "Authorization" and their kind) are written as HarRedacted; request
-  // headers are not written; the request's address is io::redactUrl's.
+  // response headers (and the "mimeType" taken from "Content-Type") are
+  // written as http::loggedHeaderValue gives them: credential headers as
+  // HarRedacted, the addresses of "Location" and the like redacted; request
+  // headers and bodies are not written; the request's address is
+  // io::redactUrl's.
   void addEntry(const char* pageId, HttpRequest* request);
 
 private:

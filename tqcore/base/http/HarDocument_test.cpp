@@ -213,5 +213,38 @@ TEST(HarDocument, EntryDescribesTheExchange) {
   EXPECT_EQ(text(second->get("bodySize")), "0");
 }
 
+TEST(HarDocument, NoSecretOfTheAnswerReachesTheFile) {
+  HarDocument document;
+  FinishedRequest request;
+  request.setHeader("Authorization", "Bearer REQUEST-TOKEN");
+  HeaderMap& h = request.responseHeaders;
+  h["Location"] = "https://u:PW1@next.example/cb?ticket=TICKET1&state=STATE1#FRAG1";
+  h["Content-Location"] = "/doc?sig=SIG1";
+  h["Refresh"] = "5; url=https://h/r?ticket=TICKET2";
+  h["Link"] = "<https://h/l?token=TOKEN1>; rel=\"next\"";
+  h["X-Upstream"] = "https://USER2:PW2@h/";
+  h["X-Auth-Token"] = "TOKEN2";
+  h["Content-Type"] = "text/html; from=https://h/?state=STATE2";
+  request.body.reset(new plat::MBuf<unsigned char>());
+  document.addEntry("client_0", &request);
+
+  std::string file = document.toString().str();
+  for (const char* planted : {"REQUEST-TOKEN", "PW1", "TICKET1", "STATE1", "FRAG1", "SIG1", "TICKET2",
+                              "TOKEN1", "USER2", "PW2", "TOKEN2", "STATE2"})
+    EXPECT_EQ(file.find(planted), std::string::npos) << planted << " in\n" << file;
+  plat::JsonObject* response =
+      log(document)->getArray("entries")->get(0)->asObject()->get("response")->asObject();
+  plat::JsonArray* list = response->getArray("headers");
+  std::string location;
+  for (int i = 0; i < list->size(); i++) {
+    plat::JsonObject* item = list->get(i)->asObject();
+    if (std::string(item->get("name")->asString()->str()) == "Location")
+      location = item->get("value")->asString()->str();
+  }
+  EXPECT_EQ(location, "https://<redacted>@next.example/cb?ticket=<redacted>&state=<redacted>");
+  EXPECT_EQ(text(response->get("content")->asObject()->get("mimeType")),
+            "\"text/html; from=https://h/?state=<redacted>\"");
+}
+
 }  // namespace
 }  // namespace http
