@@ -1,7 +1,5 @@
 #include "libs/hosted/HostedRequest.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "libs/hosted/HostedConfig.h"
 #include "tqcore/base/crypto/RandomUuid.h"
 #include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/http/LoggedHeader.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -37,23 +36,33 @@ plat::IntParameter& registeredDump = HostedRequest::dumpParam();
 
 const char* const Redacted = "<redacted>";
 
-// Header values the dump never shows.
-bool isSecretHeader(const char* name) {
-  return strcasecmp(name, "Authorization") == 0 || strcasecmp(name, "Proxy-Authorization") == 0 ||
-         strcasecmp(name, "Cookie") == 0 || strcasecmp(name, "Set-Cookie") == 0;
-}
+// A body text that holds an address ("scheme://"): the dump writes it as
+// io::redactUrl does, since answers may hand out addresses that carry
+// tickets, sign-in states or passwords.
+bool holdsAddress(const char* text) { return strstr(text, "://") != nullptr; }
 
-void redactJson(const plat::JsonPtr& value) {
+// value with its secret members and addresses redacted in place; a string
+// that holds an address is answered with its redacted copy.
+plat::JsonPtr redactJson(const plat::JsonPtr& value) {
   if (plat::JsonObject* object = dynamic_cast<plat::JsonObject*>(value.get())) {
     for (plat::JsonObject::Property& p : object->properties) {
-      if (isSecretMember(p.name.str(), true))
+      if (isSecretMember(p.name.str(), true)) {
         p.value.reset(new plat::JsonString(Redacted));
-      else
-        redactJson(p.value);
+      } else {
+        plat::JsonPtr redacted = redactJson(p.value);
+        if (redacted.get() != p.value.get()) p.value = redacted;
+      }
     }
   } else if (plat::JsonArray* array = dynamic_cast<plat::JsonArray*>(value.get())) {
-    for (const plat::JsonPtr& element : array->elements) redactJson(element);
+    for (plat::JsonPtr& element : array->elements) {
+      plat::JsonPtr redacted = redactJson(element);
+      if (redacted.get() != element.get()) element = redacted;
+    }
+  } else if (plat::JsonString* text = dynamic_cast<plat::JsonString*>(value.get())) {
+    if (holdsAddress(text->str()))
+      return plat::JsonPtr(new plat::JsonString(io::redactUrl(text->str()).c_str()));
   }
+  return value;
 }
 
 BedPtr redactBed(const BedPtr& value, const char* key);
@@ -105,6 +114,9 @@ BedPtr redactBed(const BedPtr& value, const char* key) {
   }
   if (key && strcmp(key, "any/application-data") == 0 && dynamic_cast<BedOpaque*>(value.get()))
     return redactNestedDocument(value);
+  if (BedString* text = dynamic_cast<BedString*>(value.get())) {
+    if (holdsAddress(text->str())) return BedPtr(new BedString(io::redactUrl(text->str()).c_str()));
+  }
   return value;
 }
 
@@ -141,8 +153,7 @@ plat::String JsonFormatCallback::format(const char* contentType,
   try {
     plat::JsonReader reader(body.data(), body.length());
     plat::JsonPtr root = plat::JsonValue::parse(reader, contentType);
-    redactJson(root);
-    return root->toString();
+    return redactJson(root)->toString();
   } catch (const plat::Exception& e) {
     return plat::String::format("<not JSON-encoded data: %s>", e.str());
   }
@@ -233,7 +244,7 @@ void HostedRequest::dump(const char* title, const http::HeaderMap& headers,
   vlog.info("%s", title);
   if (level == 2) {
     for (const auto& h : headers)
-      vlog.info("%s: %s", h.first.c_str(), isSecretHeader(h.first.c_str()) ? Redacted : h.second.c_str());
+      vlog.info("%s: %s", h.first.c_str(), http::loggedHeaderValue(h.first, h.second).c_str());
   }
   if (body.length() > 0 && contentType && formatCallback_) {
     plat::String text = formatCallback_->format(contentType, body);

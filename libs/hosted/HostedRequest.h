@@ -8,8 +8,11 @@
 // With "_HostedRequestDump" at 1 (requests or answers with a body) or 2
 // (every request and answer, with headers; other values dump nothing) the
 // exchange is logged on
-// "HostedRequest" at level 30; authorisation and cookie header values and
-// secret body members are written "<redacted>".
+// "HostedRequest" at level 30. Header values are written as
+// http::loggedHeaderValue gives them (credential headers "<redacted>", the
+// addresses of "Location" and the like redacted); in bodies, secret members
+// are written "<redacted>" and texts that hold an address as io::redactUrl
+// gives them.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +58,8 @@ public:
   virtual plat::String format(const char* contentType, const plat::MBuf<unsigned char>& body) = 0;
 };
 
-// The readable BED text of the body with secret members redacted, or
+// The readable BED text of the body with secret members redacted and
+// texts that hold an address ("scheme://") as io::redactUrl gives them, or
 // "<not BED-encoded data: <why>>".
 class BedFormatCallback : public HostedFormatCallback {
 public:
@@ -64,7 +68,8 @@ public:
 };
 
 // JSON bodies (no content type, or one containing "json") as indented JSON
-// text with secret members redacted, or "<not JSON-encoded data: <why>>";
+// text with secret members and addresses redacted as BedFormatCallback
+// does, or "<not JSON-encoded data: <why>>";
 // every other body goes to BedFormatCallback.
 class JsonFormatCallback : public HostedFormatCallback {
 public:

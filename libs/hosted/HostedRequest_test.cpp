@@ -336,6 +336,32 @@ TEST_F(HostedRequestTest, DumpShowsExchangesWithoutSecrets) {
   }
 }
 
+TEST_F(HostedRequestTest, DumpRedactsTheAddressesOfARedirect) {
+  testsupport::HostedService service(R"({"routes": [
+      {"path": "/moved", "answers": [{"status": 302,
+          "headers": {"Location": "https://u:pw@localhost/other?ticket=T#frag",
+                      "Refresh": "0; url=https://localhost/r?state=STATE-SECRET-1",
+                      "Link": "<https://localhost/l?code=CODE-SECRET-2>; rel=next"},
+          "json": {"next": "https://localhost/n?ticket=BODY-SECRET-3#frag",
+                   "alt": "see https://USER-SECRET-4:pw@localhost/"}}]}]})");
+  useConfig(test::HostedConfigFields());
+  testsupport::LogCapture log("testcap", "*", 110);
+  HostedRequest::dumpParam().setParam("2", 10);
+  std::unique_ptr<Outcome> outcome = run(service.base() + "/moved");
+  EXPECT_EQ(1, outcome->done);
+  EXPECT_EQ(302, outcome->status);
+  std::string all;
+  for (const testsupport::LogRecord& r : log.records()) all += r.text + "\n";
+  for (const char* secret : {"u:pw", "ticket=T", "#frag", "STATE-SECRET-1", "CODE-SECRET-2",
+                             "BODY-SECRET-3", "USER-SECRET-4"})
+    EXPECT_EQ(std::string::npos, all.find(secret)) << secret << " in\n" << all;
+  for (const char* shown : {"Location: https://<redacted>@localhost/other?ticket=<redacted>",
+                            "Refresh: 0; url=https://localhost/r?state=<redacted>",
+                            "Link: <https://localhost/l?code=<redacted>>; rel=next",
+                            "\"next\":\"https://localhost/n?ticket=<redacted>\""})
+    EXPECT_NE(std::string::npos, all.find(shown)) << shown << " not in\n" << all;
+}
+
 TEST(HostedRequestSettings, TimeoutInMilliseconds) {
   struct Case {
     int seconds;
@@ -355,6 +381,27 @@ TEST(HostedRequestFormat, BodiesThatDoNotParseAreDescribed) {
   std::string text = json.format(nullptr, bytes(R"({"a": [{"AccessToken": "s1"}], "b": {"password": "s2"}})")).str();
   EXPECT_EQ(std::string::npos, text.find("s1")) << text;
   EXPECT_EQ(std::string::npos, text.find("s2")) << text;
+}
+
+TEST(HostedRequestFormat, AddressesInBodiesAreRedacted) {
+  JsonFormatCallback json;
+  std::string text =
+      json.format(nullptr, bytes(R"(["https://u:pw@h/a?ticket=J1#J2", {"b": ["ploxa://h/?state=J3"]}])")).str();
+  for (const char* secret : {"u:pw", "J1", "J2", "J3"})
+    EXPECT_EQ(std::string::npos, text.find(secret)) << secret << " in " << text;
+  EXPECT_NE(std::string::npos, text.find("\"https://<redacted>@h/a?ticket=<redacted>\"")) << text;
+
+  BedMap map;
+  map.set("cloud/next", std::make_shared<BedString>("https://h/b?ticket=B1"));
+  std::shared_ptr<BedSeq> uris = std::make_shared<BedSeq>();
+  uris->append(std::make_shared<BedString>("https://u:B2@h/c"));
+  uris->append(std::make_shared<BedString>("https://h/plain"));
+  map.set("btp/bootstrap-uris", uris);
+  text = BedFormatCallback::instance().format("application/vnd.tessaly.bed", encodeBed(map)).str();
+  for (const char* secret : {"B1", "B2"})
+    EXPECT_EQ(std::string::npos, text.find(secret)) << secret << " in " << text;
+  for (const char* shown : {"https://h/b?ticket=<redacted>", "https://<redacted>@h/c", "https://h/plain"})
+    EXPECT_NE(std::string::npos, text.find(shown)) << shown << " not in " << text;
 }
 
 TEST(EncodePrincipal, PlainNamesStayOthersBecomeUrlSafeBase64) {
