@@ -256,8 +256,14 @@ plat::String MacProxySettings::getProxy(ProxyKind kind, const char* scheme1, con
     const plat::String& u = uriUser ? uri.user : entry.user;
     const plat::SecureString& p = uriUser ? uri.password : entry.password;
     const char* scheme = uri.scheme.isNull() ? scheme1 : uri.scheme.str();
-    log.debug("%s is %s://%s%s", label, scheme, (!u.isNull() || !p.empty()) ? "***:***@" : "",
-              uri.endpoint.str());
+    // The logged line hides everything up to the text's last "@": a user
+    // name or password may hold any character, "/", "[" and "@" included,
+    // where the parser above ends the user part early. The message path
+    // escapes control characters.
+    const char* shown = entry.text.str() + (uri.scheme.isNull() ? 0 : uri.scheme.length() + 3);
+    const char* at = strrchr(shown, '@');
+    bool hidden = at || !u.isNull() || !p.empty();
+    log.debug("%s is %s://%s%s", label, scheme, hidden ? "***:***@" : "", at ? at + 1 : shown);
     if (strcmp(scheme, scheme1) != 0 && strcmp(scheme, scheme2) != 0) return plat::String();
     if (uri.endpoint.empty()) return plat::String();
     int defaultPort = strcmp(scheme, "http") == 0 ? 80 : strcmp(scheme, "https") == 0 ? 443 : 1080;

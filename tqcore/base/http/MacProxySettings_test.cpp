@@ -194,6 +194,58 @@ TEST(MacProxySettings, SocksVersionOtherThanFiveSkipsSocks) {
   EXPECT_TRUE(capture.has("HTTPS proxy is not set"));
 }
 
+// The logged line of a proxy entry hides everything up to the entry's
+// last "@", whatever characters the user name and password hold.
+TEST(MacProxySettings, ProxyLineHidesUserAndPassword) {
+  struct Case {
+    const char* text;
+    const char* secret;  // no log line holds it
+    const char* line;
+  } cases[] = {
+      {"u:p/w-secret@hp:3128", "w-secret", "HTTP proxy is http://***:***@hp:3128"},
+      {"u:p[w-secret@hp:3128", "w-secret", "HTTP proxy is http://***:***@hp:3128"},
+      {"u:p]w-secret@hp:3128", "w-secret", "HTTP proxy is http://***:***@hp:3128"},
+      {"u:p#w-secret@hp:3128", "w-secret", "HTTP proxy is http://***:***@hp:3128"},
+      {"u:p?w-secret@hp:3128", "w-secret", "HTTP proxy is http://***:***@hp:3128"},
+      {"u:p@w-secret@hp:3128", "w-secret", "HTTP proxy is http://***:***@hp:3128"},
+      {"u:p%41w-secret@hp:3128", "w-secret", "HTTP proxy is http://***:***@hp:3128"},
+      {"http://u:p/w-secret@hp:3128", "w-secret", "HTTP proxy is http://***:***@hp:3128"},
+      {"HTTPS://u:p[w-secret@hp", "w-secret", "HTTP proxy is https://***:***@hp"},
+      {"us/er-name:pw@hp:3128", "er-name", "HTTP proxy is http://***:***@hp:3128"},
+      {"us[er-name:pw@hp:3128", "er-name", "HTTP proxy is http://***:***@hp:3128"},
+      {"us]er-name:pw@hp:3128", "er-name", "HTTP proxy is http://***:***@hp:3128"},
+      {"us#er-name:pw@hp:3128", "er-name", "HTTP proxy is http://***:***@hp:3128"},
+      {"us?er-name:pw@hp:3128", "er-name", "HTTP proxy is http://***:***@hp:3128"},
+      {"us@er-name:pw@hp:3128", "er-name", "HTTP proxy is http://***:***@hp:3128"},
+      {"us%41er-name:pw@hp:3128", "er-name", "HTTP proxy is http://***:***@hp:3128"},
+      {"us%er-name@hp:3128", "er-name", "HTTP proxy is invalid"},
+      // A control character after the "@" cannot start a line of its own.
+      {"u:p/w-secret@hp\nFake: line", "w-secret", "HTTP proxy is http://***:***@hp~^JFake: line"},
+  };
+  for (const Case& c : cases) {
+    Capture capture;
+    std::map<ProxyKind, ProxyEntry> entries;
+    entries[ProxyKindHttp].text.assign(c.text);
+    MacProxySettings s("t", 443, std::move(entries));
+    plat::String user;
+    plat::SecureString password;
+    s.getProxy(ProxyKindHttp, "http", "https", user, password);
+    EXPECT_TRUE(capture.has(c.line)) << c.text;
+    for (const auto& r : capture.records)
+      EXPECT_EQ(std::string::npos, r.text.find(c.secret)) << c.text << ": " << r.text;
+  }
+  // Credentials of the entry's own are hidden the same way.
+  Capture capture;
+  std::map<ProxyKind, ProxyEntry> entries;
+  entries[ProxyKindHttp].text.assign("hp:3128");
+  entries[ProxyKindHttp].user.assign("u");
+  MacProxySettings s("t", 443, std::move(entries));
+  plat::String user;
+  plat::SecureString password;
+  EXPECT_EQ(std::string("hp:3128"), s.getProxy(ProxyKindHttp, "http", "https", user, password).str());
+  EXPECT_TRUE(capture.has("HTTP proxy is http://***:***@hp:3128"));
+}
+
 TEST(MacProxySettings, PacResultListsAreReadInOrder) {
   struct Case {
     const char* answer;

@@ -47,16 +47,24 @@ std::string escapeControls(const std::string& text) {
   return out;
 }
 
-// The query without its values: "name=<redacted>" per item, "<redacted>"
-// for an item without "=", empty items empty.
+// Whether an item's value, the text after its first "=", is empty or only
+// "=" characters: then the item may be a value alone ending in base64
+// padding, read as a name.
+bool valueMayBeName(const std::string& value) {
+  return value.find_first_not_of('=') == std::string::npos;
+}
+
+// The query without its values: "name=<redacted>" per item that is a name
+// and a value, "<redacted>" for any other item, empty items empty; the
+// separators ("&" or ";") stay as they were.
 std::string redactQuery(const std::string& query) {
   std::string out;
   size_t pos = 0;
   while (true) {
-    size_t amp = query.find('&', pos);
-    std::string item = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+    size_t sep = query.find_first_of("&;", pos);
+    std::string item = query.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
     size_t eq = item.find('=');
-    if (eq != std::string::npos) {
+    if (eq != std::string::npos && !valueMayBeName(item.substr(eq + 1))) {
       std::string name = item.substr(0, eq);
       for (char& c : name)
         if (!isUnreserved(c))
@@ -65,10 +73,10 @@ std::string redactQuery(const std::string& query) {
     } else if (!item.empty()) {
       out += kRedacted;
     }
-    if (amp == std::string::npos)
+    if (sep == std::string::npos)
       return out;
-    out += '&';
-    pos = amp + 1;
+    out += query[sep];
+    pos = sep + 1;
   }
 }
 

@@ -18,13 +18,24 @@ namespace io {
 // the "@" is in a query value or fragment, or ends a user part that holds
 // them. Then everything from the first "#" on is dropped (a fragment may
 // carry a query of its own), and control characters before the query are
-// written as "%XX", so that no false log line starts. In the query, each
-// "&"-separated item "name=value" becomes "name=<redacted>", with the
-// characters of the name other than letters, digits and "-._~%+" written
-// as "_"; an item without "=" (which may be a value alone) becomes
-// "<redacted>"; empty items stay empty. When in doubt, more is hidden:
+// written as "%XX", so that no false log line starts. The query is split
+// into items at each "&" and ";" (kept as they were). An item "name=value"
+// becomes "name=<redacted>", with the characters of the name other than
+// letters, digits and "-._~%+" written as "_". Any item it cannot read as
+// one name and one value becomes "<redacted>": one without "=" (a value
+// alone), and one whose value is empty or only "=" characters (a value
+// alone ending in base64 padding looks just like "name=" or "name=="). Empty
+// items stay empty. When in doubt, more is hidden:
 //   io::redactUrl("https://user:pa/ss@host/p") gives "https://<redacted>@host/p"
 //   io::redactUrl("https://user:pa?ss@host/p") gives "https://<redacted>"
+//   io::redactUrl("https://host/cb?dGlja2V0==") gives "https://host/cb?<redacted>"
+// What it cannot know: a raw "&" or ";" inside a value starts a new item,
+// whose part before "=" then shows as a name
+// ("?t=ab;cd=ef" gives "?t=<redacted>;cd=<redacted>"); and an address
+// without a scheme whose user name looks like one and whose password
+// begins with "//" ("user://pw@host") reads as that scheme, which shows.
+// The logged form is its own logged form: redacted text can be redacted
+// again without change.
 std::string redactUrl(const std::string& url);
 
 }  // namespace io

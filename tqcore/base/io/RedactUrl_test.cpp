@@ -18,8 +18,21 @@ TEST(RedactUrl, KeepsWhereTheUrlLeadsAndHidesWhatItCarries) {
       {"ploxa://h/p?t=a=b", "ploxa://h/p?t=<redacted>"},
       // An item without "=" may be a value alone.
       {"ploxa://h/p?T0P#frag", "ploxa://h/p?<redacted>"},
-      {"ploxa://h/p?a;b=2&=3&c", "ploxa://h/p?a_b=<redacted>&=<redacted>&<redacted>"},
+      {"ploxa://h/p?a;b=2&=3&c", "ploxa://h/p?<redacted>;b=<redacted>&=<redacted>&<redacted>"},
       {"ploxa://h/p?a b=1&&", "ploxa://h/p?a_b=<redacted>&&"},
+      // Items are separated by ";" as well as "&", each kept as it was.
+      {"x://h/p?TOKENVALUE;x=1", "x://h/p?<redacted>;x=<redacted>"},
+      {"x://h/p?a=1;b=2&c=3;;", "x://h/p?a=<redacted>;b=<redacted>&c=<redacted>;;"},
+      // A value alone ending in base64 padding reads as a name with an
+      // empty or "=" value, as does "name=": the whole item is hidden.
+      {"https://host/cb?dGlja2V0LXNlY3JldA==", "https://host/cb?<redacted>"},
+      {"https://host/cb?dGlja2V0LXNlY3JldGE=&x=1", "https://host/cb?<redacted>&x=<redacted>"},
+      {"x://h/p?t=;u===", "x://h/p?<redacted>;<redacted>"},
+      {"x://h/p?==", "x://h/p?<redacted>"},
+      {"x://h/p?t=a=", "x://h/p?t=<redacted>"},
+      // A raw separator inside a value starts an item: what the grammar
+      // then reads as a name shows.
+      {"x://h/p?t=ab;cd=ef", "x://h/p?t=<redacted>;cd=<redacted>"},
       // The fragment goes, and a query inside it with it.
       {"ploxa://h/p#secret", "ploxa://h/p"},
       {"x://h/p?a=1#f?ticket=abc", "x://h/p?a=<redacted>"},
@@ -48,10 +61,17 @@ TEST(RedactUrl, KeepsWhereTheUrlLeadsAndHidesWhatItCarries) {
       {"user:pass@host/p", "<redacted>@host/p"},
       {"https:/user:pass@host/p", "<redacted>@host/p"},
       {"1x://user:pass@host/p", "<redacted>@host/p"},
+      // A user name that looks like a scheme before a password that begins
+      // with "//" reads as a scheme.
+      {"user://pw@host/p", "user://<redacted>@host/p"},
       // A line break cannot start a line of its own in the log.
       {"ploxa://host/p\nFake: line", "ploxa://host/p%0AFake: line"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.logged, io::redactUrl(c.url)) << c.url;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.logged, io::redactUrl(c.url)) << c.url;
+    // Text already redacted passes through unchanged.
+    EXPECT_EQ(c.logged, io::redactUrl(c.logged)) << c.url;
+  }
 }
 
 }  // namespace

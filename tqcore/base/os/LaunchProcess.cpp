@@ -18,6 +18,7 @@
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdManager.h"
 #include "tqcore/base/io/IoPtr.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/os/Programs.h"
 #include "tqcore/base/os/SignalHandler.h"
@@ -237,11 +238,11 @@ void LaunchProcess::prepareArgs() {
     std::string helper = cfg_.useOwnSetuidHelper ? getModuleFileName() : cfg_.args[0];
     cfg_.args.insert(cfg_.args.begin(), {helper, "-setuidhelper", std::to_string(cfg_.uid)});
   }
+  // An argument may be an address that carries a ticket or password (a
+  // relaunch with a URI, a download): each goes through the redactor, which
+  // leaves words and paths without "@", "?" or "#" as they are.
   plat::DString line;
-  for (const std::string& arg : cfg_.args) {
-    if (!line.empty()) line.append(" ");
-    plat::appendQuotedArg(line, arg.c_str());
-  }
+  for (const std::string& arg : cfg_.args) plat::appendQuotedArg(line, io::redactUrl(arg).c_str());
   logSrc().debug("Launching %s", line.str());
 }
 

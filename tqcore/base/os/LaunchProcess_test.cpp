@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "testsupport/LogRecord.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/FdInStream.h"
 #include "testsupport/LaunchTest.h"
@@ -55,6 +60,45 @@ bool noChildren() {
 struct Ignore : os::SignalHandler::Callback {
   void handleSignal(int) override {}
 };
+
+// Records what "LaunchProcess" logs while it lives.
+class Capture : public plat::LogDest {
+public:
+  Capture() : LogDest("caplaunch") {
+    plat::setLogOverride("LaunchProcess:caplaunch:100");
+    plat::initLogging();
+  }
+  ~Capture() override { plat::setLogOverride(nullptr); }
+  void write(int level, const char* source, const char* text) override {
+    records.push_back({level, source, text});
+  }
+  std::vector<testsupport::LogRecord> records;
+};
+
+TEST(LaunchProcess, TheLaunchLineHidesWhatAddressesCarry) {
+  Capture capture;
+  os::LaunchProcess::Config cfg = shell("exit 0");
+  cfg.args.insert(cfg.args.end(),
+                  {"sh", "https://u:pw@h/p?ticket=T0P&x=1#frag", "/tmp/a dir/f.txt"});
+  os::LaunchProcess process(cfg);
+  process.start();
+  int status = -1;
+  EXPECT_TRUE(process.wait(-1, &status));
+  EXPECT_EQ(0, status);
+  // One blank between arguments, the address without what it carries, the
+  // path as it is.
+  const testsupport::LogRecord line{
+      100, "LaunchProcess",
+      "Launching /bin/sh -c \"exit 0\" sh https://<redacted>@h/p?ticket=<redacted>&x=<redacted> "
+      "\"/tmp/a dir/f.txt\""};
+  EXPECT_EQ(1, std::count(capture.records.begin(), capture.records.end(), line))
+      << ::testing::PrintToString(capture.records);
+  for (const auto& r : capture.records) {
+    EXPECT_EQ(std::string::npos, r.text.find("pw")) << r.text;
+    EXPECT_EQ(std::string::npos, r.text.find("T0P")) << r.text;
+    EXPECT_EQ(std::string::npos, r.text.find("frag")) << r.text;
+  }
+}
 
 TEST(LaunchProcess, FailedExecThrowsWithTheChildsErrorAndLeavesNoZombie) {
   childLoop();

@@ -290,7 +290,7 @@ TEST_F(NativeHttpRequestTest, TheLoggedRequestLineHidesTheQueryValues) {
   } cases[] = {
       {"/p?ticket=SECRET123&x=1", "GET /p?ticket=<redacted>&x=<redacted> HTTP/1.1"},
       {"/a/b?T0P5ECRET", "GET /a/b?<redacted> HTTP/1.1"},
-      {"/redeem?state=s%40t&&code=", "GET /redeem?state=<redacted>&&code=<redacted> HTTP/1.1"},
+      {"/redeem?state=s%40t&&code=", "GET /redeem?state=<redacted>&&<redacted> HTTP/1.1"},
       {"/plain/path", "GET /plain/path HTTP/1.1"},
   };
   for (const Case& c : cases) {
