@@ -93,8 +93,9 @@ void setDefaultUris() {
 }
 
 // A headless wizard that TQ_UI did not ask for and that no automation
-// client can drive would run unseen for ever: instead it says why and how
-// to get a window on standard error, and the start ends (true).
+// client can drive would run unseen for ever: instead it says on standard
+// error, in the user's language, why no window can show and that it needs
+// a display a person sees, and the start ends (true).
 bool unseenAndUndriven() {
   const char* asked = getenv("TQ_UI");
   if (uiapp::chooseBackend(false) != uiapp::BackendHeadless || (asked && *asked) ||
@@ -102,11 +103,7 @@ bool unseenAndUndriven() {
     return false;
   std::string choice = uiapp::backendChoiceText();
   tqSetup::setupAppLog().error("No window and no automation (%s): ending", choice.c_str());
-  fprintf(stderr,
-          "User interface: %s\n"
-          "No window can show, so the setup ends. To see its window, start it with DISPLAY set to an "
-          "X display that opens (on a machine without a screen: xvfb-run ploxaconnectsetup).\n",
-          choice.c_str());
+  fprintf(stderr, "%s\n", uiapp::noWindowText().c_str());
   return true;
 }
 

@@ -46,7 +46,8 @@ endif()
 
 set_property(GLOBAL PROPERTY TQ_ALL_LIBS "")
 
-# The one time-out, in seconds, of every test but the end-to-end roads.
+# The time-out, in seconds, of a check that is no test program (a script,
+# a fuzz corpus replay).
 set(TQ_TEST_TIMEOUT 180)
 # The time-out of an end-to-end road: a road runs the wizard, its helper
 # and every stand-in, some on an X display, each started and checked in

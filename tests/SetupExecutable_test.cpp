@@ -484,20 +484,32 @@ TEST(Backend, ChosenFromTheEnvironmentAndLogged) {
 
 // Headless without TQ_UI asking for it and without the automation server
 // (no test key), nothing would show and nothing could drive the wizard: it
-// says why and how to get a window, and ends with 1. Asked for, it runs.
+// says why, in the user's language, and that it needs a display a person
+// sees, and ends with 1. It suggests nothing that would start it unseen.
+// Asked for, it runs.
 TEST(Backend, UnseenAndUndrivenHeadlessEndsWithOne) {
+  const std::string english =
+      "\nThe program needs a display that a person can see: start it in a desktop session, where "
+      "DISPLAY names that session's display.\n";
   struct Case {
     std::vector<std::string> env;
-    std::string choice;
+    std::string text;
   } cases[] = {
-      {{}, "headless (DISPLAY is not set)"},
-      {{"DISPLAY=:987"}, "headless (display :987 does not open)"},
+      {{}, "No window can show because DISPLAY is not set, so the program ends." + english},
+      {{"DISPLAY=:987"},
+       "No window can show because the display :987 does not open, so the program ends." + english},
+      {{"LANGUAGE=de", "LANG=de_DE.UTF-8"},
+       "Es kann kein Fenster erscheinen, weil DISPLAY nicht gesetzt ist; das Programm wird beendet.\n"
+       "Das Programm braucht eine Anzeige, die eine Person sehen kann: Starten Sie es in einer "
+       "Desktop-Sitzung, in der DISPLAY die Anzeige dieser Sitzung nennt.\n"},
+      {{"LANGUAGE=fr", "LANG=fr_FR.UTF-8", "DISPLAY=:987"},
+       "Aucune fenêtre ne peut s'afficher, car l'écran :987 ne s'ouvre pas ; le programme se termine.\n"},
   };
   for (const Case& c : cases) {
     Exe run({}, "", nullptr, c.env, keylessInstall());
-    EXPECT_EQ(1, run.wait()) << c.choice << "\n" << run.err();
-    EXPECT_TRUE(contains(run.err(), "User interface: " + c.choice + "\n")) << run.err();
-    EXPECT_TRUE(contains(run.err(), "DISPLAY")) << run.err();
+    EXPECT_EQ(1, run.wait()) << c.text << "\n" << run.err();
+    EXPECT_TRUE(contains(run.err(), c.text)) << run.err();
+    EXPECT_FALSE(contains(run.err(), "xvfb")) << run.err();
   }
   Exe asked({}, "", nullptr, {"TQ_UI=headless"}, keylessInstall());
   EXPECT_TRUE(asked.waitForLog("Listening on " + channelPath())) << asked.err() << asked.log();

@@ -1,5 +1,6 @@
-// The wizard's catalogue: every key in five languages with the same
-// placeholders and links, registered once, and found through loc.
+// The wizard's catalogue: every key in five languages with the same links
+// and line breaks, registered once, and found through loc. The directives
+// of every catalogue are checked in tests/Catalogues_test.cpp.
 #include "libs/tqSetup/TqSetupTranslations.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@
 namespace tqSetup {
 namespace {
 
-// The placeholders ("%S", "%1$S", "%D") and link targets of text, sorted.
-std::vector<std::string> directives(const char* text) {
-  static const std::regex token(R"(%(\d\$)?[A-Za-z]|<a href="[^"]*">|</a>|\n)");
+// The links (with their targets) and line breaks of text, sorted.
+std::vector<std::string> linksAndBreaks(const char* text) {
+  static const std::regex token(R"(<a href="[^"]*">|</a>|\n)");
   std::vector<std::string> found;
   std::string s = text;
   for (std::sregex_iterator i(s.begin(), s.end(), token), end; i != end; ++i)
@@ -30,7 +31,7 @@ std::vector<std::string> directives(const char* text) {
   return found;
 }
 
-TEST(TqSetupTranslations, EveryKeyHasFiveTextsWithTheSamePlaceholders) {
+TEST(TqSetupTranslations, EveryKeyHasFiveTextsWithTheSameLinks) {
   size_t count = 0;
   const loc::CatalogueEntry* rows = translationTable(count);
   EXPECT_EQ(46u, count);
@@ -40,12 +41,12 @@ TEST(TqSetupTranslations, EveryKeyHasFiveTextsWithTheSamePlaceholders) {
     SCOPED_TRACE(row.key);
     EXPECT_EQ(0u, std::string(row.key).rfind("tqSetup_", 0));
     EXPECT_TRUE(keys.insert(row.key).second) << "twice";
-    std::vector<std::string> english = directives(row.en);
+    std::vector<std::string> english = linksAndBreaks(row.en);
     for (const char* text : {row.de, row.es, row.fr, row.pt}) {
       ASSERT_TRUE(text);
       EXPECT_STRNE("", text);
       EXPECT_TRUE(plat::isValidUtf8(text)) << text;
-      EXPECT_EQ(english, directives(text)) << text;
+      EXPECT_EQ(english, linksAndBreaks(text)) << text;
     }
   }
   for (const char* key : {"tqSetup_setupdlg_title", "tqSetup_initial_eula_pp_html_fmt",

@@ -618,14 +618,9 @@ TEST(plat_Configuration, PrintUsage) {
   EXPECT_EQ(out.find("_Internal"), std::string::npos);
 }
 
-// The "%..." directives of a text, in order.
-Strings directives(const char* text) {
-  Strings out;
-  for (const char* p = strchr(text, '%'); p; p = strchr(p + 2, '%')) out.push_back(std::string(p, 2));
-  return out;
-}
-
-TEST(plat_Configuration_Catalogue, EveryKeyHasFiveLanguagesWithTheSameDirectives) {
+// Every key in each language has a text of its own (tests/Catalogues_test.cpp
+// checks the directives of every catalogue).
+TEST(plat_Configuration_Catalogue, EveryKeyHasFiveLanguages) {
   plat::addPlatTranslations(0);
   const char* keys[] = {
       "plat_bad_argument", "plat_configuration_global_params", "plat_configuration_help_default",
@@ -643,7 +638,6 @@ TEST(plat_Configuration_Catalogue, EveryKeyHasFiveLanguagesWithTheSameDirectives
       const char* text = localize->findRow(language, key);
       ASSERT_NE(text, nullptr) << key << " " << language;
       EXPECT_NE(std::string(text), english) << key << " " << language;
-      EXPECT_EQ(directives(text), directives(english)) << key << " " << language;
     }
   }
   EXPECT_STREQ(localize->findRow("en", "plat_bad_argument"), "Bad argument '%S'.");

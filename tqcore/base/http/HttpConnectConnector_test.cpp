@@ -15,12 +15,10 @@
 #include "testsupport/ScriptedServer.h"
 #include "testsupport/MaskedHttp.h"
 #include "tqcore/base/http/HttpDate.h"
-#include "tqcore/base/http/HttpMessages.h"
 #include "tqcore/base/http/ProxySettings.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/ProxyFetcherConnector.h"
 #include "tqcore/base/loc/LocaleSetter.h"
-#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/rdr/InStream.h"
 
@@ -329,39 +327,6 @@ TEST_F(HttpConnectTest, ProxySettingsReachTheConnectorInEveryLanguage) {
     loc::LocaleSetter german("de");
     http::HttpConnectConnector inGerman("target", 443, "p:8080", nullptr, nullptr);
     EXPECT_STREQ("Direktes TCP über HTTP CONNECT-Proxy p:8080", inGerman.getMethod(true).str());
-  }
-
-  // Every key in every language keeps the format directives of English.
-  const char* keys[] = {"http_error_illegal_header_name",
-                        "http_error_illegal_header_value",
-                        "http_error_illegal_method",
-                        "http_error_illegal_request_target",
-                        "http_httpconnect_connection_type",
-                        "http_proxy_param_proxyautoconfig",
-                        "http_proxyconfigparam_param_proxypassword",
-                        "http_proxyconfigparam_param_proxyserver_mac",
-                        "http_proxyconfigparam_param_proxyserver_unix",
-                        "http_proxyconfigparam_param_proxyserver_win",
-                        "http_proxyconfigparam_param_proxyusername"};
-  auto percents = [](const char* text) {
-    std::string out;
-    for (const char* p = text; *p; ++p)
-      if (*p == '%') out += std::string(p, 2);
-    return out;
-  };
-  // The catalogue's rows are read as they are, without using the keys: the
-  // program uses some of them formatted, which a raw use would contradict.
-  http::registerMessages();
-  loc::Localize* localize = loc::Localize::instance();
-  for (const char* key : keys) {
-    const char* englishText = localize->findRow("en", key);
-    ASSERT_NE(nullptr, englishText) << key;
-    std::string english = percents(englishText);
-    for (const char* lang : {"de", "es", "fr", "pt"}) {
-      const char* text = localize->findRow(lang, key);
-      ASSERT_NE(nullptr, text) << lang << " " << key;
-      EXPECT_EQ(english, percents(text)) << lang << " " << key;
-    }
   }
 }
 

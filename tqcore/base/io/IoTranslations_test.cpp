@@ -1,5 +1,5 @@
-// The "io_" catalogue: every key in every language, with the directives of
-// its English text.
+// The "io_" catalogue: every key in every language, each text its own
+// (tests/Catalogues_test.cpp checks the directives of every catalogue).
 #include "tqcore/base/io/IoTranslations.h"
 
 #include <gtest/gtest.h>
@@ -21,20 +21,7 @@ const char* const kKeys[] = {
     "io_udp_connection_type",
 };
 
-// The format directives of a text, in order ("%1$S%2$S", "%S", "%%").
-std::string directives(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    if (*p != '%') continue;
-    const char* start = p++;
-    while (*p && !isalpha(static_cast<unsigned char>(*p)) && *p != '%') ++p;
-    if (!*p) break;
-    out.append(start, size_t(p - start + 1));
-  }
-  return out;
-}
-
-TEST(IoTranslations, EveryLanguageHasEveryKeyWithItsDirectives) {
+TEST(IoTranslations, EveryLanguageHasEveryKey) {
   // The rows are read as they are, without using the keys: the program uses
   // some of them formatted, which a raw use would contradict.
   io::registerTranslations(0);
@@ -48,7 +35,6 @@ TEST(IoTranslations, EveryLanguageHasEveryKeyWithItsDirectives) {
       const char* text = localize->findRow(lang, key);
       ASSERT_NE(nullptr, text) << lang << " " << key;
       EXPECT_STRNE(key, text) << lang;
-      EXPECT_EQ(directives(english), directives(text)) << lang << " " << key;
     }
   }
 }

@@ -9,10 +9,13 @@
 //     loc::registerCatalogue(calls, kRows);
 //     return word;
 //   }
+// loc keeps the list of the catalogues registered, so that one check can
+// read every catalogue a program holds.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <vector>
 
 namespace loc {
 
@@ -38,5 +41,16 @@ template <size_t N>
 int registerCatalogue(std::atomic<int>& callCount, const CatalogueEntry (&entries)[N]) {
   return registerCatalogue(callCount, entries, N);
 }
+
+// The rows of one registered catalogue.
+struct CatalogueRows {
+  const CatalogueEntry* entries;
+  size_t count;
+};
+
+// Every catalogue registered so far, in the order of registration, each
+// once. A program registers its catalogues from static initialisers, so in
+// main this lists all that the program links.
+std::vector<CatalogueRows> registeredCatalogues();
 
 }  // namespace loc

@@ -1,4 +1,5 @@
-// Argument lists and the expansion of %D, %S and %X directives.
+// Argument lists, the expansion of %D, %S and %X directives, and the
+// directives of a text as the expansion reads them.
 #include "tqcore/base/loc/FormatArgs.h"
 
 #include <cstring>
@@ -59,69 +60,102 @@ int readNumber(const char*& p) {
   return tooLarge ? -1 : int(n);
 }
 
-// Expands the directive after a "%" at p into out. Returns the position after
-// it, or null when the directive is bad.
-const char* expandDirective(const char* p, const FormatArgs& args, std::string& out) {
+// The parts of one directive.
+struct DirectiveParts {
   bool plus = false;
   int argNumber = -1;
   int precision = -1;
+  char letter = 0;
+};
+
+// Reads the directive after a "%" at p into parts. Returns the position
+// after its letter, or null when the directive is bad whatever the
+// arguments: a part twice, a number of 0 or too large, a number without its
+// "$", a "." without a number, a letter other than D, S and X, "+" with
+// other than D or a precision with other than S.
+const char* scanDirective(const char* p, DirectiveParts& parts) {
   for (;;) {
     if (*p == '+') {
-      if (plus) return nullptr;
-      plus = true;
+      if (parts.plus) return nullptr;
+      parts.plus = true;
       ++p;
     } else if (isDigit(*p)) {
-      if (argNumber >= 0) return nullptr;
-      argNumber = readNumber(p);
-      if (argNumber < 1 || *p != '$') return nullptr;
+      if (parts.argNumber >= 0) return nullptr;
+      parts.argNumber = readNumber(p);
+      if (parts.argNumber < 1 || *p != '$') return nullptr;
       ++p;
     } else if (*p == '.') {
-      if (precision >= 0) return nullptr;
+      if (parts.precision >= 0) return nullptr;
       ++p;
       if (!isDigit(*p)) return nullptr;
-      precision = readNumber(p);
-      if (precision < 1) return nullptr;
+      parts.precision = readNumber(p);
+      if (parts.precision < 1) return nullptr;
     } else {
       break;
     }
   }
-  char letter = *p;
-  if (letter != 'D' && letter != 'S' && letter != 'X') return nullptr;
+  parts.letter = *p;
+  if (parts.letter != 'D' && parts.letter != 'S' && parts.letter != 'X') return nullptr;
+  if (parts.plus && parts.letter != 'D') return nullptr;
+  if (parts.precision >= 0 && parts.letter != 'S') return nullptr;
+  return p + 1;
+}
+
+// What follows one "%" of a format, read from p (just after it).
+struct Piece {
+  enum Kind { Percent, Good, Bad } kind;
+  DirectiveParts parts;
+  // Where reading goes on: after "%%" or the directive's letter; for a bad
+  // directive, p itself (the text after its "%" is plain text).
+  const char* end;
+};
+
+Piece readPiece(const char* p) {
+  Piece piece{Piece::Percent, DirectiveParts(), p + 1};
+  if (*p == '%') return piece;
+  const char* end = scanDirective(p, piece.parts);
+  piece.kind = end ? Piece::Good : Piece::Bad;
+  piece.end = end ? end : p;
+  return piece;
+}
+
+// Expands a well-formed directive into out; false when args has no
+// argument that suits it.
+bool expandDirective(const DirectiveParts& parts, const FormatArgs& args, std::string& out) {
   const FormatArgs::Arg* arg;
-  if (argNumber >= 0) {
-    arg = args.get(argNumber);
+  if (parts.argNumber >= 0) {
+    arg = args.get(parts.argNumber);
   } else {
     arg = args.count() == 1 ? args.get(1) : nullptr;
   }
-  if (!arg) return nullptr;
-  if (plus && (letter != 'D' || arg->kind != FormatArgs::Signed)) return nullptr;
-  if (precision >= 0 && letter != 'S') return nullptr;
+  if (!arg) return false;
+  if (parts.plus && arg->kind != FormatArgs::Signed) return false;
 
   char buf[32];
-  switch (letter) {
+  switch (parts.letter) {
   case 'D':
     if (arg->kind == FormatArgs::Signed)
-      snprintf(buf, sizeof buf, plus ? "%+d" : "%d", int(arg->s));
+      snprintf(buf, sizeof buf, parts.plus ? "%+d" : "%d", int(arg->s));
     else if (arg->kind == FormatArgs::Unsigned)
       snprintf(buf, sizeof buf, "%llu", (unsigned long long)arg->u);
     else
-      return nullptr;
+      return false;
     out += buf;
     break;
   case 'X':
-    if (arg->kind != FormatArgs::Unsigned) return nullptr;
+    if (arg->kind != FormatArgs::Unsigned) return false;
     snprintf(buf, sizeof buf, "%llx", (unsigned long long)arg->u);
     out += buf;
     break;
   default:  // 'S'
-    if (arg->kind != FormatArgs::Text) return nullptr;
-    if (precision >= 0)
-      out += plat::makeValidUtf8(arg->text.c_str(), nullptr, precision).str();
+    if (arg->kind != FormatArgs::Text) return false;
+    if (parts.precision >= 0)
+      out += plat::makeValidUtf8(arg->text.c_str(), nullptr, parts.precision).str();
     else
       out += arg->text;
     break;
   }
-  return p + 1;
+  return true;
 }
 
 }  // namespace
@@ -139,21 +173,31 @@ plat::String formatArgs(const char* format, const FormatArgs& args) {
       break;
     }
     out.append(p, percent - p);
-    if (percent[1] == '%') {
+    Piece piece = readPiece(percent + 1);
+    if (piece.kind == Piece::Percent) {
       out += '%';
-      p = percent + 2;
-      continue;
-    }
-    const char* next = expandDirective(percent + 1, args, out);
-    if (!next) {
+    } else if (piece.kind == Piece::Bad || !expandDirective(piece.parts, args, out)) {
       bad = true;
       out += "%%";
-      next = percent + 1;
+      piece.end = percent + 1;
     }
-    p = next;
+    p = piece.end;
   }
   if (bad) logSrc().error("Bad loc string for args - %s", format);
   return plat::String(out.c_str());
+}
+
+std::vector<Directive> directivesOf(const char* text) {
+  std::vector<Directive> found;
+  for (const char* percent = text ? strchr(text, '%') : nullptr; percent;) {
+    Piece piece = readPiece(percent + 1);
+    if (piece.kind == Piece::Good)
+      found.push_back(Directive{std::string(percent, piece.end), false});
+    if (piece.kind == Piece::Bad)
+      found.push_back(Directive{std::string(percent, percent[1] ? 2 : 1), true});
+    percent = strchr(piece.end, '%');
+  }
+  return found;
 }
 
 }  // namespace loc

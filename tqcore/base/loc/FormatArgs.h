@@ -1,13 +1,15 @@
 // Expansion of message texts that take arguments. Directives are %D
 // (integer), %S (text) and %X (hexadecimal), with an optional "N$" argument
 // number, "+" (force a sign, signed %D only) and ".N" (at most N bytes, %S
-// only); "%%" is a percent sign.
+// only); "%%" is a percent sign. directivesOf lists a text's directives as
+// the expansion reads them, for the checks of the catalogues.
 //   formatArgs("%1$S of %2$D", FormatArgs().addText("abc").addInt(7)) gives "abc of 7"
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tqcore/base/plat/String.h"
 
@@ -53,5 +55,20 @@ private:
 // scanning goes on after its "%", and one error "Bad loc string for args -
 // <format>" is logged for the call.
 plat::String formatArgs(const char* format, const FormatArgs& args);
+
+// One directive of a text as formatArgs reads it: its text from the "%" to
+// the letter ("%1$S", "%+D", "%.20S"). A bad one, which formatArgs refuses
+// whatever the arguments, is the "%" with the character after it ("%d",
+// "%1", a trailing "%" alone).
+struct Directive {
+  std::string text;
+  bool bad;
+  bool operator==(const Directive& o) const { return text == o.text && bad == o.bad; }
+  bool operator<(const Directive& o) const { return text != o.text ? text < o.text : bad < o.bad; }
+};
+
+// The directives of text in order; "%%" is a percent sign, no directive.
+//   directivesOf("%1$S at 5%% %2$D, %d") gives "%1$S", "%2$D" and the bad "%d"
+std::vector<Directive> directivesOf(const char* text);
 
 }  // namespace loc

@@ -52,4 +52,12 @@ void registerMessages() {
   loc::registerCatalogue(calls, kRows);
 }
 
+namespace {
+
+// Registered at start as well, as every catalogue is, so that a program
+// that links the catalogue holds its rows before anything asks for them.
+[[maybe_unused]] const bool registered = (registerMessages(), true);
+
+}  // namespace
+
 }  // namespace ssl

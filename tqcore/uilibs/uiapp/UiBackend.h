@@ -39,6 +39,12 @@ void logBackendChoice();
 // The choice made and its reason, as the log line gives them: "headless
 // (DISPLAY is not set)"; "" before chooseBackend.
 std::string backendChoiceText();
+// For a program that ends because its choice is headless without "TQ_UI"
+// asking for it: why no window can show and what gives one, in the current
+// language, on two lines ("No window can show because DISPLAY is not set,
+// so the program ends.\nThe program needs a display that a person can
+// see: ..."). "" for any other choice, and before chooseBackend.
+std::string noWindowText();
 // "headless" or "gnustep".
 const char* backendName(Backend backend);
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <utility>
 
+#include "tqcore/base/loc/FormatArgs.h"
+#include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
@@ -21,6 +23,7 @@
 #include "tqcore/uilibs/ui/mac/MsgBox.h"
 #include "tqcore/uilibs/ui/mac/Screens.h"
 #include "tqcore/uilibs/uiapp/DisplayOpens.h"
+#include "tqcore/uilibs/uiapp/UiappTranslations.h"
 
 namespace uiapp {
 
@@ -32,9 +35,14 @@ plat::LogSrc& logSrc() {
 }
 plat::LogSrc& registeredLogSrc = logSrc();
 
+[[maybe_unused]] const intptr_t registered = registerTranslations(0);
+
 bool chosen = false;
 Backend chosenBackend = BackendHeadless;
 std::string chosenReason;
+// Whether "TQ_UI" made the choice, and the DISPLAY it was made with.
+bool chosenByTqUi = false;
+std::string chosenDisplay;
 
 }  // namespace
 
@@ -69,7 +77,11 @@ Backend decideBackend(const char* tqUi, const char* display, std::string* reason
 
 Backend chooseBackend(bool log) {
   if (chosen) return chosenBackend;
-  chosenBackend = decideBackend(getenv("TQ_UI"), getenv("DISPLAY"), &chosenReason);
+  const char* tqUi = getenv("TQ_UI");
+  const char* display = getenv("DISPLAY");
+  chosenBackend = decideBackend(tqUi, display, &chosenReason);
+  chosenByTqUi = tqUi && *tqUi;
+  chosenDisplay = display ? display : "";
   chosen = true;
   if (log) logBackendChoice();
   return chosenBackend;
@@ -83,6 +95,19 @@ void logBackendChoice() {
 std::string backendChoiceText() {
   if (!chosen) return "";
   return std::string(backendName(chosenBackend)) + " (" + chosenReason + ")";
+}
+
+std::string noWindowText() {
+  if (!chosen || chosenBackend != BackendHeadless || chosenByTqUi) return "";
+  std::string why;
+  if (chosenDisplay.empty()) {
+    why = LOC_TR("uiapp_no_window_display_unset");
+  } else {
+    loc::FormatArgs args;
+    args.addText(chosenDisplay.c_str());
+    why = loc::formatArgs(LOC_TR_RAW("uiapp_no_window_display_closed_fmt"), args).str();
+  }
+  return why + "\n" + LOC_TR("uiapp_no_window_advice");
 }
 
 const char* backendName(Backend b) {
