@@ -208,6 +208,7 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
     expectBlueButton(settingsShot, "settings.launch");
     EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
     expectRadiosDiffer(settingsShot, "settings.launch", "settings.ploxaAuth", "settings.sysAuth");
+    expectCheckBoxesWhole(settingsShot, "settings.launch", {"settings.analytics", "settings.updates"});
   }
   // A password too short: "Launch" says why inside the window and sends
   // nothing.
@@ -260,6 +261,9 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   // The choices: the server's own password, no update
   // checks, analytics on.
   ASSERT_EQ("1\n\n", stage.ui().ask("click SetupDlg.settings.updates 0"));
+  std::string uncheckedShot = checkpoint("settings-updates-off");
+  if (!uncheckedShot.empty())
+    expectCheckBoxesWhole(uncheckedShot, "settings.launch", {"settings.analytics", "settings.updates"});
   ASSERT_TRUE(stage.click("settings.launch"));
   EXPECT_EQ(0, stage.waitExit(120)) << stage.wizardStderr();
   std::string running;
