@@ -1237,7 +1237,7 @@ void StageTest::expectRadiosDiffer(const std::string& shot, const std::string& b
       << squares[1].x << "," << squares[1].y << " (" << squares[0].side << " pixels square) in " << shot;
 }
 
-void StageTest::expectCheckBoxesWhole(const std::string& shot, const std::string& button,
+void StageTest::expectIndicatorsWhole(const std::string& shot, const std::string& button,
                                       const std::vector<std::string>& paths) {
   e2e::Screenshot image;
   Stage::Rect area;
@@ -1259,7 +1259,8 @@ void StageTest::expectCheckBoxesWhole(const std::string& shot, const std::string
         if (!white(x, y)) return true;
       return false;
     };
-    // The box: from the element's first drawn column to the next white one.
+    // The indicator: from the element's first drawn column to the next
+    // white one.
     int left = ex;
     while (left < ex + w && !columnDrawn(left)) left++;
     int right = left;
@@ -1273,11 +1274,11 @@ void StageTest::expectCheckBoxesWhole(const std::string& shot, const std::string
       }
     }
     std::string where = path + " at " + std::to_string(ex) + "," + std::to_string(ey) + " in " + shot;
-    ASSERT_GE(top, 0) << "no box: " << where;
+    ASSERT_GE(top, 0) << "no indicator: " << where;
     EXPECT_GE(bottom - top + 1, 10) << where;
-    EXPECT_EQ(bottom - top + 1, right - left) << "the box's width, " << where;
+    EXPECT_EQ(bottom - top + 1, right - left) << "the indicator's width, " << where;
     if (stage.stateField(path, "value") == "1") continue;
-    // Unticked: the white inside never reaches the box's edge.
+    // Off: the white inside never reaches the indicator's edge.
     std::vector<std::pair<int, int>> todo{{(left + right - 1) / 2, (top + bottom) / 2}};
     std::vector<bool> seen(size_t(right - left) * size_t(bottom - top + 1));
     bool closed = white(todo[0].first, todo[0].second);
@@ -1291,7 +1292,7 @@ void StageTest::expectCheckBoxesWhole(const std::string& shot, const std::string
       closed = x > left && x < right - 1 && y > top && y < bottom;
       todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
     }
-    EXPECT_TRUE(closed) << "an unticked box open on a side: " << where;
+    EXPECT_TRUE(closed) << "an outline open on a side: " << where;
   }
 }
 

@@ -302,11 +302,11 @@ protected:
   // (the square at the left of each) differ in a good part of their pixels.
   void expectRadiosDiffer(const std::string& shot, const std::string& button,
                           const std::string& first, const std::string& second);
-  // The check boxes at paths, children of the parent of the blue coloured
-  // button at button, show their whole box inside their element, at its
-  // left end: as wide as it is tall, an unticked one a closed outline
-  // around white.
-  void expectCheckBoxesWhole(const std::string& shot, const std::string& button,
+  // The check boxes and radio buttons at paths, children of the parent of
+  // the blue coloured button at button, show their whole indicator inside
+  // their element, at its left end: as wide as it is tall, an unticked or
+  // unselected one a closed outline around white.
+  void expectIndicatorsWhole(const std::string& shot, const std::string& button,
                              const std::vector<std::string>& paths);
   // An error message in an information frame shows whole inside the
   // window, as a user sees it: the frame's pale background lies within the
