@@ -1,5 +1,7 @@
 #include "libs/tqSetup/ErrorPage.h"
 
+#include <algorithm>
+
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/SetupShared.h"
 #include "libs/tqSetup/Wizard.h"
@@ -115,7 +117,9 @@ void ErrorPage::notify(mui::MuElement* element, uint32_t code) {
         controller()->dialog(), output_.c_str(), 0, LOC_TR("tqSetup_error_cmdout"), nullptr, true,
         nullptr));
     outputBox_ = box;
-    sizeBox(box->getDialog(), mui::Size{mui::Mui::scaled(1200), mui::Mui::scaled(800)});
+    // No wider than the wizard's window, over which it shows.
+    int width = std::min(mui::Mui::scaled(1200), controller()->dialog()->getSize().width);
+    sizeBox(box->getDialog(), mui::Size{width, mui::Mui::scaled(800)});
     // The loop runs while the box is shown and may retire this page: the
     // box lives on here until it is closed, and nothing of the page is
     // touched after.

@@ -28,7 +28,7 @@ public:
   // "cmdOutBtn" shows only with some output.
   void setError(const char* text, const char* output);
   // "retry": SetupDlg::showInitial; "cmdOutBtn": the output in a modal
-  // message box.
+  // message box no wider than the wizard's window.
   void notify(mui::MuElement* element, uint32_t code) override;
 
   const std::string& errorText() const { return text_; }

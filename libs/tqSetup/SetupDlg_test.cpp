@@ -596,7 +596,10 @@ TEST_F(SetupDlgTest, CancelledInstallShowsItsOutputAsPlainText) {
   OutputBoxReader reader(dlg_.get());
   EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.cmdOutBtn"));
   EXPECT_EQ("1\n\n", reader.clicked);
-  EXPECT_EQ((4 * 1200 + 4) / 8, reader.size.width);  // at "ppmm" 4
+  // At "ppmm" 4 the box's 1200 units are wider than the wizard: it takes
+  // the wizard's width.
+  EXPECT_GT((4 * 1200 + 4) / 8, dlg_->dialog()->getSize().width);
+  EXPECT_EQ(dlg_->dialog()->getSize().width, reader.size.width);
   EXPECT_EQ((4 * 800 + 4) / 8, reader.size.height);
   EXPECT_NE(std::string::npos, reader.title.find("Install command output")) << reader.title;
   EXPECT_EQ(helper_->output, reader.text);

@@ -15,7 +15,9 @@ extern "C" {
 // ring), "NSHighlightedRadioButton" (on: a blue disc with a white dot),
 // "NSSwitch" (off: a white rounded square in a grey outline, closed on
 // every side) and "NSHighlightedSwitch" (on: a blue rounded square with a
-// white tick). Each leaves a gap of two points before the title. A second
+// white tick). The disc begins one point, the box two points from the
+// image's left edge, where the Mac's cells draw them inside a button's
+// frame; each leaves a gap of two points before the title. A second
 // call does nothing. Needs the shared application (its display draws the
 // images).
 void TqInstallToggleImages(void);

@@ -21,10 +21,15 @@ static NSBezierPath* disc(CGFloat inset) {
                                                            kSide - 2 * inset)];
 }
 
-// The box of a check box: 12 points square, at the left of the image with
-// the gap to the title at its right, centred from top to bottom.
+// The box of a check box: 12 points square, two points from the image's
+// left edge, with the gap to the title at its right, centred from top to
+// bottom. GNUstep's cell draws the image at the button's left edge, where
+// the Mac's leaves two points before the box; a check box's button reaches
+// two points left of the space its layout gives it, so a box drawn nearer
+// the image's edge would stick out of that space, and a layout's view
+// clips away whatever does.
 static NSBezierPath* box(CGFloat inset) {
-  NSRect rect = NSMakeRect(1 + inset, 2 + inset, 12 - 2 * inset, 12 - 2 * inset);
+  NSRect rect = NSMakeRect(2 + inset, 2 + inset, 12 - 2 * inset, 12 - 2 * inset);
   return [NSBezierPath bezierPathWithRoundedRect:rect xRadius:2.5 yRadius:2.5];
 }
 
@@ -54,9 +59,9 @@ static void drawCheckBox(BOOL on) {
     [box(0) fill];
     // The tick; the image's y axis points up.
     NSBezierPath* tick = [NSBezierPath bezierPath];
-    [tick moveToPoint:NSMakePoint(4, 8)];
-    [tick lineToPoint:NSMakePoint(6.5, 5.5)];
-    [tick lineToPoint:NSMakePoint(10.5, 10.5)];
+    [tick moveToPoint:NSMakePoint(5, 8)];
+    [tick lineToPoint:NSMakePoint(7.5, 5.5)];
+    [tick lineToPoint:NSMakePoint(11.5, 10.5)];
     [tick setLineWidth:1.8];
     [tick setLineCapStyle:NSRoundLineCapStyle];
     [tick setLineJoinStyle:NSRoundLineJoinStyle];

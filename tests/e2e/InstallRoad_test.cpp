@@ -325,6 +325,28 @@ TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryInstallsAgain) {
                               "the output box"));
   std::string shown = stage.dialogText("messagebox", ".msg");
   showRecord("installer output", shown);
+  // The box is no wider than the wizard's window: by the sizes "state"
+  // reports and, on a display, where the windows show.
+  // The first connection waits for the click's answer: the second asks.
+  auto width = [&](const std::string& dialog) {
+    std::string state = "\n" + stage.modal().ask("state " + dialog);
+    size_t line = state.find("\nsize ");
+    int w = 0;
+    if (line == std::string::npos || sscanf(state.c_str() + line, "\nsize %d", &w) != 1)
+      ADD_FAILURE() << "no size in the state of " << dialog << ":" << state;
+    return w;
+  };
+  int boxWidth = width("messagebox");
+  EXPECT_GT(boxWidth, 0);
+  EXPECT_LE(boxWidth, width("SetupDlg"));
+  if (!stage.display().empty()) {
+    checkpoint("error-output");
+    Stage::Rect box = stage.contentRect("messagebox"), wizard = stage.contentRect("SetupDlg");
+    ASSERT_GT(box.w, 0) << stage.error();
+    ASSERT_GT(wizard.w, 0) << stage.error();
+    EXPECT_GE(box.x, wizard.x);
+    EXPECT_LE(box.x + box.w, wizard.x + wizard.w);
+  }
   EXPECT_TRUE(contains(shown, "installer: Package name is Tessaly Server")) << shown;
   EXPECT_TRUE(endsWith(shown, "installer: last line, status 3") ||
               endsWith(shown, "installer: last line, status 3\\n"))

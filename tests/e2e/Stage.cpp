@@ -19,6 +19,7 @@
 #include <iostream>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "Security/PackageSignature.h"
 #include "libs/hosted/testdata/CloudConfigGen.h"
@@ -1190,13 +1191,10 @@ void StageTest::expectBlueButton(const std::string& shot, const std::string& pat
   EXPECT_GT(whites, 10) << "white text in the middle of " << path << " in " << shot;
 }
 
-void StageTest::expectRadiosDiffer(const std::string& shot, const std::string& button,
-                                   const std::string& first, const std::string& second) {
-  e2e::Screenshot image;
-  Stage::Rect area;
-  if (!loadShot(shot, image, area)) return;
-  // The parent's origin on the screen: where the blue button shows, less
-  // its place in the parent.
+void StageTest::buttonParentOrigin(const std::string& shot, const e2e::Screenshot& image,
+                                   const Stage::Rect& area, const std::string& button, int* originX,
+                                   int* originY) {
+  // Where the blue button shows, less its place in the parent.
   int bx = 0, by = 0, bw = 0, bh = 0;
   ASSERT_EQ(2, sscanf(stage.stateField(button, "pos").c_str(), "%d,%d", &bx, &by)) << stage.state(button);
   ASSERT_EQ(2, sscanf(stage.stateField(button, "size").c_str(), "%d,%d", &bw, &bh)) << stage.state(button);
@@ -1204,7 +1202,18 @@ void StageTest::expectRadiosDiffer(const std::string& shot, const std::string& b
   ASSERT_TRUE(findBlue(image, area, bannerHeight(), bw, &x, &y)) << "no blue button in " << shot;
   // Up its middle column, above the label, past the rounded corners.
   while (y > area.y && image.colour(x + bw / 2, y - 1) == kButtonBlue) y--;
-  int originX = x - bx, originY = y - by;
+  *originX = x - bx;
+  *originY = y - by;
+}
+
+void StageTest::expectRadiosDiffer(const std::string& shot, const std::string& button,
+                                   const std::string& first, const std::string& second) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int originX = 0, originY = 0;
+  buttonParentOrigin(shot, image, area, button, &originX, &originY);
+  if (HasFatalFailure()) return;
   // The radio's indicator: the square at the left end of its element.
   struct Square {
     int x, y, side;
@@ -1226,6 +1235,65 @@ void StageTest::expectRadiosDiffer(const std::string& shot, const std::string& b
   EXPECT_GT(differing, squares[0].side * squares[0].side / 8)
       << first << " at " << squares[0].x << "," << squares[0].y << " and " << second << " at "
       << squares[1].x << "," << squares[1].y << " (" << squares[0].side << " pixels square) in " << shot;
+}
+
+void StageTest::expectIndicatorsWhole(const std::string& shot, const std::string& button,
+                                      const std::vector<std::string>& paths) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int originX = 0, originY = 0;
+  buttonParentOrigin(shot, image, area, button, &originX, &originY);
+  if (HasFatalFailure()) return;
+  auto white = [&](int x, int y) {
+    unsigned r = 0, g = 0, b = 0;
+    return sscanf(image.colour(x, y).c_str(), "#%2x%2x%2x", &r, &g, &b) == 3 && r + g + b > 3 * 255 - 60;
+  };
+  for (const std::string& path : paths) {
+    int px = 0, py = 0, w = 0, h = 0;
+    ASSERT_EQ(2, sscanf(stage.stateField(path, "pos").c_str(), "%d,%d", &px, &py)) << stage.state(path);
+    ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
+    int ex = originX + px, ey = originY + py;
+    auto columnDrawn = [&](int x) {
+      for (int y = ey; y < ey + h; y++)
+        if (!white(x, y)) return true;
+      return false;
+    };
+    // The indicator: from the element's first drawn column to the next
+    // white one.
+    int left = ex;
+    while (left < ex + w && !columnDrawn(left)) left++;
+    int right = left;
+    while (right < ex + w && columnDrawn(right)) right++;
+    int top = -1, bottom = -1;
+    for (int y = ey; y < ey + h; y++) {
+      for (int x = left; x < right; x++) {
+        if (white(x, y)) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    std::string where = path + " at " + std::to_string(ex) + "," + std::to_string(ey) + " in " + shot;
+    ASSERT_GE(top, 0) << "no indicator: " << where;
+    EXPECT_GE(bottom - top + 1, 10) << where;
+    EXPECT_EQ(bottom - top + 1, right - left) << "the indicator's width, " << where;
+    if (stage.stateField(path, "value") == "1") continue;
+    // Off: the white inside never reaches the indicator's edge.
+    std::vector<std::pair<int, int>> todo{{(left + right - 1) / 2, (top + bottom) / 2}};
+    std::vector<bool> seen(size_t(right - left) * size_t(bottom - top + 1));
+    bool closed = white(todo[0].first, todo[0].second);
+    while (closed && !todo.empty()) {
+      auto [x, y] = todo.back();
+      todo.pop_back();
+      if (x < left || x >= right || y < top || y > bottom || !white(x, y)) continue;
+      size_t at = size_t(y - top) * size_t(right - left) + size_t(x - left);
+      if (seen[at]) continue;
+      seen[at] = true;
+      closed = x > left && x < right - 1 && y > top && y < bottom;
+      todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+    }
+    EXPECT_TRUE(closed) << "an outline open on a side: " << where;
+  }
 }
 
 bool StageTest::showing() {

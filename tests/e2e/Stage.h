@@ -302,6 +302,12 @@ protected:
   // (the square at the left of each) differ in a good part of their pixels.
   void expectRadiosDiffer(const std::string& shot, const std::string& button,
                           const std::string& first, const std::string& second);
+  // The check boxes and radio buttons at paths, children of the parent of
+  // the blue coloured button at button, show their whole indicator inside
+  // their element, at its left end: as wide as it is tall, an unticked or
+  // unselected one a closed outline around white.
+  void expectIndicatorsWhole(const std::string& shot, const std::string& button,
+                             const std::vector<std::string>& paths);
   // An error message in an information frame shows whole inside the
   // window, as a user sees it: the frame's pale background lies within the
   // content area below the banner with its border below it, holds the red
@@ -310,6 +316,12 @@ protected:
   // Reads the capture and the wizard's content area in it; false (a
   // failure added) when either cannot be had.
   bool loadShot(const std::string& shot, Screenshot& image, Stage::Rect& area);
+  // Where the parent of the blue coloured button at button has its origin
+  // in the capture image (of the file shot, content area): the button's
+  // place on the screen less its place in the parent. A fatal failure when
+  // it is not found.
+  void buttonParentOrigin(const std::string& shot, const Screenshot& image, const Stage::Rect& area,
+                          const std::string& button, int* originX, int* originY);
   // The height in pixels of the banner above the pages (below it the pages
   // show), 0 when unknown.
   int bannerHeight();

@@ -88,6 +88,30 @@ Capture captureWindow(NSWindow* window);
 // when missing. n counts the images kept by the running program.
 std::string keepFailedImage(const Capture& capture, std::string* error = nullptr);
 
+// The part of capture at (x, y), width × height, top-down; throws
+// std::out_of_range when it reaches outside.
+Capture crop(const Capture& capture, int x, int y, int width, int height);
+
+// The indicator of a check box or radio button captured on white: the
+// columns from the first that shows anything up to the first white one
+// after it, and the rows where those columns show anything. left is -1
+// when the capture is all white.
+struct Indicator {
+  int left = -1, right = -1, top = -1, bottom = -1;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+// Within 60 of white in the sum of the channels.
+bool isWhite(const Rgba& c);
+Indicator findIndicator(const Capture& shot);
+// Whether the white at the indicator's centre is closed in on all four
+// sides: filling it from the centre never reaches the indicator's edge.
+// False when the centre is not white.
+bool closedOutline(const Capture& shot, const Indicator& indicator);
+// The white columns between the indicator and what follows it (its
+// title); all the columns to the capture's right edge when nothing does.
+int gapAfter(const Capture& shot, const Indicator& indicator);
+
 // A key event for the window, as AppKit would make it: type NSKeyDown or
 // NSKeyUp, the characters (UTF-8) both as characters and as characters
 // ignoring modifiers, the key code (the X11 keycode on GNUstep) and the

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -215,6 +216,86 @@ std::string keepFailedImage(const Capture& capture, std::string* error) {
   if (!capture.writePng(path, error))
     return std::string();
   return path;
+}
+
+Capture crop(const Capture& capture, int x, int y, int width, int height) {
+  if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > capture.width() ||
+      y + height > capture.height())
+    throw std::out_of_range("crop outside the capture");
+  std::vector<uint8_t> rgba;
+  rgba.reserve(size_t(width) * size_t(height) * 4);
+  for (int row = y; row < y + height; ++row) {
+    auto start = capture.bytes().begin() + (ptrdiff_t(row) * capture.width() + x) * 4;
+    rgba.insert(rgba.end(), start, start + ptrdiff_t(width) * 4);
+  }
+  return Capture(width, height, std::move(rgba));
+}
+
+bool isWhite(const Rgba& c) { return c.r + c.g + c.b > 3 * 255 - 60; }
+
+namespace {
+
+bool columnDrawn(const Capture& shot, int x) {
+  for (int y = 0; y < shot.height(); ++y)
+    if (!isWhite(shot.pixelAt(x, y)))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+Indicator findIndicator(const Capture& shot) {
+  Indicator box;
+  int x = 0;
+  while (x < shot.width() && !columnDrawn(shot, x))
+    ++x;
+  if (x == shot.width())
+    return box;
+  box.left = x;
+  while (x < shot.width() && columnDrawn(shot, x))
+    ++x;
+  box.right = x - 1;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int xx = box.left; xx <= box.right; ++xx) {
+      if (isWhite(shot.pixelAt(xx, y)))
+        continue;
+      if (box.top < 0)
+        box.top = y;
+      box.bottom = y;
+    }
+  }
+  return box;
+}
+
+bool closedOutline(const Capture& shot, const Indicator& box) {
+  if (box.left < 0)
+    return false;
+  int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+  if (!isWhite(shot.pixelAt(cx, cy)))
+    return false;
+  std::vector<bool> seen(size_t(shot.width()) * size_t(shot.height()));
+  std::vector<std::pair<int, int>> todo{{cx, cy}};
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x < box.left || x > box.right || y < box.top || y > box.bottom)
+      continue;
+    size_t at = size_t(y) * size_t(shot.width()) + size_t(x);
+    if (seen[at] || !isWhite(shot.pixelAt(x, y)))
+      continue;
+    if (x == box.left || x == box.right || y == box.top || y == box.bottom)
+      return false;
+    seen[at] = true;
+    todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+  }
+  return true;
+}
+
+int gapAfter(const Capture& shot, const Indicator& box) {
+  int x = box.right + 1;
+  while (x < shot.width() && !columnDrawn(shot, x))
+    ++x;
+  return x - box.right - 1;
 }
 
 NSEvent* keyEvent(NSWindow* window, NSEventType type, const char* characters,

@@ -203,11 +203,14 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   ASSERT_TRUE(stage.waitForPage("settings", 180)) << stage.error() << stage.record("browser.txt");
   show("settings");
   std::string settingsShot = checkpoint("settings-look");
+  const std::vector<std::string> indicators = {"settings.ploxaAuth", "settings.sysAuth",
+                                               "settings.analytics", "settings.updates"};
   if (!settingsShot.empty()) {
     expectBanner(settingsShot);
     expectBlueButton(settingsShot, "settings.launch");
     EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
     expectRadiosDiffer(settingsShot, "settings.launch", "settings.ploxaAuth", "settings.sysAuth");
+    expectIndicatorsWhole(settingsShot, "settings.launch", indicators);
   }
   // A password too short: "Launch" says why inside the window and sends
   // nothing.
@@ -260,6 +263,9 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   // The choices: the server's own password, no update
   // checks, analytics on.
   ASSERT_EQ("1\n\n", stage.ui().ask("click SetupDlg.settings.updates 0"));
+  std::string uncheckedShot = checkpoint("settings-updates-off");
+  if (!uncheckedShot.empty())
+    expectIndicatorsWhole(uncheckedShot, "settings.launch", indicators);
   ASSERT_TRUE(stage.click("settings.launch"));
   EXPECT_EQ(0, stage.waitExit(120)) << stage.wizardStderr();
   std::string running;

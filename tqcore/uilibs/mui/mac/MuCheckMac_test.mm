@@ -1,4 +1,5 @@
 #import <AppKit/NSButton.h>
+#import <AppKit/NSColor.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "testsupport/GuiApp.h"
+#include "testsupport/gui/GuiTest.h"
 #include "tqcore/base/os/AutoreleasePool.h"
+#include "tqcore/uilibs/mui/MuSpacer.h"
 #include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/mui/mac/MuCheckMac.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
@@ -80,6 +83,69 @@ TEST_F(MuCheckMacTest, RadioButtonsClickedInTurnLeaveExactlyOneOn) {
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(radios[i]->getState(), i == clicked) << "clicked " << clicked << ", radio " << i;
   }
+}
+
+// Check boxes and radio buttons, ticked and not, where the wizard's pages
+// put them: at the left edge of a column (the settings page) and after a
+// gap in a row (the package choice page). Each shows its whole indicator
+// inside its own rectangle, all of it a layout's view may show: a
+// box as wide as it is tall, an unticked one (and a radio button either
+// way) a closed outline around white, a ticked box filled, and white
+// before the title.
+TEST_F(MuCheckMacTest, IndicatorsShowWholeAtTheLeftOfAColumnAndInARow) {
+  testsupport::TestWindow window(NSMakeRect(100, 100, 240, 600));
+  [window.get() setBackgroundColor:[NSColor whiteColor]];
+  [[window.get() contentView] addSubview:root.layoutView()];
+  struct Case {
+    const char* name;
+    bool inRow, radio, on;
+  };
+  const Case cases[] = {
+      {"settings check off", false, false, false}, {"settings check on", false, false, true},
+      {"settings radio off", false, true, false},  {"settings radio on", false, true, true},
+      {"choice check off", true, false, false},    {"choice check on", true, false, true},
+      {"choice radio off", true, true, false},     {"choice radio on", true, true, true},
+  };
+  std::vector<MuCheck*> checks;
+  for (const Case& c : cases) {
+    MuContainer* parent = &root;
+    if (c.inRow) {
+      parent = MuLayout::create(&root, nullptr, MuLayout::Horizontal);
+      MuSpacer::create(parent, 20, 0);
+    }
+    // Each radio button alone in its group, so that both states show.
+    MuCheck* check = MuCheck::create(parent, c.name, "Label", c.radio ? int(MuCheck::Radio) : 0);
+    check->setState(c.on);
+    checks.push_back(check);
+  }
+  root.setSize({240, 600});
+  root.relayout();
+  [window.get() display];
+  for (size_t i = 0; i < checks.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    MuCheck* check = checks[i];
+    NSView* parentView = MuCommonMac::getView(check->getParent(), true);
+    Point at = check->getPosition();
+    Size size = check->getSize();
+    ASSERT_GT(size.width, 0);
+    ASSERT_GT(size.height, 0);
+    // The element's rectangle as its parent's view shows it.
+    testsupport::Capture shot = testsupport::crop(testsupport::captureView(parentView), at.x, at.y,
+                                                  size.width, size.height);
+    testsupport::Indicator box = testsupport::findIndicator(shot);
+    ASSERT_GE(box.left, 0) << testsupport::keepFailedImage(shot);
+    EXPECT_GE(box.height(), 10) << testsupport::keepFailedImage(shot);
+    EXPECT_EQ(box.width(), box.height()) << testsupport::keepFailedImage(shot);
+    int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    if (cases[i].radio || !cases[i].on)
+      EXPECT_TRUE(testsupport::closedOutline(shot, box)) << testsupport::keepFailedImage(shot);
+    else
+      EXPECT_FALSE(testsupport::isWhite(shot.pixelAt(cx, cy))) << testsupport::keepFailedImage(shot);
+    int gap = testsupport::gapAfter(shot, box);
+    EXPECT_GE(gap, 2) << testsupport::keepFailedImage(shot);
+    EXPECT_LT(gap, shot.width() - box.right - 1) << "no title in " << testsupport::keepFailedImage(shot);
+  }
+  [root.layoutView() removeFromSuperview];
 }
 
 }  // namespace

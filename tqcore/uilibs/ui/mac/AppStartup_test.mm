@@ -183,61 +183,6 @@ TEST(AppStartup, ASelectedRadioButtonDiffersFromAnUnselectedOneOnWhite) {
                            << testsupport::keepFailedImage(shots[1]);
 }
 
-namespace {
-
-bool isWhite(const testsupport::Rgba& c) { return c.r + c.g + c.b > 3 * 255 - 60; }
-
-// The box of a check box captured on white: the columns from the left up
-// to the first white one after it, and the rows where those show anything.
-struct Box {
-  int left = -1, right = -1, top = -1, bottom = -1;
-};
-
-Box findBox(const testsupport::Capture& shot) {
-  Box box;
-  auto columnDrawn = [&](int x) {
-    for (int y = 0; y < shot.height(); ++y)
-      if (!isWhite(shot.pixelAt(x, y))) return true;
-    return false;
-  };
-  int x = 0;
-  while (x < shot.width() && !columnDrawn(x)) ++x;
-  if (x == shot.width()) return box;
-  box.left = x;
-  while (x < shot.width() && columnDrawn(x)) ++x;
-  box.right = x - 1;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int xx = box.left; xx <= box.right; ++xx) {
-      if (isWhite(shot.pixelAt(xx, y))) continue;
-      if (box.top < 0) box.top = y;
-      box.bottom = y;
-    }
-  }
-  return box;
-}
-
-// Whether the white around the box's centre is closed in by the box's
-// outline: filling it from the centre never reaches the box's edge.
-bool closedOutline(const testsupport::Capture& shot, const Box& box) {
-  int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-  if (!isWhite(shot.pixelAt(cx, cy))) return false;
-  std::vector<bool> seen(size_t(shot.width() * shot.height()));
-  std::vector<std::pair<int, int>> todo{{cx, cy}};
-  while (!todo.empty()) {
-    auto [x, y] = todo.back();
-    todo.pop_back();
-    if (x < box.left || x > box.right || y < box.top || y > box.bottom) continue;
-    size_t at = size_t(y * shot.width() + x);
-    if (seen[at] || !isWhite(shot.pixelAt(x, y))) continue;
-    if (x == box.left || x == box.right || y == box.top || y == box.bottom) return false;
-    seen[at] = true;
-    todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
-  }
-  return true;
-}
-
-}  // namespace
-
 // On a white window an unchecked box is a closed outline around white (not
 // GNUstep's bevel, whose top and left edges vanish there), a checked one is
 // filled, and both stand apart from their title.
@@ -257,23 +202,19 @@ TEST(AppStartup, CheckBoxesShowAClosedBoxApartFromTheirTitle) {
   [window.get() display];
   for (int i = 0; i < 2; ++i) {
     testsupport::Capture shot = testsupport::captureView(checks[i]);
-    Box box = findBox(shot);
+    testsupport::Indicator box = testsupport::findIndicator(shot);
     ASSERT_GE(box.left, 0) << testsupport::keepFailedImage(shot);
-    EXPECT_GE(box.right - box.left + 1, 10) << testsupport::keepFailedImage(shot);
-    EXPECT_GE(box.bottom - box.top + 1, 10) << testsupport::keepFailedImage(shot);
+    EXPECT_GE(box.width(), 10) << testsupport::keepFailedImage(shot);
+    EXPECT_GE(box.height(), 10) << testsupport::keepFailedImage(shot);
     if (i == 0) {
-      EXPECT_TRUE(closedOutline(shot, box)) << testsupport::keepFailedImage(shot);
+      EXPECT_TRUE(testsupport::closedOutline(shot, box)) << testsupport::keepFailedImage(shot);
     } else {
-      EXPECT_FALSE(isWhite(shot.pixelAt((box.left + box.right) / 2, (box.top + box.bottom) / 2)))
+      EXPECT_FALSE(testsupport::isWhite(
+          shot.pixelAt((box.left + box.right) / 2, (box.top + box.bottom) / 2)))
           << testsupport::keepFailedImage(shot);
     }
     // At least two white columns before the title begins.
-    int gap = 0;
-    for (int x = box.right + 1; x < shot.width(); ++x, ++gap) {
-      bool drawn = false;
-      for (int y = 0; y < shot.height(); ++y) drawn = drawn || !isWhite(shot.pixelAt(x, y));
-      if (drawn) break;
-    }
+    int gap = testsupport::gapAfter(shot, box);
     EXPECT_GE(gap, 2) << testsupport::keepFailedImage(shot);
     EXPECT_LT(gap, shot.width() - box.right - 1) << "no title in " << testsupport::keepFailedImage(shot);
   }
