@@ -43,11 +43,13 @@ plat::BoolParameter& noInstallParam() {
   return param;
 }
 plat::StringParameter& svrUriParam() {
-  static plat::StringParameter param("_SvrUri", "Download URI of the server installer", "", true);
+  static plat::StringParameter param("_SvrUri", "Download URI of the server installer", "", true,
+                                     nullptr, "address");
   return param;
 }
 plat::StringParameter& vwrUriParam() {
-  static plat::StringParameter param("_VwrUri", "Download URI of the viewer disk image", "", true);
+  static plat::StringParameter param("_VwrUri", "Download URI of the viewer disk image", "", true,
+                                     nullptr, "address");
   return param;
 }
 // Referenced here so that the linker keeps the registrations.

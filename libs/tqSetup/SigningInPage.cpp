@@ -25,7 +25,7 @@ plat::IntParameter& timeoutParam() {
   return param;
 }
 plat::StringParameter& signInUriParam() {
-  static plat::StringParameter param("_SignInUri", "", "", true);
+  static plat::StringParameter param("_SignInUri", "", "", true, nullptr, "address");
   return param;
 }
 // Registered before main, so that the command line knows them.
