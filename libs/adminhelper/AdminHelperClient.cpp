@@ -25,7 +25,7 @@ plat::LogSrcViaIpc& adminLog() {
 plat::LogSrcViaIpc& registeredAdminLog = adminLog();
 
 plat::StringParameter& adminArgsParam() {
-  static plat::StringParameter param("_AdminArgs", "", "");
+  static plat::StringParameter param("_AdminArgs", "", "", false, nullptr, "secret");
   return param;
 }
 // Registered before main, so that the setting is known to the command line.

@@ -19,7 +19,7 @@ plat::StringParameter& discoveryOverrideParam() {
       "_HostedDiscoveryOverride",
       "An initial Discovery address to override the Bootstrap and Discovery addresses provided "
       "by the HostedConfig.",
-      "");
+      "", false, nullptr, "address");
   return param;
 }
 // Registered before main, so that the setting is known to the command line.

@@ -5,7 +5,7 @@
 #include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/VendorConfig.h"
-#include "tqcore/base/io/RedactUrl.h"
+#include "tqcore/base/io/Address.h"
 #include "tqcore/base/plat/LogSrc.h"
 
 namespace hosted {
@@ -97,9 +97,9 @@ void HostedBootstrap::attempt() {
     failureTimer_.start(0);
     return;
   }
-  const char* uri = progress_.nextBootstrap(preferred);
-  request_.reset(new BootstrapRequest(hostedConfig_, client_, this, uri));
-  logSrc().debug("Trying %s...", io::redactUrl(uri).c_str());
+  io::Address uri(progress_.nextBootstrap(preferred));
+  request_.reset(new BootstrapRequest(hostedConfig_, client_, this, uri.raw().c_str()));
+  logSrc().debug("Trying %s...", uri.c_str());
 }
 
 void HostedBootstrap::bootstrapDone(BootstrapRequest*,

@@ -8,7 +8,7 @@
 #include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedConfig.h"
 #include "libs/hosted/VendorConfig.h"
-#include "tqcore/base/io/RedactUrl.h"
+#include "tqcore/base/io/Address.h"
 #include "tqcore/base/os/SysInfo.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -122,11 +122,11 @@ bool HostedBootstrapInfo::handleTimeout(plat::Timer* timer) {
 
 void HostedBootstrapInfo::fetchNext() {
   if (valuesToTry_.empty()) {
-    std::string uri = bootstrapToTry_.back();
+    io::Address uri(bootstrapToTry_.back());
     bootstrapToTry_.pop_back();
     request_.reset();
-    request_.reset(new BootstrapRequest(hostedConfig_, client_, this, uri.c_str()));
-    vlog.debug("Trying %s...", io::redactUrl(uri).c_str());
+    request_.reset(new BootstrapRequest(hostedConfig_, client_, this, uri.raw().c_str()));
+    vlog.debug("Trying %s...", uri.c_str());
     return;
   }
   handOutNext();

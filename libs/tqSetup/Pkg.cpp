@@ -13,7 +13,6 @@
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "tqcore/base/io/EndpointUri.h"
-#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -43,11 +42,13 @@ plat::BoolParameter& noInstallParam() {
   return param;
 }
 plat::StringParameter& svrUriParam() {
-  static plat::StringParameter param("_SvrUri", "Download URI of the server installer", "", true);
+  static plat::StringParameter param("_SvrUri", "Download URI of the server installer", "", true,
+                                     nullptr, "address");
   return param;
 }
 plat::StringParameter& vwrUriParam() {
-  static plat::StringParameter param("_VwrUri", "Download URI of the viewer disk image", "", true);
+  static plat::StringParameter param("_VwrUri", "Download URI of the viewer disk image", "", true,
+                                     nullptr, "address");
   return param;
 }
 // Referenced here so that the linker keeps the registrations.
@@ -95,16 +96,16 @@ std::string errorText(const plat::Exception& error) {
 Pkg::Pkg(AdminHelperClient* helperClient, http::HttpClient* httpClient, const char* uri,
          const char* name)
     : helperClient_(helperClient), httpClient_(httpClient), name_(name ? name : ""),
-      uri_(uri ? uri : "") {}
+      uri_(uri) {}
 
 Pkg::~Pkg() { helperClient_->forget(static_cast<AdminHelperClient::RunCmdCallback*>(this)); }
 
 void Pkg::startDownload(DownloadCallback* cb) {
-  vlog.info("Downloading %s from %s", name_.c_str(), io::redactUrl(uri_).c_str());
+  vlog.info("Downloading %s from %s", name_.c_str(), uri_.c_str());
   downloadCb_ = cb;
   try {
     download_.reset();
-    download_.reset(new Download(this, *httpClient_, uri_.c_str()));
+    download_.reset(new Download(this, *httpClient_, uri_.raw().c_str()));
   } catch (plat::Exception& e) {
     vlog.error("Error starting download: %s", errorText(e).c_str());
     downloadCb_->downloadDone(this, e);
@@ -117,7 +118,7 @@ void Pkg::requestDone(http::HttpRequest* request) {
   downloadCb_->downloadProgress(this, 1, 1);
   try {
     http::SharedBody body = request->getResponseBody();
-    std::string name = fileNameOf(uri_);
+    std::string name = fileNameOf(uri_.raw());
     size_t length = body ? size_t(body->length()) : 0;
     file_ = writeWorkFile(name.c_str(), length, length ? body->data() : nullptr);
     vlog.info("Wrote %s (%zu bytes)", file_.c_str(), length);

@@ -19,6 +19,7 @@
 #include "libs/adminhelper/AdminHelperClient.h"
 #include "libs/tqSetup/DmgExtract.h"
 #include "libs/tqSetup/Download.h"
+#include "tqcore/base/io/Address.h"
 
 namespace tqSetup {
 
@@ -96,7 +97,8 @@ protected:
   http::HttpClient* httpClient_;
   std::string name_;
   std::string file_;
-  std::string uri_;
+  // Printed redacted: the download location may carry a ticket.
+  io::Address uri_;
   DownloadCallback* downloadCb_ = nullptr;
   InstallCallback* installCb_ = nullptr;
   ApplyTokenCallback* applyTokenCb_ = nullptr;

@@ -23,7 +23,8 @@ public:
 };
 
 plat::StringParameter& uriBaseParam() {
-  static plat::StringParameter param("_UriBase", "URI base", DefaultUriBase, true);
+  static plat::StringParameter param("_UriBase", "URI base", DefaultUriBase, true, nullptr,
+                                     "address");
   static UriParamDefaultSetter setter;
   static bool listening = false;
   if (!listening) {

@@ -4,7 +4,7 @@
 
 #include "libs/tqSetup/SetupDlg.h"
 #include "libs/tqSetup/UiHooks.h"
-#include "tqcore/base/io/RedactUrl.h"
+#include "tqcore/base/io/Address.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/NamedPipeListener.h"
 #include "tqcore/base/plat/Exception.h"
@@ -97,11 +97,12 @@ bool SetupComms::handleMessage(const char* name, rdr::InStream& body, io::MsgIpc
   mui::Backend* backend = uiBackend();
   if (dialog && backend) backend->raise(*dialog);
   if (isUri && dlg_) {
+    // The sign-in result carries the state and the tickets.
+    io::Address address(uri.str());
     try {
-      dlg_->uriReceived(uri.str());
+      dlg_->uriReceived(address.raw().c_str());
     } catch (const plat::Exception& e) {
-      logSrc().error("Error handling URI '%s': %s", io::redactUrl(uri.str()).c_str(),
-                     e.displayText().str());
+      logSrc().error("Error handling URI '%s': %s", address.c_str(), e.displayText().str());
     }
   }
   return true;

@@ -23,7 +23,8 @@ bool cloudCredentialsExist(const char* product) {
 namespace {
 
 plat::StringParameter& helpSiteParam() {
-  static plat::StringParameter param("_SetupHelpSite", "", "https://support.ploxa.example", true);
+  static plat::StringParameter param("_SetupHelpSite", "", "https://support.ploxa.example", true,
+                                     nullptr, "address");
   return param;
 }
 plat::StringParameter& registeredHelpSite = helpSiteParam();

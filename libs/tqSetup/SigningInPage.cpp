@@ -5,7 +5,6 @@
 #include "libs/tqSetup/Wizard.h"
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SignInUri.h"
-#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/Url.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -25,7 +24,7 @@ plat::IntParameter& timeoutParam() {
   return param;
 }
 plat::StringParameter& signInUriParam() {
-  static plat::StringParameter param("_SignInUri", "", "", true);
+  static plat::StringParameter param("_SignInUri", "", "", true, nullptr, "address");
   return param;
 }
 // Registered before main, so that the command line knows them.
@@ -60,16 +59,14 @@ void SigningInPage::openPortal() {
   const char* portal =
       override.str() && override.str()[0] ? override.str() : hosted::portalUri.str();
   try {
-    address_ = signInAddress(portal, trial_, state.c_str());
+    address_ = io::Address(signInAddress(portal, trial_, state.c_str()));
   } catch (const plat::Exception& e) {
     // The hosted configuration names no portal: nothing to open.
     vlog.error("Internal error: %s", errorText(e).c_str());
     return;
   }
-  // The state token stays out of the log.
-  vlog.debug("Opening URL %s", io::redactUrl(address_).c_str());
-  if (!os::openUrl(address_.c_str()))
-    vlog.error("Could not open URL %s", io::redactUrl(address_).c_str());
+  vlog.debug("Opening URL %s", address_.c_str());
+  if (!os::openUrl(address_.raw().c_str())) vlog.error("Could not open URL %s", address_.c_str());
 }
 
 SigningInPage::~SigningInPage() { timeoutTimer_.cancel(); }

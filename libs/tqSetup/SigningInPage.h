@@ -5,9 +5,8 @@
 // choice; the time-out runs only while the page shows.
 #pragma once
 
-#include <string>
-
 #include "libs/tqSetup/Page.h"
+#include "tqcore/base/io/Address.h"
 #include "tqcore/base/plat/Timer.h"
 
 namespace mui {
@@ -33,8 +32,9 @@ public:
   void left() override;
   void retire() override;
   bool trial() const { return trial_; }
-  // The address the browser was sent to; empty when none could be made.
-  const std::string& address() const { return address_; }
+  // The address the browser was sent to (it carries the state token, so
+  // it prints redacted); empty when none could be made.
+  const io::Address& address() const { return address_; }
 
 private:
   void openPortal();
@@ -44,7 +44,7 @@ private:
   mui::MuText* text2_;
   mui::MuButton* goBack_;
   plat::Timer timeoutTimer_;
-  std::string address_;
+  io::Address address_;
 };
 
 }  // namespace tqSetup

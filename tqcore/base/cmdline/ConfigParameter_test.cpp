@@ -280,20 +280,48 @@ TEST(plat_ConfigParameter, SameValueTwiceIsAnnouncedAndLoggedOnce) {
   EXPECT_EQ(first.calls.size(), 2u);
 }
 
-// A program's filter decides how the change log writes values; without
-// one they are written as they are.
-TEST(plat_ConfigParameter, TheChangeLogWritesValuesThroughTheInstalledFilter) {
-  CaptureDest log;
-  plat::Configuration cfg("Test");
-  plat::StringParameter p("Name", "a name", "a", false, &cfg);
-  plat::ConfigParameter::setLogTextFilter([](const std::string& text) { return "<" + text + ">"; });
-  EXPECT_TRUE(p.setParam("b", 10));
-  p.unset(10, true);
-  plat::ConfigParameter::setLogTextFilter(nullptr);
-  EXPECT_TRUE(p.setParam("c", 10));
-  EXPECT_EQ(log.recs, (Recs{{100, "set Name(string) to <b>, priority 10"},
-                            {100, "unset Name(string) priority 10, now <a>, priority 0"},
-                            {100, "set Name(string) to c, priority 10"}}));
+// Stands in for the program's address filter.
+std::string bracketed(const std::string& text) { return "[" + text + "]"; }
+
+// Each parameter declares how logs write its values: as they are, as an
+// address (through the program's address filter; hidden while none is
+// installed) or as a secret (always hidden). An empty value holds nothing.
+TEST(plat_ConfigParameter, TheChangeLogWritesEachValueInItsDeclaredForm) {
+  struct Case {
+    const char* flags;
+    bool hook;
+    const char* value;
+    const char* logged;
+  } cases[] = {
+      {nullptr, true, "logs/a@b", "logs/a@b"},
+      {nullptr, false, "logs/a@b", "logs/a@b"},
+      {"noPolicy", true, "https://u:pw@h/?t=T", "https://u:pw@h/?t=T"},
+      {"address", true, "https://u:pw@h/?t=T", "[https://u:pw@h/?t=T]"},
+      {"address", false, "https://u:pw@h/?t=T", "<redacted>"},
+      {"noPolicy,address", false, "ploxa://done?state=S", "<redacted>"},
+      {"secret", true, "pw-1", "<hidden>"},
+      {"secret", false, "https://h/", "<hidden>"},
+      {"secret,address", true, "https://h/", "<hidden>"},
+      {"secret", true, "", ""},
+      {"address", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    plat::ConfigParameter::setAddressLogFilter(c.hook ? &bracketed : nullptr);
+    CaptureDest log;
+    plat::Configuration cfg("Test");
+    plat::StringParameter p("Name", "a name", c.value, false, &cfg, c.flags);
+    EXPECT_TRUE(p.setParam(c.value, 10));
+    p.unset(10, true);
+    std::string logged = c.logged;
+    EXPECT_EQ(log.recs,
+              (Recs{{100, "set Name(string) to " + logged + ", priority 10"},
+                    {100, "unset Name(string) priority 10, now " + logged + ", priority 0"}}))
+        << (c.flags ? c.flags : "(no flags)") << " " << c.value;
+    // A clone keeps the declaration.
+    plat::Configuration other("Other");
+    EXPECT_EQ(p.getLogForm(), p.clone(&other)->getLogForm());
+  }
+  plat::ConfigParameter::setAddressLogFilter(nullptr);
 }
 
 TEST(plat_ConfigParameter, ValuesPerPriority) {

@@ -584,6 +584,30 @@ TEST(plat_Configuration, ListingShowsHiddenAndBinaryOnlyWithAllAndNeverInternal)
   EXPECT_NE(plain.find("  alpha          - the first\n"), std::string::npos) << plain;
 }
 
+// The configuration's log and the usage listing write values as the
+// parameters declare them: a password and an address set on the command
+// line stay out of both (no address filter is installed here).
+TEST(plat_Configuration, LogAndListingWriteValuesInTheirDeclaredForm) {
+  plat::Configuration cfg("Test");
+  plat::StringParameter dir("Dir", "a directory", "logs/a@b", false, &cfg);
+  plat::StringParameter server("Server", "an address", "", false, &cfg, "address");
+  plat::StringParameter password("Password", "a password", "", false, &cfg, "secret");
+  server.setParam("https://u:pw-1@h/?t=tkt-1", 10);
+  password.setParam("pw-2", 10);
+
+  testsupport::LogCapture log("cfgformcap", "Configuration", 200);
+  plat::Configuration::logParameters(cfg);
+  EXPECT_EQ(log.levelTexts(), (Strings{"30 Password=<hidden> (Preference)",
+                                       "30 Server=<redacted> (Preference)",
+                                       "100 Dir=logs/a@b (Default)"}));
+  std::string listed = listing(cfg, false, true);
+  EXPECT_NE(listed.find("(default=<hidden>)"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("(default=<redacted>)"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("(default=logs/a@b)"), std::string::npos) << listed;
+  for (const char* secret : {"pw-1", "tkt-1", "pw-2"})
+    EXPECT_EQ(listed.find(secret), std::string::npos) << secret;
+}
+
 TEST(plat_Configuration, GlobalGroupHeadingComesFromItsKey) {
   plat::Configuration& global = plat::Configuration::global();
   EXPECT_STREQ(global.getName(), "Global");

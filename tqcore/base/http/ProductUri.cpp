@@ -9,7 +9,7 @@ namespace http {
 namespace {
 
 plat::StringParameter& productUriParam() {
-  static plat::StringParameter param("_ProductUri", "", "");
+  static plat::StringParameter param("_ProductUri", "", "", false, nullptr, "address");
   return param;
 }
 

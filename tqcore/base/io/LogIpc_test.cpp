@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/LogDestIpc.h"
 #include "tqcore/base/io/LogSrcViaIpc.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/Mutex.h"
@@ -121,6 +123,39 @@ TEST_F(LogIpcTest, ALowerLevelStopsDetailedRecordsFromAnotherThread) {
   for (int i = 0; i < 10; ++i)
     expected.push_back({30, "Admin", "Helper: info " + std::to_string(i)});
   EXPECT_EQ(expected, capture.get());
+}
+
+// The helper's records pass the log text filter on both sides: in the
+// helper before they are queued, and in the wizard when they are written,
+// so a record that came unfiltered (as this raw one does) is caught too.
+TEST_F(LogIpcTest, AddressesInTheHelpersRecordsReachTheLogRedacted) {
+  plat::setLogTextFilter(&io::redactAddressesIn);
+  admin.setIpc(&wizard, true, 200);
+  int fds[2];
+  os::makeSocketPair(fds);
+  io::MsgIpc raw(&closed, "Raw");
+  admin.setIpc(&raw, true, 200);
+  raw.accept(new io::FdIo(fds[0]));
+  rdr::MemOutStream mem;
+  rdr::OutStreamV4 out(&mem);
+  out.startMsg();
+  out.writeShortString("logMsg");
+  out.writeU32(30);
+  out.writeShortString("Helper");
+  out.writeString("raw https://u:pw-1@h/p?ticket=tkt-1#f");
+  out.endMsg(true);
+  ASSERT_EQ(ssize_t(mem.length()), write(fds[1], mem.data(), size_t(mem.length())));
+  helperSrc.info("sent ploxa://done?state=st-1");
+  runUntil(2);
+  plat::setLogTextFilter(nullptr);
+  std::vector<std::string> texts;
+  for (const testsupport::LogRecord& r : capture.get()) texts.push_back(r.text);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<std::string>{"Helper: raw https://<redacted>@h/p?ticket=<redacted>",
+                                      "Helper: sent ploxa://done?state=<redacted>"}),
+            texts);
+  admin.setIpc(&raw, false);
+  close(fds[1]);
 }
 
 TEST_F(LogIpcTest, ATextLengthAbove1024EndsTheChannel) {

@@ -1,8 +1,9 @@
-// io::redactUrl: a URL or URI as the log may show it. Every log line that
-// writes one goes through it: the addresses the programs open, fetch, are
-// redirected to or are handed carry sign-in states, tickets and passwords
-// in their query, fragment and user part, so the logged form keeps the
-// scheme, host, port and path and the query's names only:
+// io::redactUrl: a URL or URI as the log may show it, the form logs get by
+// default: io::Address prints so, and every log line's text passes
+// io::redactAddressesIn (RedactText.h). The addresses the programs open,
+// fetch, are redirected to or are handed carry sign-in states, tickets and
+// passwords in their query, fragment and user part, so the logged form
+// keeps the scheme, host, port and path and the query's names only:
 //   io::redactUrl("ploxa://u:pw@host/p?state=abc&x#f?t=1")
 //     gives "ploxa://<redacted>@host/p?state=<redacted>&<redacted>"
 #pragma once

@@ -122,14 +122,31 @@ void ConfigParameter::notifyListeners(int priority) {
 bool ConfigParameter::changeLogging() const { return configuration_->getChangeLogging(); }
 
 namespace {
-std::atomic<ConfigParameter::LogTextFilter> logTextFilter{nullptr};
+std::atomic<ConfigParameter::AddressLogFilter> addressLogFilter{nullptr};
 }  // namespace
 
-void ConfigParameter::setLogTextFilter(LogTextFilter filter) { logTextFilter = filter; }
+void ConfigParameter::setAddressLogFilter(AddressLogFilter filter) { addressLogFilter = filter; }
 
-std::string ConfigParameter::loggedText(const String& text) {
-  LogTextFilter filter = logTextFilter;
-  return filter ? filter(text.str()) : std::string(text.str());
+ConfigParameter::LogForm ConfigParameter::getLogForm() const {
+  if (hasFlag("secret")) return LogAsSecret;
+  if (hasFlag("address")) return LogAsAddress;
+  return LogAsIs;
+}
+
+std::string ConfigParameter::loggedValue(const String& value) const {
+  std::string text = value.str();
+  if (text.empty()) return text;
+  switch (getLogForm()) {
+    case LogAsSecret:
+      return "<hidden>";
+    case LogAsAddress: {
+      AddressLogFilter filter = addressLogFilter;
+      return filter ? filter(text) : "<redacted>";
+    }
+    case LogAsIs:
+      break;
+  }
+  return text;
 }
 
 void ConfigParameter::copyValuesFrom(const ConfigParameter& other) {
@@ -236,7 +253,7 @@ bool TypedParameter<T>::setValue(const T& value, int priority) {
   values_.emplace(priority, value);
   if (changeLogging()) {
     logSrc().log(priority > 0 ? LogLevelDebug : LogLevelVerbose, "set %s(%s) to %s, priority %d",
-                 getName(), getTypeName(), loggedText(getValueStrAt(priority)).c_str(), priority);
+                 getName(), getTypeName(), loggedValue(getValueStrAt(priority)).c_str(), priority);
   }
   notifyListeners(priority);
   return true;
@@ -251,7 +268,7 @@ void TypedParameter<T>::unset(int priority, bool notify) {
   if (changeLogging()) {
     int now = getPriority();
     logSrc().log(LogLevelDebug, "unset %s(%s) priority %d, now %s, priority %d", getName(),
-                 getTypeName(), priority, loggedText(getValueStrAt(now)).c_str(), now);
+                 getTypeName(), priority, loggedValue(getValueStrAt(now)).c_str(), now);
   }
   if (notify) notifyListeners(priority);
 }

@@ -123,12 +123,24 @@ public:
   // Returns whether anything was reset.
   bool resetToDefault(bool notify);
 
-  // How the change log writes a value's text: as it is, until a program
-  // installs a filter. Values may be addresses that carry passwords and
-  // tickets, so product::initLogging installs io::redactUrl, which this
-  // layer cannot call. A null filter restores the text as it is.
-  typedef std::string (*LogTextFilter)(const std::string& text);
-  static void setLogTextFilter(LogTextFilter filter);
+  // How logs and listings write the parameter's values, declared with the
+  // parameter as a flag word: "address" for a URL or URI (which may carry a
+  // password, ticket or sign-in state in its user part, query or fragment),
+  // "secret" for a password, key or token, or a text that may hold one:
+  //   plat::StringParameter p("_SvrUri", "Download URI", "", true, nullptr, "address");
+  // Without either word a value is written as it is; "secret" wins.
+  enum LogForm { LogAsIs, LogAsAddress, LogAsSecret };
+  LogForm getLogForm() const;
+  // value as the change log, Configuration::logParameters and the usage
+  // listing write it: as it is; an address through the installed address
+  // filter, "<redacted>" while none is installed; a secret as "<hidden>". A
+  // null or empty value stays empty, as it holds nothing.
+  std::string loggedValue(const String& value) const;
+  // The filter that writes an address for the logs (product::initIdentity
+  // installs io::redactUrl, which this layer cannot call); null restores
+  // "<redacted>" for every address.
+  typedef std::string (*AddressLogFilter)(const std::string& address);
+  static void setAddressLogFilter(AddressLogFilter filter);
 
   Configuration* getConfiguration() const { return configuration_; }
   // The next (older) parameter of the configuration's list.
@@ -146,8 +158,6 @@ protected:
   void notifyListeners(int priority);
   // Whether the configuration logs changes of its parameters.
   bool changeLogging() const;
-  // text as the change log writes it (the installed filter's form).
-  static std::string loggedText(const String& text);
 
 private:
   friend class Configuration;

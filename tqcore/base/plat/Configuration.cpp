@@ -364,9 +364,9 @@ void Configuration::printParams(Configuration& configuration, bool all, bool sho
     line.appendf("  %-*s - %s", nameWidth, p->getName(), p->getDescription());
     line.wordWrap(width, indent);
     if (showDefaults && !dynamic_cast<BinaryParameter*>(p)) {
-      String value = p->getValueStr();
+      std::string value = p->loggedValue(p->getValueStr());
       DString defaultText;
-      defaultText.appendf("(%s=%s)", platText("plat_configuration_help_default"), value.str());
+      defaultText.appendf("(%s=%s)", platText("plat_configuration_help_default"), value.c_str());
       if (int(lastRowLength(line)) + utf8DisplayWidth(defaultText.str()) >= width) {
         line.append("\n");
         line.appendChar(' ', indent);
@@ -396,7 +396,8 @@ void Configuration::logParameters(const Configuration& configuration) {
   for (ConfigParameter* p : params) {
     int priority = p->getPriority();
     logSrc().log(priority > 0 ? LogLevelInfo : LogLevelDebug, "%s=%s (%s)", p->getName(),
-                 p->getValueStrAt(priority).str(), priorityName(*p, priority).str());
+                 p->loggedValue(p->getValueStrAt(priority)).c_str(),
+                 priorityName(*p, priority).str());
   }
 }
 

@@ -142,11 +142,13 @@ public:
   static const char* usageText();
   // The listing of one group and its children: a heading, then one wrapped
   // line per parameter sorted by name; names starting with "_" are left
-  // out, hidden ones unless all.
+  // out, hidden ones unless all. With showDefaults, each value in force in
+  // its logged form (ConfigParameter::loggedValue).
   static void printParams(Configuration& configuration, bool all, bool showDefaults, FILE* stream,
                           int width, int nameWidth);
   // Writes "name=value (priority name)" for every parameter of the group and
-  // its descendants to the log source "Configuration", highest priority first.
+  // its descendants to the log source "Configuration", highest priority first;
+  // values in their logged form (ConfigParameter::loggedValue).
   static void logParameters(const Configuration& configuration);
   // Enters (name, text) for every parameter of the group and its children
   // holding a value at exactly priority.

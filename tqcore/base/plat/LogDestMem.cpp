@@ -3,6 +3,9 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <string>
+
+#include "tqcore/base/plat/LogSrc.h"
 
 namespace plat {
 
@@ -77,7 +80,9 @@ void LogDestMem::replay(LogDest& dest, int level) {
       dest.write(level, memSource, "Start replaying stored messages");
       started = true;
     }
-    dest.write(r.level, r.source.c_str(), r.text.c_str());
+    // Kept before the log text filter was installed, maybe.
+    std::string text = filterLogText(r.text.c_str());
+    dest.write(r.level, r.source.c_str(), text.c_str());
   }
   if (started) dest.write(level, memSource, "Finished replaying stored messages");
 }

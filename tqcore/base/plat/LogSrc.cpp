@@ -1,5 +1,6 @@
 #include "tqcore/base/plat/LogSrc.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -24,6 +25,8 @@ LogSrc* sourceList = nullptr;
 bool loggingInitialised = false;
 // The text that takes the place of the "Log" parameter, when set.
 String* logOverride = nullptr;
+// Every message's text passes it; zero-initialised like the list.
+std::atomic<LogTextFilter> logTextFilter{nullptr};
 
 const size_t FormatBufferSize = 4096;
 
@@ -161,6 +164,12 @@ void LogSrc::write(int level, const char* text) {
   if (destinations_.empty() && loggingInitialised) return;
   if (!text) text = "";
 
+  std::string filtered;
+  if (logTextFilter.load()) {
+    filtered = filterLogText(text);
+    text = filtered.c_str();
+  }
+
   String escaped;
   if (needsEscape(text)) {
     escaped = escapeControlChars(text, '~');
@@ -275,6 +284,14 @@ void initLogging() {
   String setting = settingText();
   replayStore(parseSetting(setting.str(), false));
   LogDestMem::instance().clear();
+}
+
+void setLogTextFilter(LogTextFilter filter) { logTextFilter = filter; }
+
+std::string filterLogText(const char* text) {
+  std::string in = text ? text : "";
+  LogTextFilter filter = logTextFilter;
+  return filter ? filter(in) : in;
 }
 
 void setLogOverride(const char* text) {

@@ -45,9 +45,10 @@ public:
   // With the level test of log(): writes each non-empty line of text as a
   // message of its own.
   void writeLines(int level, const char* text);
-  // The message path: escapes control characters with "~", writes to every
-  // active destination that takes the level, else keeps the message in the
-  // memory store. No level test of its own.
+  // The message path: passes the text through the installed log text
+  // filter, escapes control characters with "~", writes to every active
+  // destination that takes the level, else keeps the message in the memory
+  // store. No level test of its own.
   void write(int level, const char* text);
 
   // The source's level becomes the highest level any of its destinations
@@ -99,6 +100,18 @@ void applyLogSetting();
 // Starts level testing, replays the memory store and empties it. Called once
 // by the application loop before it runs.
 void initLogging();
+
+// The filter that every message's text passes on its way to any
+// destination (the memory store included, and again when the store replays
+// what it kept, so that a message from before the filter was installed is
+// caught too). It must not throw, and should give its own output back
+// unchanged, as a replayed text passes twice. plat installs none;
+// product::initIdentity installs io::redactAddressesIn, so that no address
+// reaches a log with what it carries. Null lets texts pass as they are.
+typedef std::string (*LogTextFilter)(const std::string& text);
+void setLogTextFilter(LogTextFilter filter);
+// text (null as "") through the installed filter; as it is when none.
+std::string filterLogText(const char* text);
 
 // Makes text take the place of the "Log" parameter's value (null gives the
 // parameter back) and applies the setting, even when unchanged.

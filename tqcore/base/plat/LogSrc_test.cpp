@@ -237,6 +237,33 @@ TEST(LogSrc, ReplayGoesOnlyToStarElementsOfActiveDestinations) {
   });
 }
 
+// Stands in for the program's filter: marks each text it passes.
+std::string bracket(const std::string& text) {
+  return text.empty() || text[0] == '[' ? text : "[" + text + "]";
+}
+
+// The installed filter sees every text before any destination or the store
+// does, before escaping; what the store kept before the filter came passes
+// it on replay.
+TEST(LogSrc, EveryTextPassesTheInstalledFilterOnItsWayToADestination) {
+  TQ_IN_FRESH_PROCESS({
+    plat::LogSrc src("Src");
+    src.info("before");
+    plat::setLogTextFilter(&bracket);
+    src.info("stored");
+    CaptureDest cap("cap");
+    plat::setLogOverride("*:cap:100");
+    plat::initLogging();
+    src.info("a\nb");
+    src.info("%s", "c\td");
+    EXPECT_EQ(cap.textsOf("Src"), (Texts{"[before]", "[stored]", "[a~^Jb]", "[c~^Id]"}));
+    EXPECT_EQ("[x]", plat::filterLogText("x"));
+    plat::setLogTextFilter(nullptr);
+    src.info("plain");
+    EXPECT_EQ("plain", cap.textsOf("Src").back());
+  });
+}
+
 TEST(LogSrc, WriteLinesSplitsAtNewlinesAndSkipsEmptyLines) {
   plat::LogSrc src("Src");
   CaptureDest cap("cap");

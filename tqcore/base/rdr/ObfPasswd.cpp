@@ -22,7 +22,7 @@ const unsigned char DefaultKey[8] = {0x5c, 0x0e, 0x91, 0xd3, 0x27, 0xa8, 0x4f, 0
 BinaryParameter& keyParam() {
   static BinaryParameter param("_PasswdObfuscationKey",
                                "The 8-byte key with which passwords in settings are obfuscated",
-                               DefaultKey, 8, true);
+                               DefaultKey, 8, true, nullptr, "secret");
   return param;
 }
 BinaryParameter& registeredKeyParam = keyParam();

@@ -9,6 +9,7 @@
 
 #include "tqcore/base/3rdparty/xml/Markup.h"
 #include "tqcore/base/http/ProductUri.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
@@ -22,6 +23,7 @@
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogDestFile.h"
+#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/tqutil/ConfigStoreFile.h"
 #include "tqcore/base/tqutil/Usage.h"
 
@@ -124,6 +126,7 @@ void setVersion(const char* display, const char* dotted) {
 }
 
 void initIdentity(const char* programName, const char* appName, const char* displayNameKey) {
+  installLogRedaction();
   registerTranslations();
   os::AppInfo::set(appName ? appName : programName, kCompany, kPathComp, displayNameKey, nullptr);
   loc::Localize::instance()->init({});
@@ -176,8 +179,12 @@ void initSettings() {
   updater.parameterChanged(nullptr, 0);
 }
 
+void installLogRedaction() {
+  plat::ConfigParameter::setAddressLogFilter(&io::redactUrl);
+  plat::setLogTextFilter(&io::redactAddressesIn);
+}
+
 void initLogging(const char* logSetting) {
-  plat::ConfigParameter::setLogTextFilter(&io::redactUrl);
   plat::Configuration& global = plat::Configuration::global();
   plat::String logDir = geteuid() == 0 ? plat::String("/Library/Logs")
                                        : expandHome("$HOME/Library/Logs/ploxa");

@@ -31,7 +31,8 @@ void setVersion(const char* display, const char* dotted);
 void init(const char* programName, const char* appName, const char* displayNameKey,
           const char* logSetting, bool enableFileLog, bool readConfigStore);
 
-// The identity: os::AppInfo (appName, else programName; company "Tessaly",
+// First of all, installLogRedaction. Then the identity: os::AppInfo
+// (appName, else programName; company "Tessaly",
 // path component "ploxa", displayNameKey), loc::Localize::init without
 // translation directories, the system configuration directory "/etc/ploxa".
 // Without appName the application name becomes the executable's base name
@@ -53,10 +54,15 @@ void initSettings();
 // Logging defaults at priority 0: "LogDir" ("$HOME/Library/Logs/ploxa",
 // "/Library/Logs" for root), "LogFile" ("<app>.log"), the "stderr" and
 // "file" destinations (file logging left off), and "Log" := logSetting.
-// First of all, the configuration's change log writes every value through
-// io::redactUrl: a download or sign-in address set on the command line
-// keeps its password and ticket out of the log.
 void initLogging(const char* logSetting);
+
+// Makes the safe form the default of every log, in every mode (initIdentity
+// runs it first): the parameters declared "address" are logged through
+// io::redactUrl, and every log line's text passes io::redactAddressesIn on
+// its way to any destination (the helper's records before they are sent,
+// and again in the wizard's log), so that an address no line redacted still
+// reaches no log with its password, ticket or sign-in state.
+void installLogRedaction();
 
 // The application group (os::AppInfo::setGroup).
 void setGroup(const char* name);

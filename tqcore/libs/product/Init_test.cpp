@@ -18,11 +18,14 @@
 
 #include "testsupport/FreshProcess.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TempDir.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/Programs.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Configuration.h"
+#include "tqcore/base/plat/LogDestFile.h"
+#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/tqutil/Usage.h"
 
 namespace {
@@ -149,6 +152,39 @@ TEST(ProductInit, AnOrdinaryUserKeepsHomeAndTheStoreOverridesTheDefaults) {
       EXPECT_EQ(0, log.count("pw-1") + log.count("tkt-1"));
     }
     EXPECT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
+  });
+}
+
+// After installLogRedaction (the first step of every mode), an address a
+// log line writes raw reaches the log file redacted, and the address
+// parameters log through the redactor.
+TEST(ProductInit, RawAddressesReachTheLogFileRedacted) {
+  TQ_IN_FRESH_PROCESS({
+    testsupport::TempDir dir;
+    plat::LogSrc src("Fetch");
+    product::installLogRedaction();
+    plat::Configuration& global = plat::Configuration::global();
+    global.set("LogDir", dir.path().c_str(), 0);
+    global.set("LogFile", "redact.log", 0);
+    plat::initLogDestFile("redacttest", "host", true);
+    plat::setLogOverride("*:file:110");
+    plat::initLogging();
+    src.info("GET %s failed", "https://u:pw-1@h/p?ticket=tkt-1#frag-1");
+    global.set("_ProductUri", "https://h/?state=st-1", 10);
+    plat::StringParameter plain("_TestDir", "", "");
+    plain.setParam("logs/a@b", 10);
+    plat::setLogFileEnabled(false);
+
+    std::string text = testsupport::readFile(dir.file("redact.log"));
+    EXPECT_TRUE(text.find("Fetch: GET https://<redacted>@h/p?ticket=<redacted> failed\n") !=
+                std::string::npos) << text;
+    EXPECT_TRUE(text.find("set _ProductUri(string) to https://h/?state=<redacted>, priority 10") !=
+                std::string::npos) << text;
+    // What is declared no address is logged as it is.
+    EXPECT_TRUE(text.find("set _TestDir(string) to logs/a@b, priority 10") != std::string::npos)
+        << text;
+    for (const char* secret : {"pw-1", "tkt-1", "frag-1", "st-1"})
+      EXPECT_EQ(std::string::npos, text.find(secret)) << secret;
   });
 }
 

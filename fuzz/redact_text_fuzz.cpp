@@ -1,0 +1,97 @@
+// The log text filter over a log line (log lines carry outside input: the
+// hand-off URI, the hosted service's answers and redirects, settings). The
+// input is taken twice. As it is: no crash, no control character added
+// (every one stays outside the addresses, where the log escapes it), and
+// the filtered text passes the filter again unchanged, as a replayed log
+// record does. And as a line built from it: text before and after an
+// address whose user name, password, query values and fragment are marked
+// by a letter nothing else uses: the filtered line holds no marked
+// character and no control character.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzCheck.h"
+#include "tqcore/base/io/RedactText.h"
+
+namespace {
+
+// Marks every character of what must not be logged; no other piece holds it.
+const char kMark = 'Z';
+
+// A secret may hold anything that does not end an address.
+const std::string kSecretChars = "/?#@%&=:;.+~!$,xy";
+const std::string kContextChars = "abcXY019 .,;:()[]{}\"'`<>=!-";
+const std::string kHostChars = "abcdefghij0123456789.-:[]";
+const std::string kPathChars = "abc/.-_~%@";
+const std::string kNameChars = "abcd-._~%+;";
+
+// A piece of the line, its bytes mapped into chars; a marked piece has
+// kMark before, between and after its characters.
+std::string piece(const std::string& raw, const std::string& chars, bool marked,
+                  bool allowAmpersand = true) {
+  std::string out = marked ? std::string(1, kMark) : std::string();
+  for (char c : raw) {
+    char mapped = chars[static_cast<unsigned char>(c) % chars.size()];
+    if (mapped == '&' && !allowAmpersand) mapped = 'y';
+    out += mapped;
+    if (marked) out += kMark;
+  }
+  return out;
+}
+
+// Pieces are separated by 0xFF: text before, user, password, host, path,
+// text after, then query names and values by turns; the first byte
+// chooses the shape.
+std::string buildLine(const uint8_t* data, size_t size) {
+  static const char* const kSchemes[] = {"https://", "ploxa://", "x+y.z://", "://"};
+  if (size == 0) return std::string();
+  uint8_t shape = data[0];
+  std::vector<std::string> raws(1);
+  for (size_t i = 1; i < size; i++) {
+    if (data[i] == 0xFF)
+      raws.emplace_back();
+    else
+      raws.back() += static_cast<char>(data[i]);
+  }
+  raws.resize(raws.size() < 6 ? 6 : raws.size());
+  std::string line = piece(raws[0], kContextChars, false);
+  if (shape & 0x80) line += " ";
+  line += kSchemes[shape % 4];
+  bool user = (shape & 0x08) != 0, password = (shape & 0x10) != 0, fragment = (shape & 0x20) != 0;
+  if (user) line += piece(raws[1], kSecretChars, true);
+  if (password) line += ":" + piece(raws[2], kSecretChars, true);
+  if (user || password) line += "@";
+  line += piece(raws[3], kHostChars, false) + piece(raws[4], kPathChars, false);
+  for (size_t i = 6; i < raws.size(); i += 2) {
+    line += i == 6 ? "?" : "&";
+    line += piece(raws[i], kNameChars, false);
+    if (i + 1 < raws.size()) line += "=" + piece(raws[i + 1], kSecretChars, true, false);
+  }
+  if (fragment) line += "#" + piece(raws.back(), kSecretChars, true);
+  if (shape & 0x40) line += " ";
+  return line + piece(raws[5], kContextChars, false);
+}
+
+size_t countControls(const std::string& text) {
+  size_t n = 0;
+  for (char c : text) n += static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return 0;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  std::string logged = io::redactAddressesIn(text);
+  FUZZ_CHECK(countControls(logged) == countControls(text));
+  FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
+
+  std::string line = buildLine(data, size);
+  logged = io::redactAddressesIn(line);
+  FUZZ_CHECK(countControls(logged) == 0);
+  FUZZ_CHECK(logged.find(kMark) == std::string::npos);
+  FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
+  return 0;
+}
