@@ -302,7 +302,23 @@ std::vector<std::pair<std::string, std::string>> Stage::files() const {
   return out;
 }
 
+void Stage::copyNamespaceFiles() const {
+  if (namespaceFd_ < 0) return;
+  // The namespace's root is the folder in which the stage's folder shows
+  // as "tmp/e2e"; its own tmpfs there hold what no folder of the stage
+  // does, and the stage's folders bound into them (other file systems)
+  // are left out.
+  std::string copy = dir_.file("namespace");
+  std::string script = "r=$(awk '$5 ~ \"/tmp/e2e$\" {print $5; exit}' /proc/self/mountinfo); r=${r%/tmp/e2e}; "
+                       "[ -n \"$r\" ] && cd \"$r\" && tar --one-file-system -cf - tmp " +
+                       shellQuote(rootHome().substr(1)) + " Library Volumes 2>/dev/null";
+  runCommand("rm -rf " + shellQuote(copy) + " && mkdir -m 0700 " + shellQuote(copy) + " && nsenter --mount=/proc/" +
+             std::to_string(getpid()) + "/fd/" + std::to_string(namespaceFd_) + " -- sh -c " + shellQuote(script) +
+             " | tar -C " + shellQuote(copy) + " -xf - 2>&1");
+}
+
 std::vector<std::string> Stage::secretsInFiles() const {
+  copyNamespaceFiles();
   std::vector<std::string> found;
   walkFiles(dir_.path(), [&](const std::string& path, const std::string& content) {
     for (const Secret& s : planted_) {
@@ -1053,7 +1069,8 @@ std::string Stage::keep(const std::string& testName) {
   writeFile(target + "/error.txt", error_ + "\n");
   if (!display_.empty()) runCommand("cp -a " + shellQuote(outputDir()) + " " + shellQuote(target) + "/screenshots");
   for (const char* sub : {"rec", "logs", "server.log", "wizard.stdout", "wizard.stderr",
-                          "ptmp/installer", "uhome/Library/Logs", "x/xvfb.log"})
+                          "ptmp/installer", "uhome/Library/Logs", "x/xvfb.log", "namespace",
+                          "home/config.d/ploxaconnectsetup.d/httpRequests.har"})
     runCommand("cp -a " + shellQuote(dir_.file(sub)) + " " + shellQuote(target) + "/ 2>/dev/null");
   return target;
 }

@@ -206,7 +206,10 @@ public:
   // failure messages print no secret.
   static std::string masked(std::string text);
   // Each planted secret that a file of the stage (files()) holds outside
-  // its home: "<path outside> holds <name>".
+  // its home: "<path outside> holds <name>". What only the wizard's
+  // namespace holds (its "/tmp", root's home, "/Library" and "/Volumes",
+  // the stage's folders bound into them left out) is first copied into
+  // the stage's folder "namespace" and searched there too.
   std::vector<std::string> secretsInFiles() const;
 
   // Keeps the element tree, logs and recordings for a failed test under
@@ -223,6 +226,7 @@ private:
   bool startDisplay(const Options& options, std::vector<std::string>& program);
   bool callerDisplayReachable();
   void killNamespace();
+  void copyNamespaceFiles() const;
   std::vector<pid_t> pidsInside() const;
   std::string namesInside() const;
   std::string troubleSeen() const;
