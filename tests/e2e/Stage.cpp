@@ -286,6 +286,9 @@ std::string Stage::masked(std::string text) {
     for (const Stage* stage : liveStages)
       secrets.insert(secrets.end(), stage->planted_.begin(), stage->planted_.end());
   }
+  // A value that holds another is masked first.
+  std::stable_sort(secrets.begin(), secrets.end(),
+                   [](const Secret& a, const Secret& b) { return a.value.size() > b.value.size(); });
   for (const Secret& s : secrets) {
     for (size_t at = text.find(s.value); at != std::string::npos; at = text.find(s.value, at)) {
       std::string shown = "<" + s.name + ">";
@@ -294,12 +297,6 @@ std::string Stage::masked(std::string text) {
     }
   }
   return text;
-}
-
-std::vector<std::pair<std::string, std::string>> Stage::files() const {
-  std::vector<std::pair<std::string, std::string>> out;
-  walkFiles(dir_.path(), [&](const std::string& path, const std::string& content) { out.push_back({path, content}); });
-  return out;
 }
 
 void Stage::copyNamespaceFiles() const {
@@ -464,7 +461,7 @@ bool Stage::prepare(const Options& options) {
   std::string signer = testsupport::sourceFile("tests/package_signer/");
   struct Variant {
     const char* name;
-    int status;  // -1: no server package
+    int status;  // -1: no server package; -2: a redirect in its place
   } variants[] = {{"ok", 0}, {"status3", 3}, {"nosvr", -1}, {"moved", -2}};
   for (const Variant& v : variants) {
     std::string base = dir_.file(std::string("srv/") + v.name + "/download/file/");

@@ -180,11 +180,6 @@ public:
   std::string wizardLog() const;
   // Every log file of the stage (path outside and content).
   std::vector<std::pair<std::string, std::string>> logFiles() const;
-  // Every regular file in the stage's folders, whatever its name: the
-  // logs, the wizard's standard output and error, the stand-ins' records,
-  // the diagnosis files, root's and the user's configuration, the private
-  // temporary folders (path outside and content).
-  std::vector<std::pair<std::string, std::string>> files() const;
   // The download server's request lines.
   std::string serverLog() const;
   // What the wizard wrote on standard error.
@@ -205,11 +200,14 @@ public:
   // text with each planted value of every stage alive as "<name>":
   // failure messages print no secret.
   static std::string masked(std::string text);
-  // Each planted secret that a file of the stage (files()) holds outside
-  // its home: "<path outside> holds <name>". What only the wizard's
-  // namespace holds (its "/tmp", root's home, "/Library" and "/Volumes",
-  // the stage's folders bound into them left out) is first copied into
-  // the stage's folder "namespace" and searched there too.
+  // Each planted secret that a file of the stage holds outside its home:
+  // "<path outside> holds <name>". Every regular file in the stage's
+  // folders is read, whatever its name: the logs, the wizard's standard
+  // output and error, the stand-ins' records, the diagnosis files, root's
+  // and the user's configuration, the private temporary folders. What
+  // only the wizard's namespace holds (its "/tmp", root's home, "/Library"
+  // and "/Volumes", the stage's folders bound into them left out) is first
+  // copied into the stage's folder "namespace" and searched there too.
   std::vector<std::string> secretsInFiles() const;
 
   // Keeps the element tree, logs and recordings for a failed test under
@@ -300,8 +298,8 @@ std::string backendName(const testing::TestParamInfo<std::string>& info);
 // after the test checks that no file of the stage holds a planted secret
 // (Stage::secretsInFiles) and that nothing outside changed, and keeps the
 // stage of a failed test. Its failure messages are printed with the
-// planted secrets masked (Stage::masked). A fixture's own SetUp and TearDown call these first
-// (SetUp) and last (TearDown).
+// planted secrets masked (Stage::masked). A fixture's own SetUp and
+// TearDown call these first (SetUp) and last (TearDown).
 class StageTest : public testing::TestWithParam<std::string> {
 protected:
   void SetUp() override;
