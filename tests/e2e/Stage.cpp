@@ -299,8 +299,8 @@ std::string Stage::masked(std::string text) {
   return text;
 }
 
-void Stage::copyNamespaceFiles() const {
-  if (namespaceFd_ < 0) return;
+bool Stage::copyNamespaceFiles(std::string& why) const {
+  if (namespaceFd_ < 0) return true;
   // The namespace's root is the folder in which the stage's folder shows
   // as "tmp/e2e"; its own tmpfs there hold what no folder of the stage
   // does, and the stage's folders bound into them (other file systems)
@@ -309,14 +309,18 @@ void Stage::copyNamespaceFiles() const {
   std::string script = "r=$(awk '$5 ~ \"/tmp/e2e$\" {print $5; exit}' /proc/self/mountinfo); r=${r%/tmp/e2e}; "
                        "[ -n \"$r\" ] && cd \"$r\" && tar --one-file-system -cf - tmp " +
                        shellQuote(rootHome().substr(1)) + " Library Volumes 2>/dev/null";
-  runCommand("rm -rf " + shellQuote(copy) + " && mkdir -m 0700 " + shellQuote(copy) + " && nsenter --mount=/proc/" +
-             std::to_string(getpid()) + "/fd/" + std::to_string(namespaceFd_) + " -- sh -c " + shellQuote(script) +
-             " | tar -C " + shellQuote(copy) + " -xf - 2>&1");
+  int status = -1;
+  why = runCommand("rm -rf " + shellQuote(copy) + " && mkdir -m 0700 " + shellQuote(copy) + " && nsenter --mount=/proc/" +
+                       std::to_string(getpid()) + "/fd/" + std::to_string(namespaceFd_) + " -- sh -c " +
+                       shellQuote(script) + " | tar -C " + shellQuote(copy) + " -xf - 2>&1",
+                   &status);
+  return status == 0;
 }
 
 std::vector<std::string> Stage::secretsInFiles() const {
-  copyNamespaceFiles();
   std::vector<std::string> found;
+  std::string why;
+  if (!copyNamespaceFiles(why)) found.push_back("cannot copy the files of the wizard's namespace: " + why);
   walkFiles(dir_.path(), [&](const std::string& path, const std::string& content) {
     for (const Secret& s : planted_) {
       if (content.find(s.value) == std::string::npos) continue;

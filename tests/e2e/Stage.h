@@ -224,7 +224,8 @@ private:
   bool startDisplay(const Options& options, std::vector<std::string>& program);
   bool callerDisplayReachable();
   void killNamespace();
-  void copyNamespaceFiles() const;
+  // False with why set when the copy failed.
+  bool copyNamespaceFiles(std::string& why) const;
   std::vector<pid_t> pidsInside() const;
   std::string namesInside() const;
   std::string troubleSeen() const;

@@ -257,8 +257,8 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   for (const auto& r : service->requests()) {
     if (r.path != kRedeem) continue;
     bodies += r.target + " " + r.body + "\n";
-    redirected += r.target == std::string(kRedeem) + "?ticket=" + SignInService::redacted(service->serverTicket()) &&
-                  r.header("Authorization") == "<redacted>";
+    std::string ticketQuery = "?ticket=" + SignInService::redacted(service->serverTicket());
+    redirected += r.target == kRedeem + ticketQuery && r.header("Authorization") == "<redacted>";
   }
   EXPECT_EQ(3, service->count(kRedeem)) << bodies;
   EXPECT_EQ(1, redirected) << bodies;
