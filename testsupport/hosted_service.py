@@ -52,6 +52,10 @@ parameter NAME in "target" and of a member NAME of a JSON object body is
 logged as "<sha256:" and the first 16 hex digits of its SHA-256 digest ">"
 (the body is then the JSON text of the object so changed), and the header
 "Authorization" as "<redacted>". Tests compare with redacted("S1").
+With --seen FILE, the raw value of each such query parameter and body
+member is appended to FILE as "NAME VALUE" a line (the file made private):
+for tests that look for the values the client chose, such as a sign-in
+state, in other files.
 
 Prints "PORTS <p0> <p1> ..." on standard output once every node listens
 (also written to --port-file), and exits after --lifetime seconds at the
@@ -205,6 +209,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
+    def _note_seen(self, body):
+        seen = self.server.seen
+        if not seen or not self.server.redact:
+            return
+        values = []
+        if "?" in self.path:
+            for item in re.split("[&;]", self.path.split("?", 1)[1]):
+                name, eq, value = item.partition("=")
+                name = urllib.parse.unquote(name)
+                if eq and name in self.server.redact:
+                    values.append((name, urllib.parse.unquote(value)))
+        try:
+            document = json.loads(body.decode("utf-8")) if body else None
+        except ValueError:
+            document = None
+        if isinstance(document, dict):
+            for name in self.server.redact:
+                if isinstance(document.get(name), str):
+                    values.append((name, document[name]))
+        if not values:
+            return
+        with self.server.log.lock:
+            fd = os.open(seen, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
+            with os.fdopen(fd, "a") as f:
+                for name, value in values:
+                    f.write("%s %s\n" % (name, value))
+
     def _log(self, body):
         cert_pem = None
         cert_name = None
@@ -237,6 +268,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def _handle(self):
         body = self._read_body()
+        self._note_seen(body)
         self._log(body)
         answer = self.server.script.answer(self.server.node, self.command, self.path, body)
         if answer.get("delay"):
@@ -316,6 +348,7 @@ def main():
     p.add_argument("--verbose", action="store_true")
     p.add_argument("--redact", action="append", default=[],
                    help="a query parameter or JSON body member whose value is a secret")
+    p.add_argument("--seen", help="where the raw values of the --redact names go")
     a = p.parse_args()
 
     ctx = server_context(a.cert, a.key, a.chain, a.log + ".server-chain.pem")
@@ -335,6 +368,7 @@ def main():
         server.log = log
         server.verbose = a.verbose
         server.redact = set(a.redact)
+        server.seen = a.seen
         servers.append(server)
     ports = [s.server_address[1] for s in servers]
     for server in servers:

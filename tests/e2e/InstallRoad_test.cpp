@@ -4,11 +4,12 @@
 // and the installation to the sign-in choice, "noSignIn", the launch and
 // the exit; then the failures: the installer's status 3, a missing server
 // package, each with "retry" back to the initial page, and after status 3
-// a second installation to the sign-in choice. Each runs headless
-// and on GNUstep; there the download page's full bar shows the accent
-// colour from end to end in a screenshot. After every run no log holds a
-// secret (the stage's download addresses carry a password and a ticket)
-// and nothing outside the namespace changed.
+// a second installation to the sign-in choice; a redirected download,
+// which is not followed. Each runs headless and on GNUstep; there the
+// download page's full bar shows the accent colour from end to end in a
+// screenshot. After every run no file of the stage holds a secret (the
+// stage's download addresses carry a password and a ticket) and nothing
+// outside the namespace changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/TestPki.h"
 #include "tests/e2e/Stage.h"
 
 namespace {
@@ -265,12 +267,20 @@ void Road::installRoad(const Stage::Options& options) {
   showRecord("server", stage.record("server.calls"));
   EXPECT_TRUE(contains(stage.record("hdiutil.calls"), "detach /Volumes/Ploxa Viewer"))
       << stage.record("hdiutil.calls");
+  if (options.diagnosis && !options.asUser) {
+    // Both downloads are in the wizard's HTTP archive, which the stage's
+    // scan reads with every other file.
+    std::string har = testsupport::readFileIfAny(
+        stage.outside("/root/.ploxa/config.d/ploxaconnectsetup.d/httpRequests.har"));
+    EXPECT_TRUE(contains(har, kViewerFile) && contains(har, kServerFile)) << har;
+  }
 }
 
 TEST_P(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   Stage::Options options = this->options();
   options.hold = true;
   options.holdServerTail = true;
+  options.diagnosis = true;
   installRoad(options);
 }
 
@@ -390,6 +400,69 @@ TEST_P(Road, MissingServerPackageEndsOnTheErrorPage) {
       << stage.serverLog();
   EXPECT_EQ("", stage.record("installer.argv"));
   retry();
+}
+
+// The server's package answers 307 to an address that carries the
+// download password and the ticket. A download takes status 200 only: the
+// redirect is not followed, and the error page shows its status, the
+// diagnosis files on. No file of the stage holds either secret.
+TEST_P(Road, ARedirectedDownloadIsNotFollowed) {
+  Stage::Options options = this->options();
+  options.variant = "moved";
+  options.diagnosis = true;
+  ASSERT_TRUE(stage.start(options)) << stage.error();
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  ASSERT_TRUE(stage.click("initial.install"));
+  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  show("error");
+  EXPECT_EQ("HTTP status 307 (Temporary Redirect)", stage.text("error.detail"));
+  std::string log = stage.serverLog();
+  EXPECT_TRUE(contains(log, std::string("GET /moved/download/file/ploxa.files/") + kServerFile +
+                                " 307 ?ticket=<redacted>"))
+      << log;
+  EXPECT_FALSE(contains(log, "GET /ok/")) << log;
+  EXPECT_EQ("", stage.record("installer.argv"));
+  retry();
+}
+
+// A road that fails printing the stage's planted values, in messages of
+// its own and in the stage's; run only as the child of
+// FailureMessagesShowNoPlantedSecret, which it tells the values through
+// the file TQ_E2E_PLANTED_OUT names.
+class FailingRoad : public e2e::StageTest {};
+
+TEST_F(FailingRoad, DISABLED_PrintsItsSecrets) {
+  std::string values;
+  for (const Stage::Secret& s : stage.planted()) values += s.value + "\n";
+  const char* out = getenv("TQ_E2E_PLANTED_OUT");
+  ASSERT_TRUE(out && *out);
+  testsupport::writeFile(out, values);
+  EXPECT_EQ("", values);
+  ADD_FAILURE() << "planted: " << values;
+  EXPECT_TRUE(stage.waitUntil([] { return false; }, "nothing, with " + values, 0)) << stage.error();
+}
+
+TEST_F(FailingRoad, FailureMessagesShowNoPlantedSecret) {
+  testsupport::TempDir dir;
+  std::string out = testsupport::runCommand(
+      "TQ_E2E_PLANTED_OUT=" + dir.file("planted") + " /proc/" + std::to_string(getpid()) +
+      "/exe --gtest_also_run_disabled_tests --gtest_filter=FailingRoad.DISABLED_PrintsItsSecrets 2>&1");
+  std::string planted = testsupport::readFileIfAny(dir.file("planted"));
+  ASSERT_NE("", planted) << out;
+  // The child's output as shown here, its values masked all the same.
+  std::string shown = out;
+  int leaked = 0;
+  for (size_t start = 0, lf; (lf = planted.find('\n', start)) != std::string::npos; start = lf + 1) {
+    std::string value = planted.substr(start, lf - start);
+    for (size_t at = shown.find(value); at != std::string::npos; at = shown.find(value, at), leaked++)
+      shown.replace(at, value.size(), "<planted>");
+  }
+  EXPECT_EQ(0, leaked) << shown;
+  EXPECT_TRUE(contains(out, "planted: <the download password>\n<the download's Basic credentials>\n"
+                            "<the download ticket>\n"))
+      << shown;
+  EXPECT_TRUE(contains(out, "waiting for nothing, with <the download password>")) << shown;
+  EXPECT_TRUE(contains(out, "[  FAILED  ] FailingRoad.DISABLED_PrintsItsSecrets")) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ui, Road, testing::ValuesIn(e2e::roadBackends()), e2e::backendName);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <iostream>
 #include <cstring>
@@ -213,7 +214,123 @@ std::string Stage::userUnavailable() {
   return status == 0 ? std::string() : std::string("cannot become the test user here");
 }
 
-Stage::Stage() = default;
+namespace {
+
+// The stages alive, whose planted values every masked text hides.
+std::mutex liveStagesMutex;
+std::vector<const Stage*> liveStages;
+
+// Calls visit(path, content) for every regular file below dir (outside
+// paths), not following symbolic links.
+void walkFiles(const std::string& dir, const std::function<void(const std::string&, const std::string&)>& visit) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string path = dir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) walkFiles(path, visit);
+    else if (S_ISREG(st.st_mode)) visit(path, testsupport::readFileIfAny(path));
+  }
+}
+
+}  // namespace
+
+std::string base64(const std::string& text) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t at = 0; at < text.size(); at += 3) {
+    unsigned long bits = static_cast<unsigned char>(text[at]) << 16;
+    if (at + 1 < text.size()) bits |= static_cast<unsigned char>(text[at + 1]) << 8;
+    if (at + 2 < text.size()) bits |= static_cast<unsigned char>(text[at + 2]);
+    out += digits[(bits >> 18) & 63];
+    out += digits[(bits >> 12) & 63];
+    out += at + 1 < text.size() ? digits[(bits >> 6) & 63] : '=';
+    out += at + 2 < text.size() ? digits[bits & 63] : '=';
+  }
+  return out;
+}
+
+Stage::Stage() {
+  plant("the download password", downloadPassword_);
+  plant("the download's Basic credentials", base64("e2e:" + downloadPassword_));
+  plant("the download ticket", downloadTicket_);
+  std::lock_guard<std::mutex> lock(liveStagesMutex);
+  liveStages.push_back(this);
+}
+
+void Stage::plant(const std::string& name, const std::string& value, const std::string& home) {
+  if (value.empty()) {
+    ADD_FAILURE() << "an empty secret for " << name;
+    return;
+  }
+  for (Secret& s : planted_) {
+    if (s.value == value) {
+      s.home = home;
+      return;
+    }
+  }
+  planted_.push_back({name, value, home});
+}
+
+std::string Stage::masked(std::string text) {
+  std::vector<Secret> secrets;
+  {
+    std::lock_guard<std::mutex> lock(liveStagesMutex);
+    for (const Stage* stage : liveStages)
+      secrets.insert(secrets.end(), stage->planted_.begin(), stage->planted_.end());
+  }
+  // A value that holds another is masked first.
+  std::stable_sort(secrets.begin(), secrets.end(),
+                   [](const Secret& a, const Secret& b) { return a.value.size() > b.value.size(); });
+  for (const Secret& s : secrets) {
+    for (size_t at = text.find(s.value); at != std::string::npos; at = text.find(s.value, at)) {
+      std::string shown = "<" + s.name + ">";
+      text.replace(at, s.value.size(), shown);
+      at += shown.size();
+    }
+  }
+  return text;
+}
+
+bool Stage::copyNamespaceFiles(std::string& why) const {
+  if (namespaceFd_ < 0) return true;
+  // The namespace's root is the folder in which the stage's folder shows
+  // as "tmp/e2e"; its own tmpfs there hold what no folder of the stage
+  // does, and the stage's folders bound into them (other file systems)
+  // are left out.
+  std::string copy = dir_.file("namespace");
+  std::string script = "r=$(awk '$5 ~ \"/tmp/e2e$\" {print $5; exit}' /proc/self/mountinfo); r=${r%/tmp/e2e}; "
+                       "[ -n \"$r\" ] && cd \"$r\" && tar --one-file-system -cf - tmp " +
+                       shellQuote(rootHome().substr(1)) + " Library Volumes 2>/dev/null";
+  int status = -1;
+  why = runCommand("rm -rf " + shellQuote(copy) + " && mkdir -m 0700 " + shellQuote(copy) + " && nsenter --mount=/proc/" +
+                       std::to_string(getpid()) + "/fd/" + std::to_string(namespaceFd_) + " -- sh -c " +
+                       shellQuote(script) + " | tar -C " + shellQuote(copy) + " -xf - 2>&1",
+                   &status);
+  return status == 0;
+}
+
+std::vector<std::string> Stage::secretsInFiles() const {
+  std::vector<std::string> found;
+  std::string why;
+  if (!copyNamespaceFiles(why)) found.push_back("cannot copy the files of the wizard's namespace: " + why);
+  walkFiles(dir_.path(), [&](const std::string& path, const std::string& content) {
+    for (const Secret& s : planted_) {
+      if (content.find(s.value) == std::string::npos) continue;
+      if (!s.home.empty() && outside(s.home) == path) continue;
+      found.push_back(path + " holds " + s.name);
+    }
+  });
+  return found;
+}
 
 Stage::~Stage() {
   if (!display_.empty()) {
@@ -232,6 +349,8 @@ Stage::~Stage() {
   if (namespaceFd_ >= 0) close(namespaceFd_);
   server_.stop();
   if (terminal_ >= 0) close(terminal_);
+  std::lock_guard<std::mutex> lock(liveStagesMutex);
+  liveStages.erase(std::remove(liveStages.begin(), liveStages.end(), this), liveStages.end());
 }
 
 std::string Stage::outside(const std::string& inside) const {
@@ -347,13 +466,21 @@ bool Stage::prepare(const Options& options) {
   std::string signer = testsupport::sourceFile("tests/package_signer/");
   struct Variant {
     const char* name;
-    int status;  // -1: no server package
-  } variants[] = {{"ok", 0}, {"status3", 3}, {"nosvr", -1}};
+    int status;  // -1: no server package; -2: a redirect in its place
+  } variants[] = {{"ok", 0}, {"status3", 3}, {"nosvr", -1}, {"moved", -2}};
   for (const Variant& v : variants) {
     std::string base = dir_.file(std::string("srv/") + v.name + "/download/file/");
     if (!makeDirs(base + "viewer.files", 0755) || !makeDirs(base + "ploxa.files", 0755))
       return error_ = "mkdir srv", false;
     writeFile(base + kViewerFile, dmg);
+    if (v.status == -2) {
+      // The server's package answers a redirect to its place in "ok"
+      // whose address carries the request's user, password and query: the
+      // download password and the ticket, which no file holds.
+      writeFile(base + kServerFile + ".location",
+                std::string("https://{userinfo}@127.0.0.1:{port}/ok/download/file/") + kServerFile + "?{query}");
+      continue;
+    }
     if (v.status < 0) continue;
     std::string payload = "Tessaly Server package\nstatus=" + std::to_string(v.status) + "\n" +
                           std::string(256 * 1024, 's') + "\n";
@@ -437,6 +564,10 @@ bool Stage::startWizard(const Options& options) {
                                       "-_VwrUri=" + base + kViewerFile + query,
                                       "-_SvrUri=" + base + kServerFile + query,
                                       "-_CertsPem=/tmp/e2e/ca.pem"};
+  if (options.diagnosis) {
+    program.push_back("-_HttpHarDump=1");
+    program.push_back("-_HostedRequestDump=2");
+  }
   std::string terminal;
   if (options.asUser) {
     // The user's own wizard, with a terminal on its standard input as sudo
@@ -767,7 +898,7 @@ std::string Stage::leftovers() const {
       if (c == '\0') c = ' ';
     out += std::to_string(pid) + " " + cmdline + "\n";
   }
-  return out;
+  return masked(out);
 }
 
 // Each process of the wizard's namespace as "pid name", for a wait that
@@ -940,7 +1071,8 @@ std::string Stage::keep(const std::string& testName) {
   writeFile(target + "/error.txt", error_ + "\n");
   if (!display_.empty()) runCommand("cp -a " + shellQuote(outputDir()) + " " + shellQuote(target) + "/screenshots");
   for (const char* sub : {"rec", "logs", "server.log", "wizard.stdout", "wizard.stderr",
-                          "ptmp/installer", "uhome/Library/Logs", "x/xvfb.log"})
+                          "ptmp/installer", "uhome/Library/Logs", "x/xvfb.log", "namespace",
+                          "home/config.d/ploxaconnectsetup.d/httpRequests.har"})
     runCommand("cp -a " + shellQuote(dir_.file(sub)) + " " + shellQuote(target) + "/ 2>/dev/null");
   return target;
 }
@@ -975,17 +1107,6 @@ std::vector<std::string> rawCatalogueKeys(const std::string& dump) {
   return keys;
 }
 
-std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std::string>& secrets) {
-  std::vector<std::string> found;
-  for (const auto& file : stage.logFiles()) {
-    for (const std::string& secret : secrets) {
-      if (!secret.empty() && file.second.find(secret) != std::string::npos)
-        found.push_back(file.first + " holds " + secret);
-    }
-  }
-  return found;
-}
-
 std::string hostSnapshot() {
   std::string out;
   for (const char* path : {"/Applications", "/Volumes", "/Library", "/etc/ploxa",
@@ -995,7 +1116,49 @@ std::string hostSnapshot() {
   return out;
 }
 
+namespace {
+
+// Stands between the test run and gtest's printer of results: each failure
+// message reaches the printer with every planted secret of the stages
+// alive masked (Stage::masked), whatever the check printed.
+class MaskingPrinter : public testing::TestEventListener {
+public:
+  explicit MaskingPrinter(testing::TestEventListener* printer) : printer_(printer) {}
+  void OnTestProgramStart(const testing::UnitTest& u) override { printer_->OnTestProgramStart(u); }
+  void OnTestIterationStart(const testing::UnitTest& u, int i) override { printer_->OnTestIterationStart(u, i); }
+  void OnEnvironmentsSetUpStart(const testing::UnitTest& u) override { printer_->OnEnvironmentsSetUpStart(u); }
+  void OnEnvironmentsSetUpEnd(const testing::UnitTest& u) override { printer_->OnEnvironmentsSetUpEnd(u); }
+  void OnTestSuiteStart(const testing::TestSuite& t) override { printer_->OnTestSuiteStart(t); }
+  void OnTestStart(const testing::TestInfo& t) override { printer_->OnTestStart(t); }
+  void OnTestDisabled(const testing::TestInfo& t) override { printer_->OnTestDisabled(t); }
+  void OnTestPartResult(const testing::TestPartResult& r) override {
+    testing::TestPartResult shown(r.type(), r.file_name(), r.line_number(), Stage::masked(r.message()).c_str());
+    printer_->OnTestPartResult(shown);
+  }
+  void OnTestEnd(const testing::TestInfo& t) override { printer_->OnTestEnd(t); }
+  void OnTestSuiteEnd(const testing::TestSuite& t) override { printer_->OnTestSuiteEnd(t); }
+  void OnEnvironmentsTearDownStart(const testing::UnitTest& u) override { printer_->OnEnvironmentsTearDownStart(u); }
+  void OnEnvironmentsTearDownEnd(const testing::UnitTest& u) override { printer_->OnEnvironmentsTearDownEnd(u); }
+  void OnTestIterationEnd(const testing::UnitTest& u, int i) override { printer_->OnTestIterationEnd(u, i); }
+  void OnTestProgramEnd(const testing::UnitTest& u) override { printer_->OnTestProgramEnd(u); }
+
+private:
+  std::unique_ptr<testing::TestEventListener> printer_;
+};
+
+}  // namespace
+
 void StageTest::SetUp() {
+  // Once per program: the default printer goes behind the mask.
+  static const bool masking = [] {
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    testing::TestEventListener* printer = listeners.default_result_printer();
+    if (!printer) return false;
+    listeners.Release(printer);
+    listeners.Append(new MaskingPrinter(printer));
+    return true;
+  }();
+  (void)masking;
   const char* required = getenv("TQ_E2E_REQUIRED");
   if (!Stage::unavailable().empty() && required && *required)
     FAIL() << "the stage cannot run: " << Stage::unavailable();
@@ -1006,7 +1169,7 @@ void StageTest::SetUp() {
 void StageTest::TearDown() {
   if (IsSkipped() || hostBefore.empty()) return;
   EXPECT_EQ(hostBefore, hostSnapshot());
-  for (const std::string& found : secretsInLogs(stage, stage.plantedSecrets())) ADD_FAILURE() << found;
+  for (const std::string& found : stage.secretsInFiles()) ADD_FAILURE() << found;
   // No named image is missing and no text lacks its translation (a page's
   // layout is checked as it shows: the wizard logs no overflow).
   for (const auto& file : stage.logFiles())
@@ -1332,15 +1495,16 @@ void StageTest::show(const std::string& page) {
     std::string value = stage.stateField(path, "value");
     if (endsWith(path, ".progress")) value = std::to_string(progress(page)) + "%";
     std::string choice = stage.stateField(path, "valuestr");
-    if (!label.empty()) std::cout << "  " << path << ": " << label << "\n";
-    else if (!choice.empty()) std::cout << "  " << path << ": " << choice << "\n";
-    else if (!value.empty()) std::cout << "  " << path << ": " << value << "\n";
+    if (!label.empty()) std::cout << "  " << path << ": " << Stage::masked(label) << "\n";
+    else if (!choice.empty()) std::cout << "  " << path << ": " << Stage::masked(choice) << "\n";
+    else if (!value.empty()) std::cout << "  " << path << ": " << Stage::masked(value) << "\n";
   }
   std::cout.flush();
 }
 
 void StageTest::showRecord(const std::string& what, std::string text) {
   if (!showing()) return;
+  text = Stage::masked(text);
   for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
        at = text.find('\n', at + 1))
     text.replace(at, 1, "\n    ");

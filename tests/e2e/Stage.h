@@ -47,7 +47,10 @@ public:
   struct Options {
     // The download server's folder the wizard downloads from: "ok" (both
     // files, the installer ends with 0), "status3" (the installer ends
-    // with 3), "nosvr" (no server package: 404).
+    // with 3), "nosvr" (no server package: 404), "moved" (the server's
+    // package answers 307 to its place in "ok", an address that carries
+    // the download password as user information and the ticket in its
+    // query).
     std::string variant = "ok";
     // Each download sends half its file, then waits for release() of its
     // file name; the installer waits after its first line for
@@ -71,6 +74,10 @@ public:
     // display that opens outside but not inside gets an Xvfb of the
     // stage's own instead, said on standard output).
     std::string ui = "headless";
+    // The wizard writes its diagnosis files too: every HTTP request in
+    // "httpRequests.har" ("-_HttpHarDump=1") and every hosted request and
+    // answer with its headers and body in its log ("-_HostedRequestDump=2").
+    bool diagnosis = false;
     // Runs once the stage's folders are made and the download server
     // listens, before the wizard starts: a road puts its own stand-ins in
     // (files through outside(), folders through bind()). False stops
@@ -93,7 +100,8 @@ public:
   // Starts the download server and the wizard and connects both automation
   // connections; false with error() set.
   bool start(const Options& options);
-  const std::string& error() const { return error_; }
+  // What went wrong, with every planted secret masked (masked()).
+  std::string error() const { return masked(error_); }
 
   // The name of the page the wizard shows ("initial", "download", ...), ""
   // when none (or the wizard has gone).
@@ -131,7 +139,7 @@ public:
 
   // The wizard's own processes still running in the namespace (the
   // executable in any mode: wizard, helper, hand-off; and sudo), one
-  // "<pid> <command line>" a line; "" when none.
+  // "<pid> <command line>" a line, planted secrets masked; "" when none.
   std::string leftovers() const;
 
   // A file of the stage by its path inside the namespace ("/tmp/e2e/rec/x",
@@ -176,10 +184,31 @@ public:
   std::string serverLog() const;
   // What the wizard wrote on standard error.
   std::string wizardStderr() const;
-  // What the stage hands the wizard that no log may hold: the download
-  // addresses carry a password (sent as Basic authorisation, which the
-  // download server takes without looking) and a ticket in their query.
-  const std::vector<std::string>& plantedSecrets() const { return planted_; }
+
+  // A value that no file of the stage may hold, by what it is ("the
+  // download password"); home, when given, is the one file (by its path
+  // inside) that holds it by design, as the server's configuration holds
+  // its password's hash. Planting a value again changes its home.
+  struct Secret {
+    std::string name, value, home;
+  };
+  void plant(const std::string& name, const std::string& value, const std::string& home = "");
+  // The stage plants the download password, the base64 of "e2e:<password>"
+  // (what a Basic "Authorization" header carries) and the ticket, which
+  // its download addresses carry; the roads plant their own.
+  const std::vector<Secret>& planted() const { return planted_; }
+  // text with each planted value of every stage alive as "<name>":
+  // failure messages print no secret.
+  static std::string masked(std::string text);
+  // Each planted secret that a file of the stage holds outside its home:
+  // "<path outside> holds <name>". Every regular file in the stage's
+  // folders is read, whatever its name: the logs, the wizard's standard
+  // output and error, the stand-ins' records, the diagnosis files, root's
+  // and the user's configuration, the private temporary folders. What
+  // only the wizard's namespace holds (its "/tmp", root's home, "/Library"
+  // and "/Volumes", the stage's folders bound into them left out) is first
+  // copied into the stage's folder "namespace" and searched there too.
+  std::vector<std::string> secretsInFiles() const;
 
   // Keeps the element tree, logs and recordings for a failed test under
   // TQ_E2E_KEEP_DIR (or the build's e2e-failures folder) in a folder named
@@ -195,6 +224,8 @@ private:
   bool startDisplay(const Options& options, std::vector<std::string>& program);
   bool callerDisplayReachable();
   void killNamespace();
+  // False with why set when the copy failed.
+  bool copyNamespaceFiles(std::string& why) const;
   std::vector<pid_t> pidsInside() const;
   std::string namesInside() const;
   std::string troubleSeen() const;
@@ -227,11 +258,12 @@ private:
   std::string error_;
   std::string downloadPassword_ = testsupport::randomSecret("pw-");
   std::string downloadTicket_ = testsupport::randomSecret("tkt-");
-  std::vector<std::string> planted_{downloadPassword_, downloadTicket_};
+  std::vector<Secret> planted_;
 };
 
-// The values that must never reach a log: each that occurs, with the file.
-std::vector<std::string> secretsInLogs(const Stage& stage, const std::vector<std::string>& secrets);
+// The standard Base64 of text (with padding), as a Basic "Authorization"
+// header carries "<user>:<password>".
+std::string base64(const std::string& text);
 
 // The raw message keys in an element dump (Stage::dump): each word of a
 // text that has the shape of a catalogue's key, a catalogue's prefix, "_"
@@ -264,9 +296,11 @@ std::string backendName(const testing::TestParamInfo<std::string>& info);
 
 // The fixture of a road: skips where the stage cannot run (fails instead
 // under TQ_E2E_REQUIRED, as tools/run.sh must not pass by skipping), and
-// after the test checks that nothing outside changed and keeps the stage
-// of a failed test. A fixture's own SetUp and TearDown call these first
-// (SetUp) and last (TearDown).
+// after the test checks that no file of the stage holds a planted secret
+// (Stage::secretsInFiles) and that nothing outside changed, and keeps the
+// stage of a failed test. Its failure messages are printed with the
+// planted secrets masked (Stage::masked). A fixture's own SetUp and
+// TearDown call these first (SetUp) and last (TearDown).
 class StageTest : public testing::TestWithParam<std::string> {
 protected:
   void SetUp() override;
@@ -276,7 +310,7 @@ protected:
   Stage::Options options() const;
 
   // With TQ_E2E_SHOW set (tools/run.sh), each page and what the stand-ins
-  // saw are printed as the road goes.
+  // saw are printed as the road goes, planted secrets masked.
   static bool showing();
   // The page shown, with the text, choice or value of each element; checks
   // that no element of any dialog shows a raw catalogue key and that

@@ -10,6 +10,11 @@ anything else answers 404. Two prefixes change how a file comes:
                     --dir/release/<last part>.tail exists, the rest but its
                     last byte, which follows once <last part>.end exists
   /slow/NAME/REST   16 KiB every 50 ms
+Where REST is no file but REST.location is one, the answer is 307 with its
+text as the "Location", in which "{port}" is the server's port, "{query}"
+the request's query and "{userinfo}" the user and password of its Basic
+"Authorization" ("<user>:<password>", escaped for an address): the
+redirect carries the secrets the request brought, and no file holds them.
 Every request is appended to --log as "GET <path> <status>", followed by
 " ?<query>" with each value written as "<redacted>" when it has a query:
 the stage plants secrets there.
@@ -18,11 +23,13 @@ Prints "PORT <n>" on standard output once it listens and exits after
 --lifetime seconds at the latest.
 """
 import argparse
+import base64
 import http.server
 import os
 import sys
 import threading
 import time
+import urllib.parse
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -45,6 +52,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(self.server.log, "a") as f:
                 f.write("GET %s %d%s\n" % (path, status, query))
 
+    def _userinfo(self):
+        scheme, _, value = self.headers.get("Authorization", "").partition(" ")
+        if scheme.lower() != "basic":
+            return ""
+        try:
+            user, _, password = base64.b64decode(value).decode("utf-8").partition(":")
+        except ValueError:
+            return ""
+        return urllib.parse.quote(user, safe="") + ":" + urllib.parse.quote(password, safe="")
+
     def _find(self, parts):
         if len(parts) < 2 or any(p in ("", ".", "..") or p.startswith(".") for p in parts):
             return None
@@ -57,6 +74,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode:
             parts = parts[1:]
         path = self._find(parts)
+        location = self._find(parts[:-1] + [parts[-1] + ".location"]) if path is None and parts else None
+        if location is not None:
+            self._record(307)
+            with open(location) as f:
+                target = f.read().strip()
+            target = target.replace("{port}", str(self.server.server_address[1]))
+            target = target.replace("{query}", self.path.partition("?")[2])
+            target = target.replace("{userinfo}", self._userinfo())
+            body = b"moved\n"
+            self.send_response(307)
+            self.send_header("Location", target)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         if path is None:
             self._record(404)
             body = b"not found\n"

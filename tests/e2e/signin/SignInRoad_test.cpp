@@ -9,9 +9,13 @@
 // redemptions, the join, the settings with "sysAuth" enabled, the server's
 // configuration and "reload", the viewer's analytics setting and its
 // launch with its token; and a redemption the service refuses, which ends
-// on the error page with "retry" back to the initial page. After every run
-// no log holds a ticket, the state, a token or the password, and nothing
-// outside the namespace changed.
+// on the error page with "retry" back to the initial page. The first runs
+// with the wizard's diagnosis files on, and the service answers the
+// server's redemption with a redirect whose address carries a password and
+// the ticket, which the wizard follows. After every run no file of the
+// stage holds a ticket, the state, a token, a password or the pass phrase
+// (its hash only in the server's configuration), and nothing outside the
+// namespace changed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -74,33 +78,43 @@ protected:
     if (IsSkipped()) return;
     daemon.stop();
     if (service) {
-      for (const std::string& planted : {service->serverTicket(), service->viewerTicket(),
-                                         service->serverToken(), service->viewerToken()})
-        secrets.push_back(planted);
+      // The states the wizard sent, which the stand-ins saw.
+      for (const std::string& state : service->seen("state")) stage.plant("the sign-in state", state);
       // The stand-in's own log: the state and the tickets only redacted.
       std::string log = testsupport::readFile(service->logPath());
-      for (const std::string& secret : secrets)
-        EXPECT_FALSE(contains(log, secret)) << "the service's log holds " << secret;
+      for (const e2e::Stage::Secret& secret : stage.planted())
+        EXPECT_FALSE(contains(log, secret.value)) << "the service's log holds " << secret.name;
       EXPECT_FALSE(contains(log, "state=") && !contains(log, "state=<sha256:"));
     }
-    for (const std::string& found : e2e::secretsInLogs(stage, secrets)) ADD_FAILURE() << found;
     for (const auto& file : stage.logFiles()) {
       for (size_t at = file.second.find("state="); at != std::string::npos;
            at = file.second.find("state=", at + 1))
-        EXPECT_EQ("<redacted>", file.second.substr(at + 6, 10)) << file.first;
+        EXPECT_TRUE(file.second.compare(at + 6, 10, "<redacted>") == 0)
+            << file.first << " holds a state not redacted";
     }
     StageTest::TearDown();
   }
 
   // Starts the service, then the stage with the sign-in stand-ins in it.
-  bool start(SignInService::Fault fault = SignInService::None) {
+  // With diagnosis, the wizard writes its diagnosis files
+  // (Stage::Options::diagnosis) and the service answers the server's
+  // redemption first with a redirect that carries a password and the
+  // ticket in its address.
+  bool start(SignInService::Fault fault = SignInService::None, bool diagnosis = false) {
     SignInService::Options options;
     options.fault = fault;
+    options.redirectRedeem = diagnosis;
     service.reset(new SignInService(options));
     if (!service->error().empty()) {
       ADD_FAILURE() << service->error();
       return false;
     }
+    stage.plant("the server's ticket", service->serverTicket());
+    stage.plant("the viewer's ticket", service->viewerTicket());
+    stage.plant("the server's token", service->serverToken());
+    stage.plant("the viewer's token", service->viewerToken());
+    stage.plant("the redirect's password", service->redirectPassword());
+    stage.plant("the redirect's Basic credentials", e2e::base64("e2e:" + service->redirectPassword()));
     // The wizard (and so its opener) runs with this environment.
     std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", ("/tmp/e2e/browser:" + path).c_str(), 1);
@@ -108,6 +122,7 @@ protected:
     setenv("TQ_FAKE_BROWSER_RECORDS", "/tmp/e2e/rec", 1);
     setenv("TQ_FAKE_BROWSER_HOLD", "/tmp/e2e/browser.hold", 1);
     Stage::Options stageOptions = StageTest::options();
+    stageOptions.diagnosis = diagnosis;
     stageOptions.beforeWizard = [this](Stage& s, std::string& why) { return prepare(s, why); };
     if (!stage.start(stageOptions)) {
       ADD_FAILURE() << stage.error();
@@ -183,11 +198,10 @@ protected:
   std::unique_ptr<SignInService> service;
   testsupport::PrivateRoot daemonRoot;
   testsupport::ChildProcess daemon;
-  std::vector<std::string> secrets;
 };
 
 TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken) {
-  ASSERT_TRUE(start());
+  ASSERT_TRUE(start(SignInService::None, true));
   // The browser waits on the portal until the test has seen the page that
   // sent it there.
   ASSERT_TRUE(write(stage.outside("/tmp/e2e/browser.hold"), "", 0644));
@@ -235,14 +249,28 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   EXPECT_TRUE(contains(browser, "open uid=0 " + service->base() + "/auth/download_first?state=<redacted>"))
       << browser;
   EXPECT_TRUE(contains(browser, "handoff status=0")) << browser;
+  // The portal saw the wizard's state, which the scan looks for too.
+  EXPECT_EQ(1u, service->seen("state").size());
 
-  // Two redemptions, one for each ticket.
+  // Two redemptions, one for each ticket; the server's went on to where
+  // its redirect led, with the password in its address as Basic
+  // credentials and the ticket in its query.
   std::string bodies;
-  for (const auto& r : service->requests())
-    if (r.path == kRedeem) bodies += r.body + "\n";
-  EXPECT_EQ(2, service->count(kRedeem)) << bodies;
+  int redirected = 0;
+  for (const auto& r : service->requests()) {
+    if (r.path != kRedeem) continue;
+    bodies += r.target + " " + r.body + "\n";
+    std::string ticketQuery = "?ticket=" + SignInService::redacted(service->serverTicket());
+    redirected += r.target == kRedeem + ticketQuery && r.header("Authorization") == "<redacted>";
+  }
+  EXPECT_EQ(3, service->count(kRedeem)) << bodies;
+  EXPECT_EQ(1, redirected) << bodies;
   EXPECT_TRUE(contains(bodies, SignInService::redacted(service->serverTicket()))) << bodies;
   EXPECT_TRUE(contains(bodies, SignInService::redacted(service->viewerTicket()))) << bodies;
+  // The diagnosis files: the HTTP archive and the hosted requests' dump.
+  EXPECT_NE("", testsupport::readFileIfAny(
+                    stage.outside("/root/.ploxa/config.d/ploxaconnectsetup.d/httpRequests.har")));
+  EXPECT_TRUE(contains(stage.wizardLog(), "Response data for ")) << "no hosted request dumped";
 
   // The join read the token from a private file, which is gone now.
   EXPECT_TRUE(contains(records(), "joincloud token=ok mode=0600 uid=0\n")) << records();
@@ -257,8 +285,8 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   // The proposed pass phrase is not shown to automation: type one of the
   // test's own into the field that shows.
   std::string phrase = "pw-" + sha256Hex(service->serverToken() + "/password").substr(0, 12);
+  stage.plant("the pass phrase", phrase);
   ASSERT_EQ("1\n\n", stage.ui().ask("settext SetupDlg.settings.pwd.clear " + phrase));
-  secrets.push_back(phrase);
 
   // The choices: the server's own password, no update
   // checks, analytics on.
@@ -280,7 +308,10 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   EXPECT_TRUE(contains(config, "Password=")) << config;
   EXPECT_FALSE(contains(config, phrase)) << "the password is stored hashed";
   size_t hash = config.find("Password=");
-  if (hash != std::string::npos) secrets.push_back(config.substr(hash + 9, config.find('\n', hash) - hash - 9));
+  // Its hash belongs in the server's configuration, and nowhere else.
+  if (hash != std::string::npos)
+    stage.plant("the pass phrase's hash", config.substr(hash + 9, config.find('\n', hash) - hash - 9),
+                "/root/.ploxa/config.d/zivuzuderiz");
   std::string rec = records();
   size_t reload = rec.find("\nreload\n");
   ASSERT_NE(std::string::npos, reload) << rec;
@@ -291,8 +322,14 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   std::string viewer = testsupport::readFile(stage.outside("/root/.ploxa/config.d/ploxaviewer"));
   EXPECT_TRUE(contains(viewer, "EnableAnalytics=1")) << viewer;
   std::string open = stage.record("open.argv");
-  EXPECT_EQ(0u, open.find("/Applications/Ploxa Viewer.app\n--args\n-signInToken\n")) << open;
-  EXPECT_EQ(service->viewerToken(), stage.record("open.token"));
+  const std::string tokenArgs = "/Applications/Ploxa Viewer.app\n--args\n-signInToken\n";
+  EXPECT_EQ(0u, open.find(tokenArgs)) << open;
+  // The token's file is the viewer's: the one file that may hold it.
+  if (open.compare(0, tokenArgs.size(), tokenArgs) == 0) {
+    std::string file = open.substr(tokenArgs.size());
+    stage.plant("the viewer's token", service->viewerToken(), file.substr(0, file.find('\n')));
+  }
+  EXPECT_EQ(sha256Hex(service->viewerToken()) + "\n", stage.record("open.token.sha256"));
   EXPECT_EQ("600\n", stage.record("open.tokenmode"));
   ASSERT_TRUE(stage.waitUntil([&] { return contains(records(), "showexistingstatus uid=0"); },
                               "the server's status command"));

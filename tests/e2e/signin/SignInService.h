@@ -10,13 +10,18 @@
 //   redeem   POST "/authentication/1.1/tickets/redeem" with the server's
 //            ticket: {"type": "server-join", "value": <serverToken>}; with
 //            the viewer's: {"type": "viewer-session", "value":
-//            <viewerToken>}; any other ticket: 400 with an error document
+//            <viewerToken>}; any other ticket: 400 with an error document.
+//            With Options::redirectRedeem the server's ticket is first
+//            answered 307 to "https://e2e:<redirectPassword>@127.0.0.1:
+//            <port>/authentication/1.1/tickets/redeem?ticket=<serverTicket>",
+//            the same place with a password and the ticket in the address
 // The tickets and tokens are random, so that a test can look for them.
 //   bootstrap "/btp/0": the bootstrap configuration naming this service as
 //            the authentication service and the portal
 // Faults are scripted per test (Options::fault). The request log keeps no
 // secret: the state, the tickets and any "Authorization" header appear only
-// as redacted(value); the answers (the tokens) are not logged at all.
+// as redacted(value); the answers (the tokens) are not logged at all. The
+// states the wizard sent are had from seen("state").
 //
 //   e2e::SignInService service;
 //   service.writeCloudConfig(stage.outside("/etc/ploxa/CloudConfig.pkg"));
@@ -53,6 +58,7 @@ public:
   };
   struct Options {
     Fault fault = None;
+    bool redirectRedeem = false;
     int lifetimeSeconds = 600;
   };
 
@@ -61,9 +67,10 @@ public:
       : serverTicket_(testsupport::randomSecret("tkt-")),
         viewerTicket_(testsupport::randomSecret("tkt-")),
         serverToken_(testsupport::randomSecret("tok-")),
-        viewerToken_(testsupport::randomSecret("tok-")) {
+        viewerToken_(testsupport::randomSecret("tok-")),
+        redirectPassword_(testsupport::randomSecret("pw-")) {
     if (serverToken_.empty()) ADD_FAILURE() << "urandom";
-    writeScript(options.fault);
+    writeScript(options);
     std::vector<std::string> argv = {
         "python3", testsupport::sourceFile("testsupport/hosted_service.py"),
         "--cert", testsupport::testPkiFile("leaf.crt"),
@@ -72,7 +79,7 @@ public:
         "--script", dir_.file("script.json"),
         "--log", logPath(),
         "--lifetime", std::to_string(options.lifetimeSeconds),
-        "--redact", "state", "--redact", "ticket"};
+        "--redact", "state", "--redact", "ticket", "--seen", dir_.file("seen.txt")};
     std::string line = process_.start(argv);
     if (line.compare(0, 6, "PORTS ") == 0) port_ = atoi(line.c_str() + 6);
     if (port_ <= 0) {
@@ -93,6 +100,18 @@ public:
   const std::string& viewerTicket() const { return viewerTicket_; }
   const std::string& serverToken() const { return serverToken_; }
   const std::string& viewerToken() const { return viewerToken_; }
+  // The password of the redeem's redirect (Options::redirectRedeem).
+  const std::string& redirectPassword() const { return redirectPassword_; }
+
+  // Every value of the query parameter or body member name ("state",
+  // "ticket") that the service saw, in order.
+  std::vector<std::string> seen(const std::string& name) const {
+    std::vector<std::string> values;
+    std::ifstream in(dir_.file("seen.txt"));
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, name.size() + 1, name + " ") == 0) values.push_back(line.substr(name.size() + 1));
+    return values;
+  }
 
   // The "CloudConfig.pkg" that points at this service and trusts the test
   // root, written to path.
@@ -148,7 +167,8 @@ private:
     out.write(reinterpret_cast<const char*>(bed.data()), bed.length());
   }
 
-  void writeScript(Fault fault) {
+  void writeScript(const Options& options) {
+    const Fault fault = options.fault;
     const std::string redirect =
         R"({"status": 302, "headers": {"Location": "com.ploxa.ploxaconnectsetup://install?state={query:state}&server=)" +
         serverTicket_ + "&viewer=" + viewerTicket_ + R"("}})";
@@ -160,6 +180,10 @@ private:
       server = R"({"json": {"type": "viewer-session", "value": ")" + serverToken_ + R"("}})";
     std::string viewer = R"({"json": {"type": "viewer-session", "value": ")" + viewerToken_ + R"("}})";
     if (fault == RedeemRefused) server = viewer = refused;
+    if (options.redirectRedeem)
+      server = R"({"status": 307, "headers": {"Location": "https://e2e:)" + redirectPassword_ +
+               R"(@127.0.0.1:{port0}/authentication/1.1/tickets/redeem?ticket=)" + serverTicket_ + R"("}}, )" +
+               server;
     std::string redeem = "/authentication/1.1/tickets/redeem";
     std::string script =
         R"({"routes": [)"
@@ -182,7 +206,7 @@ private:
 
   testsupport::TempDir dir_;
   testsupport::ChildProcess process_;
-  std::string serverTicket_, viewerTicket_, serverToken_, viewerToken_;
+  std::string serverTicket_, viewerTicket_, serverToken_, viewerToken_, redirectPassword_;
   int port_ = 0;
   std::string error_;
 };
