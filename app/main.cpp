@@ -20,6 +20,7 @@
 #include "libs/tqSetup/SetupDlg.h"
 #include "libs/tqSetup/UiHooks.h"
 #include "libs/tqSetup/UriHandler.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/os/SignalHandler.h"
 #include "tqcore/base/plat/Configuration.h"
@@ -177,7 +178,10 @@ private:
 // Shows text in the error box of backend (the headless one while it is
 // null); a signal while the box waits closes it. True when a signal closed
 // it.
-bool lastResortBox(mui::Backend* backend, const char* text) {
+bool lastResortBox(mui::Backend* backend, const char* raw) {
+  // An exception's text may quote an address with its ticket or password.
+  const std::string shown = io::redactAddressesIn(raw);
+  const char* text = shown.c_str();
   std::unique_ptr<mui::Backend> headless;
   if (!backend) backend = (headless = uiapp::makeBackend(uiapp::BackendHeadless)).get();
   if (!backend->errorBoxWaits()) {

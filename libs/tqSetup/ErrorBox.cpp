@@ -1,8 +1,10 @@
 #include "libs/tqSetup/ErrorBox.h"
 
+#include <string>
 #include <utility>
 
 #include "libs/tqSetup/UiHooks.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/uilibs/mui/Backend.h"
@@ -26,7 +28,11 @@ ErrorBoxPresenter setErrorBoxPresenter(ErrorBoxPresenter next) {
   return previous;
 }
 
-void showErrorBox(const char* text) {
+void showErrorBox(const char* raw) {
+  // An error text may quote an address with its ticket or password: the box
+  // shows it as the log writes it.
+  const std::string shown = io::redactAddressesIn(raw ? raw : "");
+  const char* text = shown.c_str();
   vlog.error("%s", text);
   // A copy: the box runs a nested loop, during which a new presenter may
   // come in.

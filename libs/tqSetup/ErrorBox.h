@@ -19,7 +19,8 @@ using ErrorBoxPresenter = std::function<void(const char* text)>;
 // thread only, like every call of the wizard.
 ErrorBoxPresenter setErrorBoxPresenter(ErrorBoxPresenter presenter);
 
-// Logs text (log source "ErrorBox", error level) and shows it through the
+// Logs text (log source "ErrorBox", error level) with every address in it
+// redacted (io::redactAddressesIn) and shows that form through the
 // presenter, else in the back-end's error box; without either it is only
 // logged. A presenter's or box's exception is logged and dropped: the
 // caller reports the failure its own way.

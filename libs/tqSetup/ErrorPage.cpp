@@ -5,6 +5,7 @@
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/SetupShared.h"
 #include "libs/tqSetup/Wizard.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -98,8 +99,10 @@ ErrorPage::ErrorPage(Wizard* controller)
 ErrorPage::~ErrorPage() = default;
 
 void ErrorPage::setError(const char* text, const char* output) {
-  text_ = text ? text : "";
-  output_ = output ? output : "";
+  // Error texts and a command's output may quote an address with its ticket
+  // or password: the page shows them as the log writes them.
+  text_ = io::redactAddressesIn(text ? text : "");
+  output_ = io::redactAddressesIn(output ? output : "");
   detail_->setText(centredDiv(text_.c_str(), nullptr).c_str());
   cmdOutBtn_->setVisible(!output_.empty());
   layout()->relayout();

@@ -24,8 +24,9 @@ public:
   explicit ErrorPage(Wizard* controller);
   ~ErrorPage() override;
 
-  // Shows text (null: none) and keeps the command output (null: none);
-  // "cmdOutBtn" shows only with some output.
+  // Shows text (null: none) and keeps the command output (null: none), each
+  // with the addresses in it redacted (io::redactAddressesIn); "cmdOutBtn"
+  // shows only with some output.
   void setError(const char* text, const char* output);
   // "retry": SetupDlg::showInitial; "cmdOutBtn": the output in a modal
   // message box no wider than the wizard's window.

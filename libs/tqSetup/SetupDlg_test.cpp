@@ -634,6 +634,15 @@ TEST_F(SetupDlgTest, FailureWithoutOutputHidesTheOutputButtonAndRetryStartsAgain
   EXPECT_TRUE(plat::isDir(dir.c_str()));
 }
 
+TEST_F(SetupDlgTest, TheErrorPageShowsTheAddressesInItsTextsRedacted) {
+  dlg_->showError("Error redeeming ticket: https://u:pw-1@h/p?ticket=T-1#f-1",
+                  "GET https://h/x?token=K-1 failed\n");
+  ASSERT_EQ("error", pageName(*dlg_));
+  EXPECT_EQ("Error redeeming ticket: https://<redacted>@h/p?ticket=<redacted>", errorText());
+  EXPECT_EQ("GET https://h/x?token=<redacted> failed\n", dlg_->errorPage()->commandOutput());
+  EXPECT_EQ(std::string::npos, mui::runMuiCommand("state SetupDlg.error.detail").find("pw-1"));
+}
+
 TEST_F(SetupDlgTest, LicenceAndHelpLinksOpenThroughTheOpener) {
   plat::Configuration::global().set("_ProductUri", "https://www.ploxa.example", 100);
   fresh();

@@ -41,4 +41,16 @@ TEST(UiHooks, ErrorsGoToThePresenterElseTheBackEndsBox) {
   tqSetup::setUiBackend(nullptr);
 }
 
+TEST(UiHooks, AnErrorShowsAndLogsTheAddressesInItRedacted) {
+  testsupport::LogCapture log("uihookscap", "ErrorBox", 0);
+  std::string presented;
+  tqSetup::setErrorBoxPresenter([&](const char* text) { presented = text; });
+  tqSetup::showErrorBox("Bootstrap failed: https://u:pw-1@h/p?ticket=T-1#f-1");
+  const std::string shown = "Bootstrap failed: https://<redacted>@h/p?ticket=<redacted>";
+  EXPECT_EQ(shown, presented);
+  EXPECT_EQ(1u, log.find("ErrorBox", shown).size());
+  for (const char* secret : {"pw-1", "T-1", "f-1"}) EXPECT_EQ(0, log.count(secret)) << secret;
+  tqSetup::setErrorBoxPresenter(nullptr);
+}
+
 }  // namespace
