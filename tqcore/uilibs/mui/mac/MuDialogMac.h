@@ -68,6 +68,9 @@ public:
   void setFocus() override;
   // The content size; the window keeps its top edge.
   void setSize(Size size) override;
+  // The content size; a shown window keeps its centre, moved inside its
+  // screen's visible frame, in one change of its frame.
+  void resizeAboutCentre(Size size) override;
   // The window's top-left corner in top-down screen coordinates.
   Point getPosition() const override;
   // The content's top-left corner in the same coordinates.
@@ -133,6 +136,9 @@ private:
   void hide();
   void placeOverParent();
   void runModal();
+  // Draws the window as it is laid out now when the frame from old to
+  // frame gets smaller.
+  void showContentBeforeShrinking(NSRect old, NSRect frame);
   // Ends NSApp's modal run when it is this window's.
   void stopModal();
   bool mouseDown(NSEvent* event);
