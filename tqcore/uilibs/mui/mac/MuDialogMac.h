@@ -66,10 +66,12 @@ public:
   // Shown, or attached as a sheet or child window.
   bool isVisible() const override;
   void setFocus() override;
-  // The content size; the window keeps its top edge.
+  // The content size; the window keeps its top edge. A shown window that
+  // shrinks first draws its content as laid out now.
   void setSize(Size size) override;
   // The content size; a shown window keeps its centre, moved inside its
-  // screen's visible frame, in one change of its frame.
+  // screen's visible frame, in one change of its frame (drawn first when it
+  // shrinks, as setSize does).
   void resizeAboutCentre(Size size) override;
   // The window's top-left corner in top-down screen coordinates.
   Point getPosition() const override;
