@@ -32,6 +32,10 @@
 #include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Resource.h"
+#include "tqcore/base/rfb/FullFramePixelBuffer.h"
+#include "tqcore/base/rfb/PixelOps.h"
+#include "tqcore/base/tqutil/NamedImage.h"
+#include "tqcore/base/tqutil/ScaledPixelBuffer.h"
 #include "tqcore/base/tqutil/TestFeatures.h"
 #include "tqcore/libs/ssl/http/SslFactories.h"
 #include "tqcore/uilibs/mui/MuAboutDialog.h"
@@ -64,6 +68,11 @@ const int MaxPemSize = 16 * 1024 * 1024;
 const int DialogWidth = 1020;
 const int DialogHeight = 720;
 const int BannerHeight = 120;
+const char* const BannerImage = "ploxaconnectbanner";
+// The banner's plain band between the name and the dots, in percent of its
+// width: what stretches when the window is wider than designed.
+const int BannerStretchFrom = 56;
+const int BannerStretchTo = 62;
 
 // The trusted certificates: the file of "_CertsPem" with test features on,
 // else the resource "cacerts.pem".
@@ -102,7 +111,8 @@ SetupDlg::SetupDlg()
                                       mui::MuDialog::FixedSize | mui::MuDialog::NoHide, nullptr,
                                       nullptr));
   mui::Size bannerSize{scaledSize(DialogWidth), scaledSize(BannerHeight)};
-  banner_ = mui::MuImage::create(dialog_.get(), "banner", "ploxaconnectbanner", &bannerSize);
+  banner_ = mui::MuImage::create(dialog_.get(), "banner", BannerImage, &bannerSize);
+  bannerWidth_ = bannerSize.width;
   pager_ = mui::MuPager::create(dialog_.get(), nullptr, 1);
   about_.reset(new mui::MuAboutDialog(dialog_.get(), nullptr, "ploxaconnectsetup"));
   dialog_->setObserver(this, true);
@@ -208,9 +218,37 @@ void SetupDlg::fitShownPage() {
             current_->layout()->getId());
   fitting_ = true;
   dialog_->setPanelHeight(fitted);
-  dialog_->setSize(mui::Size{width, size.height + fitted - panel});
+  // Grown or shrunk alike on every side: a centred window stays centred.
+  dialog_->resizeAboutCentre(mui::Size{width, size.height + fitted - panel});
   dialog_->relayout();
   fitting_ = false;
+}
+
+void SetupDlg::fitBanner() {
+  int width = banner_->getSize().width;
+  if (width <= 0 || width == bannerWidth_) return;
+  bannerWidth_ = width;
+  mui::Size design{scaledSize(DialogWidth), scaledSize(BannerHeight)};
+  if (width <= design.width) {
+    banner_->setImage(BannerImage, &design);
+    return;
+  }
+  // Wider than designed: the picture keeps its size and the plain band
+  // between the name and the dots stretches, so that the banner spans the
+  // window with the name at the left and the dots reaching the right edge.
+  // In pixels at the named images' backing scale.
+  int scale = std::max(1, tqutil::backingScaleFactor());
+  plat::LinkedPtr<tqutil::NamedImagePixelBuffer> picture = tqutil::getNamedImage(
+      BannerImage, rfb::Point(design.width * scale, design.height * scale), true);
+  const rfb::Rect& rect = picture->getRect();
+  // A missing picture is logged where it is loaded.
+  if (rect.isEmpty()) return;
+  int w = rect.width();
+  std::unique_ptr<rfb::ManagedPixelBuffer> spanning(new rfb::ManagedPixelBuffer(
+      picture->getPf(), rfb::Rect(0, 0, width * scale, rect.height())));
+  tqutil::NinePatchInsets insets{w * BannerStretchFrom / 100, 0, w - w * BannerStretchTo / 100, 0};
+  tqutil::drawNinePatch(insets, *picture, spanning.get(), spanning->getRect(), rfb::pixelCopy);
+  banner_->setImageBuffer(spanning.release(), true);
 }
 
 template <typename P>
@@ -411,7 +449,10 @@ bool SetupDlg::needsHelper() const {
 // ---- Events
 
 void SetupDlg::notify(mui::MuElement*, uint32_t code) {
-  if (code == mui::NotifyDialogLayout) fitShownPage();
+  if (code == mui::NotifyDialogLayout) {
+    fitShownPage();
+    fitBanner();
+  }
   if (code != mui::NotifyDialogClosed) return;
   vlog.info("Dialog closed");
   exitTimer_.start(100);

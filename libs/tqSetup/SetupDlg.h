@@ -178,6 +178,9 @@ private:
   // below its design size: wrapped labels of the longer languages and a
   // message under the controls stay inside it.
   void fitShownPage();
+  // Makes the banner's picture again for the banner's width when that
+  // changed: at its design size, or stretched in its plain middle band.
+  void fitBanner();
   // Puts page into slot (retiring the page there) and shows it.
   template <typename P>
   P* putPage(std::unique_ptr<P>& slot, P* page);
@@ -195,6 +198,8 @@ private:
   // The packages' error box, restored when the wizard goes.
   ErrorBoxPresenter previousErrorBox_;
   mui::MuImage* banner_ = nullptr;
+  // The width the banner's picture was loaded at.
+  int bannerWidth_ = 0;
   mui::MuPager* pager_ = nullptr;
   std::unique_ptr<InitialPage> initialPage_;
   std::unique_ptr<ChoosePkgPage> choosePkgPage_;

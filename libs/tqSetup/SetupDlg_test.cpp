@@ -79,6 +79,7 @@
 #include "tqcore/uilibs/mui/MuPager.h"
 #include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/MuText.h"
+#include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/mui/MuiCommands.h"
 #include "tqcore/uilibs/mui/MuiComms.h"
 #include "tqcore/uilibs/mui/headless/HeadlessControls.h"
@@ -1234,6 +1235,55 @@ TEST_F(SetupDlgTest, ApplyTokenRedeemsBothTicketsAndJoinsTheServer) {
   // The joined server's caps features allow system authentication.
   EXPECT_TRUE(dlg_->settingsPage()->layout()->findByPath("sysAuth")->isEnabled());
   PkgSvr::capsFeatures.clear();
+}
+
+// An element's left edge in its dialog's content.
+int leftInDialog(const mui::MuElement* element) {
+  int x = 0;
+  for (const mui::MuElement* e = element; e->getParent(); e = e->getParent())
+    x += e->getPosition().x + e->getParent()->getChildOrigin().x;
+  return x;
+}
+
+// The choice's two buttons stand as far from the window's left edge as
+// from its right, with at least the design's room (the dialog's margin and
+// 80 design units); a page in a longer language widens the window about
+// its centre, and the banner spans it.
+TEST_F(SetupDlgTest, TheSignInChoiceStandsBalancedInAWindowWidenedAboutItsCentre) {
+  struct Case {
+    const char* language;
+    // A smaller text size factor makes a narrower window (the buttons
+    // keep their size): one too narrow for the German labels.
+    int factor;
+    bool widens;
+  };
+  for (const Case& c : {Case{"en", 115, false}, Case{"de", 115, false}, Case{"de", 70, true}}) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.factor));
+    loc::LocaleSetter setter(c.language);
+    plat::textSizeFactor.setInt(c.factor, plat::ConfigParameter::PriorityCommandLine);
+    fresh();
+    connectHelper();
+    mui::MuDialog* dialog = dlg_->dialog();
+    mui::Point at = dialog->getPosition();
+    mui::Size design = dialog->getSize();
+    dlg_->installAll();
+    ASSERT_TRUE(reach("signInChoose"));
+    mui::Size size = dialog->getSize();
+    mui::MuElement* trial = dialog->findByPath("signInChoose.trial.btn");
+    mui::MuElement* signIn = dialog->findByPath("signInChoose.signIn.btn");
+    ASSERT_TRUE(trial && signIn);
+    int left = leftInDialog(trial);
+    int right = size.width - (leftInDialog(signIn) + signIn->getSize().width);
+    EXPECT_LE(std::abs(left - right), 1) << left << " and " << right;
+    EXPECT_GE(std::min(left, right), dialog->getMargin() + mui::Mui::scaled(80));
+    EXPECT_EQ("\n\n", mui::runMuiCommand("checklayout SetupDlg"));
+    EXPECT_EQ(c.widens, size.width > design.width) << size.width;
+    mui::Point now = dialog->getPosition();
+    EXPECT_LE(std::abs((2 * at.x + design.width) - (2 * now.x + size.width)), 1);
+    EXPECT_EQ(dlg_->banner()->getSize().width, size.width);
+    clear();
+  }
+  plat::textSizeFactor.unset(plat::ConfigParameter::PriorityCommandLine, true);
 }
 
 TEST_F(SetupDlgTest, ViewerLaunchFailureStopsBeforeTheServer) {

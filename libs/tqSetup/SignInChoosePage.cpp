@@ -10,6 +10,7 @@
 #include "tqcore/uilibs/mui/MuLine.h"
 #include "tqcore/uilibs/mui/MuSpacer.h"
 #include "tqcore/uilibs/mui/MuText.h"
+#include "tqcore/uilibs/mui/Mui.h"
 
 namespace tqSetup {
 
@@ -27,6 +28,18 @@ SignInColumn::SignInColumn(mui::MuContainer* parent, const char* name, const cha
 }
 
 namespace {
+
+// Each button keeps this much room on either side within its column (design
+// units), as the design's page shows it: a longer language widens the
+// window rather than bring the buttons to its edges.
+const int ButtonMargin = 80;
+
+// The room column leaves beside its button: the margins, or what its tag
+// needs beyond the button's width.
+int columnSlack(const SignInColumn& column) {
+  return std::max(2 * mui::Mui::scaled(ButtonMargin),
+                  column.column->getPreferredWidth(0) - column.btn.button()->getPreferredWidth(0));
+}
 
 mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut) {
   addSpacer(layout, 0, 80);
@@ -51,6 +64,14 @@ SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
       signIn_(columns_, "signIn", LOC_TR("tqSetup_signinchoose_signin_tag"),
               LOC_TR("tqSetup_signinchoose_signin_btn"), ColouredButton::White),
       noSignIn_(nullptr) {
+  // Each column its button's width and the same room beside it, the row
+  // centred: the two buttons, each centred in its column, stand as far
+  // from the window's left edge as from its right, whichever is the wider.
+  int slack = std::max(columnSlack(trial_), columnSlack(signIn_));
+  for (SignInColumn* column : {&trial_, &signIn_})
+    columns_->setChildSpec(column->column, mui::MuLayout::Fixed,
+                           column->btn.button()->getPreferredWidth(0) + slack);
+  layout()->setChildSpec(columns_, mui::MuLayout::AlignCentre, 1);
   addSpacer(layout(), 0, 50);
   noSignIn_ = mui::MuButton::create(layout(), "noSignIn", LOC_TR("tqSetup_signinchoose_nosignin_btn"),
                                     mui::MuButton::Hyperlink, 0);

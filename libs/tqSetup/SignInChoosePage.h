@@ -37,8 +37,8 @@ public:
   // "noSignIn": SetupDlg::launchAndExit, once (the link is disabled at the
   // first press).
   void notify(mui::MuElement* element, uint32_t code) override;
-  // Wide enough for two equal columns that each hold their button's label
-  // on one line with its margins.
+  // Wide enough for the row of the two columns, each holding its tag and
+  // its button's label on one line with the margins on either side.
   mui::Size neededSize(mui::Size room) const override;
   bool timedOut() const { return timedOut_; }
   mui::MuText* text() const { return text_; }

@@ -1235,9 +1235,39 @@ void StageTest::expectBanner(const std::string& shot) {
   int most = 0;
   for (const auto& c : colours) most = std::max(most, c.second);
   // A blank area is one colour; the banner's marks and text take more
-  // than a tenth of it.
-  EXPECT_LT(most, area.w * height * 9 / 10) << shot;
+  // than a tenth of a banner of the design's proportions (1020 by 120),
+  // which a wider window only widens by its band.
+  EXPECT_GT(area.w * height - most, height * 1020 / 120 * height / 10) << shot;
   EXPECT_GT(colours.size(), 8u) << shot;
+}
+
+void StageTest::expectBannerSpans(const std::string& shot) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int height = bannerHeight();
+  ASSERT_GT(height, 4) << stage.state("banner");
+  // The picture's marks keep to its middle; its top and bottom rows are
+  // its band alone.
+  int band = std::max(2, height / 10);
+  for (int y : {area.y + 1, area.y + band, area.y + height - band, area.y + height - 2}) {
+    for (int x : {area.x, area.x + 1, area.x + area.w - 2, area.x + area.w - 1})
+      EXPECT_EQ("#288cf4", image.colour(x, y))
+          << "the banner's band at " << x << "," << y << " of the content area at " << area.x << ","
+          << area.y << " " << area.w << "x" << area.h << " in " << shot;
+  }
+}
+
+void StageTest::expectCentredAcross(const std::string& shot) {
+  if (GetParam() == "caller") return;
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int left = area.x, right = image.width - (area.x + area.w);
+  EXPECT_LE(std::abs(left - right), 1) << "the content area at " << area.x << "," << area.y << " "
+                                       << area.w << "x" << area.h << " leaves " << left
+                                       << " pixels on its left and " << right << " on its right of "
+                                       << image.width << " in " << shot;
 }
 
 // On the caller's display a capture holds the content area alone.
@@ -1321,6 +1351,27 @@ void StageTest::expectErrorFrameShown(const std::string& shot, const std::string
   EXPECT_TRUE(bottom < y || top > buttonBottom)
       << "the frame " << top << " to " << bottom << " covers the button " << y << " to " << buttonBottom
       << " in " << shot;
+}
+
+void StageTest::expectButtonsBalanced(const std::string& shot, const std::string& blueButton,
+                                      int margin) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(blueButton, "size").c_str(), "%d,%d", &w, &h))
+      << stage.state(blueButton);
+  ASSERT_TRUE(findBlue(image, area, bannerHeight(), w, &x, &y)) << "no blue button in " << shot;
+  // The rightmost blue along the buttons' rows: the white button's border.
+  int rightmost = -1;
+  for (int yy = y; yy < y + h; yy++)
+    for (int xx = x + w; xx < area.x + area.w; xx++)
+      if (image.colour(xx, yy) == kButtonBlue) rightmost = std::max(rightmost, xx);
+  ASSERT_GE(rightmost, 0) << "no white button right of the blue one in " << shot;
+  int left = x - area.x, right = area.x + area.w - 1 - rightmost;
+  EXPECT_LE(std::abs(left - right), 1) << "the buttons leave " << left << " pixels on the left and "
+                                       << right << " on the right in " << shot;
+  EXPECT_GE(std::min(left, right), margin) << shot;
 }
 
 void StageTest::expectBlueButton(const std::string& shot, const std::string& path) {

@@ -327,6 +327,20 @@ protected:
   // Checks of a capture on a display (shot, a checkpoint's file). The
   // banner's area is not blank: it shows more than its background.
   void expectBanner(const std::string& shot);
+  // The banner's blue, "#288cf4", reaches both edges of the content area
+  // in its top and bottom rows, whatever the window's width: no strip of
+  // the page's background beside it.
+  void expectBannerSpans(const std::string& shot);
+  // The window stands where it was put at the start, centred on the
+  // screen across, whatever its width: its content area leaves as much of
+  // the screen on its left as on its right (one pixel either way). Only on
+  // the stage's own display, whose capture is the whole screen.
+  void expectCentredAcross(const std::string& shot);
+  // The blue coloured button at blueButton and the white one at its right,
+  // whose border is the same blue, stand balanced in the window: as far
+  // from the content area's left edge as from its right (a pixel either
+  // way), and at least margin pixels.
+  void expectButtonsBalanced(const std::string& shot, const std::string& blueButton, int margin);
   // The blue coloured button at path ("initial.install") shows the blue of
   // its background image, "#288cf4", in its middle, with white text pixels
   // inside.

@@ -184,6 +184,17 @@ protected:
     ASSERT_TRUE(stage.click("initial.install"));
     ASSERT_TRUE(stage.waitForPage("signInChoose", 180)) << stage.error() << stage.dump();
     show("signInChoose");
+    // The page may widen the window (the longer languages' labels): the
+    // banner widens with it, the window stays centred, and the buttons
+    // keep the design's room from the window's edges on both sides (in
+    // English some 59 pixels, the dialog's margin of 16 and the rest in
+    // their columns).
+    std::string shot = checkpoint("signInChoose-look");
+    if (!shot.empty()) {
+      expectBannerSpans(shot);
+      expectCentredAcross(shot);
+      expectButtonsBalanced(shot, find("signInChoose", ".trial.btn"), 50);
+    }
     ASSERT_TRUE(stage.click(find("signInChoose", trial ? ".trial.btn" : ".signIn.btn")));
   }
 
@@ -221,6 +232,9 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
                                                "settings.analytics", "settings.updates"};
   if (!settingsShot.empty()) {
     expectBanner(settingsShot);
+    // A page after the choice, which may have widened the window.
+    expectBannerSpans(settingsShot);
+    expectCentredAcross(settingsShot);
     expectBlueButton(settingsShot, "settings.launch");
     EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
     expectRadiosDiffer(settingsShot, "settings.launch", "settings.ploxaAuth", "settings.sysAuth");
@@ -295,6 +309,10 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   if (!uncheckedShot.empty())
     expectIndicatorsWhole(uncheckedShot, "settings.launch", indicators);
   ASSERT_TRUE(stage.click("settings.launch"));
+  // The message has gone and the window fits the page again: nothing
+  // lies outside it, as the wizard ends.
+  std::string layout = stage.ui().ask("checklayout SetupDlg");
+  EXPECT_EQ("\n\n", layout) << "right after the launch:\n" << layout;
   EXPECT_EQ(0, stage.waitExit(120)) << stage.wizardStderr();
   std::string running;
   EXPECT_TRUE(stage.waitUntil([&] { return (running = stage.leftovers()).empty(); }, "the helper's end", 30))

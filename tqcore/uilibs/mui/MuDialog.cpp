@@ -117,6 +117,22 @@ void MuDialog::deleteChildren() {
   }
 }
 
+void MuDialog::resizeAboutCentre(Size size) {
+  if (!isVisible()) {
+    setSize(size);
+    return;
+  }
+  Size old = getSize();
+  Point at = getPosition();
+  setSize(size);
+  Size now = getSize();
+  Size screen = getScreenSize();
+  Point to{at.x + (old.width - now.width) / 2, at.y + (old.height - now.height) / 2};
+  to.x = std::max(0, std::min(to.x, screen.width - now.width));
+  to.y = std::max(0, std::min(to.y, screen.height - now.height));
+  if (to.x != at.x || to.y != at.y) MuContainer::setPosition(to);
+}
+
 void MuDialog::setMinSize(Size) {}
 
 NativeWindow MuDialog::getNativeWindow() { return nullptr; }

@@ -112,6 +112,13 @@ public:
   // From the last panel to the first.
   void deleteChildren() override;
 
+  // The content size as setSize sets it, but a shown dialog keeps its
+  // centre where it was, growing or shrinking alike on opposite sides, as
+  // far as the screen lets it: it stays on the screen (its top-left corner
+  // first when it is larger). A hidden dialog only takes the size; showing
+  // places it. Here through getPosition and the element's setPosition,
+  // which leaves the dialog unpositioned.
+  virtual void resizeAboutCentre(Size size);
   // The back-end's least content size; nothing here.
   virtual void setMinSize(Size size);
   // The platform window; null here.

@@ -143,6 +143,33 @@ TEST_F(Dialog, ShowingCentresUntilPositioned) {
   EXPECT_EQ(tiny->getSize(), (Size{1, 1}));
 }
 
+// A shown dialog grows and shrinks alike on opposite sides and stays on
+// the screen; a hidden one only takes the size.
+TEST_F(Dialog, ResizingAboutTheCentreKeepsItWhereItWasOnTheScreen) {
+  dialog->resizeAboutCentre(Size{500, 300});
+  dialog->setVisible(true);
+  EXPECT_EQ(dialog->getPosition(), (Point{710, 390}));
+  dialog->resizeAboutCentre(Size{600, 400});
+  EXPECT_EQ(dialog->getSize(), (Size{600, 400}));
+  EXPECT_EQ(dialog->getPosition(), (Point{660, 340}));
+  dialog->resizeAboutCentre(Size{500, 300});
+  EXPECT_EQ(dialog->getPosition(), (Point{710, 390}));
+  EXPECT_FALSE(dialog->isPositioned());
+
+  // Near the screen's corner it stops at the edges; one larger than the
+  // screen keeps its top-left corner on it.
+  dialog->setPosition(Point{1400, 700});
+  dialog->resizeAboutCentre(Size{600, 400});
+  EXPECT_EQ(dialog->getPosition(), (Point{1320, 650}));
+  dialog->resizeAboutCentre(Size{2000, 1200});
+  EXPECT_EQ(dialog->getPosition(), (Point{0, 0}));
+  dialog->setVisible(false);
+  dialog->setPosition(Point{5, 6});
+  dialog->resizeAboutCentre(Size{300, 200});
+  EXPECT_EQ(dialog->getPosition(), (Point{5, 6}));
+  EXPECT_EQ(dialog->getSize(), (Size{300, 200}));
+}
+
 TEST_F(Dialog, StateTextAndDumpValue) {
   std::unique_ptr<MuDialog> d(
       MuDialog::create("d", "Hello", Size{10, 10}, 0x1017, nullptr, nullptr));

@@ -66,8 +66,13 @@ public:
   // Shown, or attached as a sheet or child window.
   bool isVisible() const override;
   void setFocus() override;
-  // The content size; the window keeps its top edge.
+  // The content size; the window keeps its top edge. A shown window that
+  // shrinks first draws its content as laid out now.
   void setSize(Size size) override;
+  // The content size; a shown window keeps its centre, moved inside its
+  // screen's visible frame, in one change of its frame (drawn first when it
+  // shrinks, as setSize does).
+  void resizeAboutCentre(Size size) override;
   // The window's top-left corner in top-down screen coordinates.
   Point getPosition() const override;
   // The content's top-left corner in the same coordinates.
@@ -133,6 +138,9 @@ private:
   void hide();
   void placeOverParent();
   void runModal();
+  // Draws the window as it is laid out now when the frame from old to
+  // frame gets smaller.
+  void showContentBeforeShrinking(NSRect old, NSRect frame);
   // Ends NSApp's modal run when it is this window's.
   void stopModal();
   bool mouseDown(NSEvent* event);

@@ -8,6 +8,7 @@
 #import <Foundation/NSDistributedNotificationCenter.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "tqcore/base/os/NSUtil.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -234,7 +235,44 @@ void MuDialogMac::setSize(Size size) {
   NSRect frame = [w frameRectForContentRect:NSMakeRect(0, 0, size.width, size.height)];
   frame.origin.x = old.origin.x;
   frame.origin.y = old.origin.y + old.size.height - frame.size.height;
+  if ([w isVisible]) showContentBeforeShrinking(old, frame);
   [w setFrame:frame display:YES];
+}
+
+void MuDialogMac::resizeAboutCentre(Size size) {
+  NSWindow* w = window();
+  if (![w isVisible]) {
+    setSize(size);
+    return;
+  }
+  NSRect old = [w frame];
+  NSRect frame = [w frameRectForContentRect:NSMakeRect(0, 0, std::max(size.width, 1),
+                                                       std::max(size.height, 1))];
+  // Whole pixels, the centre rounded half up: a window centred one pixel
+  // off stays so rather than drifting further off at each change.
+  frame.origin.x = std::floor(old.origin.x + (old.size.width - frame.size.width) / 2 + 0.5);
+  frame.origin.y = std::floor(old.origin.y + (old.size.height - frame.size.height) / 2 + 0.5);
+  NSScreen* screen = [w screen];
+  if (!screen && [[NSScreen screens] count]) screen = [[NSScreen screens] objectAtIndex:0];
+  if (screen) {
+    // Inside the visible frame; one larger than it keeps its left and top
+    // edges there.
+    NSRect visible = [screen visibleFrame];
+    frame.origin.x = std::max(std::min(frame.origin.x, NSMaxX(visible) - frame.size.width),
+                              visible.origin.x);
+    frame.origin.y = std::min(std::max(frame.origin.y, visible.origin.y),
+                              NSMaxY(visible) - frame.size.height);
+  }
+  showContentBeforeShrinking(old, frame);
+  [w setFrame:frame display:YES];
+}
+
+void MuDialogMac::showContentBeforeShrinking(NSRect old, NSRect frame) {
+  // The window server cuts what the window last showed before the content
+  // is drawn again at the new size: what the smaller window no longer
+  // holds (a message just hidden, laid out already) must be gone from it
+  // first, or it shows cut at the new edge for a moment.
+  if (frame.size.width < old.size.width || frame.size.height < old.size.height) [window() display];
 }
 
 Point MuDialogMac::getPosition() const { return topLeft([window() frame]); }

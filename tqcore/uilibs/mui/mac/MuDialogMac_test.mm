@@ -47,6 +47,20 @@
 }
 @end
 
+// Records the height of its window's frame each time it draws.
+@interface FrameHeightRecorder : NSViewFlipped {
+@public
+  std::vector<CGFloat>* heights;
+}
+@end
+
+@implementation FrameHeightRecorder
+- (void)drawRect:(NSRect)rect {
+  (void)rect;
+  if (heights) heights->push_back([[self window] frame].size.height);
+}
+@end
+
 namespace mui {
 namespace {
 
@@ -168,6 +182,54 @@ TEST_F(MuDialogMacTest, ShowsHidesAndHostsItsPanels) {
   EXPECT_EQ([panelView superview], nil);
   EXPECT_EQ(dialog->getChildCount(), 0);
   dialog->setObserver(&recorder, false);
+}
+
+// Growing and shrinking about the centre, inside the screen's visible
+// frame; before the window shrinks it shows its content as laid out now
+// (a part just hidden is gone), so that the smaller window cuts nothing
+// that it showed.
+TEST_F(MuDialogMacTest, ResizingAboutTheCentreStaysOnTheScreenAndDrawsBeforeShrinking) {
+  std::unique_ptr<MuDialogMac> dialog = makeDialog("main", "Main", {300, 200}, 0);
+  std::vector<CGFloat> heights;
+  FrameHeightRecorder* view = [[[FrameHeightRecorder alloc] initWithFrame:NSMakeRect(0, 0, 1, 1)] autorelease];
+  view->heights = &heights;
+  MuLayout* panel = addPanel(dialog.get(), "panel", view);
+  dialog->setPosition({200, 150});
+  dialog->setVisible(true);
+  NSWindow* window = dialog->window();
+  NSRect before = [window frame];
+
+  dialog->resizeAboutCentre({400, 300});
+  NSRect grown = [window frame];
+  EXPECT_EQ(dialog->getSize(), (Size{400, 300}));
+  EXPECT_EQ(panel->getSize().width, 400 - 2 * dialog->getMargin());
+  EXPECT_NEAR(NSMidX(before), NSMidX(grown), 0.5);
+  EXPECT_NEAR(NSMidY(before), NSMidY(grown), 0.5);
+
+  heights.clear();
+  dialog->resizeAboutCentre({300, 200});
+  NSRect shrunk = [window frame];
+  EXPECT_NEAR(NSMidX(before), NSMidX(shrunk), 0.5);
+  EXPECT_NEAR(NSMidY(before), NSMidY(shrunk), 0.5);
+  ASSERT_FALSE(heights.empty());
+  EXPECT_EQ(grown.size.height, heights.front()) << "drawn at the larger size before shrinking";
+  // The same when the top edge stays.
+  dialog->setSize({400, 300});
+  heights.clear();
+  dialog->setSize({300, 200});
+  ASSERT_FALSE(heights.empty());
+  EXPECT_EQ(grown.size.height, heights.front()) << "drawn at the larger size before shrinking";
+
+  // At the screen's corner it stays inside the visible frame.
+  NSRect visible = [[window screen] visibleFrame];
+  Size screen = dialog->getScreenSize();
+  dialog->setPosition({screen.width - 320, screen.height - 220});
+  dialog->resizeAboutCentre({500, 400});
+  NSRect cornered = [window frame];
+  EXPECT_TRUE(NSContainsRect(visible, cornered))
+      << NSStringFromRect(cornered).UTF8String << " in " << NSStringFromRect(visible).UTF8String;
+  view->heights = nullptr;
+  dialog->setVisible(false);
 }
 
 TEST_F(MuDialogMacTest, UnplacedDialogOpensCentredOverItsParentUntilPositioned) {
