@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 // Written to descriptor 2 directly, so that it shows even after
 // fuzzQuietStderr.
@@ -42,4 +44,20 @@ inline void fuzzFeedInPieces(const uint8_t* data, size_t size, unsigned state, s
     if (!feed(data + sent, piece)) return;
     sent += piece;
   }
+}
+
+// The bytes of data after its first one (which the targets that build a
+// text from pieces read as the shape) cut at every 0xFF, padded with empty
+// pieces to at least minPieces: "\x05a\xFFbc" gives {"a", "bc"}.
+inline std::vector<std::string> fuzzPiecesAfterShape(const uint8_t* data, size_t size,
+                                                     size_t minPieces) {
+  std::vector<std::string> pieces(1);
+  for (size_t i = 1; i < size; i++) {
+    if (data[i] == 0xFF)
+      pieces.emplace_back();
+    else
+      pieces.back() += static_cast<char>(data[i]);
+  }
+  if (pieces.size() < minPieces) pieces.resize(minPieces);
+  return pieces;
 }

@@ -28,12 +28,14 @@ const std::string kNameChars = "abcd-._~%+;";
 
 // A piece of the line, its bytes mapped into chars; a marked piece has
 // kMark before, between and after its characters.
+// Without allowSeparators, "&" and ";" (which start a new query item, whose
+// name the redactor shows) become "y".
 std::string piece(const std::string& raw, const std::string& chars, bool marked,
-                  bool allowAmpersand = true) {
+                  bool allowSeparators = true) {
   std::string out = marked ? std::string(1, kMark) : std::string();
   for (char c : raw) {
     char mapped = chars[static_cast<unsigned char>(c) % chars.size()];
-    if (mapped == '&' && !allowAmpersand) mapped = 'y';
+    if ((mapped == '&' || mapped == ';') && !allowSeparators) mapped = 'y';
     out += mapped;
     if (marked) out += kMark;
   }
@@ -47,14 +49,7 @@ std::string buildLine(const uint8_t* data, size_t size) {
   static const char* const kSchemes[] = {"https://", "ploxa://", "x+y.z://", "://"};
   if (size == 0) return std::string();
   uint8_t shape = data[0];
-  std::vector<std::string> raws(1);
-  for (size_t i = 1; i < size; i++) {
-    if (data[i] == 0xFF)
-      raws.emplace_back();
-    else
-      raws.back() += static_cast<char>(data[i]);
-  }
-  raws.resize(raws.size() < 6 ? 6 : raws.size());
+  std::vector<std::string> raws = fuzzPiecesAfterShape(data, size, 6);
   std::string line = piece(raws[0], kContextChars, false);
   if (shape & 0x80) line += " ";
   line += kSchemes[shape % 4];

@@ -59,14 +59,7 @@ Address build(const uint8_t* data, size_t size) {
   Address address;
   if (size == 0) return address;
   uint8_t shape = data[0];
-  std::vector<std::string> raws(1);
-  for (size_t i = 1; i < size; i++) {
-    if (data[i] == 0xFF)
-      raws.emplace_back();
-    else
-      raws.back() += static_cast<char>(data[i]);
-  }
-  raws.resize(raws.size() < 4 ? 4 : raws.size());
+  std::vector<std::string> raws = fuzzPiecesAfterShape(data, size, 4);
   std::string& url = address.url;
   url = kSchemes[shape % 6];
   bool user = (shape & 0x08) != 0, password = (shape & 0x10) != 0, fragment = (shape & 0x20) != 0;
