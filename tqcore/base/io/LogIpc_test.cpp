@@ -53,6 +53,19 @@ struct LogIpcTest : ::testing::Test {
     plat::LogDestIpc::instance().setIpc(nullptr);
     plat::setLogOverride("");
   }
+  // Writes a "logMsg" record (level 30, source "Helper") to fd as a helper
+  // that filters nothing would.
+  static void writeRawRecord(int fd, const std::string& text) {
+    rdr::MemOutStream mem;
+    rdr::OutStreamV4 out(&mem);
+    out.startMsg();
+    out.writeShortString("logMsg");
+    out.writeU32(30);
+    out.writeShortString("Helper");
+    out.writeString(text.c_str());
+    out.endMsg(true);
+    ASSERT_EQ(ssize_t(mem.length()), write(fd, mem.data(), size_t(mem.length())));
+  }
   // Loop passes until n records arrived (or 10 s).
   void runUntil(size_t n) {
     for (int i = 0; i < 100 && capture.get().size() < n; ++i)
@@ -136,15 +149,7 @@ TEST_F(LogIpcTest, AddressesInTheHelpersRecordsReachTheLogRedacted) {
   io::MsgIpc raw(&closed, "Raw");
   admin.setIpc(&raw, true, 200);
   raw.accept(new io::FdIo(fds[0]));
-  rdr::MemOutStream mem;
-  rdr::OutStreamV4 out(&mem);
-  out.startMsg();
-  out.writeShortString("logMsg");
-  out.writeU32(30);
-  out.writeShortString("Helper");
-  out.writeString("raw https://u:pw-1@h/p?ticket=tkt-1#f");
-  out.endMsg(true);
-  ASSERT_EQ(ssize_t(mem.length()), write(fds[1], mem.data(), size_t(mem.length())));
+  writeRawRecord(fds[1], "raw https://u:pw-1@h/p?ticket=tkt-1#f");
   helperSrc.info("sent ploxa://done?state=st-1");
   runUntil(2);
   plat::setLogTextFilter(nullptr);
@@ -165,16 +170,7 @@ TEST_F(LogIpcTest, ATextLengthAbove1024EndsTheChannel) {
   io::MsgIpc raw(&closed, "Raw");
   admin.setIpc(&raw, true, 200);
   raw.accept(new io::FdIo(fds[0]));
-  rdr::MemOutStream mem;
-  rdr::OutStreamV4 out(&mem);
-  out.startMsg();
-  out.writeShortString("logMsg");
-  out.writeU32(30);
-  out.writeShortString("Helper");
-  out.writeU32(1025);
-  out.writeBytes(std::string(1025, 'y').data(), 1025);
-  out.endMsg(true);
-  ASSERT_EQ(ssize_t(mem.length()), write(fds[1], mem.data(), size_t(mem.length())));
+  writeRawRecord(fds[1], std::string(1025, 'y'));
   for (int i = 0; i < 20 && closed.count == 0; ++i) manager.processEvents(100);
   EXPECT_EQ(1, closed.count);
   EXPECT_FALSE(raw.isConnected());
