@@ -1284,15 +1284,18 @@ namespace {
 
 const char* const kButtonBlue = "#288cf4";
 
-// The first row below the banner with a run of blue w pixels wide, from
-// the top left: its left end (x, row). False when there is none.
+// The first row below the banner with a run of blue w pixels wide that
+// belongs to a filled (blue) button, from the top left: its left end (x,
+// row). False when there is none.
 bool findBlue(const Screenshot& image, const Stage::Rect& area, int top, int w, int* left, int* row) {
   for (int y = area.y + top; y < area.y + area.h; y++) {
     for (int x = area.x; x + w <= area.x + area.w; x++) {
       if (image.colour(x, y) != kButtonBlue || image.colour(x - 1, y) == kButtonBlue) continue;
       int end = x;
       while (end < area.x + area.w && image.colour(end, y) == kButtonBlue) end++;
-      if (end - x != w) continue;
+      // A filled button, not the outline of the white one, whose top
+      // border can run as wide.
+      if (end - x != w || image.colour(x + 3, y + 3) != kButtonBlue) continue;
       *left = x;
       *row = y;
       return true;
