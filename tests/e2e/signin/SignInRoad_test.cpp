@@ -310,9 +310,13 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
     expectIndicatorsWhole(uncheckedShot, "settings.launch", indicators);
   ASSERT_TRUE(stage.click("settings.launch"));
   // The message has gone and the window fits the page again: nothing
-  // lies outside it, as the wizard ends.
+  // lies outside it, as the wizard ends. A wizard that has already ended
+  // (it quits half a second after launching) shows nothing to cut.
   std::string layout = stage.ui().ask("checklayout SetupDlg");
-  EXPECT_EQ("\n\n", layout) << "right after the launch:\n" << layout;
+  const char* closed = testsupport::MuiCommsClient::Closed;
+  if (layout.compare(0, strlen(closed), closed) != 0) {
+    EXPECT_EQ("\n\n", layout) << "right after the launch:\n" << layout;
+  }
   EXPECT_EQ(0, stage.waitExit(120)) << stage.wizardStderr();
   std::string running;
   EXPECT_TRUE(stage.waitUntil([&] { return (running = stage.leftovers()).empty(); }, "the helper's end", 30))
