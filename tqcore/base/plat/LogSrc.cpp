@@ -165,8 +165,8 @@ void LogSrc::write(int level, const char* text) {
   if (!text) text = "";
 
   std::string filtered;
-  if (logTextFilter.load()) {
-    filtered = filterLogText(text);
+  if (LogTextFilter filter = logTextFilter) {
+    filtered = filter(text);
     text = filtered.c_str();
   }
 
