@@ -30,6 +30,7 @@
 #include "testsupport/TestPki.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/Base64.h"
 #include "tqcore/base/plat/Utf8.h"
 
 namespace e2e {
@@ -244,18 +245,7 @@ void walkFiles(const std::string& dir, const std::function<void(const std::strin
 }  // namespace
 
 std::string base64(const std::string& text) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t at = 0; at < text.size(); at += 3) {
-    unsigned long bits = static_cast<unsigned char>(text[at]) << 16;
-    if (at + 1 < text.size()) bits |= static_cast<unsigned char>(text[at + 1]) << 8;
-    if (at + 2 < text.size()) bits |= static_cast<unsigned char>(text[at + 2]);
-    out += digits[(bits >> 18) & 63];
-    out += digits[(bits >> 12) & 63];
-    out += at + 1 < text.size() ? digits[(bits >> 6) & 63] : '=';
-    out += at + 2 < text.size() ? digits[bits & 63] : '=';
-  }
-  return out;
+  return plat::base64Encode(reinterpret_cast<const unsigned char*>(text.data()), int(text.size())).str();
 }
 
 Stage::Stage() {

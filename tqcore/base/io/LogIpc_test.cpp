@@ -50,8 +50,21 @@ struct LogIpcTest : ::testing::Test {
     wizard.accept(new io::FdIo(fds[1]));
   }
   ~LogIpcTest() override {
+    if (rawPeer >= 0) {
+      admin.setIpc(&raw, false);
+      close(rawPeer);
+    }
     plat::LogDestIpc::instance().setIpc(nullptr);
     plat::setLogOverride("");
+  }
+  // A second channel into "Admin", whose other end (rawPeer) the test
+  // writes records into itself.
+  void openRawChannel() {
+    int fds[2];
+    os::makeSocketPair(fds);
+    admin.setIpc(&raw, true, 200);
+    raw.accept(new io::FdIo(fds[0]));
+    rawPeer = fds[1];
   }
   // Writes a "logMsg" record (level 30, source "Helper") to fd as a helper
   // that filters nothing would.
@@ -80,6 +93,8 @@ struct LogIpcTest : ::testing::Test {
   plat::LogSrc helperSrc;
   plat::LogSrcViaIpc admin;
   io::MsgIpc helper, wizard;
+  io::MsgIpc raw{&closed, "Raw"};
+  int rawPeer = -1;
 };
 
 TEST_F(LogIpcTest, RecordsWaitForTheLevelAndArriveInOrderBelowIt) {
@@ -144,12 +159,8 @@ TEST_F(LogIpcTest, ALowerLevelStopsDetailedRecordsFromAnotherThread) {
 TEST_F(LogIpcTest, AddressesInTheHelpersRecordsReachTheLogRedacted) {
   plat::setLogTextFilter(&io::redactAddressesIn);
   admin.setIpc(&wizard, true, 200);
-  int fds[2];
-  os::makeSocketPair(fds);
-  io::MsgIpc raw(&closed, "Raw");
-  admin.setIpc(&raw, true, 200);
-  raw.accept(new io::FdIo(fds[0]));
-  writeRawRecord(fds[1], "raw https://u:pw-1@h/p?ticket=tkt-1#f");
+  openRawChannel();
+  writeRawRecord(rawPeer, "raw https://u:pw-1@h/p?ticket=tkt-1#f");
   helperSrc.info("sent ploxa://done?state=st-1");
   runUntil(2);
   plat::setLogTextFilter(nullptr);
@@ -159,23 +170,15 @@ TEST_F(LogIpcTest, AddressesInTheHelpersRecordsReachTheLogRedacted) {
   EXPECT_EQ((std::vector<std::string>{"Helper: raw https://<redacted>@h/p?ticket=<redacted>",
                                       "Helper: sent ploxa://done?state=<redacted>"}),
             texts);
-  admin.setIpc(&raw, false);
-  close(fds[1]);
 }
 
 TEST_F(LogIpcTest, ATextLengthAbove1024EndsTheChannel) {
   admin.setIpc(&wizard, true, 200);
-  int fds[2];
-  os::makeSocketPair(fds);
-  io::MsgIpc raw(&closed, "Raw");
-  admin.setIpc(&raw, true, 200);
-  raw.accept(new io::FdIo(fds[0]));
-  writeRawRecord(fds[1], std::string(1025, 'y'));
+  openRawChannel();
+  writeRawRecord(rawPeer, std::string(1025, 'y'));
   for (int i = 0; i < 20 && closed.count == 0; ++i) manager.processEvents(100);
   EXPECT_EQ(1, closed.count);
   EXPECT_FALSE(raw.isConnected());
-  admin.setIpc(&raw, false);
-  close(fds[1]);
 }
 
 }  // namespace

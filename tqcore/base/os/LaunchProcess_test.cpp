@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/LogRecord.h"
+#include "testsupport/LogCapture.h"
 #include "tqcore/base/io/FdSelectManager.h"
-#include "tqcore/base/plat/LogDest.h"
-#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/FdInStream.h"
 #include "testsupport/LaunchTest.h"
@@ -61,22 +59,8 @@ struct Ignore : os::SignalHandler::Callback {
   void handleSignal(int) override {}
 };
 
-// Records what "LaunchProcess" logs while it lives.
-class Capture : public plat::LogDest {
-public:
-  Capture() : LogDest("caplaunch") {
-    plat::setLogOverride("LaunchProcess:caplaunch:100");
-    plat::initLogging();
-  }
-  ~Capture() override { plat::setLogOverride(nullptr); }
-  void write(int level, const char* source, const char* text) override {
-    records.push_back({level, source, text});
-  }
-  std::vector<testsupport::LogRecord> records;
-};
-
 TEST(LaunchProcess, TheLaunchLineHidesWhatAddressesCarry) {
-  Capture capture;
+  testsupport::LogCapture capture("caplaunch", "LaunchProcess", 100);
   os::LaunchProcess::Config cfg = shell("exit 0");
   cfg.args.insert(cfg.args.end(),
                   {"sh", "https://u:pw@h/p?ticket=T0P&x=1#frag", "/tmp/a dir/f.txt"});
@@ -91,9 +75,9 @@ TEST(LaunchProcess, TheLaunchLineHidesWhatAddressesCarry) {
       100, "LaunchProcess",
       "Launching /bin/sh -c \"exit 0\" sh https://<redacted>@h/p?ticket=<redacted>&x=<redacted> "
       "\"/tmp/a dir/f.txt\""};
-  EXPECT_EQ(1, std::count(capture.records.begin(), capture.records.end(), line))
-      << ::testing::PrintToString(capture.records);
-  for (const auto& r : capture.records) {
+  const std::vector<testsupport::LogRecord> records = capture.records();
+  EXPECT_EQ(1, std::count(records.begin(), records.end(), line)) << ::testing::PrintToString(records);
+  for (const auto& r : records) {
     EXPECT_EQ(std::string::npos, r.text.find("pw")) << r.text;
     EXPECT_EQ(std::string::npos, r.text.find("T0P")) << r.text;
     EXPECT_EQ(std::string::npos, r.text.find("frag")) << r.text;
