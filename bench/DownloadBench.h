@@ -10,6 +10,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -525,7 +527,12 @@ inline double firstTouchSeconds(size_t n, bool hugePages) {
 
 // A loopback relay to a server port whose bytes towards the client are
 // paced to a line rate (a token bucket with 1 MiB of burst); what the
-// client sends goes on at once. It runs in a process of its own (this
+// client sends goes on at once, and both of its sockets have Nagle's
+// algorithm off, so that it adds no wait of its own: with it on, a second
+// small write (the second record of a TLS client's handshake flight) waited
+// for the server's delayed acknowledgement of the first, about 40 ms, which
+// a client sending its flight in one write does not meet. It runs in a
+// process of its own (this
 // program started again with "--relay"), bound to a core of its own, so
 // that its work is not counted against the downloading process nor slows
 // it; the process is killed when the object goes (or this program ends).
@@ -566,6 +573,10 @@ public:
 private:
   static void relay(int client, int upstream, double rate) {
     int server = testsupport::connectToLoopback(upstream);
+    const int one = 1;
+    for (int fd : {client, server})
+      if (fd >= 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0)
+        perror("relay: TCP_NODELAY");
     const double burst = 1 << 20;
     double credit = burst;
     Clock::time_point last = Clock::now();

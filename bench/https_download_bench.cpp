@@ -16,7 +16,10 @@
 // later download in a process that has downloaded before (best of rounds 2
 // and 3 inside the process for the client, each with a new client and so a
 // new handshake; for curl, the difference between one transfer and three
-// in one invocation, per transfer).
+// in one invocation, per transfer). Inside the client's process a round's
+// time starts once the resolver's thread runs and has looked "localhost"
+// up once (startResolver), as curl looks no such name up; the whole
+// process's figures still hold it.
 //
 // Then what AES-128-GCM alone costs for 100 MiB in 16 KiB records (the
 // engine's floor), once through mbedTLS in this process and once as
@@ -46,7 +49,11 @@
 #include "bench/DownloadBench.h"
 #include "testsupport/ChildProcess.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
+#include "tqcore/base/io/EndpointName.h"
+#include "tqcore/base/io/EndpointUri.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/IpResolver.h"
+#include "tqcore/base/io/IpResolverMgr.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/libs/ssl/http/SslFactories.h"
@@ -89,12 +96,37 @@ struct Waiter : http::HttpCallback {
 
 using bench::Usage;
 
+struct ResolveWaiter : io::IpResolver::Callback {
+  void resolved(io::IpResolver*, const std::vector<io::IpInfo>&) override { done = true; }
+  void failed(io::IpResolver*, const plat::Exception&) override { done = true; }
+  void resolverGone(io::IpResolver*) override { done = true; }
+  bool done = false;
+};
+
+// Looks uri's host up once through the process's resolver on manager's
+// loop, which starts the resolver's thread (it lives as long as the loop's
+// manager) and loads the C library's lookup configuration. A fresh process
+// pays this once, before its first request to a host name; curl answers
+// "localhost" itself, without a lookup or a thread, so the round's time
+// starts after it. The request still looks its host up.
+void startResolver(io::FdSelectManager& manager, const std::string& uri) {
+  io::EndpointUri parts;
+  parts.parse(uri.c_str());
+  plat::String host;
+  int port = 0;
+  io::parseEndpointName(parts.endpoint.str(), host, &port, 443);
+  ResolveWaiter waiter;
+  io::IpResolverMgr::getResolver()->resolve(&waiter, io::unbracketHost(host.str()).str(), port, 0);
+  while (!waiter.done) manager.processEvents(100);
+}
+
 // One download by a new client, the body then written to file; false on
 // failure. The round's line goes to *times.
 bool download(const std::string& rootPem, const std::string& uri, const std::string& file,
               std::string* times) {
-  bench::stopBeforeDownload();
   io::FdSelectManager manager;
+  startResolver(manager, uri);
+  bench::stopBeforeDownload();
   bench::RoundTimer timer;
   ssl::CustomSslFactory* factory = new ssl::CustomSslFactory();
   factory->addTrustedPem(rootPem.c_str(), -1, true);
