@@ -3,7 +3,9 @@
 // type in the first byte, with secret members redacted; and the error made
 // from a refused status in the next two bytes. Formatting never throws; a
 // formatted JSON body parses again and shows every secret member as
-// "<redacted>"; a status code is a name of at most 31 characters.
+// "<redacted>" (a name of the one credential list, io::isSecretName, at
+// any depth) and every text as the value rule leaves it (no address in it
+// is left to redact); a status code is a name of at most 31 characters.
 // fuzz-link: hosted ssl http
 #include <cstdint>
 #include <cstring>
@@ -12,11 +14,13 @@
 #include "libs/hosted/HostedException.h"
 #include "libs/hosted/HostedRequest.h"
 #include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/rdr/JsonValue.h"
 
 namespace {
 
-// Every member of a secret name holds "<redacted>", at any depth.
+// Every member of a secret name holds "<redacted>", at any depth, and
+// every text is the value rule's own result.
 bool redacted(const plat::JsonPtr& value) {
   if (plat::JsonObject* object = dynamic_cast<plat::JsonObject*>(value.get())) {
     for (const plat::JsonObject::Property& p : object->properties) {
@@ -30,6 +34,8 @@ bool redacted(const plat::JsonPtr& value) {
   } else if (plat::JsonArray* array = dynamic_cast<plat::JsonArray*>(value.get())) {
     for (const plat::JsonPtr& element : array->elements)
       if (!redacted(element)) return false;
+  } else if (plat::JsonString* text = dynamic_cast<plat::JsonString*>(value.get())) {
+    if (io::redactAddressesInValue(text->str()) != text->str()) return false;
   }
   return true;
 }
