@@ -3,33 +3,41 @@
 // type in the first byte, with secret members redacted; and the error made
 // from a refused status in the next two bytes. Formatting never throws; a
 // formatted JSON body parses again and shows every secret member as
-// "<redacted>"; a status code is a name of at most 31 characters.
+// "<redacted>" (a name of the one credential list, io::isSecretName, at
+// any depth) and every text as the value rule leaves it (no address in it
+// is left to redact); a status code is a name of at most 31 characters.
 // fuzz-link: hosted ssl http
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "fuzz/FuzzCheck.h"
 #include "libs/hosted/HostedException.h"
 #include "libs/hosted/HostedRequest.h"
 #include "tqcore/base/http/HttpError.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/rdr/JsonValue.h"
 
 namespace {
 
-// Every member of a secret name holds "<redacted>", at any depth.
-bool redacted(const plat::JsonPtr& value) {
+// Every member of a secret name holds "<redacted>", at any depth, and
+// every text is the value rule's own result (checked when the body held no
+// "redacted" of its own, which the rule may join into a new "<redacted>").
+bool redacted(const plat::JsonPtr& value, bool checkTexts) {
   if (plat::JsonObject* object = dynamic_cast<plat::JsonObject*>(value.get())) {
     for (const plat::JsonObject::Property& p : object->properties) {
       if (hosted::isSecretMember(p.name.str(), true)) {
         plat::JsonString* s = dynamic_cast<plat::JsonString*>(p.value.get());
         if (!s || strcmp(s->str(), "<redacted>") != 0) return false;
-      } else if (!redacted(p.value)) {
+      } else if (!redacted(p.value, checkTexts)) {
         return false;
       }
     }
   } else if (plat::JsonArray* array = dynamic_cast<plat::JsonArray*>(value.get())) {
     for (const plat::JsonPtr& element : array->elements)
-      if (!redacted(element)) return false;
+      if (!redacted(element, checkTexts)) return false;
+  } else if (plat::JsonString* text = dynamic_cast<plat::JsonString*>(value.get())) {
+    if (checkTexts && io::redactAddressesInValue(text->str()) != text->str()) return false;
   }
   return true;
 }
@@ -51,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (jsonType && strncmp(text.str(), "<not JSON-encoded data: ", 24) != 0) {
     plat::JsonReader reader(text.str(), int(text.length()));
     plat::JsonPtr again = plat::JsonValue::parse(reader, nullptr);
-    FUZZ_CHECK(redacted(again));
+    std::string raw(reinterpret_cast<const char*>(data + 3), size - 3);
+    FUZZ_CHECK(redacted(again, raw.find("redacted") == std::string::npos));
   }
   plat::String bed = hosted::BedFormatCallback::instance().format(type, body);
   FUZZ_CHECK(!bed.isNull());

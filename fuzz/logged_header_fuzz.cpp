@@ -1,25 +1,43 @@
 // A header's value as the logs, the HAR file and the hosted request dump
 // write it (from outside: every header of every answer). The first byte
-// chooses the name, the rest is the value: no crash; a secret header is
-// always hidden; any other value with no "?", "#", "@" or control
-// character is kept whole, as there is nothing in it to hide.
+// chooses the name (a fixed one or one made with a word of the credential
+// list), the rest is the value: no crash; a secret header is always
+// hidden; any other value with no "?", "#", "@" or control character is
+// kept whole, as there is nothing in it to hide; and a value of a header
+// other than "Location", "Content-Location" and "Refresh" (whose address
+// may hold a blank) is written the same when written again, so that what
+// the value rule left holds no address it would still redact (unless the
+// value holds "redacted" of its own, which the rule may join into a new
+// "<redacted>").
 // fuzz-link: http
+#include <strings.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "tqcore/base/http/LoggedHeader.h"
+#include "tqcore/base/io/SecretName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"Location", "Content-Location", "Refresh", "Link",
-                                       "X-Other",  "Set-Cookie",       "X-Auth-Token"};
+                                       "X-Other",  "Set-Cookie",       "X-Auth-Token", "X-Location"};
   if (size == 0 || size > 4096) return 0;
-  const char* name = kNames[data[0] % 7];
+  const std::vector<std::string>& words = io::secretNameWords();
+  std::string name = data[0] < 128 ? kNames[data[0] % 8] : "X-" + words[data[0] % words.size()] + "-Id";
   std::string value(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string logged = http::loggedHeaderValue(name, value);
-  if (http::isSecretHeader(name)) FUZZ_CHECK(logged == http::RedactedHeaderValue);
+  bool secret = http::isSecretHeader(name.c_str());
+  if (data[0] >= 128) FUZZ_CHECK(secret);
+  if (secret) FUZZ_CHECK(logged == http::RedactedHeaderValue);
   bool clean = value.find_first_of("?#@") == std::string::npos;
   for (char c : value) clean = clean && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-  if (clean && !http::isSecretHeader(name)) FUZZ_CHECK(logged == value);
+  if (clean && !secret) FUZZ_CHECK(logged == value);
+  bool wholeAddress = strcasecmp(name.c_str(), "Location") == 0 ||
+                      strcasecmp(name.c_str(), "Content-Location") == 0 ||
+                      strcasecmp(name.c_str(), "Refresh") == 0;
+  if (!secret && !wholeAddress && value.find("redacted") == std::string::npos)
+    FUZZ_CHECK(http::loggedHeaderValue(name, logged) == logged);
   return 0;
 }

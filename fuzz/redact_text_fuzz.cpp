@@ -6,7 +6,10 @@
 // record does. And as a line built from it: text before and after an
 // address whose user name, password, query values and fragment are marked
 // by a letter nothing else uses: the filtered line holds no marked
-// character and no control character.
+// character and no control character. The value rule
+// (io::redactAddressesInValue) is held to the same, on the same lines and
+// on lines whose address has no scheme ("//host/..." or "host/...",
+// "user:pw@host/...") or no name before "://".
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,20 +47,23 @@ std::string piece(const std::string& raw, const std::string& chars, bool marked,
 
 // Pieces are separated by 0xFF: text before, user, password, host, path,
 // text after, then query names and values by turns; the first byte
-// chooses the shape.
-std::string buildLine(const uint8_t* data, size_t size) {
+// chooses the shape. With schemeless, bit 2 of the shape chooses an
+// address without a scheme, whose path then begins with "/".
+std::string buildLine(const uint8_t* data, size_t size, bool schemeless) {
   static const char* const kSchemes[] = {"https://", "ploxa://", "x+y.z://", "://"};
+  static const char* const kNoSchemes[] = {"//", ""};
   if (size == 0) return std::string();
   uint8_t shape = data[0];
+  bool noScheme = schemeless && (shape & 0x04) != 0;
   std::vector<std::string> raws = fuzzPiecesAfterShape(data, size, 6);
   std::string line = piece(raws[0], kContextChars, false);
   if (shape & 0x80) line += " ";
-  line += kSchemes[shape % 4];
+  line += noScheme ? kNoSchemes[shape % 2] : kSchemes[shape % 4];
   bool user = (shape & 0x08) != 0, password = (shape & 0x10) != 0, fragment = (shape & 0x20) != 0;
   if (user) line += piece(raws[1], kSecretChars, true);
   if (password) line += ":" + piece(raws[2], kSecretChars, true);
   if (user || password) line += "@";
-  line += piece(raws[3], kHostChars, false) + piece(raws[4], kPathChars, false);
+  line += piece(raws[3], kHostChars, false) + (noScheme ? "/" : "") + piece(raws[4], kPathChars, false);
   for (size_t i = 6; i < raws.size(); i += 2) {
     line += i == 6 ? "?" : "&";
     line += piece(raws[i], kNameChars, false);
@@ -83,10 +89,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(countControls(logged) == countControls(text));
   FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
 
-  std::string line = buildLine(data, size);
+  std::string line = buildLine(data, size, false);
   logged = io::redactAddressesIn(line);
   FUZZ_CHECK(countControls(logged) == 0);
   FUZZ_CHECK(logged.find(kMark) == std::string::npos);
   FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
+
+  // The value rule: as it is, no control character added and the result
+  // its own result (unless the input holds "redacted" of its own: "<" and
+  // ">" around a word that the rule shortens to "redacted" make a new
+  // "<redacted>", which then joins the words beside it); built, no marked
+  // character.
+  logged = io::redactAddressesInValue(text);
+  FUZZ_CHECK(countControls(logged) <= countControls(text));
+  if (text.find("redacted") == std::string::npos)
+    FUZZ_CHECK(io::redactAddressesInValue(logged) == logged);
+  for (bool schemeless : {false, true}) {
+    line = buildLine(data, size, schemeless);
+    logged = io::redactAddressesInValue(line);
+    FUZZ_CHECK(countControls(logged) == 0);
+    FUZZ_CHECK(logged.find(kMark) == std::string::npos);
+    FUZZ_CHECK(io::redactAddressesInValue(logged) == logged);
+  }
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "libs/adminhelper/SystemNames.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/LogDestIpc.h"
+#include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/PersistentStore.h"
@@ -126,11 +127,10 @@ void copyAppAsRoot(const std::string& sourceDir, const std::string& appName) {
 }  // namespace
 
 bool AdminHelper::isSecretSetting(const std::string& name) {
-  auto endsWith = [&name](const char* suffix) {
-    size_t n = strlen(suffix);
-    return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, suffix) == 0;
-  };
-  return endsWith("Password") || endsWith("Pwd");
+  // "Authentication" holds "auth" but names the server's authentication
+  // methods, which the log shows so that support sees what was chosen.
+  if (strcasecmp(name.c_str(), "Authentication") == 0) return false;
+  return io::isSecretName(name);
 }
 
 AdminHelper::AdminHelper(io::Io* pipe) : ipc_(this, "AdminHelper"), requester_(peerOf(pipe)), drainTimer_(this) {

@@ -88,8 +88,10 @@ public:
   void ioShutdown(io::Io& io) override;
   bool handleTimeout(plat::Timer* timer) override;
 
-  // Whether name's value is a secret that is never logged: "Password" and
-  // names ending in "Password" or "Pwd" (without regard to case).
+  // Whether name's value is a secret that is never logged: a name that
+  // holds a word of io::isSecretName's list ("Password", "ProxyPwd",
+  // "ApiKey", ...), except "Authentication" (any case), whose value names
+  // the authentication methods and is logged.
   static bool isSecretSetting(const std::string& name);
 
 private:

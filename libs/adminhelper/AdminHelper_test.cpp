@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -28,6 +29,7 @@
 #include "testsupport/TestPki.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/AppLoop.h"
@@ -357,9 +359,19 @@ TEST_F(HelperTest, SettingsAreWrittenWithoutAServerAndSecretsAreNotLogged) {
 }
 
 TEST(AdminHelper, SecretSettingNames) {
-  for (const char* name : {"Password", "password", "AdminPassword", "ProxyPwd", "xPWD"})
+  for (const char* name : {"Password", "password", "AdminPassword", "ProxyPwd", "xPWD", "ProxyPass",
+                           "ApiKey", "CloudSecret", "SessionId", "JoinToken"})
     EXPECT_TRUE(AdminHelper::isSecretSetting(name)) << name;
-  for (const char* name : {"Authentication", "PasswordHashRounds", "Pwds", ""})
+  // Every word of the one list, in any case, anywhere in the name.
+  for (const std::string& word : io::secretNameWords()) {
+    std::string upper = word;
+    for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+    for (const std::string& name : {word, "Server" + upper + "1", "x" + word})
+      EXPECT_TRUE(AdminHelper::isSecretSetting(name)) << name;
+  }
+  // The settings the page sends that hold no secret stay readable: the log
+  // shows support which authentication methods and choices were written.
+  for (const char* name : {"Authentication", "EnableAnalytics", "EnableAutoUpdateChecks", ""})
     EXPECT_FALSE(AdminHelper::isSecretSetting(name)) << name;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "libs/hosted/BedReader.h"
@@ -15,7 +16,9 @@
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/http/LoggedHeader.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/io/RedactUrl.h"
+#include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Base64.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -36,10 +39,15 @@ plat::IntParameter& registeredDump = HostedRequest::dumpParam();
 
 const char* const Redacted = "<redacted>";
 
-// A body text that holds an address ("scheme://"): the dump writes it as
-// io::redactUrl does, since answers may hand out addresses that carry
-// tickets, sign-in states or passwords.
-bool holdsAddress(const char* text) { return strstr(text, "://") != nullptr; }
+// A body text with every address in it (absolute or not, "u:pw@proxy:3128"
+// and a path with a query among them) written as io::redactUrl does, since
+// answers may hand out addresses that carry tickets, sign-in states or
+// passwords; null when there is nothing to hide.
+std::unique_ptr<std::string> redactedText(const char* text) {
+  std::string redacted = io::redactAddressesInValue(text);
+  if (redacted == text) return nullptr;
+  return std::unique_ptr<std::string>(new std::string(std::move(redacted)));
+}
 
 // value with its secret members and addresses redacted in place; a string
 // that holds an address is answered with its redacted copy.
@@ -59,8 +67,8 @@ plat::JsonPtr redactJson(const plat::JsonPtr& value) {
       if (redacted.get() != element.get()) element = redacted;
     }
   } else if (plat::JsonString* text = dynamic_cast<plat::JsonString*>(value.get())) {
-    if (holdsAddress(text->str()))
-      return plat::JsonPtr(new plat::JsonString(io::redactUrl(text->str()).c_str()));
+    if (std::unique_ptr<std::string> redacted = redactedText(text->str()))
+      return plat::JsonPtr(new plat::JsonString(redacted->c_str()));
   }
   return value;
 }
@@ -115,7 +123,8 @@ BedPtr redactBed(const BedPtr& value, const char* key) {
   if (key && strcmp(key, "any/application-data") == 0 && dynamic_cast<BedOpaque*>(value.get()))
     return redactNestedDocument(value);
   if (BedString* text = dynamic_cast<BedString*>(value.get())) {
-    if (holdsAddress(text->str())) return BedPtr(new BedString(io::redactUrl(text->str()).c_str()));
+    if (std::unique_ptr<std::string> redacted = redactedText(text->str()))
+      return BedPtr(new BedString(redacted->c_str()));
   }
   return value;
 }
@@ -125,9 +134,7 @@ BedPtr redactBed(const BedPtr& value, const char* key) {
 bool isSecretMember(const char* name, bool json) {
   if (!name) return false;
   if (json && strcmp(name, "value") == 0) return true;
-  for (const char* part : {"ticket", "token", "secret", "password"})
-    if (plat::strCaseStr(name, part)) return true;
-  return false;
+  return io::isSecretName(name);
 }
 
 plat::String BedFormatCallback::format(const char* contentType,

@@ -10,9 +10,10 @@
 // exchange is logged on
 // "HostedRequest" at level 30. Header values are written as
 // http::loggedHeaderValue gives them (credential headers "<redacted>", the
-// addresses of "Location" and the like redacted); in bodies, secret members
-// are written "<redacted>" and texts that hold an address as io::redactUrl
-// gives them.
+// addresses of "Location" and the like redacted); in bodies, the value of a
+// secret member (isSecretMember), object or array included, is written
+// "<redacted>" at any depth, and texts as io::redactAddressesInValue gives
+// them (every address in them, with or without a scheme, redacted).
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,7 @@ public:
 };
 
 // The readable BED text of the body with secret members redacted and
-// texts that hold an address ("scheme://") as io::redactUrl gives them, or
+// texts as io::redactAddressesInValue gives them, or
 // "<not BED-encoded data: <why>>".
 class BedFormatCallback : public HostedFormatCallback {
 public:
@@ -77,9 +78,9 @@ public:
 };
 
 // Whether a body member of this name holds a secret the dump must not show:
-// names containing "ticket", "token", "secret" or "password" (ignoring case,
-// so "cloud/my-secret" and "cloud/principal-password"), and for JSON also
-// "value" (the token a ticket redemption answers with).
+// the names io::isSecretName takes ("cloud/my-secret",
+// "cloud/principal-password", "apiKey", "credentials", ...), and for JSON
+// also "value" (the token a ticket redemption answers with).
 bool isSecretMember(const char* name, bool json);
 
 // The credentials a request is built with: views of texts that must live

@@ -17,6 +17,7 @@
 #include "testsupport/LoopTest.h"
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
@@ -402,6 +403,65 @@ TEST(HostedRequestFormat, AddressesInBodiesAreRedacted) {
     EXPECT_EQ(std::string::npos, text.find(secret)) << secret << " in " << text;
   for (const char* shown : {"https://h/b?ticket=<redacted>", "https://<redacted>@h/c", "https://h/plain"})
     EXPECT_NE(std::string::npos, text.find(shown)) << shown << " not in " << text;
+}
+
+TEST(HostedRequestFormat, CredentialMembersAndAddressesWithoutASchemeAreHidden) {
+  // Each secret is marked "S<n>"; what must stay readable has no mark.
+  const char* body = R"({"passphrase": "S1", "pwd": "S2", "auth": "S3", "apiKey": "S4",
+      "session": "S5", "signature": "S6", "cookie": "S7", "authorization": "Basic S8",
+      "credentials": {"pass": "S9", "user": "S10"}, "oauthState": ["S11"],
+      "proxy": "//u:S12@h/p?ticket=S13", "via": "u:S14@proxy:3128", "next": "/cb?ticket=S15",
+      "note": "go to cb?code=S16 now", "status": "active", "type": "join", "colour": "#00ff00"})";
+  std::string text = JsonFormatCallback().format("application/json", bytes(body)).str();
+  for (int n = 1; n <= 16; n++)
+    EXPECT_EQ(std::string::npos, text.find("S" + std::to_string(n))) << n << " in " << text;
+  for (const char* shown : {"\"credentials\":\"<redacted>\"", "\"oauthState\":\"<redacted>\"",
+                            "\"proxy\":\"//<redacted>@h/p?ticket=<redacted>\"",
+                            "\"via\":\"<redacted>@proxy:3128\"", "\"next\":\"/cb?ticket=<redacted>\"",
+                            "\"note\":\"go to cb?code=<redacted> now\"", "\"status\":\"active\"",
+                            "\"type\":\"join\"", "\"colour\":\"#00ff00\""})
+    EXPECT_NE(std::string::npos, text.find(shown)) << shown << " not in " << text;
+
+  // The same in BED, a secret member's map hidden whole.
+  BedMap map;
+  map.set("cloud/passphrase", std::make_shared<BedString>("B1"));
+  std::shared_ptr<BedMap> inner = std::make_shared<BedMap>();
+  inner->set("user/name", std::make_shared<BedString>("B2"));
+  map.set("cloud/credentials", inner);
+  map.set("cloud/proxy", std::make_shared<BedString>("u:B3@proxy:3128"));
+  map.set("cloud/status", std::make_shared<BedString>("ready"));
+  text = BedFormatCallback::instance().format("application/vnd.tessaly.bed", encodeBed(map)).str();
+  for (const char* secret : {"B1", "B2", "B3"})
+    EXPECT_EQ(std::string::npos, text.find(secret)) << secret << " in " << text;
+  for (const char* shown : {"\"cloud/credentials\" \"<redacted>\"", "<redacted>@proxy:3128", "ready"})
+    EXPECT_NE(std::string::npos, text.find(shown)) << shown << " not in " << text;
+}
+
+TEST(HostedRequestFormat, EveryCredentialNameHidesItsMemberAtAnyDepth) {
+  for (const std::string& word : io::secretNameWords()) {
+    SCOPED_TRACE(word);
+    std::string upper = word;
+    for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+    // A member named with the word, in a member named without one, in an
+    // array: its whole value (an object here) goes.
+    std::string body = R"({"outer": [{"x)" + upper + R"(y": {"n": "V1"}, "plain": "shown"}]})";
+    std::string text = JsonFormatCallback().format("application/json", bytes(body)).str();
+    EXPECT_EQ(std::string::npos, text.find("V1")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"x" + upper + "y\":\"<redacted>\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"plain\":\"shown\"")) << text;
+
+    std::shared_ptr<BedMap> inner = std::make_shared<BedMap>();
+    std::shared_ptr<BedSeq> secret = std::make_shared<BedSeq>();
+    secret->append(std::make_shared<BedString>("V2"));
+    inner->set(("cloud/" + word).c_str(), secret);
+    inner->set("cloud/plain", std::make_shared<BedString>("shown"));
+    BedMap map;
+    map.set("cloud/outer", inner);
+    text = BedFormatCallback::instance().format("application/vnd.tessaly.bed", encodeBed(map)).str();
+    EXPECT_EQ(std::string::npos, text.find("V2")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"cloud/" + word + "\" \"<redacted>\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("shown")) << text;
+  }
 }
 
 TEST(EncodePrincipal, PlainNamesStayOthersBecomeUrlSafeBase64) {

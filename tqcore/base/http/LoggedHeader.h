@@ -14,17 +14,19 @@ namespace http {
 // The text written in place of a hidden value.
 constexpr const char* RedactedHeaderValue = "<redacted>";
 
-// Whether the value of a header of this name is a secret as a whole:
-// "Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie",
-// "Set-Cookie2" and every name that contains "token", "auth", "key",
-// "secret", "session", "ticket", "signature" or "password", in any case.
+// Whether the value of a header of this name is a secret as a whole: the
+// name holds a word of the one list of credential names, io::isSecretName
+// ("Authorization", "Cookie", "Set-Cookie", "X-Api-Key", "X-Session-Id",
+// "WWW-Authenticate", ...), in any case.
 bool isSecretHeader(const char* name);
 
 // RedactedHeaderValue for a secret header (isSecretHeader). Otherwise the
 // addresses a value carries go through io::redactUrl: the whole value of
 // "Location" and "Content-Location"; the address after "url=" of "Refresh"
-// (the delay stays); each "<...>" address of "Link"; and, in any other
-// header, the text from the first "scheme://" on. Other values are kept.
+// (the delay stays); and in any other header (a "Link" among them, with or
+// without "<...>") every address io::redactAddressesInValue finds: an
+// absolute or scheme-relative one, "user:pw@host" and a path with a query.
+// Other values are kept.
 std::string loggedHeaderValue(const std::string& name, const std::string& value);
 
 }  // namespace http

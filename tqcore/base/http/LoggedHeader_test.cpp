@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+
+#include "tqcore/base/io/SecretName.h"
 
 namespace http {
 namespace {
@@ -27,6 +30,11 @@ TEST(LoggedHeader, SecretsAreHiddenAddressesRedactedTheRestKept) {
       {"Tessaly-Ticket", "t", RedactedHeaderValue},
       {"X-Signature", "sig", RedactedHeaderValue},
       {"X-Password", "pw", RedactedHeaderValue},
+      {"X-Pwd", "pw", RedactedHeaderValue},
+      {"Proxy-Pass", "pw", RedactedHeaderValue},
+      {"X-Credential", "c", RedactedHeaderValue},
+      {"X-OAuth-State", "s", RedactedHeaderValue},
+      {"Cookie-Jar", "c", RedactedHeaderValue},
       // Addresses: the user part, query values and fragment go.
       {"Location", "https://u:pw@next.example/cb?ticket=T1&state=S1#frag",
        "https://<redacted>@next.example/cb?ticket=<redacted>&state=<redacted>"},
@@ -47,16 +55,43 @@ TEST(LoggedHeader, SecretsAreHiddenAddressesRedactedTheRestKept) {
       {"X-Redirect-To", "https://u:pw@h/p?t=T1", "https://<redacted>@h/p?t=<redacted>"},
       {"Referer", " ploxa://h/p?state=S1", " ploxa://h/p?state=<redacted>"},
       {"X-Note", "see 1ftp://u:pw@h/", "see 1ftp://<redacted>@h/"},
+      // Every address of a value, wherever it stands and whatever its shape:
+      // a Link item without brackets, one after a bracketed item, a second
+      // absolute address, one without a scheme, a relative one with a query.
+      {"Link", "https://u:pw@h/p?ticket=T; rel=next", "https://<redacted>@h/p?ticket=<redacted>; rel=next"},
+      {"Link", "<https://h/a?t=T1>; rel=next, https://u:pw@h/b?t=T2; rel=prev",
+       "<https://h/a?t=<redacted>>; rel=next, https://<redacted>@h/b?t=<redacted>; rel=prev"},
+      {"X-Note", "from https://h/a to https://u:pw@h/b?t=T1.",
+       "from https://h/a to https://<redacted>@h/b?t=<redacted>."},
+      {"X-Redirect", "/cb?ticket=T", "/cb?ticket=<redacted>"},
+      {"X-Location", "//u:pw@h/p", "//<redacted>@h/p"},
+      {"X-Proxy", "u:pw@proxy:3128", "<redacted>@proxy:3128"},
+      {"X-Next", "next=\"/cb?state=S1#f\"", "next=\"/cb?state=<redacted>\""},
+      {"X-Next", "cb#access_token=A1", "cb"},
+      {"X-Back", "/login?ticket=T1&next=https://h/p", "/login?ticket=<redacted>&next=<redacted>"},
+      {"X-Note", "(via https://u:pw@h/p)", "(via https://<redacted>@h/p)"},
       // Everything else as it is.
       {"Content-Type", "application/json; charset=utf-8", "application/json; charset=utf-8"},
       {"Tessaly-Business-Operation-ID", "op-1234", "op-1234"},
       {"Keep-Alive", "timeout=5", "timeout=5"},
+      {"X-Status", "active", "active"},
+      {"X-Tag", "#blue, a/b", "#blue, a/b"},
+      {"Link", "<https://h/a>; rel=next", "<https://h/a>; rel=next"},
       {"X-Odd", "a:// b", "a:// b"},
-      {"X-Odd", "://h/p?t=1", "://h/p?t=1"},
+      {"X-Odd", "://h/p?t=1", "://h/p?t=<redacted>"},
       {"Location", "", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.logged, loggedHeaderValue(c.name, c.value)) << c.name << ": " << c.value;
+}
+
+TEST(LoggedHeader, EveryCredentialNameHidesItsHeader) {
+  for (const std::string& word : io::secretNameWords()) {
+    std::string upper = word;
+    for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+    for (const std::string& name : {word, "X-" + upper + "-Id", "Proxy-" + word})
+      EXPECT_EQ(RedactedHeaderValue, loggedHeaderValue(name, "v1")) << name;
+  }
 }
 
 }  // namespace

@@ -26,4 +26,23 @@ namespace io {
 // the runs stays as it is.
 std::string redactAddressesIn(const std::string& text);
 
+// A value (a header's, a text in a request's or an answer's body) with
+// every address in it written as io::redactUrl writes it. A value is a
+// field of its own, not a sentence, so that more shapes are taken for an
+// address than in a log line. The value is split into words at blanks,
+// quotes and angle brackets ("<redacted>" is part of a word); punctuation
+// at a word's end stays as it is, as above. A word is an address from its
+// "scheme://" on (text before it stays: "url=https://..."), unless a "?",
+// "#" or "@" comes first; and as a whole when it holds "@" or "?"
+// ("u:pw@proxy:3128", "/cb?ticket=T", "cb?code=C"), begins with "//", or
+// holds "#" and a "/" or "=" ("/cb#access_token=A"). Other words stay (a
+// "#00ff00" or "#blue" is no address):
+//   io::redactAddressesInValue("<https://h/a>; rel=next, //u:pw@h/b?t=T; rel=prev")
+//     gives "<https://h/a>; rel=next, //<redacted>@h/b?t=<redacted>; rel=prev"
+// What it cannot catch: an address split by a blank, quote or angle
+// bracket, of which only the part in the word is seen ("//u:p w@h" shows
+// "//u:p"). Its result is its own result: a value it wrote comes back
+// unchanged.
+std::string redactAddressesInValue(const std::string& value);
+
 }  // namespace io

@@ -40,4 +40,37 @@ TEST(RedactText, EveryAddressInTheTextIsRedactedAndTheRestKept) {
   }
 }
 
+TEST(RedactText, EveryAddressInAValueIsRedactedWhateverItsShape) {
+  struct Case {
+    const char* value;
+    const char* logged;
+  } cases[] = {
+      {"", ""},
+      {"application/json; charset=utf-8", "application/json; charset=utf-8"},
+      // Absolute, wherever it stands; text before its scheme stays.
+      {"https://u:pw@h/p?ticket=T; rel=next", "https://<redacted>@h/p?ticket=<redacted>; rel=next"},
+      {"url=https://h/p?t=1", "url=https://h/p?t=<redacted>"},
+      {"from https://h/a to https://u:pw@h/b?t=T.", "from https://h/a to https://<redacted>@h/b?t=<redacted>."},
+      // An address in another one's query goes with it.
+      {"/login?ticket=T&next=https://h/p", "/login?ticket=<redacted>&next=<redacted>"},
+      // Without a scheme: scheme-relative, a user part, a query, a fragment
+      // that follows a path or holds "=".
+      {"//u:pw@h/p?ticket=T", "//<redacted>@h/p?ticket=<redacted>"},
+      {"u:pw@proxy:3128", "<redacted>@proxy:3128"},
+      {"go to cb?code=C now", "go to cb?code=<redacted> now"},
+      {"/cb#access_token=A", "/cb"},
+      {"cb#state=S", "cb"},
+      // Quotes and angle brackets end a word; "<redacted>" does not.
+      {"<https://h/a?t=1>, </b?s=2>; rel=\"u:pw@h\"", "<https://h/a?t=<redacted>>, </b?s=<redacted>>; rel=\"<redacted>@h\""},
+      {"https://<redacted>@h/p?t=<redacted>", "https://<redacted>@h/p?t=<redacted>"},
+      // Words that are no address stay.
+      {"#00ff00 #blue a/b x=1 //h/p https://h/p", "#00ff00 #blue a/b x=1 //h/p https://h/p"},
+  };
+  for (const Case& c : cases) {
+    std::string once = io::redactAddressesInValue(c.value);
+    EXPECT_EQ(c.logged, once) << c.value;
+    EXPECT_EQ(once, io::redactAddressesInValue(once)) << c.value;
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tqcore/base/io/FdManager.h"
 #include "tqcore/base/io/IoPtr.h"
 #include "tqcore/base/io/RedactUrl.h"
+#include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/os/Programs.h"
 #include "tqcore/base/os/SignalHandler.h"
@@ -43,6 +44,50 @@ plat::LogSrc& logSrc() {
 plat::LogSrc& forceLogSrc = logSrc();
 
 bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.';
+}
+
+// The arguments as the launch line writes them. An option whose name holds
+// a credential's word has its value hidden: "-name=value" and
+// "--name=value" keep "-name=", and "-name" or "--name" alone hides the
+// argument after it (when the option takes none, a harmless word is
+// hidden). So does "Name=value", which this program's own command line
+// takes too, when Name is a plain name (no address or path). Every other
+// argument may be an address that carries a ticket or password (a relaunch
+// with a URI, a download): it goes through the redactor, which leaves
+// words and paths without "@", "?" or "#" as they are.
+std::vector<std::string> loggedArgs(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  bool hideNext = false;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& arg = args[i];
+    if (hideNext) {
+      out.push_back("<redacted>");
+      hideNext = false;
+      continue;
+    }
+    size_t nameStart = arg.compare(0, 2, "--") == 0 ? 2 : arg.compare(0, 1, "-") == 0 ? 1 : 0;
+    size_t equals = arg.find('=');
+    std::string name = arg.substr(nameStart, equals == std::string::npos ? std::string::npos
+                                                                         : equals - nameStart);
+    bool plainName = std::all_of(name.begin(), name.end(), isNameChar);
+    bool option = i > 0 && (nameStart > 0 || (equals != std::string::npos && plainName));
+    if (option && io::isSecretName(name)) {
+      if (equals == std::string::npos) {
+        out.push_back(arg);
+        hideNext = true;
+      } else {
+        out.push_back(arg.substr(0, equals + 1) + "<redacted>");
+      }
+      continue;
+    }
+    out.push_back(io::redactUrl(arg));
+  }
+  return out;
+}
 
 // The reaper of children that nobody waits for: reaps them on SIGCHLD.
 class PidManager : public SignalHandler::Callback {
@@ -238,11 +283,8 @@ void LaunchProcess::prepareArgs() {
     std::string helper = cfg_.useOwnSetuidHelper ? getModuleFileName() : cfg_.args[0];
     cfg_.args.insert(cfg_.args.begin(), {helper, "-setuidhelper", std::to_string(cfg_.uid)});
   }
-  // An argument may be an address that carries a ticket or password (a
-  // relaunch with a URI, a download): each goes through the redactor, which
-  // leaves words and paths without "@", "?" or "#" as they are.
   plat::DString line;
-  for (const std::string& arg : cfg_.args) plat::appendQuotedArg(line, io::redactUrl(arg).c_str());
+  for (const std::string& arg : loggedArgs(cfg_.args)) plat::appendQuotedArg(line, arg.c_str());
   logSrc().debug("Launching %s", line.str());
 }
 

@@ -96,7 +96,11 @@ public:
   // Starts the child; true once started. Failures throw: a missing program
   // on PATH "%s does not exist or is not executable" (ENOENT), a failed
   // fork "fork", a failed exec "execve(<program>)" with the child's errno.
-  // The signal mask is the same afterwards on every path.
+  // The signal mask is the same afterwards on every path. It first logs
+  // "Launching <arguments>" (debug), with the value of every option whose
+  // name io::isSecretName takes written "<redacted>" ("--token <redacted>",
+  // "-apiKey=<redacted>", "Password=<redacted>") and every other argument
+  // as io::redactUrl gives it.
   bool start();
 
   // One new socket pair: the first of childFds gets the child's end, the

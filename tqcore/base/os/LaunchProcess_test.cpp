@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "testsupport/LogCapture.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/FdInStream.h"
 #include "testsupport/LaunchTest.h"
@@ -82,6 +84,45 @@ TEST(LaunchProcess, TheLaunchLineHidesWhatAddressesCarry) {
     EXPECT_EQ(std::string::npos, r.text.find("T0P")) << r.text;
     EXPECT_EQ(std::string::npos, r.text.find("frag")) << r.text;
   }
+}
+
+TEST(LaunchProcess, TheLaunchLineHidesTheValuesOfCredentialOptions) {
+  testsupport::LogCapture capture("caplaunch", "LaunchProcess", 100);
+  os::LaunchProcess::Config cfg = shell("exit 0");
+  cfg.args.insert(cfg.args.end(),
+                  {"sh", "--token", "tok-V1", "-apiKey=V2", "-signInToken", "/tmp/V3", "--Password=V4",
+                   "Secret=V5", "-Locale=de", "-target", "/", "-v", "--auth"});
+  os::LaunchProcess process(cfg);
+  process.start();
+  int status = -1;
+  EXPECT_TRUE(process.wait(-1, &status));
+  // The option names stay, their values go; other options and words stay.
+  const testsupport::LogRecord line{
+      100, "LaunchProcess",
+      "Launching /bin/sh -c \"exit 0\" sh --token <redacted> -apiKey=<redacted> -signInToken <redacted> "
+      "--Password=<redacted> Secret=<redacted> -Locale=de -target / -v --auth"};
+  const std::vector<testsupport::LogRecord> records = capture.records();
+  EXPECT_EQ(1, std::count(records.begin(), records.end(), line)) << ::testing::PrintToString(records);
+
+  // Every word of the one list, in the three forms, in any case.
+  os::LaunchProcess::Config listed = shell("exit 0");
+  listed.args.push_back("sh");
+  for (const std::string& word : io::secretNameWords()) {
+    std::string upper = word;
+    for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+    listed.args.insert(listed.args.end(), {"--" + word, "HIDDEN-" + word, "-x" + upper + "=HIDDEN",
+                                           "-" + word + "s", "HIDDEN"});
+  }
+  os::LaunchProcess second(listed);
+  second.start();
+  EXPECT_TRUE(second.wait(-1, &status));
+  int launched = 0;
+  for (const auto& r : capture.records()) {
+    if (r.text.find("Launching") == std::string::npos) continue;
+    launched++;
+    EXPECT_EQ(std::string::npos, r.text.find("HIDDEN")) << r.text;
+  }
+  EXPECT_EQ(2, launched);
 }
 
 TEST(LaunchProcess, FailedExecThrowsWithTheChildsErrorAndLeavesNoZombie) {
