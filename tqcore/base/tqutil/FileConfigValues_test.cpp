@@ -47,16 +47,16 @@ TEST(tqutil_FileConfigValues, EntriesAreWrittenBesideTheFilesOthers) {
 // mode.
 TEST(tqutil_FileConfigValues, PrivateFilesAreTheOwnersMadeOrRewritten) {
   testsupport::TempDir tmp;
-  plat::String made(tmp.file("made").c_str()), open(tmp.file("open").c_str());
+  plat::String made(tmp.file("made").c_str()), readable(tmp.file("readable").c_str());
   mode_t umaskBefore = umask(022);
-  tqutil::setFileConfigValue(open, "Port", "1");
-  EXPECT_EQ(0644u, modeOf(open.str()));
+  tqutil::setFileConfigValue(readable, "Port", "1");
+  EXPECT_EQ(0644u, modeOf(readable.str()));
   tqutil::setFileConfigValues(made, {{"Password", "hash"}}, plat::FilePtr::FlagPrivate);
-  tqutil::setFileConfigValues(open, {{"Password", "hash"}}, plat::FilePtr::FlagPrivate);
+  tqutil::setFileConfigValues(readable, {{"Password", "hash"}}, plat::FilePtr::FlagPrivate);
   EXPECT_EQ(0600u, modeOf(made.str()));
-  EXPECT_EQ(0600u, modeOf(open.str()));
-  tqutil::setFileConfigValue(open, "Port", "2");
-  EXPECT_EQ(0600u, modeOf(open.str())) << "a private file stays private";
+  EXPECT_EQ(0600u, modeOf(readable.str()));
+  tqutil::setFileConfigValue(readable, "Port", "2");
+  EXPECT_EQ(0600u, modeOf(readable.str())) << "a private file stays private";
   umask(umaskBefore);
 }
 
