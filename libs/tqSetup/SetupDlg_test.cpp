@@ -1118,9 +1118,11 @@ TEST_F(SettingsPageTest, FailedSettingsShowAddressesInTheirErrorRedacted) {
         std::string path = list.substr(start, lf - start);
         path = path.substr(0, path.find(' '));
         std::string state = mui::runMuiCommand(("state messagebox." + path).c_str());
-        size_t label = state.find("\nlabel ");
-        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".msg") == 0 && label != std::string::npos)
-          msg = plat::Markup::Stripper(state.substr(label + 7, state.find('\n', label + 1) - label - 7).c_str()).str();
+        size_t at = state.find("\nlabel ");
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".msg") == 0 && at != std::string::npos) {
+          std::string label = state.substr(at + 7, state.find('\n', at + 1) - at - 7);
+          msg = plat::Markup::Stripper(label.c_str()).str();
+        }
         if (path.size() > 5 && path.compare(path.size() - 5, 5, ".icon") == 0) icon = state;
         if (path.size() > 3 && path.compare(path.size() - 3, 3, ".ok") == 0) ok = state;
       }
