@@ -31,6 +31,7 @@
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/File.h"
+#include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/rdr/Exceptions.h"
 #include "tqcore/base/rdr/InStream.h"
@@ -321,7 +322,9 @@ void AdminHelper::svrSettings(rdr::InStream& body) {
       logSrc().debug("Set '%s'='%s'", setting.first.c_str(),
                      isSecretSetting(setting.first) ? "<redacted>" : setting.second.c_str());
     try {
-      tqutil::setFileConfigValues(tqutil::pathInStoreRoot(smisc::kServerApp), settings);
+      // It holds the pass phrase's hash: the file is root's alone.
+      tqutil::setFileConfigValues(tqutil::pathInStoreRoot(smisc::kServerApp), settings,
+                                  plat::FilePtr::FlagPrivate);
     } catch (const plat::Exception& e) {
       logSrc().error("Failed to apply changes: %s", e.displayText().str());
       error.reset(new HelperError(errorOf(e)));

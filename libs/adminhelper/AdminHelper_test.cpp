@@ -358,6 +358,37 @@ TEST_F(HelperTest, SettingsAreWrittenWithoutAServerAndSecretsAreNotLogged) {
   EXPECT_EQ(log.find("AdminHelper", "Failed to apply changes: ").size(), 1u);
 }
 
+// The server's configuration holds the pass phrase's hash: it is the
+// owner's alone, whether the helper makes it or rewrites one that others
+// could read, whatever the umask lets through.
+TEST_F(HelperTest, TheServersConfigurationIsPrivateMadeOrRewritten) {
+  plat::mkDirRecursive(tmp.file("home/.ploxa/config.d").c_str(), true);
+  std::string file = tqutil::pathInStoreRoot("zivuzuderiz").str();
+  mode_t umaskBefore = umask(022);
+  start();
+  struct Case {
+    const char* what;
+    bool existing;
+  } cases[] = {{"made", false}, {"rewritten", true}};
+  int done = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(file.c_str());
+    if (c.existing) {
+      writeFile(file, "Port=5901\n");
+      ASSERT_EQ(0, chmod(file.c_str(), 0644));
+    }
+    client.svrSettings({{"Password", "hash-value-1"}}, &rec);
+    ASSERT_TRUE(waitDone(++done));
+    EXPECT_EQ(rec.error, "");
+    struct stat st;
+    ASSERT_EQ(0, stat(file.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    EXPECT_NE(readFile(file).find("Password=hash-value-1"), std::string::npos);
+  }
+  umask(umaskBefore);
+}
+
 TEST(AdminHelper, SecretSettingNames) {
   for (const char* name : {"Password", "password", "AdminPassword", "ProxyPwd", "xPWD", "ProxyPass",
                            "ApiKey", "CloudSecret", "SessionId", "JoinToken"})

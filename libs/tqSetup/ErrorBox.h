@@ -2,7 +2,8 @@
 // and an OK button, shown by the packages when a downloaded file cannot be
 // installed and by the "-uri" hand-off when it fails. While the wizard runs
 // it hands in a presenter (the toolkit's message box with flags 0x10,
-// modal, no owner), so that the box is one of its dialogs; the "-uri" mode
+// modal, over the wizard's window), so that the box is one of its dialogs
+// (the settings page shows its failure through it too); the "-uri" mode
 // hands in one that chooses the back-end only when there is something to
 // show. Otherwise the box is the back-end's (uiBackend, UiHooks.h). Tests
 // hand in a recorder.

@@ -4,11 +4,13 @@
 
 #include "libs/adminhelper/HelperProtocol.h"
 #include "libs/smisc/SmiscTranslations.h"
+#include "libs/tqSetup/ErrorBox.h"
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SetupShared.h"
 #include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/3rdparty/xml/Markup.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -24,7 +26,6 @@
 #include "tqcore/uilibs/mui/MuEdit.h"
 #include "tqcore/uilibs/mui/MuFrame.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
-#include "tqcore/uilibs/mui/MuMessageBox.h"
 #include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/muimisc/ClearTextPassword.h"
@@ -177,10 +178,11 @@ void SettingsPage::notify(mui::MuElement* element, uint32_t code) {
 
 void SettingsPage::svrSettingsDone(const plat::Exception& error) {
   if (!HelperError::isSuccess(error)) {
-    vlog.error("Applying the server settings failed: %s", errorText(error).c_str());
-    mui::MuMessageBox box(nullptr, error.str(), mui::MuMessageBox::IconError, nullptr, nullptr,
-                          true, controller()->dialog()->getNativeWindow());
-    box.run(true);
+    vlog.error("Applying the server settings failed: %s",
+               io::redactAddressesIn(errorText(error)).c_str());
+    // The wizard's error box, over its window; an address in the error
+    // shows redacted.
+    showErrorBox(error.str());
   }
   controller()->launchAndExit();
 }

@@ -128,9 +128,11 @@ SetupDlg::SetupDlg()
   putPage(initialPage_, new InitialPage(this));
   dialog_->relayout();
   if (ui::MenuBar* bar = dialog_->getMenuBar(this)) bar->aboutItem(0, this);
-  previousErrorBox_ = setErrorBoxPresenter([](const char* text) {
+  // The wizard's error boxes stand over its window; the presenter goes
+  // before the dialog does.
+  previousErrorBox_ = setErrorBoxPresenter([this](const char* text) {
     mui::MuMessageBox box(nullptr, text, mui::MuMessageBox::IconError, nullptr, nullptr, true,
-                          nullptr);
+                          dialog_->getNativeWindow());
     box.run(true);
   });
 }

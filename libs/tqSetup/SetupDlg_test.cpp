@@ -1103,6 +1103,49 @@ TEST_F(SettingsPageTest, FailedSettingsShowTheMessageBoxThenLaunch) {
   presser.timer.cancel();
 }
 
+// The box of a failure to apply the settings shows the error as every error
+// box does: an address in it with its password and ticket redacted, in the
+// log too; the box keeps its title, error icon and OK button.
+TEST_F(SettingsPageTest, FailedSettingsShowAddressesInTheirErrorRedacted) {
+  reachSettings();
+  testsupport::LogCapture log("capsettingsbox", "*", 100);
+  helper_->settingsError = "Cannot reach https://u:pw-1@h/p?ticket=T-1#f-1";
+  struct Reader : plat::Timer::Callback {
+    bool handleTimeout(plat::Timer*) override {
+      if (mui::runMuiCommand("dialogs").find("messagebox") == std::string::npos) return true;
+      std::string list = mui::runMuiCommand("lists messagebox");
+      for (size_t start = 0, lf; (lf = list.find('\n', start)) != std::string::npos; start = lf + 1) {
+        std::string path = list.substr(start, lf - start);
+        path = path.substr(0, path.find(' '));
+        std::string state = mui::runMuiCommand(("state messagebox." + path).c_str());
+        size_t at = state.find("\nlabel ");
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".msg") == 0 && at != std::string::npos) {
+          std::string label = state.substr(at + 7, state.find('\n', at + 1) - at - 7);
+          msg = plat::Markup::Stripper(label.c_str()).str();
+        }
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".icon") == 0) icon = state;
+        if (path.size() > 3 && path.compare(path.size() - 3, 3, ".ok") == 0) ok = state;
+      }
+      clicked = mui::runMuiCommand("click messagebox.main.buttons.ok");
+      return false;
+    }
+    std::string msg, icon, ok, clicked;
+    plat::Timer timer{this};
+  } reader;
+  reader.timer.start(5);
+  EXPECT_EQ(1, press(*dlg_, "launch"));
+  ASSERT_TRUE(pumpUntil([&] { return script_.launches.size() == 2; }));
+  EXPECT_EQ("1\n\n", reader.clicked);
+  EXPECT_EQ("Cannot reach https://<redacted>@h/p?ticket=<redacted>", reader.msg);
+  EXPECT_NE(std::string::npos, reader.icon.find("statusError")) << reader.icon;
+  EXPECT_NE(std::string::npos, reader.ok.find("label OK")) << reader.ok;
+  for (const char* secret : {"pw-1", "T-1", "f-1"}) {
+    EXPECT_EQ(std::string::npos, reader.msg.find(secret)) << reader.msg;
+    EXPECT_EQ(0, log.count(secret)) << secret;
+  }
+  reader.timer.cancel();
+}
+
 TEST_F(SetupDlgTest, NoSignInAndSimpleLaunchLaunchOnceAndExit) {
   connectHelper();
   dlg_->installAll();

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -65,6 +66,17 @@ bool write(const std::string& path, const std::string& text, mode_t mode) {
   out << text;
   out.close();
   return out && chmod(path.c_str(), mode) == 0;
+}
+
+// The permission bits of a file (its path outside) in octal ("600"), or
+// why there are none.
+std::string modeOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "missing: " + path;
+  if (!S_ISREG(st.st_mode)) return "not a regular file: " + path;
+  char text[8];
+  snprintf(text, sizeof text, "%o", unsigned(st.st_mode & 07777));
+  return text;
 }
 
 class SignInRoad : public e2e::StageTest {
@@ -353,6 +365,23 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   }
   EXPECT_EQ(sha256Hex(service->viewerToken()) + "\n", stage.record("open.token.sha256"));
   EXPECT_EQ("600\n", stage.record("open.tokenmode"));
+  // Every file the run left that holds a secret or its hash is root's
+  // alone: the server's configuration (the pass phrase's hash), the HTTP
+  // archive, the server's credentials and the viewer's token (the server's
+  // token file was 0600 at the join, and is gone).
+  std::vector<std::string> secretFiles = {"/root/.ploxa/config.d/zivuzuderiz",
+                                          "/root/.ploxa/config.d/ploxaconnectsetup.d/httpRequests.har",
+                                          "/root/.ploxa/config.d/zivuzuderiz.d/CloudCredentials.bed"};
+  if (open.compare(0, tokenArgs.size(), tokenArgs) == 0) {
+    std::string file = open.substr(tokenArgs.size());
+    secretFiles.push_back(file.substr(0, file.find('\n')));
+  }
+  for (const std::string& file : secretFiles) {
+    std::string path = stage.outside(file);
+    EXPECT_EQ("600", modeOf(path)) << file;
+    struct stat st;
+    EXPECT_TRUE(lstat(path.c_str(), &st) == 0 && st.st_uid == 0) << file << " is not root's";
+  }
   ASSERT_TRUE(stage.waitUntil([&] { return contains(records(), "showexistingstatus uid=0"); },
                               "the server's status command"));
   showRecord("the installed server", records());

@@ -72,11 +72,15 @@ bool PersistentStoreFile::read(const char* name, plat::MBuf<unsigned char>& buff
 }
 
 void PersistentStoreFile::write(const char* name, const void* data, size_t length) {
+  write(name, data, length, 0);
+}
+
+void PersistentStoreFile::write(const char* name, const void* data, size_t length, int openFlags) {
   std::string path = pathOf(name).str();
   std::string dir = path.substr(0, path.rfind('/'));
   if (!dir.empty())
     plat::mkDirRecursive(dir.c_str(), true);
-  plat::TransactedFile file(path.c_str());
+  plat::TransactedFile file(path.c_str(), openFlags);
   if (length > 0 && fwrite(data, length, 1, file.file()) != 1)
     throw plat::StdlibException("writing to file failed");
   file.commit();

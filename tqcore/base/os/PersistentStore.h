@@ -42,6 +42,10 @@ public:
   // "<dir>/<name>" beside it and moves it into place, so that a reader never
   // sees half a file.
   void write(const char* name, const void* data, size_t length) override;
+  // The same with the file layer's open flags: with plat::FilePtr::FlagPrivate
+  // the file is the owner's alone (0600), made or replaced
+  // (plat::TransactedFile).
+  void write(const char* name, const void* data, size_t length, int openFlags);
   // Removes "<dir>/<name>", then each parent directory of name inside the
   // store, innermost first, while they are empty. A null or empty name
   // removes the whole store directory. A missing entry is not an error;

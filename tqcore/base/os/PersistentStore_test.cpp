@@ -8,6 +8,7 @@
 #include "testsupport/TempDir.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/FilePtr.h"
 
 namespace {
 
@@ -59,6 +60,24 @@ TEST(os_PersistentStore, WritesReadsAndReplacesWholeFiles) {
   EXPECT_EQ(0700u, st.st_mode & 0777);
   testsupport::writeFile(tmp.file("config.d/app.d/empty"), "");
   EXPECT_EQ("(unreadable)", readBack(store, "empty"));
+}
+
+// A private file is the owner's alone whatever the umask lets through,
+// made or replacing one that others could read.
+TEST(os_PersistentStore, PrivateWritesLeaveTheFileTheOwnersAlone) {
+  testsupport::TempDir tmp;
+  os::PersistentStoreFile store(tmp.file("app.d").c_str());
+  mode_t umaskBefore = umask(022);
+  store.write("open", "x", 1);
+  store.write("made", "secret", 6, plat::FilePtr::FlagPrivate);
+  store.write("open", "secret", 6, plat::FilePtr::FlagPrivate);
+  umask(umaskBefore);
+  for (const char* name : {"made", "open"}) {
+    struct stat st;
+    ASSERT_EQ(0, stat(tmp.file(std::string("app.d/") + name).c_str(), &st)) << name;
+    EXPECT_EQ(0600u, st.st_mode & 07777) << name;
+    EXPECT_EQ("secret", readBack(store, name)) << name;
+  }
 }
 
 TEST(os_PersistentStore, RemovingANameRemovesItsEmptyParentsInsideTheStore) {

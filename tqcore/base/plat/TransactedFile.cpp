@@ -22,20 +22,23 @@ LogSrc& registeredSrc = logSrc();
 
 // The target's permission bits, and with makePrivate only the owner's,
 // owned by the effective user. Nothing changes when the target is missing.
+// The private form is set in one step: the new file never has the group's
+// or others' bits of the target, not even for a moment.
 void copyPerms(const char* target, int fd, bool makePrivate) {
   struct stat st;
   if (stat(target, &st) < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return;
     throw SystemExceptionFmt("fileCopyPerms/stat(%s)", errno, target);
   }
-  if (fchmod(fd, st.st_mode & 07777) < 0) throw SystemException("fileCopyPerms/fchmod", errno);
-  if (!makePrivate) return;
+  if (!makePrivate) {
+    if (fchmod(fd, st.st_mode & 07777) < 0) throw SystemException("fileCopyPerms/fchmod", errno);
+    return;
+  }
   struct stat own;
   if (fstat(fd, &own) < 0) throw SystemException("fileMakePrivate/fstat", errno);
   if (own.st_uid != geteuid() && fchown(fd, geteuid(), gid_t(-1)) < 0)
     throw SystemException("fileMakePrivate/fchown", errno);
-  if ((own.st_mode & 077) && fchmod(fd, own.st_mode & 07700) < 0)
-    throw SystemException("fileMakePrivate/fchmod", errno);
+  if (fchmod(fd, st.st_mode & 07700) < 0) throw SystemException("fileMakePrivate/fchmod", errno);
 }
 
 }  // namespace

@@ -16,10 +16,11 @@ public:
   // Creates path + ".tmp" afresh for writing: a stale file or link of that
   // name is removed and the new file is created exclusively, never through a
   // link. Permissions are 0664, or 0600 with FilePtr::FlagPrivate; when the
-  // target exists its permission bits are copied, and with FlagPrivate the
-  // file is then made private to the effective user (failures of these two
-  // steps are logged on "TransactedFile"). A file that cannot be created
-  // throws plat::SystemExceptionFmt "Error opening \"<path>.tmp\"".
+  // target exists its permission bits are copied, with FlagPrivate only the
+  // owner's and the special bits, in one step, so that the file is never
+  // open to others (failures of this step are logged on "TransactedFile").
+  // A file that cannot be created throws plat::SystemExceptionFmt
+  // "Error opening \"<path>.tmp\"".
   explicit TransactedFile(const char* path, int flags = 0);
   // Closes the file; when not committed, removes the temporary file.
   ~TransactedFile();

@@ -64,6 +64,25 @@ TEST(TransactedFile, CommitReplacesTargetKeepingItsPermissions) {
   EXPECT_EQ("", readFile(target));
 }
 
+// A private file replacing one that others could read is the owner's from
+// its creation on: the temporary file is never open to them.
+TEST(TransactedFile, PrivateFileIsNeverOpenToOthers) {
+  testsupport::TempDir dir;
+  std::string target = dir.file("conf");
+  writeFile(target, "old");
+  ASSERT_EQ(0, chmod(target.c_str(), 0644));
+  mode_t umaskBefore = umask(022);
+  {
+    plat::TransactedFile f(target.c_str(), plat::FilePtr::FlagPrivate);
+    EXPECT_EQ(0600, permsOf(target + ".tmp"));
+    put(f, "secret");
+    f.commit();
+  }
+  umask(umaskBefore);
+  EXPECT_EQ(0600, permsOf(target));
+  EXPECT_EQ("secret", readFile(target));
+}
+
 TEST(TransactedFile, NewTargetIsCreated) {
   testsupport::TempDir dir;
   std::string target = dir.file("fresh");

@@ -1,15 +1,22 @@
 #include "tqcore/base/tqutil/FileConfigValues.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testsupport/TempDir.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/rdr/FileConfig.h"
 #include "tqcore/base/tqutil/StorePath.h"
 
 namespace {
+
+unsigned modeOf(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 ? unsigned(st.st_mode & 07777) : 0;
+}
 
 TEST(tqutil_FileConfigValues, EntriesAreWrittenBesideTheFilesOthers) {
   testsupport::TempDir tmp;
@@ -33,6 +40,24 @@ TEST(tqutil_FileConfigValues, EntriesAreWrittenBesideTheFilesOthers) {
   EXPECT_THROW(tqutil::setFileConfigValue(plat::String(tmp.file("none/x").c_str()), "A", "1"),
                plat::Exception);
   os::AppInfo::setUserConfigDir(nullptr);
+}
+
+// With the private flag the file is the owner's alone, made or rewritten
+// over one that others could read; without it an existing file keeps its
+// mode.
+TEST(tqutil_FileConfigValues, PrivateFilesAreTheOwnersMadeOrRewritten) {
+  testsupport::TempDir tmp;
+  plat::String made(tmp.file("made").c_str()), readable(tmp.file("readable").c_str());
+  mode_t umaskBefore = umask(022);
+  tqutil::setFileConfigValue(readable, "Port", "1");
+  EXPECT_EQ(0644u, modeOf(readable.str()));
+  tqutil::setFileConfigValues(made, {{"Password", "hash"}}, plat::FilePtr::FlagPrivate);
+  tqutil::setFileConfigValues(readable, {{"Password", "hash"}}, plat::FilePtr::FlagPrivate);
+  EXPECT_EQ(0600u, modeOf(made.str()));
+  EXPECT_EQ(0600u, modeOf(readable.str()));
+  tqutil::setFileConfigValue(readable, "Port", "2");
+  EXPECT_EQ(0600u, modeOf(readable.str())) << "a private file stays private";
+  umask(umaskBefore);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Exception.h"
+#include "tqcore/base/plat/FilePtr.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/Time.h"
 
@@ -140,7 +141,9 @@ void NativeHttpClient::logRequest(HttpRequest* request) {
       harPage_ = document.addPage(created_);
     document.addEntry(harPage_.str(), request);
     plat::String text = document.toString();
-    os::PersistentStoreFile::getDefault().write(HarFileName, text.str(), strlen(text.str()));
+    // The requests' headers and bodies are the user's alone.
+    os::PersistentStoreFile::getDefault().write(HarFileName, text.str(), strlen(text.str()),
+                                                plat::FilePtr::FlagPrivate);
   } catch (plat::Exception& e) {
     logSrc().error("Unable to write %s: %s", HarFileName, e.str());
   }

@@ -55,8 +55,9 @@ public:
 
   // Called by a request when it has completed. While "_HttpHarDump" is on,
   // adds the request to the process's HAR document (with a page for this
-  // client on its first request) and rewrites HarFileName from it. A
-  // failure to write is logged, never thrown.
+  // client on its first request) and rewrites HarFileName from it, a file
+  // of the owner's alone (0600). A failure to write is logged, never
+  // thrown.
   void logRequest(HttpRequest* request);
 
   io::IoPool& pool() { return pool_; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -570,6 +571,7 @@ TEST_F(NativeHttpRequestTest, HarLogRecordsFinishedRequestsWhileOn) {
   TQ_IN_FRESH_PROCESS({
     testsupport::TempDir dir;
     os::AppInfo::setUserConfigDir(dir.path().c_str());
+    umask(022);
     std::string har = dir.path() + "/config.d/ploxaconnectsetup.d/httpRequests.har";
     TestServer server({
         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi",
@@ -597,9 +599,37 @@ TEST_F(NativeHttpRequestTest, HarLogRecordsFinishedRequestsWhileOn) {
     std::string text = testsupport::readFile(har);
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     EXPECT_EQ(text.find("dTpwd3NlY3JldA"), std::string::npos) << text;  // base64 of u:pwsecret
+    // What the requests carried is the owner's alone.
+    struct stat st;
+    ASSERT_EQ(stat(har.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     delete off.owned;
     delete first.owned;
     delete second.owned;
+  });
+}
+
+TEST_F(NativeHttpRequestTest, HarLogThatOthersCouldReadIsRewrittenPrivate) {
+  TQ_IN_FRESH_PROCESS({
+    testsupport::TempDir dir;
+    os::AppInfo::setUserConfigDir(dir.path().c_str());
+    umask(022);
+    std::string store = dir.path() + "/config.d/ploxaconnectsetup.d";
+    ASSERT_EQ(system(("mkdir -p '" + store + "'").c_str()), 0);
+    std::string har = store + "/httpRequests.har";
+    testsupport::writeFile(har, "{}");
+    ASSERT_EQ(chmod(har.c_str(), 0644), 0);
+    TestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi"});
+    NativeHttpClient::harDump().setParam("1", 10);
+    Recorder rec;
+    get(server, rec, "/again");
+    NativeHttpClient::harDump().unset(10, false);
+    EXPECT_EQ(rec.done, 1) << rec.error;
+    EXPECT_NE(testsupport::readFile(har).find("/again"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat(har.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    delete rec.owned;
   });
 }
 
