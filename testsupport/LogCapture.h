@@ -76,6 +76,14 @@ public:
     for (const LogRecord& r : records()) n += r.text.find(part) != std::string::npos;
     return n;
   }
+  // The first record text that holds a piece of secret (any minPiece bytes
+  // of it in a row); "" when none. A secret counts as leaked by any part.
+  std::string withPieceOf(const std::string& secret, size_t minPiece = 6) const {
+    for (const LogRecord& r : records())
+      for (size_t i = 0; i + minPiece <= secret.size(); ++i)
+        if (r.text.find(secret.data() + i, 0, minPiece) != std::string::npos) return r.text;
+    return "";
+  }
   // "<source>: <text>" of each record, a line each (for failure messages).
   std::string all() const {
     std::string out;

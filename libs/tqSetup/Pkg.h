@@ -21,7 +21,34 @@
 #include "libs/tqSetup/Download.h"
 #include "tqcore/base/io/Address.h"
 
+namespace plat {
+class LogSrc;
+}
+
 namespace tqSetup {
+
+// A command's output, relayed by the helper in whatever pieces its pipe
+// gives, logged in whole lines: a line when its newline comes or the
+// command ends, so that the log's filter sees every address in it whole.
+// Empty lines are skipped; a line longer than the log takes is cut by the
+// log after its filter.
+class CmdOutputLog {
+public:
+  CmdOutputLog(plat::LogSrc& log, int level) : log_(log), level_(level) {}
+  // A command starts: what an earlier one left unfinished is dropped.
+  void start() { line_.clear(); }
+  // Logs each line that bytes complete and keeps the rest.
+  void add(size_t length, const char* bytes);
+  // The command ended: logs its last line, if any.
+  void end();
+
+private:
+  void logLine(size_t start, size_t length);
+
+  plat::LogSrc& log_;
+  int level_;
+  std::string line_;
+};
 
 class Pkg : public Download::Callback,
             public AdminHelperClient::RunCmdCallback,
@@ -105,6 +132,7 @@ protected:
   std::unique_ptr<Download> download_;
   std::unique_ptr<hostedremoteaccess::TicketRedeemer> redeemer_;
   std::vector<std::string> searchDirs_;
+  CmdOutputLog output_;
   std::string ticketName_;
   std::string tokenType_;
   // Wiped when the package goes.
@@ -112,7 +140,8 @@ protected:
   size_t tokenLength_ = 0;
 };
 
-// "[type] message", or the message alone, cut to 256 characters.
+// "[type] message", or the message alone, with its addresses redacted
+// (io::redactAddressesIn), then cut to 256 bytes.
 std::string errorText(const plat::Exception& error);
 
 class PkgSvr : public Pkg, public AdminHelperClient::GetCapsFeaturesCallback {
@@ -133,13 +162,16 @@ protected:
 private:
   class RunCmdHelper : public AdminHelperClient::RunCmdCallback {
   public:
-    RunCmdHelper(PkgSvr* pkg, bool join) : pkg_(pkg), join_(join) {}
+    RunCmdHelper(PkgSvr* pkg, bool join);
+    // Before each command it runs.
+    void starting() { output_.start(); }
     void runCmdDone(int status, const plat::Exception& error) override;
     void runCmdOutput(size_t length, const char* bytes) override;
 
   private:
     PkgSvr* pkg_;
     bool join_;
+    CmdOutputLog output_;
   };
 
   void removeTokenFile();

@@ -22,6 +22,8 @@
 #include "libs/adminhelper/SystemNames.h"
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
+#include "testsupport/Hex.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
@@ -29,6 +31,7 @@
 #include "tqcore/base/http/native/NativeHttpClient.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -140,9 +143,11 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
     if (msg == proto::RunCmd) {
       commands.push_back(proto::readRunCmd(body));
       if (onRunCmd) onRunCmd(commands.back());
-      rdr::OutStreamV4& o = ipc.writeMsg(proto::RunCmdOutput);
-      proto::writeRunCmdOutput(o, "out\n", 4);
-      o.endMsg(true);
+      for (const std::string& piece : output) {
+        rdr::OutStreamV4& o = ipc.writeMsg(proto::RunCmdOutput);
+        proto::writeRunCmdOutput(o, piece.data(), piece.size());
+        o.endMsg(true);
+      }
       rdr::OutStreamV4& out = ipc.writeMsg(proto::RunCmdResult);
       proto::writeRunCmdResult(out, status);
       out.endMsg(true);
@@ -159,6 +164,8 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
     return true;
   }
   int status = 0;
+  // The command's output, a message each.
+  std::vector<std::string> output = {"out\n"};
   std::set<std::string> features;
   std::vector<std::string> names;
   std::vector<std::vector<std::string>> commands;
@@ -302,6 +309,35 @@ TEST_F(PkgTest, AServerFileWithoutInstallCommandShowsTheErrorBoxAndFails) {
   setErrorBoxPresenter(previous);
 }
 
+// An error's text is cut to 256 bytes only after its addresses are
+// redacted: cut inside its user or password, an address has no "@" left
+// and the log's filter reads what remains as a host.
+TEST(PkgErrorText, AddressesAreRedactedBeforeTheTextIsCut) {
+  struct Typed : plat::Exception {
+    Typed(const std::string& type, const std::string& text) : plat::Exception(text.c_str()) {
+      setTypeName("%s", type.c_str());
+    }
+  };
+  const std::string user = testsupport::randomSecret("usr-"),
+                    password = testsupport::randomSecret("pw-");
+  const std::string type(60, 't');  // "[<type>] " is 63 bytes
+  Typed error(type, std::string(167, 'm') + "https://" + user + ":" + password + "@host1");
+  std::string display = error.displayText().str();
+  ASSERT_EQ(300u, display.size());
+  ASSERT_EQ(230u, display.find("https://"));
+  std::string text = errorText(error);
+  EXPECT_EQ(io::redactAddressesIn(display), text);
+  for (const std::string& secret : {user, password}) {
+    size_t i = 0;
+    while (i + 6 <= secret.size() && text.find(secret.substr(i, 6)) == std::string::npos) ++i;
+    EXPECT_EQ(secret.size() - 5, i) << "a piece of " << secret << " in " << text;
+  }
+
+  // A text longer than 256 bytes after that is cut.
+  Typed plain(type, std::string(237, 'm'));
+  EXPECT_EQ(std::string(plain.displayText().str()).substr(0, 256), errorText(plain));
+}
+
 TEST(PkgTexts, EveryLanguageHasBothTextsWithTheirDirectives) {
   registerTranslations();
   EXPECT_EQ(0, registerTranslations());
@@ -362,6 +398,64 @@ TEST_F(PkgTest, ServerInstallRunsTheInstallerThroughTheHelper) {
 plat::JsonPtr parseJson(const std::string& text) {
   plat::JsonReader reader(text.data(), int(text.size()));
   return plat::JsonValue::parse(reader, nullptr);
+}
+
+// Installs the program's address filter on the log for the test.
+struct AddressFilter {
+  AddressFilter() { plat::setLogTextFilter(&io::redactAddressesIn); }
+  ~AddressFilter() { plat::setLogTextFilter(nullptr); }
+};
+
+// The helper relays a command's output in whatever pieces its pipe gives.
+// The log gets it in whole lines, a line when its newline comes or the
+// command ends, so that the filter sees each address whole; a line longer
+// than the log takes is cut only after that. The installer's output goes
+// to the page as it came.
+TEST_F(PkgTest, RelayedOutputIsLoggedInWholeLinesThroughTheFilter) {
+  AddressFilter filter;
+  testsupport::LogCapture log("relaycap", "Pkg,PkgSvr", 100);
+  const std::string user = testsupport::randomSecret("usr-"),
+                    password = testsupport::randomSecret("pw-"),
+                    ticket = testsupport::randomSecret("tkt-");
+  const std::string address =
+      "https://" + user + ":" + password + "@mirror.example/p?ticket=" + ticket;
+  const std::string filler(4070, 'f');
+  // Pieces of at most 4096 bytes, as the helper sends them.
+  helper_.output = {"first\ninstaller: mirror " + address.substr(0, 20),
+                    address.substr(20) + "\n\nsecond\n" + filler.substr(0, 2000),
+                    filler.substr(2000) + " " + address.substr(0, 40), address.substr(40, 20),
+                    address.substr(60) + " tail"};
+  std::string output;
+  for (const std::string& piece : helper_.output) output += piece;
+  const std::vector<std::string> lines = {
+      "first", "installer: mirror " + io::redactAddressesIn(address), "second",
+      io::redactAddressesIn(filler + " " + address + " tail").substr(0, 4095)};
+
+  std::string file = tmp_.file("S.pkg");
+  std::ofstream(file) << "x";
+  auto* svr = new SvrUnderTest(&client_, http_.get());
+  page_.pkg.reset(svr);
+  svr->setFile(file);
+  svr->install(&page_);
+  ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+  EXPECT_EQ(output, page_.output);
+
+  // The join's output, through the server package's own relay.
+  svr->getToken(&page_, nullptr, {});  // keeps the callback
+  page_.done = 0;
+  plat::JsonPtr answer = parseJson("{\"type\": \"server-join\", \"value\": \"tok\"}");
+  svr->ticketRedeemed(*answer->asObject());
+  ASSERT_TRUE(runUntil([&] { return page_.done > 0; }));
+
+  for (const char* source : {"Pkg", "PkgSvr"}) {
+    std::vector<std::string> relayed;
+    for (const testsupport::LogRecord& r : log.records())
+      if (r.source == source && r.level == 100 && r.text.compare(0, 6, "RunCmd") != 0)
+        relayed.push_back(r.text);
+    EXPECT_EQ(lines, relayed) << source;
+  }
+  for (const std::string& secret : {user, password, ticket})
+    EXPECT_EQ("", log.withPieceOf(secret));
 }
 
 TEST_F(PkgTest, ServerTokenJoinsAndReadsTheCapsFeatures) {

@@ -8,7 +8,8 @@
 // which is not followed. Each runs headless and on GNUstep; there the
 // download page's full bar shows the accent colour from end to end in a
 // screenshot. After every run no file of the stage holds a secret (the
-// stage's download addresses carry a password and a ticket) and nothing
+// stage's download addresses carry a password and a ticket, and so does
+// the address the fake installer prints in two pieces) and nothing
 // outside the namespace changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -202,6 +203,11 @@ void Road::installRoad(const Stage::Options& options) {
   EXPECT_TRUE(contains(downloading, "from https://<redacted>@127.0.0.1:") &&
               endsWith(downloading, std::string(kServerFile) + "?ticket=<redacted>"))
       << downloading;
+  // The installer printed an address of its own in two pieces: the log
+  // holds it as one line, redacted.
+  std::string mirror = logLine(stage.wizardLog(), "installer: mirror");
+  EXPECT_TRUE(endsWith(mirror, "Pkg: installer: mirror https://<redacted>@mirror.example/p?ticket=<redacted>"))
+      << mirror;
 
   // The installer ran on the helper's root-owned copy of the package.
   std::string argv = stage.record("installer.argv");

@@ -50,6 +50,8 @@ const uid_t kUserId = 65534;
 const char kSudo[] = "/usr/bin/sudo";
 const char kServerFile[] = "ploxa.files/Ploxa-Server-Latest-MacOSX-universal.pkg";
 const char kViewerFile[] = "viewer.files/Ploxa-Viewer-Latest-MacOSX-universal.dmg";
+// The password and ticket of the address the fake installer prints, a line each.
+const char kInstallerMirror[] = "/tmp/e2e/fakes/installer.mirror";
 // The pages of the wizard, by their layouts' names.
 const char* const kPages[] = {"initial",   "choosePkg",  "download",   "install",
                               "signInChoose", "signingIn", "applyToken", "settings",
@@ -252,6 +254,8 @@ Stage::Stage() {
   plant("the download password", downloadPassword_);
   plant("the download's Basic credentials", base64("e2e:" + downloadPassword_));
   plant("the download ticket", downloadTicket_);
+  plant("the installer's password", installerPassword_, kInstallerMirror);
+  plant("the installer's ticket", installerTicket_, kInstallerMirror);
   std::lock_guard<std::mutex> lock(liveStagesMutex);
   liveStages.push_back(this);
 }
@@ -434,6 +438,8 @@ bool Stage::prepare(const Options& options) {
     writeFile(path, testsupport::readFile(fakes + name));
     chmod(path.c_str(), 0755);
   }
+  // The installer prints an address with a password and a ticket of its own.
+  writeFile(outside(kInstallerMirror), installerPassword_ + "\n" + installerTicket_ + "\n", 0600);
 
   // The viewer's image: a tar archive of the application, one tool in it
   // with set-id bits that the copy must drop. Padding makes the download

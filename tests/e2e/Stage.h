@@ -195,7 +195,8 @@ public:
   void plant(const std::string& name, const std::string& value, const std::string& home = "");
   // The stage plants the download password, the base64 of "e2e:<password>"
   // (what a Basic "Authorization" header carries) and the ticket, which
-  // its download addresses carry; the roads plant their own.
+  // its download addresses carry, and the password and ticket of the
+  // address the fake installer prints; the roads plant their own.
   const std::vector<Secret>& planted() const { return planted_; }
   // text with each planted value of every stage alive as "<name>":
   // failure messages print no secret.
@@ -258,6 +259,8 @@ private:
   std::string error_;
   std::string downloadPassword_ = testsupport::randomSecret("pw-");
   std::string downloadTicket_ = testsupport::randomSecret("tkt-");
+  std::string installerPassword_ = testsupport::randomSecret("pw-");
+  std::string installerTicket_ = testsupport::randomSecret("tkt-");
   std::vector<Secret> planted_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,15 @@ String* logOverride = nullptr;
 std::atomic<LogTextFilter> logTextFilter{nullptr};
 
 const size_t FormatBufferSize = 4096;
+
+// Where to cut text, longer than limit bytes, to keep at most limit bytes
+// and no part of a UTF-8 character.
+size_t utf8CutPoint(const char* text, size_t limit) {
+  size_t end = limit;
+  while (end > 0 && limit - end < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return end;
+}
 
 // A message needs escaping when it holds a control character, "~", DEL or
 // any non-ASCII byte.
@@ -139,10 +149,22 @@ PLAT_LOGSRC_SHORT_FORM(verbose, LogLevelVerbose)
 #undef PLAT_LOGSRC_SHORT_FORM
 
 void LogSrc::vwrite(int level, const char* fmt, va_list args) {
+  // Most messages fit the buffer; a longer one is formatted again whole, as
+  // the filter must see it whole before it is cut.
   char buf[FormatBufferSize];
-  buf[0] = 0;
-  vstrAppendFormat(buf, sizeof(buf), fmt, args);
-  write(level, buf);
+  va_list again;
+  va_copy(again, args);
+  int count = vsnprintf(buf, sizeof(buf), fmt, args);
+  if (count < 0) buf[0] = 0;
+  if (count < 0 || size_t(count) < sizeof(buf)) {
+    va_end(again);
+    write(level, buf, FormatBufferSize - 1);
+    return;
+  }
+  std::string whole(size_t(count), '\0');
+  vsnprintf(&whole[0], whole.size() + 1, fmt, again);
+  va_end(again);
+  write(level, whole.c_str(), FormatBufferSize - 1);
 }
 
 void LogSrc::writeLines(int level, const char* text) {
@@ -158,7 +180,9 @@ void LogSrc::writeLines(int level, const char* text) {
   }
 }
 
-void LogSrc::write(int level, const char* text) {
+void LogSrc::write(int level, const char* text) { write(level, text, SIZE_MAX); }
+
+void LogSrc::write(int level, const char* text, size_t limit) {
   // A static source written to before its constructor ran.
   if (!constructed_) assertionFailed(PLAT_ASSERTION("constructed"));
   if (destinations_.empty() && loggingInitialised) return;
@@ -168,6 +192,19 @@ void LogSrc::write(int level, const char* text) {
   if (LogTextFilter filter = logTextFilter) {
     filtered = filter(text);
     text = filtered.c_str();
+  }
+  // Cut only after the filter: an address cut short of its "@" reads as a
+  // host, and its user and password would pass.
+  if (limit != SIZE_MAX) {
+    size_t length = text == filtered.c_str() ? filtered.size() : strlen(text);
+    if (length > limit) {
+      size_t end = utf8CutPoint(text, limit);
+      if (text == filtered.c_str())
+        filtered.resize(end);
+      else
+        filtered.assign(text, end);
+      text = filtered.c_str();
+    }
   }
 
   String escaped;

@@ -39,8 +39,9 @@ public:
   void debug(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void verbose(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-  // Formats into 4096 bytes (longer output is cut on a UTF-8 character
-  // boundary) and writes the text; no level test of its own.
+  // Formats the message and writes it as write() does, cut after the
+  // filter to 4095 bytes (on a UTF-8 character boundary); no level test of
+  // its own.
   void vwrite(int level, const char* fmt, va_list args) __attribute__((format(printf, 3, 0)));
   // With the level test of log(): writes each non-empty line of text as a
   // message of its own.
@@ -69,6 +70,9 @@ private:
   friend void applyLogSetting();
   friend class LogDest;
 
+  // write(), the filtered text then cut to at most limit bytes on a UTF-8
+  // character boundary.
+  void write(int level, const char* text, size_t limit);
   // Drops dest from every source's destinations (a destination going away).
   static void forgetDest(LogDest* dest);
 

@@ -10,6 +10,7 @@
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogDestMem.h"
 #include "tqcore/base/plat/Utf8.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/LogRecord.h"
 #include "testsupport/FreshProcess.h"
 
@@ -288,6 +289,42 @@ TEST(LogSrc, LongMessagesAreCutOnACharacterBoundary) {
   EXPECT_EQ(got.size(), 4095u);  // "x" and 2047 whole characters
   EXPECT_TRUE(plat::isValidUtf8(got.c_str()));
   EXPECT_EQ(got, text.substr(0, 4095));
+}
+
+// Stands in for the program's address filter: in a word holding "://",
+// what lies between it and an "@" becomes "<redacted>". Without its "@"
+// the same part reads as a host and stays.
+std::string hideUserinfo(const std::string& text) {
+  std::string out = text;
+  for (size_t at = out.find("://"); at != std::string::npos; at = out.find("://", at + 3)) {
+    size_t end = out.find(' ', at);
+    size_t sign = out.find('@', at);
+    if (sign != std::string::npos && sign < end) out.replace(at + 3, sign - at - 3, "<redacted>");
+  }
+  return out;
+}
+
+// The filter sees the whole message before it is cut to the log's size:
+// cut first, an address whose "@" lay past the cut kept its user and
+// password.
+TEST(LogSrc, ALongMessageIsFilteredWholeBeforeItIsCut) {
+  plat::LogSrc src("Src");
+  testsupport::LogCapture log("cap", "Src", 100);
+  plat::setLogTextFilter(&hideUserinfo);
+  const std::string user = "usr-8f3c1a7e5b2d", password = "pw-41d9e07c3a6b";
+  const std::string filler(4060, 'x'), tail(100, 'y');
+  // The "@" lies at 4101, past the 4096 bytes of the format buffer.
+  src.info("%s https://%s:%s@h/p %s", filler.c_str(), user.c_str(), password.c_str(),
+           tail.c_str());
+  src.info("%s https://%s:%s@h/p", "short", user.c_str(), password.c_str());
+  plat::setLogTextFilter(nullptr);
+
+  std::vector<std::string> texts = log.texts();
+  ASSERT_EQ(2u, texts.size());
+  EXPECT_EQ((filler + " https://<redacted>@h/p " + tail).substr(0, 4095), texts[0]);
+  EXPECT_EQ("short https://<redacted>@h/p", texts[1]);
+  EXPECT_EQ("", log.withPieceOf(user));
+  EXPECT_EQ("", log.withPieceOf(password));
 }
 
 TEST(LogSrc, DestinationLevelCapsTheSourceLevel) {
