@@ -100,4 +100,18 @@ private:
   std::vector<LogRecord> records_;
 };
 
+// Stands in, in plat's tests, for the program's address filter (which lives
+// above plat): in a word holding "://", what lies between it and an "@"
+// becomes "<redacted>". Without its "@" the same part reads as a host and
+// stays, as with the real filter.
+inline std::string hideUserinfo(const std::string& text) {
+  std::string out = text;
+  for (size_t at = out.find("://"); at != std::string::npos; at = out.find("://", at + 3)) {
+    size_t end = out.find(' ', at);
+    size_t sign = out.find('@', at);
+    if (sign != std::string::npos && sign < end) out.replace(at + 3, sign - at - 3, "<redacted>");
+  }
+  return out;
+}
+
 }  // namespace testsupport

@@ -94,7 +94,7 @@ void checkHelperArgs(const std::vector<const char*>& args, bool testFeatures) {
     const char* equals = strchr(arg, '=');
     const char* name = arg + (strncmp(arg, "--", 2) == 0 ? 2 : 1);
     if (arg[0] != '-' || !equals || equals == name)
-      throw plat::ExceptionFmt("Argument not allowed: %.100s", arg);
+      throw plat::ExceptionFmt("Argument not allowed: %s", arg);
     std::string setting(name, size_t(equals - name));
     if (strcasecmp(setting.c_str(), "Locale") == 0) continue;
     bool namesFile = false;

@@ -8,6 +8,7 @@
 
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/base/plat/StrUtil.h"
 
 namespace plat {
@@ -63,7 +64,12 @@ String Exception::displayText() const {
 }
 
 void Exception::appendMessage(const char* text, int maxLen) {
-  strAppend(msg_, sizeof(msg_), text, maxLen);
+  size_t length = strLenN(text, maxLen);
+  if (strlen(msg_) + length < sizeof(msg_)) {
+    strAppend(msg_, sizeof(msg_), text, maxLen);
+    return;
+  }
+  cutFiltered(std::string(msg_) + std::string(text, length));
 }
 
 void Exception::appendMessagef(const char* fmt, ...) {
@@ -74,7 +80,25 @@ void Exception::appendMessagef(const char* fmt, ...) {
 }
 
 void Exception::vappendMessagef(const char* fmt, va_list args) {
-  vstrAppendFormat(msg_, sizeof(msg_), fmt, args);
+  size_t length = strlen(msg_);
+  va_list again;
+  va_copy(again, args);
+  int count = vstrAppendFormat(msg_, sizeof(msg_), fmt, args);
+  if (count >= 0 && length + size_t(count) >= sizeof(msg_)) {
+    std::string whole(msg_, length);
+    whole.resize(length + size_t(count));
+    vsnprintf(&whole[length], size_t(count) + 1, fmt, again);
+    cutFiltered(whole);
+  }
+  va_end(again);
+}
+
+void Exception::cutFiltered(const std::string& whole) {
+  // The log filter sees the whole text before it is cut: an address cut
+  // short of its "@" would read as a host, and its user and password would
+  // pass every later filter.
+  msg_[0] = 0;
+  strAppend(msg_, sizeof(msg_), filterLogText(whole.c_str()).c_str());
 }
 
 void Exception::setTypeName(const char* fmt, ...) {

@@ -1,9 +1,12 @@
 // The exception base of the whole system and the platform layer's own
 // exceptions. Texts live in fixed arrays inside the object, so building an
-// exception never allocates; longer texts are cut at a UTF-8 boundary.
+// exception allocates nothing while its text fits; a longer text passes the
+// log's text filter (plat::setLogTextFilter) whole and is then cut at a
+// UTF-8 boundary.
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #include "tqcore/base/plat/SmallStr.h"
 #include "tqcore/base/plat/String.h"
@@ -38,6 +41,9 @@ protected:
   void appendMessage(const char* text, int maxLen = -1);
   void appendMessagef(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void vappendMessagef(const char* fmt, va_list args);
+  // Makes the message whole (a text longer than the message) after the log's
+  // text filter, cut to 255 bytes.
+  void cutFiltered(const std::string& whole);
   // Replaces the type name by the formatted text.
   void setTypeName(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 

@@ -8,6 +8,8 @@
 
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Configuration.h"
+#include "tqcore/base/plat/LogSrc.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -29,6 +31,30 @@ TEST(Exception, LongMessageIsCutBeforeASplitCharacter) {
   // A plain ASCII text keeps all 255 bytes.
   std::string ascii(300, 'x');
   EXPECT_EQ(std::string(255, 'x'), plat::Exception(ascii.c_str()).str());
+}
+
+// A text longer than the message passes the log's filter whole before it is
+// cut: cut first, an address whose "@" lay past the cut kept its user and
+// password in the message, where no later filter could see them.
+TEST(Exception, ALongTextIsFilteredWholeBeforeItIsCut) {
+  const std::string filler(200, 'x'), address = "https://usr-8f3c1a7e:pw-41d9e07c3a6b55@h/p";
+  const std::string text = filler + " " + address + " " + std::string(40, 'y');
+  const std::string expected = (filler + " https://<redacted>@h/p " + std::string(40, 'y')).substr(0, 255);
+  plat::setLogTextFilter(&testsupport::hideUserinfo);
+  plat::SystemException system(text.c_str(), ENOENT);
+  std::string texts[] = {plat::Exception(text.c_str()).str(), plat::ExceptionFmt("%s", text.c_str()).str(),
+                         plat::ExceptionFmt("%s %s %s", filler.c_str(), address.c_str(),
+                                            std::string(40, 'y').c_str()).str(),
+                         system.str()};
+  // A text that fits stays as it is: the filter runs where it is logged or shown.
+  std::string shortText = plat::ExceptionFmt("%s", address.c_str()).str();
+  plat::setLogTextFilter(nullptr);
+  for (const std::string& shown : texts) {
+    EXPECT_EQ(expected, shown.substr(0, expected.size()));
+    EXPECT_EQ(std::string::npos, shown.find("usr-8f3c")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("pw-41d9")) << shown;
+  }
+  EXPECT_EQ(address, shortText);
 }
 
 TEST(Exception, PlainAndFormattedTexts) {

@@ -291,18 +291,6 @@ TEST(LogSrc, LongMessagesAreCutOnACharacterBoundary) {
   EXPECT_EQ(got, text.substr(0, 4095));
 }
 
-// Stands in for the program's address filter: in a word holding "://",
-// what lies between it and an "@" becomes "<redacted>". Without its "@"
-// the same part reads as a host and stays.
-std::string hideUserinfo(const std::string& text) {
-  std::string out = text;
-  for (size_t at = out.find("://"); at != std::string::npos; at = out.find("://", at + 3)) {
-    size_t end = out.find(' ', at);
-    size_t sign = out.find('@', at);
-    if (sign != std::string::npos && sign < end) out.replace(at + 3, sign - at - 3, "<redacted>");
-  }
-  return out;
-}
 
 // The filter sees the whole message before it is cut to the log's size:
 // cut first, an address whose "@" lay past the cut kept its user and
@@ -310,7 +298,7 @@ std::string hideUserinfo(const std::string& text) {
 TEST(LogSrc, ALongMessageIsFilteredWholeBeforeItIsCut) {
   plat::LogSrc src("Src");
   testsupport::LogCapture log("cap", "Src", 100);
-  plat::setLogTextFilter(&hideUserinfo);
+  plat::setLogTextFilter(&testsupport::hideUserinfo);
   const std::string user = "usr-8f3c1a7e5b2d", password = "pw-41d9e07c3a6b";
   const std::string filler(4060, 'x'), tail(100, 'y');
   // The "@" lies at 4101, past the 4096 bytes of the format buffer.
