@@ -298,7 +298,8 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
   // The proposed pass phrase is not shown to automation: type one of the
   // test's own into the field that shows.
-  std::string phrase = "pw-" + sha256Hex(service->serverToken() + "/password").substr(0, 12);
+  // Long enough that either half of it is found (Stage::secretsInFiles).
+  std::string phrase = "pw-" + sha256Hex(service->serverToken() + "/password").substr(0, 24);
   stage.plant("the pass phrase", phrase);
   ASSERT_EQ("1\n\n", stage.ui().ask("settext SetupDlg.settings.pwd.clear " + phrase));
 
