@@ -76,7 +76,8 @@ public:
     std::string ui = "headless";
     // The wizard writes its diagnosis files too: every HTTP request in
     // "httpRequests.har" ("-_HttpHarDump=1") and every hosted request and
-    // answer with its headers and body in its log ("-_HostedRequestDump=2").
+    // answer with its headers and body in its log ("-_HostedRequestDump=2"),
+    // as the hosted request dump writes them (secrets redacted).
     bool diagnosis = false;
     // Runs once the stage's folders are made and the download server
     // listens, before the wizard starts: a road puts its own stand-ins in

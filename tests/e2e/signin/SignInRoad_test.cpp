@@ -285,6 +285,10 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   EXPECT_NE("", testsupport::readFileIfAny(
                     stage.outside("/root/.ploxa/config.d/ploxaconnectsetup.d/httpRequests.har")));
   EXPECT_TRUE(contains(stage.wizardLog(), "Response data for ")) << "no hosted request dumped";
+  // With their bodies, secret members redacted: the redemption's ticket
+  // and the token it answers with.
+  EXPECT_TRUE(contains(stage.wizardLog(), "\"ticket\":\"<redacted>\"")) << "no request body dumped";
+  EXPECT_TRUE(contains(stage.wizardLog(), "\"value\":\"<redacted>\"")) << "no answer body dumped";
 
   // The join read the token from a private file, which is gone now.
   EXPECT_TRUE(contains(records(), "joincloud token=ok mode=0600 uid=0\n")) << records();
