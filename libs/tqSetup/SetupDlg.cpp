@@ -5,6 +5,7 @@
 
 #include "libs/adminhelper/HelperProtocol.h"
 #include "libs/hosted/HostedClient.h"
+#include "libs/hosted/HostedRequest.h"
 #include "libs/hostedremoteaccess/CapsClient.h"
 #include "libs/tqSetup/ApplyTokenPage.h"
 #include "libs/tqSetup/ChoosePkgPage.h"
@@ -63,6 +64,14 @@ plat::BoolParameter& forceSignInParam() {
 plat::StringParameter& registeredCertsPem = certsPemParam();
 plat::BoolParameter& registeredForceSignIn = forceSignInParam();
 [[maybe_unused]] const intptr_t registered = registerTranslations(intptr_t(0));
+
+// How the hosted request dump ("_HostedRequestDump") writes the bodies of
+// the wizard's hosted requests: the caps requests' JSON and the bootstrap's
+// BED, secret members redacted. It outlives every hosted client.
+hosted::HostedFormatCallback* dumpFormat() {
+  static hosted::JsonFormatCallback format;
+  return &format;
+}
 
 const int MaxPemSize = 16 * 1024 * 1024;
 const int DialogWidth = 1020;
@@ -429,7 +438,7 @@ void SetupDlg::showError(const char* text, const char* detail) {
 hostedremoteaccess::CapsClient* SetupDlg::getCapsClient() {
   if (!capsClient_) {
     if (!hostedConfig) throw plat::Exception("No hosted service configuration");
-    hostedClient_.reset(new hosted::HostedClient(hostedConfig, nullptr));
+    hostedClient_.reset(new hosted::HostedClient(hostedConfig, dumpFormat()));
     capsClient_.reset(new hostedremoteaccess::CapsClient(hostedConfig, hostedClient_.get()));
   }
   return capsClient_.get();

@@ -28,6 +28,7 @@
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "testsupport/TestFeaturesKey.h"
 #include "testsupport/TestPki.h"
+#include "tests/e2e/SecretScan.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/Base64.h"
@@ -316,11 +317,16 @@ std::vector<std::string> Stage::secretsInFiles() const {
   std::vector<std::string> found;
   std::string why;
   if (!copyNamespaceFiles(why)) found.push_back("cannot copy the files of the wizard's namespace: " + why);
+  // Every secret in every form; a secret's home may hold it in any form.
+  // The stage's Basic credentials carry the user "e2e".
+  std::vector<SecretScan::Secret> secrets;
+  for (const Secret& s : planted_) secrets.push_back({s.name, s.value});
+  SecretScan scan(secrets, {"e2e"});
   walkFiles(dir_.path(), [&](const std::string& path, const std::string& content) {
-    for (const Secret& s : planted_) {
-      if (content.find(s.value) == std::string::npos) continue;
+    for (const SecretScan::Hit& hit : scan.find(content)) {
+      const Secret& s = planted_[hit.secret];
       if (!s.home.empty() && outside(s.home) == path) continue;
-      found.push_back(path + " holds " + s.name);
+      found.push_back(path + " holds " + s.name + " (" + hit.how + ", at byte " + std::to_string(hit.at) + ")");
     }
   });
   return found;

@@ -76,7 +76,8 @@ public:
     std::string ui = "headless";
     // The wizard writes its diagnosis files too: every HTTP request in
     // "httpRequests.har" ("-_HttpHarDump=1") and every hosted request and
-    // answer with its headers and body in its log ("-_HostedRequestDump=2").
+    // answer with its headers and body in its log ("-_HostedRequestDump=2"),
+    // as the hosted request dump writes them (secrets redacted).
     bool diagnosis = false;
     // Runs once the stage's folders are made and the download server
     // listens, before the wizard starts: a road puts its own stand-ins in
@@ -201,8 +202,12 @@ public:
   // text with each planted value of every stage alive as "<name>":
   // failure messages print no secret.
   static std::string masked(std::string text);
-  // Each planted secret that a file of the stage holds outside its home:
-  // "<path outside> holds <name>". Every regular file in the stage's
+  // Each planted secret that a file of the stage holds outside its home, in
+  // any form SecretScan finds (ignoring case: itself, in Base64 or in Basic
+  // credentials of the user "e2e"; whole or by a piece of 12 characters, so
+  // that a value of 24 characters and more shows by either half): "<path
+  // outside> holds <name> (<form>, at byte <n>)", never the value. A
+  // secret's home may hold it in any form. Every regular file in the stage's
   // folders is read, whatever its name: the logs, the wizard's standard
   // output and error, the stand-ins' records, the diagnosis files, root's
   // and the user's configuration, the private temporary folders. What

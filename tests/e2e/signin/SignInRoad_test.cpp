@@ -297,6 +297,10 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   EXPECT_NE("", testsupport::readFileIfAny(
                     stage.outside("/root/.ploxa/config.d/ploxaconnectsetup.d/httpRequests.har")));
   EXPECT_TRUE(contains(stage.wizardLog(), "Response data for ")) << "no hosted request dumped";
+  // With their bodies, secret members redacted: the redemption's ticket
+  // and the token it answers with.
+  EXPECT_TRUE(contains(stage.wizardLog(), "\"ticket\":\"<redacted>\"")) << "no request body dumped";
+  EXPECT_TRUE(contains(stage.wizardLog(), "\"value\":\"<redacted>\"")) << "no answer body dumped";
 
   // The join read the token from a private file, which is gone now.
   EXPECT_TRUE(contains(records(), "joincloud token=ok mode=0600 uid=0\n")) << records();
@@ -310,7 +314,8 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
   EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
   // The proposed pass phrase is not shown to automation: type one of the
   // test's own into the field that shows.
-  std::string phrase = "pw-" + sha256Hex(service->serverToken() + "/password").substr(0, 12);
+  // Long enough that either half of it is found (Stage::secretsInFiles).
+  std::string phrase = "pw-" + sha256Hex(service->serverToken() + "/password").substr(0, 24);
   stage.plant("the pass phrase", phrase);
   ASSERT_EQ("1\n\n", stage.ui().ask("settext SetupDlg.settings.pwd.clear " + phrase));
 
