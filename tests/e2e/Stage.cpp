@@ -317,11 +317,8 @@ std::vector<std::string> Stage::secretsInFiles() const {
   std::vector<std::string> found;
   std::string why;
   if (!copyNamespaceFiles(why)) found.push_back("cannot copy the files of the wizard's namespace: " + why);
-  // Every secret in every form; a secret's home may hold it in any form.
-  // The stage's Basic credentials carry the user "e2e".
-  std::vector<SecretScan::Secret> secrets;
-  for (const Secret& s : planted_) secrets.push_back({s.name, s.value});
-  SecretScan scan(secrets, {"e2e"});
+  // A secret's home may hold it in any form.
+  SecretScan scan = secretScan();
   walkFiles(dir_.path(), [&](const std::string& path, const std::string& content) {
     for (const SecretScan::Hit& hit : scan.find(content)) {
       const Secret& s = planted_[hit.secret];
@@ -330,6 +327,13 @@ std::vector<std::string> Stage::secretsInFiles() const {
     }
   });
   return found;
+}
+
+SecretScan Stage::secretScan() const {
+  // The stage's Basic credentials carry the user "e2e".
+  std::vector<SecretScan::Secret> secrets;
+  for (const Secret& s : planted_) secrets.push_back({s.name, s.value});
+  return SecretScan(secrets, {"e2e"});
 }
 
 Stage::~Stage() {

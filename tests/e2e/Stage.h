@@ -38,6 +38,7 @@
 #include "testsupport/MuiCommsClient.h"
 #include "testsupport/PrivateRoot.h"
 #include "testsupport/TempDir.h"
+#include "tests/e2e/SecretScan.h"
 #include "tqcore/base/loc/FormatArgs.h"
 
 namespace e2e {
@@ -199,6 +200,9 @@ public:
   // its download addresses carry, and the password and ticket of the
   // address the fake installer prints; the roads plant their own.
   const std::vector<Secret>& planted() const { return planted_; }
+  // The search for every planted secret in every form (see secretsInFiles),
+  // for a text that lies outside the stage's folders.
+  SecretScan secretScan() const;
   // text with each planted value of every stage alive as "<name>":
   // failure messages print no secret.
   static std::string masked(std::string text);

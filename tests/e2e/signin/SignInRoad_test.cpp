@@ -94,8 +94,9 @@ protected:
       for (const std::string& state : service->seen("state")) stage.plant("the sign-in state", state);
       // The stand-in's own log: the state and the tickets only redacted.
       std::string log = testsupport::readFile(service->logPath());
-      for (const e2e::Stage::Secret& secret : stage.planted())
-        EXPECT_FALSE(contains(log, secret.value)) << "the service's log holds " << secret.name;
+      e2e::SecretScan scan = stage.secretScan();
+      for (const e2e::SecretScan::Hit& hit : scan.find(log))
+        ADD_FAILURE() << "the service's log holds " << scan.name(hit.secret) << " (" << hit.how << ")";
       EXPECT_FALSE(contains(log, "state=") && !contains(log, "state=<sha256:"));
     }
     for (const auto& file : stage.logFiles()) {
