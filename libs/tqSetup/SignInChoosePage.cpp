@@ -19,12 +19,18 @@ SignInColumn::SignInColumn(mui::MuContainer* parent, const char* name, const cha
     : column(mui::MuLayout::create(parent, name, mui::MuLayout::Vertical)),
       tag(mui::MuText::create(column, "tag", centredText(tagText, 140, 700).c_str(), nullptr, 0)),
       spacer(addSpacer(column, 10, 10)),
-      btn(colour, column, "btn", label) {
+      buttonRow(mui::MuLayout::create(column, nullptr, mui::MuLayout::Horizontal)),
+      btn(colour, buttonRow, "btn", label) {
   if (auto* layout = dynamic_cast<mui::MuLayout*>(parent))
     layout->setChildSpec(column, mui::MuLayout::Stretch, 1);
   column->setChildSpec(tag, mui::MuLayout::AlignCentre, 1);
   column->setChildSpec(spacer, mui::MuLayout::Stretch, 1);
-  column->setChildSpec(btn.button(), mui::MuLayout::AlignCentre, 1);
+  column->setChildSpec(buttonRow, mui::MuLayout::AlignCentre, 1);
+}
+
+void SignInColumn::setButtonWidth(int width) {
+  buttonRow->setChildSpec(btn.button(), mui::MuLayout::Fixed,
+                          std::max(width, btn.button()->getPreferredWidth(0)));
 }
 
 namespace {
@@ -33,13 +39,6 @@ namespace {
 // units), as the design's page shows it: a longer language widens the
 // window rather than bring the buttons to its edges.
 const int ButtonMargin = 80;
-
-// The room column leaves beside its button: the margins, or what its tag
-// needs beyond the button's width.
-int columnSlack(const SignInColumn& column) {
-  return std::max(2 * mui::Mui::scaled(ButtonMargin),
-                  column.column->getPreferredWidth(0) - column.btn.button()->getPreferredWidth(0));
-}
 
 mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut) {
   addSpacer(layout, 0, 80);
@@ -64,13 +63,21 @@ SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
       signIn_(columns_, "signIn", LOC_TR("tqSetup_signinchoose_signin_tag"),
               LOC_TR("tqSetup_signinchoose_signin_btn"), ColouredButton::White),
       noSignIn_(nullptr) {
-  // Each column its button's width and the same room beside it, the row
-  // centred: the two buttons, each centred in its column, stand as far
-  // from the window's left edge as from its right, whichever is the wider.
-  int slack = std::max(columnSlack(trial_), columnSlack(signIn_));
+  // The two halves mirror each other about the divider, which so stands
+  // under the middle of the heading: both buttons as wide as the wider
+  // label needs, both columns as wide as the wider needs (its tag, or its
+  // button with the margins), the row centred. The buttons, each centred
+  // in its column, then stand as far from the window's left edge as from
+  // its right, whichever label is the longer.
+  int buttonWidth =
+      std::max(trial_.btn.button()->getPreferredWidth(0), signIn_.btn.button()->getPreferredWidth(0));
+  int columnWidth = buttonWidth + 2 * mui::Mui::scaled(ButtonMargin);
+  for (SignInColumn* column : {&trial_, &signIn_}) {
+    column->setButtonWidth(buttonWidth);
+    columnWidth = std::max(columnWidth, column->column->getPreferredWidth(0));
+  }
   for (SignInColumn* column : {&trial_, &signIn_})
-    columns_->setChildSpec(column->column, mui::MuLayout::Fixed,
-                           column->btn.button()->getPreferredWidth(0) + slack);
+    columns_->setChildSpec(column->column, mui::MuLayout::Fixed, columnWidth);
   layout()->setChildSpec(columns_, mui::MuLayout::AlignCentre, 1);
   addSpacer(layout(), 0, 50);
   noSignIn_ = mui::MuButton::create(layout(), "noSignIn", LOC_TR("tqSetup_signinchoose_nosignin_btn"),

@@ -22,9 +22,15 @@ struct SignInColumn {
   SignInColumn(mui::MuContainer* parent, const char* name, const char* tag, const char* label,
                uint32_t colour);
 
+  // Gives the button width pixels (at least its label's), centred.
+  void setButtonWidth(int width);
+
   mui::MuLayout* column;
   mui::MuText* tag;
   mui::MuSpacer* spacer;
+  // The row (without a name, so that the button's path stays
+  // "<column>.btn") that holds the button at the width it is given.
+  mui::MuLayout* buttonRow;
   ColouredButton btn;
 };
 

@@ -1383,6 +1383,49 @@ void StageTest::expectButtonsBalanced(const std::string& shot, const std::string
   EXPECT_GE(std::min(left, right), margin) << shot;
 }
 
+void StageTest::expectDividerUnderHeading(const std::string& shot, const std::string& heading,
+                                          const std::string& blueButton) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int w = 0, h = 0, x = 0, y = 0, headingW = 0, headingH = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(blueButton, "size").c_str(), "%d,%d", &w, &h))
+      << stage.state(blueButton);
+  ASSERT_EQ(2, sscanf(stage.stateField(heading, "size").c_str(), "%d,%d", &headingW, &headingH))
+      << stage.state(heading);
+  int top = area.y + bannerHeight();
+  ASSERT_TRUE(findBlue(image, area, bannerHeight(), w, &x, &y)) << "no blue button in " << shot;
+  // The heading's text: what differs from the page's background in the
+  // heading's rows, from the first row below the banner that shows any.
+  const std::string background = image.colour(area.x + 2, top + 2);
+  int headingTop = -1, left = area.x + area.w, right = -1;
+  for (int yy = top + 2; yy < y && (headingTop < 0 || yy < headingTop + headingH); yy++) {
+    for (int xx = area.x; xx < area.x + area.w; xx++) {
+      if (image.colour(xx, yy) == background) continue;
+      if (headingTop < 0) headingTop = yy;
+      left = std::min(left, xx), right = std::max(right, xx);
+    }
+  }
+  ASSERT_GE(right, 0) << "no heading below the banner in " << shot;
+  // The divider: the dark pixels along the middle row of the buttons
+  // between the blue one's right edge and the white one's blue border.
+  int middle = y + h / 2, dividerLeft = -1, dividerRight = -1;
+  for (int xx = x + w; xx < area.x + area.w && image.colour(xx, middle) != kButtonBlue; xx++) {
+    const unsigned char* p = &image.rgb[(size_t(middle) * size_t(image.width) + size_t(xx)) * 3];
+    if (p[0] >= 0x80 || p[1] >= 0x80 || p[2] >= 0x80) continue;
+    if (dividerLeft < 0) dividerLeft = xx;
+    dividerRight = xx;
+  }
+  ASSERT_GE(dividerLeft, 0) << "no divider right of the blue button in row " << middle << " of " << shot;
+  // Twice the middles, in pixels from the content area's left edge.
+  int headingMiddle = left + right + 1 - 2 * area.x;
+  int dividerMiddle = dividerLeft + dividerRight + 1 - 2 * area.x;
+  EXPECT_LE(std::abs(dividerMiddle - headingMiddle), 4)
+      << "the divider's middle stands " << (dividerMiddle - headingMiddle) / 2.0
+      << " pixels right of the heading's (" << headingMiddle / 2.0 << " in the content area of "
+      << area.w << ") in " << shot;
+}
+
 void StageTest::expectBlueButton(const std::string& shot, const std::string& path) {
   e2e::Screenshot image;
   Stage::Rect area;

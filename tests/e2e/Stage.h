@@ -353,6 +353,13 @@ protected:
   // from the content area's left edge as from its right (a pixel either
   // way), and at least margin pixels.
   void expectButtonsBalanced(const std::string& shot, const std::string& blueButton, int margin);
+  // The dark vertical divider between the blue coloured button at
+  // blueButton and the white one at its right stands under the middle of
+  // the heading (the text at heading, the first text below the banner),
+  // as a user sees them: the middle of the divider's pixels within two
+  // pixels of the middle of the heading's.
+  void expectDividerUnderHeading(const std::string& shot, const std::string& heading,
+                                 const std::string& blueButton);
   // The blue coloured button at path ("initial.install") shows the blue of
   // its background image, "#288cf4", in its middle, with white text pixels
   // inside.

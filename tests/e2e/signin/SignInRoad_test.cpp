@@ -198,15 +198,18 @@ protected:
     ASSERT_TRUE(stage.waitForPage("signInChoose", 180)) << stage.error() << stage.dump();
     show("signInChoose");
     // The page may widen the window (the longer languages' labels): the
-    // banner widens with it, the window stays centred, and the buttons
-    // keep the design's room from the window's edges on both sides (in
-    // English some 59 pixels, the dialog's margin of 16 and the rest in
-    // their columns).
+    // banner widens with it, the window stays centred, the buttons keep
+    // the design's room from the window's edges on both sides (in English
+    // some 59 pixels, the dialog's margin of 16 and the rest in their
+    // columns), and the divider between the columns stands under the
+    // middle of the heading, whichever button's label is the longer.
     std::string shot = checkpoint("signInChoose-look");
     if (!shot.empty()) {
       expectBannerSpans(shot);
       expectCentredAcross(shot);
-      expectButtonsBalanced(shot, find("signInChoose", ".trial.btn"), 50);
+      std::string trial = find("signInChoose", ".trial.btn");
+      expectButtonsBalanced(shot, trial, 50);
+      expectDividerUnderHeading(shot, "signInChoose.text", trial);
     }
     ASSERT_TRUE(stage.click(find("signInChoose", trial ? ".trial.btn" : ".signIn.btn")));
   }
