@@ -10,7 +10,6 @@
 #include "libs/tqSetup/SetupShared.h"
 #include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/3rdparty/xml/Markup.h"
-#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/LogSrc.h"
@@ -178,8 +177,7 @@ void SettingsPage::notify(mui::MuElement* element, uint32_t code) {
 
 void SettingsPage::svrSettingsDone(const plat::Exception& error) {
   if (!HelperError::isSuccess(error)) {
-    vlog.error("Applying the server settings failed: %s",
-               io::redactAddressesIn(errorText(error)).c_str());
+    vlog.error("Applying the server settings failed: %s", errorText(error).c_str());
     // The wizard's error box, over its window; an address in the error
     // shows redacted.
     showErrorBox(error.str());
