@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "libs/hosted/BedReader.h"
@@ -39,18 +38,11 @@ plat::IntParameter& registeredDump = HostedRequest::dumpParam();
 
 const char* const Redacted = "<redacted>";
 
-// A body text with every address in it (absolute or not, "u:pw@proxy:3128"
-// and a path with a query among them) written as io::redactUrl does, since
-// answers may hand out addresses that carry tickets, sign-in states or
-// passwords; null when there is nothing to hide.
-std::unique_ptr<std::string> redactedText(const char* text) {
-  std::string redacted = io::redactAddressesInValue(text);
-  if (redacted == text) return nullptr;
-  return std::unique_ptr<std::string>(new std::string(std::move(redacted)));
-}
-
 // value with its secret members and addresses redacted in place; a string
 // that holds an address is answered with its redacted copy.
+// Addresses of every shape (absolute or not, "u:pw@proxy:3128", a path with
+// a query) are redacted, since answers may hand out addresses that carry
+// tickets, sign-in states or passwords.
 plat::JsonPtr redactJson(const plat::JsonPtr& value) {
   if (plat::JsonObject* object = dynamic_cast<plat::JsonObject*>(value.get())) {
     for (plat::JsonObject::Property& p : object->properties) {
@@ -67,8 +59,8 @@ plat::JsonPtr redactJson(const plat::JsonPtr& value) {
       if (redacted.get() != element.get()) element = redacted;
     }
   } else if (plat::JsonString* text = dynamic_cast<plat::JsonString*>(value.get())) {
-    if (std::unique_ptr<std::string> redacted = redactedText(text->str()))
-      return plat::JsonPtr(new plat::JsonString(redacted->c_str()));
+    std::string redacted = io::redactAddressesInValue(text->str());
+    if (redacted != text->str()) return plat::JsonPtr(new plat::JsonString(redacted.c_str()));
   }
   return value;
 }
@@ -123,8 +115,8 @@ BedPtr redactBed(const BedPtr& value, const char* key) {
   if (key && strcmp(key, "any/application-data") == 0 && dynamic_cast<BedOpaque*>(value.get()))
     return redactNestedDocument(value);
   if (BedString* text = dynamic_cast<BedString*>(value.get())) {
-    if (std::unique_ptr<std::string> redacted = redactedText(text->str()))
-      return BedPtr(new BedString(redacted->c_str()));
+    std::string redacted = io::redactAddressesInValue(text->str());
+    if (redacted != text->str()) return BedPtr(new BedString(redacted.c_str()));
   }
   return value;
 }
