@@ -42,9 +42,10 @@ size_t utf8CutPoint(const char* text, size_t limit) {
 
 // A message needs escaping when it holds a control character, "~", DEL or
 // any non-ASCII byte.
-bool needsEscape(const char* text) {
-  for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
-    if (*p < 0x20 || *p >= 0x7e) return true;
+bool needsEscape(const std::string& text) {
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7e) return true;
   }
   return false;
 }
@@ -164,7 +165,7 @@ void LogSrc::vwrite(int level, const char* fmt, va_list args) {
   std::string whole(size_t(count), '\0');
   vsnprintf(&whole[0], whole.size() + 1, fmt, again);
   va_end(again);
-  write(level, whole.c_str(), FormatBufferSize - 1);
+  write(level, std::move(whole), FormatBufferSize - 1);
 }
 
 void LogSrc::writeLines(int level, const char* text) {
@@ -174,7 +175,7 @@ void LogSrc::writeLines(int level, const char* text) {
   while (*p) {
     const char* nl = strchr(p, '\n');
     size_t len = nl ? size_t(nl - p) : strlen(p);
-    if (len > 0) write(level, std::string(p, len).c_str());
+    if (len > 0) write(level, std::string(p, len), SIZE_MAX);
     if (!nl) break;
     p = nl + 1;
   }
@@ -182,45 +183,40 @@ void LogSrc::writeLines(int level, const char* text) {
 
 void LogSrc::write(int level, const char* text) { write(level, text, SIZE_MAX); }
 
+void LogSrc::logBytes(int level, const char* bytes, size_t length) {
+  if (loggingInitialised && level > level_) return;
+  write(level, std::string(bytes ? bytes : "", bytes ? length : 0), SIZE_MAX);
+}
+
 void LogSrc::write(int level, const char* text, size_t limit) {
+  write(level, std::string(text ? text : ""), limit);
+}
+
+void LogSrc::write(int level, std::string text, size_t limit) {
   // A static source written to before its constructor ran.
   if (!constructed_) assertionFailed(PLAT_ASSERTION("constructed"));
   if (destinations_.empty() && loggingInitialised) return;
-  if (!text) text = "";
 
-  std::string filtered;
-  if (LogTextFilter filter = logTextFilter) {
-    filtered = filter(text);
-    text = filtered.c_str();
-  }
+  if (LogTextFilter filter = logTextFilter) text = filter(text);
   // Cut only after the filter: an address cut short of its "@" reads as a
   // host, and its user and password would pass.
-  if (limit != SIZE_MAX) {
-    size_t length = text == filtered.c_str() ? filtered.size() : strlen(text);
-    if (length > limit) {
-      size_t end = utf8CutPoint(text, limit);
-      if (text == filtered.c_str())
-        filtered.resize(end);
-      else
-        filtered.assign(text, end);
-      text = filtered.c_str();
-    }
-  }
+  if (text.size() > limit) text.resize(utf8CutPoint(text.c_str(), limit));
 
   String escaped;
+  const char* out = text.c_str();
   if (needsEscape(text)) {
-    escaped = escapeControlChars(text, '~');
-    text = escaped.str();
+    escaped = escapeControlChars(text.data(), text.size(), '~');
+    out = escaped.str();
   }
 
   bool written = false;
   for (const auto& entry : destinations_) {
     LogDest* dest = entry.first;
     if (entry.second < level || !dest->isActive()) continue;
-    dest->write(level, name_, text);
+    dest->write(level, name_, out);
     written = true;
   }
-  if (!written) LogDestMem::instance().write(level, name_, text);
+  if (!written) LogDestMem::instance().write(level, name_, out);
 }
 
 void LogSrc::recomputeLevel() {

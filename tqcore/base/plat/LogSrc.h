@@ -46,6 +46,11 @@ public:
   // With the level test of log(): writes each non-empty line of text as a
   // message of its own.
   void writeLines(int level, const char* text);
+  // With the level test of log(): length bytes as one message, every byte
+  // kept, a NUL or other control character among them escaped as write()
+  // escapes it. For bytes from outside (a command's output): "%.*s" stops
+  // at a NUL, and the filter would see a text cut short.
+  void logBytes(int level, const char* bytes, size_t length);
   // The message path: passes the text through the installed log text
   // filter, escapes control characters with "~", writes to every active
   // destination that takes the level, else keeps the message in the memory
@@ -73,6 +78,8 @@ private:
   // write(), the filtered text then cut to at most limit bytes on a UTF-8
   // character boundary.
   void write(int level, const char* text, size_t limit);
+  // The same over a text that may hold any byte.
+  void write(int level, std::string text, size_t limit);
   // Drops dest from every source's destinations (a destination going away).
   static void forgetDest(LogDest* dest);
 

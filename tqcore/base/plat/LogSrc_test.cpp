@@ -315,6 +315,19 @@ TEST(LogSrc, ALongMessageIsFilteredWholeBeforeItIsCut) {
   EXPECT_EQ("", log.withPieceOf(password));
 }
 
+// Bytes from outside reach the filter whole, with their length: a NUL
+// before an address's "@" cuts neither the text nor the address.
+TEST(LogSrc, BytesAreLoggedWholeWithTheirLengthANulEscaped) {
+  plat::LogSrc src("Src");
+  testsupport::LogCapture log("cap", "Src", 30);
+  plat::setLogTextFilter(&testsupport::hideUserinfo);
+  const std::string bytes = std::string("audit https://usr:pw-5e1f") + '\0' + "@h/p done\x01";
+  src.logBytes(30, bytes.data(), bytes.size());
+  src.logBytes(100, "too detailed", 12);
+  plat::setLogTextFilter(nullptr);
+  EXPECT_EQ((Texts{"audit https://<redacted>@h/p done~^A"}), log.texts());
+}
+
 TEST(LogSrc, DestinationLevelCapsTheSourceLevel) {
   plat::LogSrc src("Src");
   CaptureDest low("low", 20);

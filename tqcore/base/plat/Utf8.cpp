@@ -250,9 +250,14 @@ String latin1ToUtf8(const char* text, int length, int& outLength) {
 }
 
 String escapeControlChars(const char* text, char escape) {
+  return escapeControlChars(text, text ? strlen(text) : 0, escape);
+}
+
+String escapeControlChars(const char* text, size_t length, char escape) {
   std::string out;
   const char* p = text;
-  while (p && *p) {
+  const char* end = text ? text + length : nullptr;
+  while (p && p < end) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (*p == escape) {
       out += escape;
@@ -269,7 +274,7 @@ String escapeControlChars(const char* text, char escape) {
       p++;
     } else {
       const char* s = p;
-      if (decodeAt(p, nullptr) >= 0) {
+      if (decodeAt(p, end) >= 0) {
         out.append(s, size_t(p - s));
         continue;
       }

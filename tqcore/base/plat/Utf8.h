@@ -76,6 +76,8 @@ String latin1ToUtf8(const char* text, int length, int& outLength);
 // 33 or above 126, else '-' and the low seven bits; a control character or DEL
 // becomes escape '^' (c ^ 64). escapeControlChars("a\tb%", '%') is "a%^Ib%%".
 String escapeControlChars(const char* text, char escape);
+// The same over length bytes, a NUL among them ("~^@" with escape '~').
+String escapeControlChars(const char* text, size_t length, char escape);
 
 // '*' matches any run of bytes; every other byte matches itself (after tolower
 // when not caseSensitive). An empty pattern matches only the empty text; null
