@@ -36,12 +36,12 @@ void OutputLines::add(const char* bytes, size_t length, Sink& sink) {
       endSkip(sink);
     } else if (line_.size() + n > bound_) {
       size_t take = bound_ - line_.size();
-      line_.append(p, take);
+      hold(p, take);
       cut(n - take, sink);
       if (e == end) return;
       endSkip(sink);
     } else if (e == end) {
-      line_.append(p, n);
+      hold(p, n);
       return;
     } else if (line_.empty()) {
       // A line inside one piece goes on without a copy.
@@ -53,6 +53,13 @@ void OutputLines::add(const char* bytes, size_t length, Sink& sink) {
     }
     p = e + 1;
   }
+}
+
+void OutputLines::hold(const char* bytes, size_t length) {
+  // Room for the whole bound at once: growing by doubling could take
+  // twice as much.
+  if (line_.capacity() < bound_) line_.reserve(bound_);
+  line_.append(bytes, length);
 }
 
 void OutputLines::cut(size_t skipped, Sink& sink) {

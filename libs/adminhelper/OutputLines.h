@@ -51,6 +51,8 @@ public:
   size_t held() const { return line_.size(); }
 
 private:
+  // Appends to the held line.
+  void hold(const char* bytes, size_t length);
   // The line under way is longer than bound_: hands its head on and skips
   // the rest, of which skipped bytes are known so far.
   void cut(size_t skipped, Sink& sink);
