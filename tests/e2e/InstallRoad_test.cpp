@@ -376,6 +376,10 @@ TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryInstallsAgain) {
     EXPECT_LE(box.x + box.w, wizard.x + wizard.w);
   }
   EXPECT_TRUE(contains(shown, "installer: Package name is Tessaly Server")) << shown;
+  // The address with a NUL before its "@" shows redacted, and the lines
+  // after it show too.
+  EXPECT_TRUE(contains(shown, "installer: audit https://<redacted>@mirror.example/p?ticket=<redacted>"))
+      << shown;
   EXPECT_TRUE(endsWith(shown, "installer: last line, status 3") ||
               endsWith(shown, "installer: last line, status 3\\n"))
       << shown;
