@@ -3,8 +3,9 @@
 // "RunCmdResult", "GetCapsFeaturesResult", "SvrSettingsResult",
 // "HaveCloudCredsSvr", "CopyAppResponse") and the piece size (1 to 256 bytes), the rest is its body, framed
 // and written to the client's socket in pieces. No crash; the client
-// delivers exactly what the body decodes to in one go, at most once, and
-// ends the channel exactly when the body does not decode.
+// delivers exactly what the body decodes to in one go, at most once (and
+// an output's lines, each ended by "\n" or "\r", empty ones left out),
+// and ends the channel exactly when the body does not decode.
 // fuzz-link: adminhelper
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/HelperMessage.h"
@@ -58,6 +60,7 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
     calls++;
     output.assign(bytes, length);
   }
+  void runCmdLine(const char* bytes, size_t length) override { lines.emplace_back(bytes, length); }
   void capsFeaturesResult(const plat::Exception& e, const std::set<std::string>& f) override {
     calls++;
     error = e.displayText().str();
@@ -74,8 +77,19 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
   int calls = 0;
   int status = 0;
   std::string error, output;
+  std::vector<std::string> lines;
   std::set<std::string> features;
 };
+
+// The ended lines of output, without the empty ones; what follows the last
+// end is still under way (the command has not ended).
+std::vector<std::string> endedLines(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = output.find_first_of("\r\n", start)) != std::string::npos; start = end + 1)
+    if (end > start) lines.push_back(output.substr(start, end - start));
+  return lines;
+}
 
 // What the body decodes to in one go, as the recorder would hold it; false
 // when it does not decode.
@@ -153,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(got.status == want.status);
       FUZZ_CHECK(got.error == want.error);
       FUZZ_CHECK(got.output == want.output);
+      FUZZ_CHECK(got.lines == endedLines(want.output));
       FUZZ_CHECK(got.features == want.features);
       FUZZ_CHECK(client.haveCloudCredsSvr() == wantCreds);
     }

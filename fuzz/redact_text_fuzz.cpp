@@ -1,7 +1,7 @@
 // The log text filter over a log line (log lines carry outside input: the
 // hand-off URI, the hosted service's answers and redirects, settings). The
 // input is taken twice. As it is: no crash, no control character added
-// (every one stays outside the addresses, where the log escapes it), and
+// (one inside an address is hidden or written as "%XX"), and
 // the filtered text passes the filter again unchanged, as a replayed log
 // record does. And as a line built from it: text before and after an
 // address whose user name, password, query values and fragment are marked
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
   std::string logged = io::redactAddressesIn(text);
-  FUZZ_CHECK(countControls(logged) == countControls(text));
+  FUZZ_CHECK(countControls(logged) <= countControls(text));
   FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
 
   std::string line = buildLine(data, size, false);

@@ -33,6 +33,13 @@ plat::StringParameter& registeredAdminArgs = adminArgsParam();
 
 namespace proto = helperProtocol;
 
+// Hands the lines of a command's output to its requester.
+struct LinesTo : OutputLines::Sink {
+  explicit LinesTo(AdminHelperClient::RunCmdCallback* cb) : cb(cb) {}
+  void line(const char* bytes, size_t length) override { cb->runCmdLine(bytes, length); }
+  AdminHelperClient::RunCmdCallback* cb;
+};
+
 }  // namespace
 
 AdminHelperClient::AdminHelperClient(Callback* owner) : owner_(owner), ipc_(this, "AdminHelperClient") {
@@ -113,11 +120,18 @@ void AdminHelperClient::launched(io::IoPtr& io) {
 
 void AdminHelperClient::closed(io::MsgIpc&) {
   vlog.error("Helper process died");
-  // Requests still outstanding are never answered now.
+  // Requests still outstanding are never answered now. The running
+  // command's last line still reaches its requester, before the owner,
+  // who may delete this object.
+  RunCmdCallback* cb = runCmdCb_;
   runCmdCb_ = nullptr;
   getCapsFeaturesCb_ = nullptr;
   svrSettingsCb_ = nullptr;
   copyAppCb_ = nullptr;
+  if (cb) {
+    LinesTo lines(cb);
+    output_.finish(lines);
+  }
   owner_->elevationFailed(HelperError());
 }
 
@@ -129,6 +143,7 @@ void AdminHelperClient::runCmd(const std::vector<std::string>& args, RunCmdCallb
   if (runCmdCb_)
     plat::assertionFailed(PLAT_ASSERTION("!runCmdCb"));
   proto::checkRunCmd(args);
+  output_.clear();
   runCmdCb_ = cb;
   rdr::OutStreamV4& out = ipc_.writeMsg(proto::RunCmd);
   proto::writeRunCmd(out, args);
@@ -166,12 +181,17 @@ void AdminHelperClient::copyApp(const std::string& sourceDir, const std::string&
 
 void AdminHelperClient::cancel() {
   launch_.reset();
+  RunCmdCallback* cb = runCmdCb_;
   runCmdCb_ = nullptr;
   getCapsFeaturesCb_ = nullptr;
   svrSettingsCb_ = nullptr;
   copyAppCb_ = nullptr;
   if (ipc_.isConnected())
     ipc_.writeMsg(proto::RunCmdCancel).endMsg(true);
+  if (cb) {
+    LinesTo lines(cb);
+    output_.finish(lines);
+  }
 }
 
 namespace {
@@ -181,7 +201,7 @@ struct Discard : AdminHelperClient::RunCmdCallback,
                  AdminHelperClient::GetCapsFeaturesCallback,
                  AdminHelperClient::CopyAppCallback {
   void runCmdDone(int, const plat::Exception&) override {}
-  void runCmdOutput(size_t, const char*) override {}
+  void runCmdLine(const char*, size_t) override {}
   void capsFeaturesResult(const plat::Exception&, const std::set<std::string>&) override {}
   void copyAppDone(const std::string&) override {}
 };
@@ -190,7 +210,12 @@ Discard discard;
 }  // namespace
 
 void AdminHelperClient::forget(RunCmdCallback* cb) {
-  if (cb && runCmdCb_ == cb) runCmdCb_ = &discard;
+  // Called from the requester's destructor: its line under way is
+  // dropped, not handed to an object half gone.
+  if (cb && runCmdCb_ == cb) {
+    runCmdCb_ = &discard;
+    output_.clear();
+  }
 }
 
 void AdminHelperClient::forget(GetCapsFeaturesCallback* cb) {
@@ -210,12 +235,20 @@ bool AdminHelperClient::handleMessage(const char* name, rdr::InStream& body, io:
     proto::CmdResult result = proto::readRunCmdResult(body);
     RunCmdCallback* cb = runCmdCb_;
     runCmdCb_ = nullptr;
-    if (cb)
+    if (cb) {
+      // The last line first: runCmdDone is the last call.
+      LinesTo lines(cb);
+      output_.finish(lines);
       cb->runCmdDone(result.status, result.error);
+    }
   } else if (msg == proto::RunCmdOutput) {
+    // Output after the result has no requester and is dropped.
     std::string output = proto::readRunCmdOutput(body);
-    if (runCmdCb_)
-      runCmdCb_->runCmdOutput(output.size(), output.data());
+    if (RunCmdCallback* cb = runCmdCb_) {
+      cb->runCmdOutput(output.size(), output.data());
+      LinesTo lines(cb);
+      output_.add(output.data(), output.size(), lines);
+    }
   } else if (msg == proto::GetCapsFeaturesResult) {
     std::set<std::string> features;
     HelperError error = proto::readGetCapsFeaturesResult(body, features);

@@ -8,8 +8,9 @@
 //
 // One request of each kind may be outstanding. A callback is cleared
 // before it is called, so it may send the next request of its kind. When
-// the helper goes away, outstanding requests are forgotten without a call;
-// elevationFailed is the one signal.
+// the helper goes away, outstanding requests are forgotten without a call
+// (but for the running command's last line); elevationFailed is the one
+// signal.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/adminhelper/OutputLines.h"
 #include "tqcore/base/io/MsgIpc.h"
 #include "tqcore/base/os/LaunchWithPipe.h"
 #include "tqcore/base/plat/Exception.h"
@@ -38,13 +40,28 @@ public:
     virtual void elevationFailed(const plat::Exception& error) = 0;
     virtual ~Callback() {}
   };
+  // A command's output comes twice: as the helper relays it, in pieces of
+  // any size (runCmdOutput, for a caller that shows it as it comes), and
+  // joined into lines (runCmdLine, for the log) by OutputLines: "\n" and
+  // "\r" end a line, empty lines are left out, a line beyond 64 KiB
+  // comes as its head and a count of the rest. The last line, without its
+  // end, comes when the command ends or fails (before runCmdDone), when
+  // it is cancelled, and when the helper dies (before elevationFailed);
+  // not after forget. The output calls only take the bytes: they call
+  // nothing of the client and delete neither it nor themselves.
   class RunCmdCallback {
   public:
     // The command ended with status (exit code, minus the signal number,
-    // or -1), or could not be started (status 0 and the error).
+    // or -1), or could not be started (status 0 and the error). The last
+    // call for the command: the callee may delete the client or itself, or
+    // send the next command.
     virtual void runCmdDone(int status, const plat::Exception& error) = 0;
-    // Output of the running command, standard output and error mixed.
-    virtual void runCmdOutput(size_t length, const char* bytes) = 0;
+    // Output of the running command as it came, standard output and error
+    // mixed.
+    virtual void runCmdOutput(size_t, const char*) {}
+    // One line of the output: length bytes, not NUL-terminated, any byte
+    // but "\n" and "\r" among them (a NUL too).
+    virtual void runCmdLine(const char* bytes, size_t length) = 0;
     virtual ~RunCmdCallback() {}
   };
   class GetCapsFeaturesCallback {
@@ -91,12 +108,15 @@ public:
   // is outstanding.
   void copyApp(const std::string& sourceDir, const std::string& appName, CopyAppCallback* cb);
   // For a requester that goes before its reply: cb's outstanding request
-  // (if any) stays outstanding, but its output and reply are discarded.
+  // (if any) stays outstanding, but its output and reply are discarded,
+  // the line under way too (the requester is on its way out: nothing of it
+  // is called).
   void forget(RunCmdCallback* cb);
   void forget(GetCapsFeaturesCallback* cb);
   void forget(CopyAppCallback* cb);
   // Abandons a launch in progress, forgets every outstanding request and
-  // stops a running command (no callback follows).
+  // stops a running command: its last line, if any, is the one callback
+  // that follows, before cancel returns.
   void cancel();
 
   // The last value the helper reported; false until it does.
@@ -122,6 +142,8 @@ private:
   io::MsgIpc ipc_;
   std::unique_ptr<os::LaunchWithPipe> launch_;
   RunCmdCallback* runCmdCb_ = nullptr;
+  // The running command's output, joined into lines for runCmdCb_.
+  OutputLines output_;
   GetCapsFeaturesCallback* getCapsFeaturesCb_ = nullptr;
   SvrSettingsCallback* svrSettingsCb_ = nullptr;
   CopyAppCallback* copyAppCb_ = nullptr;

@@ -166,6 +166,9 @@ struct Recorder : AdminHelperClient::RunCmdCallback, AdminHelperClient::GetCapsF
   void runCmdOutput(size_t length, const char* bytes) override {
     events.push_back("output " + std::string(bytes, length));
   }
+  void runCmdLine(const char* bytes, size_t length) override {
+    events.push_back("line " + std::string(bytes, length));
+  }
   void capsFeaturesResult(const plat::Exception&, const std::set<std::string>& f) override {
     features = f;
     featureReplies++;
@@ -213,7 +216,7 @@ TEST(AdminHelperClient, RequestsAndRepliesWithARealHelper) {
   Recorder rec;
   client.runCmd({"outputs"}, &rec);
   ASSERT_TRUE(roundTrip(client, rec));
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"output before", "done 7 "}));
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"output before", "line before", "done 7 "}));
   EXPECT_TRUE(client.haveCloudCredsSvr());
   EXPECT_EQ(rec.features, (std::set<std::string>{"caps", "cancels=0"}));
 
@@ -221,10 +224,11 @@ TEST(AdminHelperClient, RequestsAndRepliesWithARealHelper) {
   rec.events.clear();
   rec.onDone = [&] { client.runCmd({"whoami"}, &rec); };
   client.runCmd({"fail"}, &rec);
-  ASSERT_TRUE(runUntil([&] { return rec.events.size() >= 3; }));
+  ASSERT_TRUE(runUntil([&] { return rec.events.size() >= 4; }));
   EXPECT_EQ(rec.events[0], "done 0 [System-2] no such program");
   EXPECT_EQ(rec.events[1].rfind("output euid=", 0), 0u) << rec.events[1];
-  EXPECT_EQ(rec.events[2], "done 0 ");
+  EXPECT_EQ(rec.events[2], "line" + rec.events[1].substr(6));
+  EXPECT_EQ(rec.events[3], "done 0 ");
 
   // A cancelled command: the helper hears of it and nothing is delivered.
   rec.events.clear();

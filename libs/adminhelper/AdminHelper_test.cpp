@@ -169,6 +169,14 @@ TEST_F(HelperTest, InstallerOutputArrivesWholeInChunksBeforeTheResult) {
   EXPECT_GE(rec.chunks.size(), 3u);
   EXPECT_EQ(rec.events.back(), "result");
   EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "result"), 1);
+  // The same output in lines, the last one without its end too, all
+  // before the result.
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; start < rec.output.size(); start = end + 1) {
+    end = std::min(rec.output.find('\n', start), rec.output.size());
+    lines.push_back(rec.output.substr(start, end - start));
+  }
+  EXPECT_EQ(lines, rec.lines);
   // The copy and its folder went with the command.
   EXPECT_NE(access(copy.c_str(), F_OK), 0);
   EXPECT_NE(access(plat::pathDirName(copy.c_str()).str(), F_OK), 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "libs/adminhelper/AdminHelperClient.h"
+#include "testsupport/LoopTest.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SocketUtil.h"
@@ -51,9 +52,14 @@ std::string body(const std::function<void(rdr::OutStream&)>& write) {
 
 struct Owner : AdminHelperClient::Callback {
   void helperReady() override { ready++; }
-  void elevationFailed(const plat::Exception& e) override { failures.push_back(e.displayText().str()); }
+  void elevationFailed(const plat::Exception& e) override {
+    failures.push_back(e.displayText().str());
+    if (events) events->push_back("failed");
+  }
   int ready = 0;
   std::vector<std::string> failures;
+  // Where the failure goes in order with a recorder's calls.
+  std::vector<std::string>* events = nullptr;
 };
 
 struct Recorder : AdminHelperClient::RunCmdCallback,
@@ -65,6 +71,9 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
   }
   void runCmdOutput(size_t length, const char* bytes) override {
     events.push_back("output " + std::string(bytes, length));
+  }
+  void runCmdLine(const char* bytes, size_t length) override {
+    events.push_back("line " + std::string(bytes, length));
   }
   void capsFeaturesResult(const plat::Exception& e, const std::set<std::string>& features) override {
     std::string text = "features " + std::string(e.displayText().str()) + ":";
@@ -269,10 +278,51 @@ TEST(HelperProtocol, TheClientDecodesEveryReply) {
   // A reply nobody asked for is read and dropped.
   pair.send(message("SvrSettingsResult", std::string(2, '\0')));
 
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"output abc", "done -1 ", "done 0 [LaunchFailed] no exec",
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"output abc", "line abc", "done -1 ", "done 0 [LaunchFailed] no exec",
                                                   "features :", "features : y z", "settings bad!", "copy ",
                                                   "copy no room"}));
   EXPECT_TRUE(pair.owner.failures.empty());
+}
+
+// The running command's output comes as it came and in lines; its last
+// line, without an end, comes before whatever ends the command: its
+// result, a cancel, the helper's death. After forget nothing comes.
+TEST(HelperProtocol, TheCommandsLastLineComesBeforeItsEnd) {
+  struct Case {
+    const char* what;
+    std::function<void(ClientOnPair&, Recorder&)> end;
+    std::vector<std::string> last;
+  };
+  const Case cases[] = {
+      {"result", [](ClientOnPair& p, Recorder&) { p.send(message("RunCmdResult", std::string("\x01\0\0\0\x02", 5))); },
+       {"line three", "done 2 "}},
+      {"cancel", [](ClientOnPair& p, Recorder&) { p.client.cancel(); }, {"line three"}},
+      {"helper dies",
+       [](ClientOnPair& p, Recorder&) {
+         close(p.peer);
+         p.peer = -1;
+         ASSERT_TRUE(testsupport::runUntil(p.manager, [&] { return !p.owner.failures.empty(); }, 30));
+       },
+       {"line three", "failed"}},
+      {"forget", [](ClientOnPair& p, Recorder& r) {
+         p.client.forget(static_cast<AdminHelperClient::RunCmdCallback*>(&r));
+         p.send(message("RunCmdOutput", std::string("\x00\x02" "x\n", 4)) +
+                message("RunCmdResult", std::string("\x01\0\0\0\0", 5)));
+       }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClientOnPair pair;
+    Recorder rec;
+    pair.owner.events = &rec.events;
+    pair.client.runCmd({"/bin/true"}, &rec);
+    pair.send(message("RunCmdOutput", std::string("\x00\x07" "one\r\ntw", 9)) +
+              message("RunCmdOutput", std::string("\x00\x07" "o\rthree", 9)));
+    c.end(pair, rec);
+    std::vector<std::string> want = {"output one\r\ntw", "line one", "output o\rthree", "line two"};
+    want.insert(want.end(), c.last.begin(), c.last.end());
+    EXPECT_EQ(want, rec.events);
+  }
 }
 
 TEST(HelperProtocol, ABrokenReplyEndsTheChannel) {

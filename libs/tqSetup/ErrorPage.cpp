@@ -98,11 +98,12 @@ ErrorPage::ErrorPage(Wizard* controller)
 
 ErrorPage::~ErrorPage() = default;
 
-void ErrorPage::setError(const char* text, const char* output) {
+void ErrorPage::setError(const char* text, const std::string& output) {
   // Error texts and a command's output may quote an address with its ticket
-  // or password: the page shows them as the log writes them.
+  // or password: the page shows them as the log writes them. The output is
+  // read whole: cut at a NUL, an address would lose its "@".
   text_ = io::redactAddressesIn(text ? text : "");
-  output_ = io::redactAddressesIn(output ? output : "");
+  output_ = io::redactAddressesIn(output);
   detail_->setText(centredDiv(text_.c_str(), nullptr).c_str());
   cmdOutBtn_->setVisible(!output_.empty());
   layout()->relayout();

@@ -24,10 +24,10 @@ public:
   explicit ErrorPage(Wizard* controller);
   ~ErrorPage() override;
 
-  // Shows text (null: none) and keeps the command output (null: none), each
-  // with the addresses in it redacted (io::redactAddressesIn); "cmdOutBtn"
-  // shows only with some output.
-  void setError(const char* text, const char* output);
+  // Shows text (null: none) and keeps the command output (empty: none,
+  // every byte read, a NUL too), each with the addresses in it redacted
+  // (io::redactAddressesIn); "cmdOutBtn" shows only with some output.
+  void setError(const char* text, const std::string& output);
   // "retry": SetupDlg::showInitial; "cmdOutBtn": the output in a modal
   // message box no wider than the wizard's window.
   void notify(mui::MuElement* element, uint32_t code) override;

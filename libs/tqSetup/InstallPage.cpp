@@ -53,7 +53,7 @@ void InstallPage::finish() {
   std::string error = errorText_ ? *errorText_ : std::string();
   bool failed = bool(errorText_);
   std::string output = output_;
-  controller()->installDone(failed ? error.c_str() : nullptr, output.c_str());
+  controller()->installDone(failed ? error.c_str() : nullptr, output);
 }
 
 int InstallPage::barValue(int64_t count) {

@@ -96,27 +96,10 @@ std::string errorText(const plat::Exception& error) {
   return text;
 }
 
-void CmdOutputLog::add(size_t length, const char* bytes) {
-  line_.append(bytes, length);
-  size_t start = 0;
-  for (size_t nl; (nl = line_.find('\n', start)) != std::string::npos; start = nl + 1)
-    logLine(start, nl - start);
-  line_.erase(0, start);
-}
-
-void CmdOutputLog::end() {
-  logLine(0, line_.size());
-  line_.clear();
-}
-
-void CmdOutputLog::logLine(size_t start, size_t length) {
-  if (length > 0) log_.log(level_, "%.*s", int(length), line_.data() + start);
-}
-
 Pkg::Pkg(AdminHelperClient* helperClient, http::HttpClient* httpClient, const char* uri,
          const char* name)
     : helperClient_(helperClient), httpClient_(httpClient), name_(name ? name : ""),
-      uri_(uri), output_(vlog, 100) {}
+      uri_(uri) {}
 
 Pkg::~Pkg() { helperClient_->forget(static_cast<AdminHelperClient::RunCmdCallback*>(this)); }
 
@@ -189,14 +172,12 @@ void Pkg::runInstall() {
   std::vector<std::string> cmd = getInstallCommand(file_.c_str());
   if (cmd.empty()) throw plat::Exception(NoInstallCmdText);
   if (noInstallParam().getValue()) cmd.insert(cmd.begin(), "/bin/echo");
-  output_.start();
   helperClient_->runCmd(cmd, this);
 }
 
 bool Pkg::postInstall() { return false; }
 
 void Pkg::runCmdDone(int status, const plat::Exception& error) {
-  output_.end();
   if (!HelperError::isSuccess(error)) {
     vlog.error("install pkg error: %s", errorText(error).c_str());
     finishInstall(error.str());
@@ -229,8 +210,12 @@ void Pkg::finishInstall(const char* text) {
 }
 
 void Pkg::runCmdOutput(size_t length, const char* bytes) {
-  output_.add(length, bytes);
   installCb_->installOutput(this, length, bytes);
+}
+
+void Pkg::runCmdLine(const char* bytes, size_t length) {
+  // With its length: the filter reads the line whole, a NUL in it too.
+  vlog.logBytes(100, bytes, length);
 }
 
 void Pkg::getToken(ApplyTokenCallback* cb, hostedremoteaccess::CapsClient* capsClient,
@@ -310,7 +295,6 @@ void PkgSvr::launch() {
   std::string exe = findExecutable("Ploxa Server", "zivuzuderiz");
   if (exe.empty()) throw plat::Exception("No server executable found");
   svrLog.info("Showing server status dialog");
-  statusHelper_.starting();
   helperClient_->runCmd({exe, "-service", "-showexistingstatus"}, &statusHelper_);
 }
 
@@ -322,19 +306,14 @@ void PkgSvr::applyToken() {
   removeTokenFile();
   tokenFile_ = writeWorkFile("svrToken", tokenLength_, token_.str());
   svrLog.info("Wrote join token to %s (%zu bytes)", tokenFile_.c_str(), tokenLength_);
-  joinHelper_.starting();
   helperClient_->runCmd({exe, "-service", "-joincloud", tokenFile_}, &joinHelper_);
 }
 
-PkgSvr::RunCmdHelper::RunCmdHelper(PkgSvr* pkg, bool join)
-    : pkg_(pkg), join_(join), output_(svrLog, 100) {}
-
-void PkgSvr::RunCmdHelper::runCmdOutput(size_t length, const char* bytes) {
-  output_.add(length, bytes);
+void PkgSvr::RunCmdHelper::runCmdLine(const char* bytes, size_t length) {
+  svrLog.logBytes(100, bytes, length);
 }
 
 void PkgSvr::RunCmdHelper::runCmdDone(int status, const plat::Exception& error) {
-  output_.end();
   bool failed = !HelperError::isSuccess(error);
   if (failed)
     svrLog.error("RunCmd failed: %s", errorText(error).c_str());

@@ -21,34 +21,7 @@
 #include "libs/tqSetup/Download.h"
 #include "tqcore/base/io/Address.h"
 
-namespace plat {
-class LogSrc;
-}
-
 namespace tqSetup {
-
-// A command's output, relayed by the helper in whatever pieces its pipe
-// gives, logged in whole lines: a line when its newline comes or the
-// command ends, so that the log's filter sees every address in it whole.
-// Empty lines are skipped; a line longer than the log takes is cut by the
-// log after its filter.
-class CmdOutputLog {
-public:
-  CmdOutputLog(plat::LogSrc& log, int level) : log_(log), level_(level) {}
-  // A command starts: what an earlier one left unfinished is dropped.
-  void start() { line_.clear(); }
-  // Logs each line that bytes complete and keeps the rest.
-  void add(size_t length, const char* bytes);
-  // The command ended: logs its last line, if any.
-  void end();
-
-private:
-  void logLine(size_t start, size_t length);
-
-  plat::LogSrc& log_;
-  int level_;
-  std::string line_;
-};
 
 class Pkg : public Download::Callback,
             public AdminHelperClient::RunCmdCallback,
@@ -100,7 +73,9 @@ public:
   void requestProgress(http::HttpRequest* request, int64_t received, int64_t total) override;
 
   void runCmdDone(int status, const plat::Exception& error) override;
+  // The installer's output: as it came to the page, in lines to the log.
   void runCmdOutput(size_t length, const char* bytes) override;
+  void runCmdLine(const char* bytes, size_t length) override;
   void ticketRedeemed(plat::JsonObject& result) override;
   void ticketRedeemFailed(const plat::Exception& error) override;
 
@@ -132,7 +107,6 @@ protected:
   std::unique_ptr<Download> download_;
   std::unique_ptr<hostedremoteaccess::TicketRedeemer> redeemer_;
   std::vector<std::string> searchDirs_;
-  CmdOutputLog output_;
   std::string ticketName_;
   std::string tokenType_;
   // Wiped when the package goes.
@@ -162,16 +136,14 @@ protected:
 private:
   class RunCmdHelper : public AdminHelperClient::RunCmdCallback {
   public:
-    RunCmdHelper(PkgSvr* pkg, bool join);
-    // Before each command it runs.
-    void starting() { output_.start(); }
+    RunCmdHelper(PkgSvr* pkg, bool join) : pkg_(pkg), join_(join) {}
     void runCmdDone(int status, const plat::Exception& error) override;
-    void runCmdOutput(size_t length, const char* bytes) override;
+    // The command's output, logged a line at a time.
+    void runCmdLine(const char* bytes, size_t length) override;
 
   private:
     PkgSvr* pkg_;
     bool join_;
-    CmdOutputLog output_;
   };
 
   void removeTokenFile();

@@ -148,6 +148,10 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
         proto::writeRunCmdOutput(o, piece.data(), piece.size());
         o.endMsg(true);
       }
+      if (dies) {
+        ipc.close(true);
+        return true;
+      }
       rdr::OutStreamV4& out = ipc.writeMsg(proto::RunCmdResult);
       proto::writeRunCmdResult(out, status);
       out.endMsg(true);
@@ -164,6 +168,8 @@ struct FakeHelper : io::MsgIpc::Callback, io::MsgIpc::Reader {
     return true;
   }
   int status = 0;
+  // Goes away after the output instead of answering.
+  bool dies = false;
   // The command's output, a message each.
   std::vector<std::string> output = {"out\n"};
   std::set<std::string> features;
@@ -408,9 +414,8 @@ struct AddressFilter {
 
 // The helper relays a command's output in whatever pieces its pipe gives.
 // The log gets it in whole lines, a line when its newline comes or the
-// command ends, so that the filter sees each address whole; a line longer
-// than the log takes is cut only after that. The installer's output goes
-// to the page as it came.
+// command ends, so that the filter sees each address whole. The
+// installer's output goes to the page as it came.
 TEST_F(PkgTest, RelayedOutputIsLoggedInWholeLinesThroughTheFilter) {
   AddressFilter filter;
   testsupport::LogCapture log("relaycap", "Pkg,PkgSvr", 100);
@@ -429,7 +434,7 @@ TEST_F(PkgTest, RelayedOutputIsLoggedInWholeLinesThroughTheFilter) {
   for (const std::string& piece : helper_.output) output += piece;
   const std::vector<std::string> lines = {
       "first", "installer: mirror " + io::redactAddressesIn(address), "second",
-      io::redactAddressesIn(filler + " " + address + " tail").substr(0, 4095)};
+      io::redactAddressesIn(filler + " " + address + " tail")};
 
   std::string file = tmp_.file("S.pkg");
   std::ofstream(file) << "x";
@@ -456,6 +461,78 @@ TEST_F(PkgTest, RelayedOutputIsLoggedInWholeLinesThroughTheFilter) {
   }
   for (const std::string& secret : {user, password, ticket})
     EXPECT_EQ("", log.withPieceOf(secret));
+}
+
+// text in pieces of at most 4096 bytes, as the helper relays output.
+std::vector<std::string> helperPieces(const std::string& text) {
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at < text.size(); at += 4096) pieces.push_back(text.substr(at, 4096));
+  return pieces;
+}
+
+// The install's output as the log holds it: each relayed line whole and
+// with its length, whatever bytes it holds, so that the filter reads every
+// address in it; the last line also when the helper dies before the
+// result; a line beyond 64 KiB logged up to its last blank before the
+// bound, the rest counted, never a piece of a word.
+TEST_F(PkgTest, RelayedLinesReachTheFilterWholeWhateverTheyHold) {
+  AddressFilter filter;
+  const std::string password = testsupport::randomSecret("pw-"), ticket = testsupport::randomSecret("tkt-"),
+                    headPassword = testsupport::randomSecret("pw-");
+  const std::string nulAddress =
+      "https://inst:" + password + std::string(1, '\0') + "@mirror.example/p?ticket=" + ticket;
+  const std::string address = "https://inst:" + password + "@mirror.example/p?ticket=" + ticket;
+  // Words, an address of its own early on, and the address across the
+  // 64 KiB bound.
+  std::string head = "words https://u:" + headPassword + "@h.example/x";
+  while (head.size() < 65536 - 40) head += " word";
+  const std::string longLine = head + " " + address + std::string(1 << 20, 'w') + " tail";
+  struct Case {
+    const char* what;
+    std::string output;
+    bool dies;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a NUL before the @", "audit " + nulAddress + "\n", false,
+       {"audit https://<redacted>@mirror.example/p?ticket=<redacted>"}},
+      {"the helper dies mid-line", "first\nlast " + address, true,
+       {"first", "last https://<redacted>@mirror.example/p?ticket=<redacted>"}},
+      {"progress", "10%\r20%\r\r30%\r\ndone\n", false, {"10%", "20%", "30%", "done"}},
+      {"a line beyond the bound", longLine + "\nnext\n", false,
+       {io::redactAddressesIn(head),
+        "(" + std::to_string(longLine.size() - head.size()) + " more bytes of this line not logged)",
+        "next"}},
+  };
+  std::string file = tmp_.file("S.pkg");
+  std::ofstream(file) << "x";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LogCapture log("relaycap", "Pkg", 100);
+    helper_.output = helperPieces(c.output);
+    helper_.dies = c.dies;
+    page_.done = 0;
+    page_.output.clear();
+    auto* svr = new SvrUnderTest(&client_, http_.get());
+    page_.pkg.reset(svr);
+    svr->setFile(file);
+    svr->install(&page_);
+    std::vector<std::string> relayed;
+    auto collect = [&] {
+      relayed.clear();
+      for (const testsupport::LogRecord& r : log.records())
+        if (r.level == 100) relayed.push_back(r.text);
+      return relayed.size() >= c.lines.size();
+    };
+    ASSERT_TRUE(runUntil([&] { return c.dies ? collect() : page_.done > 0; })) << log.all();
+    collect();
+    EXPECT_EQ(c.lines, relayed);
+    // The page gets the output as it came.
+    EXPECT_EQ(c.output, page_.output);
+    for (const std::string& secret : {password, ticket, headPassword})
+      EXPECT_EQ("", log.withPieceOf(secret));
+    if (c.dies) break;  // the helper is gone
+  }
 }
 
 TEST_F(PkgTest, ServerTokenJoinsAndReadsTheCapsFeatures) {

@@ -325,7 +325,7 @@ void SetupDlg::showChoosePkg() { putPage(choosePkgPage_, new ChoosePkgPage(this)
 
 void SetupDlg::downloadsDone(const plat::Exception& error) {
   if (!HelperError::isSuccess(error)) {
-    showError(error.str(), nullptr);
+    showError(error.str());
     return;
   }
   InstallPage* page = putPage(installPage_, new InstallPage(this));
@@ -337,7 +337,7 @@ void SetupDlg::downloadsDone(const plat::Exception& error) {
   }
 }
 
-void SetupDlg::downloadCancelled() { showError(LOC_TR("tqSetup_download_cancelled"), nullptr); }
+void SetupDlg::downloadCancelled() { showError(LOC_TR("tqSetup_download_cancelled")); }
 
 bool SetupDlg::signInOffered() const {
   if (forceSignInParam().getValue()) return true;
@@ -346,9 +346,9 @@ bool SetupDlg::signInOffered() const {
   return !cloudCredentialsExist("ploxaviewer");
 }
 
-void SetupDlg::installDone(const char* text, const char* detail) {
+void SetupDlg::installDone(const char* text, const std::string& output) {
   if (text) {
-    showError(text, detail);
+    showError(text, output);
     return;
   }
   if (signInOffered())
@@ -397,7 +397,7 @@ void SetupDlg::signingInEnded(bool timedOut) {
 
 void SetupDlg::applyTokenDone(const plat::Exception& error) {
   if (!HelperError::isSuccess(error)) {
-    showError(error.str(), nullptr);
+    showError(error.str());
     return;
   }
   putPage(settingsPage_, new SettingsPage(this));
@@ -413,7 +413,7 @@ void SetupDlg::launchAndExit() {
     for (auto& pkg : packages_) pkg->launch();
   } catch (const plat::Exception& e) {
     vlog.error("Error launching: %s", errorText(e).c_str());
-    showError(e.str(), nullptr);
+    showError(e.str());
     return;
   }
   vlog.info("Exiting");
@@ -421,9 +421,9 @@ void SetupDlg::launchAndExit() {
   exitTimer_.start(500);
 }
 
-void SetupDlg::showError(const char* text, const char* detail) {
+void SetupDlg::showError(const char* text, const std::string& output) {
   ErrorPage* page = putPage(errorPage_, new ErrorPage(this));
-  if (text) page->setError(text, detail);
+  if (text) page->setError(text, output);
   dropPage(choosePkgPage_);
   dropPage(downloadPage_);
   dropPage(installPage_);
@@ -480,7 +480,7 @@ void SetupDlg::helperReady() {
 
 void SetupDlg::elevationFailed(const plat::Exception& error) {
   if (!HelperError::isSuccess(error)) vlog.error("Elevation failed: %s", errorText(error).c_str());
-  showError(LOC_TR("tqSetup_install_elevation_failed"), nullptr);
+  showError(LOC_TR("tqSetup_install_elevation_failed"));
 }
 
 bool SetupDlg::handleTimeout(plat::Timer* timer) {

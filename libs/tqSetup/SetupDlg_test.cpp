@@ -45,6 +45,7 @@
 #include "libs/tqSetup/SigningInPage.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "testsupport/FreshProcess.h"
+#include "testsupport/Hex.h"
 #include "testsupport/HostedService.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/MuiCommsClient.h"
@@ -166,7 +167,7 @@ public:
     }
     bool failing = viewer_ && !script_->downloadError.empty();
     if (viewer_ && script_->errorFromCallback) {
-      script_->dlg->showError("dropped from its callback", nullptr);
+      script_->dlg->showError("dropped from its callback");
       // Still alive here: this package went to the retired list.
       script_->touchedAfterCallback++;
       step_ = Step::None;
@@ -604,6 +605,20 @@ TEST_F(SetupDlgTest, CancelledInstallShowsItsOutputAsPlainText) {
   EXPECT_EQ((4 * 800 + 4) / 8, reader.size.height);
   EXPECT_NE(std::string::npos, reader.title.find("Install command output")) << reader.title;
   EXPECT_EQ(helper_->output, reader.text);
+}
+
+// The output reaches the error page whole, a NUL in it too: an address
+// with a NUL before its "@" is redacted, and what follows is kept.
+TEST_F(SetupDlgTest, TheErrorPageGetsTheOutputWholeWithItsNul) {
+  connectHelper();
+  const std::string password = testsupport::randomSecret("pw-");
+  helper_->output = "audit https://inst:" + password + std::string(1, '\0') +
+                    "@mirror.example/p?ticket=T-1\nlast line\n";
+  helper_->status = 3;
+  dlg_->installAll();
+  ASSERT_TRUE(reach("error"));
+  EXPECT_EQ("audit https://<redacted>@mirror.example/p?ticket=<redacted>\nlast line\n",
+            dlg_->errorPage()->commandOutput());
 }
 
 TEST_F(SetupDlgTest, FailureWithoutOutputHidesTheOutputButtonAndRetryStartsAgain) {

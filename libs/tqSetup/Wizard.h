@@ -57,8 +57,8 @@ public:
   virtual void downloadsDone(const plat::Exception& error) = 0;
   virtual void downloadCancelled() = 0;
   // Every installation ended: text null on success, else the error and
-  // the installers' output so far.
-  virtual void installDone(const char* text, const char* detail) = 0;
+  // the installers' output so far, every byte (a NUL too).
+  virtual void installDone(const char* text, const std::string& output) = 0;
   virtual void signInChosen(bool trial) = 0;
   // Signing in ended without an answer: abandoned, or timed out.
   virtual void signingInEnded(bool timedOut) = 0;

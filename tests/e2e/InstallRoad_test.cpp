@@ -8,9 +8,10 @@
 // which is not followed. Each runs headless and on GNUstep; there the
 // download page's full bar shows the accent colour from end to end in a
 // screenshot. After every run no file of the stage holds a secret (the
-// stage's download addresses carry a password and a ticket, and so does
-// the address the fake installer prints in two pieces) and nothing
-// outside the namespace changed.
+// stage's download addresses carry a password and a ticket, and so do
+// the addresses the fake installer prints: one in two pieces, one with a
+// NUL before its "@", two in a line of 1 MiB) and nothing outside the
+// namespace changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -208,6 +209,17 @@ void Road::installRoad(const Stage::Options& options) {
   std::string mirror = logLine(stage.wizardLog(), "installer: mirror");
   EXPECT_TRUE(endsWith(mirror, "Pkg: installer: mirror https://<redacted>@mirror.example/p?ticket=<redacted>"))
       << mirror;
+  // An address with a NUL before its "@" is redacted whole; of the line of
+  // 1 MiB the log holds the head, up to a blank, and a count of the rest.
+  std::string audit = logLine(stage.wizardLog(), "installer: audit");
+  EXPECT_TRUE(endsWith(audit, "Pkg: installer: audit https://<redacted>@mirror.example/p?ticket=<redacted>"))
+      << audit;
+  std::string head = logLine(stage.wizardLog(), "installer: long");
+  EXPECT_TRUE(contains(head, "Pkg: installer: long https://<redacted>@mirror.example/h word word") &&
+              endsWith(head, " word") && head.size() < 65536 + 200)
+      << head.substr(0, 200) << " ... " << head.size() << " bytes";
+  std::string rest = logLine(stage.wizardLog(), "more bytes of this line not logged)");
+  EXPECT_TRUE(contains(rest, "Pkg: (") && rest.size() - rest.find("Pkg: (") < 60) << rest;
 
   // The installer ran on the helper's root-owned copy of the package.
   std::string argv = stage.record("installer.argv");
@@ -364,6 +376,10 @@ TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryInstallsAgain) {
     EXPECT_LE(box.x + box.w, wizard.x + wizard.w);
   }
   EXPECT_TRUE(contains(shown, "installer: Package name is Tessaly Server")) << shown;
+  // The address with a NUL before its "@" shows redacted, and the lines
+  // after it show too.
+  EXPECT_TRUE(contains(shown, "installer: audit https://<redacted>@mirror.example/p?ticket=<redacted>"))
+      << shown;
   EXPECT_TRUE(endsWith(shown, "installer: last line, status 3") ||
               endsWith(shown, "installer: last line, status 3\\n"))
       << shown;

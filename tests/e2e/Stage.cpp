@@ -51,7 +51,10 @@ const uid_t kUserId = 65534;
 const char kSudo[] = "/usr/bin/sudo";
 const char kServerFile[] = "ploxa.files/Ploxa-Server-Latest-MacOSX-universal.pkg";
 const char kViewerFile[] = "viewer.files/Ploxa-Viewer-Latest-MacOSX-universal.dmg";
-// The password and ticket of the address the fake installer prints, a line each.
+// The passwords and tickets of the addresses the fake installer prints, a
+// line each: its address in two writes, its address with a NUL, the
+// passwords of its long line (an address early on, one past 64 KiB) and
+// the latter's ticket.
 const char kInstallerMirror[] = "/tmp/e2e/fakes/installer.mirror";
 // The pages of the wizard, by their layouts' names.
 const char* const kPages[] = {"initial",   "choosePkg",  "download",   "install",
@@ -257,6 +260,11 @@ Stage::Stage() {
   plant("the download ticket", downloadTicket_);
   plant("the installer's password", installerPassword_, kInstallerMirror);
   plant("the installer's ticket", installerTicket_, kInstallerMirror);
+  plant("the installer's NUL address's password", nulPassword_, kInstallerMirror);
+  plant("the installer's NUL address's ticket", nulTicket_, kInstallerMirror);
+  plant("the installer's long line's first password", headPassword_, kInstallerMirror);
+  plant("the installer's long line's password past 64 KiB", tailPassword_, kInstallerMirror);
+  plant("the installer's long line's ticket past 64 KiB", tailTicket_, kInstallerMirror);
   std::lock_guard<std::mutex> lock(liveStagesMutex);
   liveStages.push_back(this);
 }
@@ -449,7 +457,10 @@ bool Stage::prepare(const Options& options) {
     chmod(path.c_str(), 0755);
   }
   // The installer prints an address with a password and a ticket of its own.
-  writeFile(outside(kInstallerMirror), installerPassword_ + "\n" + installerTicket_ + "\n", 0600);
+  writeFile(outside(kInstallerMirror),
+            installerPassword_ + "\n" + installerTicket_ + "\n" + nulPassword_ + "\n" + nulTicket_ + "\n" +
+                headPassword_ + "\n" + tailPassword_ + "\n" + tailTicket_ + "\n",
+            0600);
 
   // The viewer's image: a tar archive of the application, one tool in it
   // with set-id bits that the copy must drop. Padding makes the download

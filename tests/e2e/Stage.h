@@ -197,8 +197,8 @@ public:
   void plant(const std::string& name, const std::string& value, const std::string& home = "");
   // The stage plants the download password, the base64 of "e2e:<password>"
   // (what a Basic "Authorization" header carries) and the ticket, which
-  // its download addresses carry, and the password and ticket of the
-  // address the fake installer prints; the roads plant their own.
+  // its download addresses carry, and the passwords and tickets of the
+  // addresses the fake installer prints; the roads plant their own.
   const std::vector<Secret>& planted() const { return planted_; }
   // The search for every planted secret in every form (see secretsInFiles),
   // for a text that lies outside the stage's folders.
@@ -270,6 +270,11 @@ private:
   std::string downloadTicket_ = testsupport::randomSecret("tkt-");
   std::string installerPassword_ = testsupport::randomSecret("pw-");
   std::string installerTicket_ = testsupport::randomSecret("tkt-");
+  std::string nulPassword_ = testsupport::randomSecret("pw-");
+  std::string nulTicket_ = testsupport::randomSecret("tkt-");
+  std::string headPassword_ = testsupport::randomSecret("pw-");
+  std::string tailPassword_ = testsupport::randomSecret("pw-");
+  std::string tailTicket_ = testsupport::randomSecret("tkt-");
   std::vector<Secret> planted_;
 };
 

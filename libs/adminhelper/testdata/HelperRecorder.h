@@ -44,6 +44,10 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
     chunks.push_back(length);
     events.push_back("output");
   }
+  void runCmdLine(const char* bytes, size_t length) override {
+    lines.emplace_back(bytes, length);
+    events.push_back("line");
+  }
   void capsFeaturesResult(const plat::Exception& e, const std::set<std::string>& f) override {
     done++;
     error = e.displayText().str();
@@ -65,6 +69,7 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
     output.clear();
     copyAppResponse.clear();
     chunks.clear();
+    lines.clear();
     events.clear();
     features.clear();
   }
@@ -72,7 +77,7 @@ struct Recorder : AdminHelperClient::RunCmdCallback,
   int status = 0;
   std::string error, output, copyAppResponse;
   std::vector<size_t> chunks;
-  std::vector<std::string> events;
+  std::vector<std::string> lines, events;
   std::set<std::string> features;
 };
 

@@ -14,9 +14,12 @@ bool isSchemeChar(char c) {
          c == '-' || c == '.';
 }
 
+// Blanks and line ends end an address, but no other control character: a
+// NUL before an "@" would leave the user part to read as a host. Inside
+// the address one is hidden with its part or written as "%XX".
 bool endsRun(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u <= 0x20 || u == 0x7f || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '"' ||
+         c == '\'' || c == '`' || c == '<' || c == '>';
 }
 
 // Punctuation that ends a sentence or closes a bracket around an address.

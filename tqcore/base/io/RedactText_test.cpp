@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(RedactText, EveryAddressInTheTextIsRedactedAndTheRestKept) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* logged;
   } cases[] = {
       {"", ""},
@@ -16,10 +18,15 @@ TEST(RedactText, EveryAddressInTheTextIsRedactedAndTheRestKept) {
        "Downloading x.pkg from https://h/d/x.pkg?sig=<redacted> (try 2)"},
       {"two: ploxa://signin/done?state=S&code=C and x+y.z://a:b@c/d",
        "two: ploxa://signin/done?state=<redacted>&code=<redacted> and x+y.z://<redacted>@c/d"},
-      // Quotes, angle brackets and control characters end an address.
+      // Quotes, angle brackets, blanks and line ends end an address.
       {"url='https://h/p?t=1' <https://h/q?u=2>\"https://h/?v=3\"",
        "url='https://h/p?t=<redacted>' <https://h/q?u=<redacted>>\"https://h/?v=<redacted>\""},
       {"https://h/p?t=1\nnext line", "https://h/p?t=<redacted>\nnext line"},
+      {"https://h/p?t=1\rnext\tline", "https://h/p?t=<redacted>\rnext\tline"},
+      // Other control characters do not: hidden with their part, or
+      // written as "%XX".
+      {std::string("https://u:pw\0@h/p?t=1", 21), "https://<redacted>@h/p?t=<redacted>"},
+      {"https://h/a\x1b" "b?t=1\x7f", "https://h/a%1Bb?t=<redacted>"},
       // A run with no scheme before "://" is hidden as redactUrl hides it.
       {"see ://u:pw@h/", "see <redacted>@h/"},
       // An address inside another one's query goes with it.

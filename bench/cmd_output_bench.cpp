@@ -1,0 +1,196 @@
+// A command's output on its way to the log: 100 MB fed in pieces of 4 KiB
+// (as the privileged helper relays it) to the line assembler
+// (tqSetup::OutputLines), each line logged at level 100 with its length
+// through the program's address filter (io::redactAddressesIn) to an
+// active destination that only counts. Three shapes of output: lines of
+// 80 bytes, one line without an end, and progress lines of 80 bytes ended
+// by "\r". For each: wall and CPU time, and the most heap bytes live at
+// once during the run beyond those before it (every allocation counted),
+// with the logging and for the assembler alone (its lines dropped). The
+// goals: each shape within twice the CPU time of the 80-byte lines, and
+// the assembler's memory within its bound plus a few pieces.
+#include <sys/resource.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "libs/adminhelper/OutputLines.h"
+#include "tqcore/base/io/RedactText.h"
+#include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogSrc.h"
+
+namespace {
+
+// Live heap bytes, and the most seen since the last resetPeak.
+std::atomic<size_t> liveBytes{0}, peakBytes{0};
+
+void noteAlloc(size_t size) {
+  size_t now = liveBytes.fetch_add(size) + size;
+  size_t peak = peakBytes.load();
+  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void resetPeak() { peakBytes = liveBytes.load(); }
+
+}  // namespace
+
+// Every allocation carries its size in a header of 16 bytes, so that the
+// release knows what it gives back.
+void* operator new(size_t size) {
+  void* block = malloc(size + 16);
+  if (!block) throw std::bad_alloc();
+  *static_cast<size_t*>(block) = size;
+  noteAlloc(size);
+  return static_cast<char*>(block) + 16;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* block = static_cast<char*>(p) - 16;
+  liveBytes -= *reinterpret_cast<size_t*>(block);
+  free(block);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+
+namespace {
+
+const size_t kTotal = 100 * 1000 * 1000;
+const size_t kPiece = 4096;
+
+plat::LogSrc benchLog("CmdOutputBench");
+
+// Takes every message and counts its bytes.
+class CountingDest : public plat::LogDest {
+public:
+  CountingDest() : plat::LogDest("benchcount") {}
+  void write(int, const char*, const char* text) override {
+    messages++;
+    bytes += strlen(text);
+  }
+  size_t messages = 0, bytes = 0;
+};
+
+// What the packages do with a line.
+struct LogLines : tqSetup::OutputLines::Sink {
+  void line(const char* bytes, size_t length) override { benchLog.logBytes(100, bytes, length); }
+};
+
+// Drops the lines: the assembler's own share.
+struct DropLines : tqSetup::OutputLines::Sink {
+  void line(const char*, size_t) override {}
+};
+
+// 1 MiB of the shape's output, fed again and again: words, an address
+// with a password and a ticket now and then, each line of 80 bytes ended
+// by end ('\0' for none).
+std::string block(char end) {
+  const char* const words[] = {"installer:", "copying", "payload", "files", "to", "/Library/Ploxa",
+                               "done", "https://u:pw@mirror.example/p?ticket=t"};
+  std::string text;
+  size_t n = 0;
+  while (text.size() < (size_t(1) << 20)) {
+    std::string line;
+    while (line.size() < 79) line += std::string(line.empty() ? "" : " ") + words[n++ % 8];
+    line.resize(79);
+    // No word cut into an address at the line's end.
+    if (line.back() != ' ') line.back() = ' ';
+    text += line;
+    text += end ? end : ' ';
+  }
+  text.resize(size_t(1) << 20);
+  return text;
+}
+
+double cpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Result {
+  double wall = 0, cpu = 0;
+  size_t peak = 0;
+  size_t messages = 0;
+};
+
+Result run(const std::string& text, tqSetup::OutputLines::Sink& sink, CountingDest& dest) {
+  tqSetup::OutputLines lines;
+  size_t before = liveBytes.load();
+  size_t messagesBefore = dest.messages;
+  resetPeak();
+  auto start = std::chrono::steady_clock::now();
+  double cpuStart = cpuSeconds();
+  for (size_t fed = 0; fed < kTotal; fed += kPiece) {
+    size_t at = fed % text.size();
+    size_t n = std::min(kPiece, std::min(kTotal - fed, text.size() - at));
+    lines.add(text.data() + at, n, sink);
+  }
+  lines.finish(sink);
+  Result r;
+  r.cpu = cpuSeconds() - cpuStart;
+  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peak = peakBytes.load() - before;
+  r.messages = dest.messages - messagesBefore;
+  return r;
+}
+
+void printGoal(const char* what, double value, const char* relation, double bound, const char* unit) {
+  bool held = relation[0] == '<' ? value <= bound : value >= bound;
+  printf("  goal: %s %.3f%s %s %.2f%s: %s\n", what, value, unit, relation, bound, unit,
+         held ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main() {
+  CountingDest dest;
+  plat::setLogOverride("CmdOutputBench:benchcount:100");
+  plat::initLogging();
+  plat::setLogTextFilter(&io::redactAddressesIn);
+
+  struct Shape {
+    const char* name;
+    char end;
+  };
+  const Shape shapes[] = {{"80-byte lines", '\n'}, {"one line, no end", 0}, {"\"\\r\" progress", '\r'}};
+  printf("100 MB of a command's output in 4 KiB pieces, joined into lines and logged at level 100\n"
+         "through the address filter (bound %zu KiB)\n",
+         tqSetup::OutputLines::DefaultBound / 1024);
+  printf("  %-18s %9s %9s %9s %10s %10s %14s\n", "shape", "wall ms", "cpu ms", "MB/s", "messages",
+         "peak KiB", "alone: peak KiB");
+  Result results[3], alone[3];
+  for (int i = 0; i < 3; i++) {
+    std::string text = block(shapes[i].end);
+    LogLines logLines;
+    DropLines dropLines;
+    results[i] = run(text, logLines, dest);
+    alone[i] = run(text, dropLines, dest);
+    const Result& r = results[i];
+    printf("  %-18s %9.0f %9.0f %9.0f %10zu %10.1f %14.1f\n", shapes[i].name, r.wall * 1e3, r.cpu * 1e3,
+           double(kTotal) / 1e6 / r.wall, r.messages, double(r.peak) / 1024, double(alone[i].peak) / 1024);
+  }
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  printf("  (the process's peak RSS: %.1f MiB, the 1 MiB input blocks included)\n",
+         double(usage.ru_maxrss) / 1024);
+  for (int i = 1; i < 3; i++) {
+    std::string what = std::string(shapes[i].name) + " time / 80-byte lines time";
+    printGoal(what.c_str(), results[i].cpu / results[0].cpu, "<=", 2, "");
+  }
+  size_t bound = tqSetup::OutputLines::DefaultBound + 4 * kPiece;
+  for (int i = 0; i < 3; i++) {
+    std::string what = std::string(shapes[i].name) + ", the assembler's peak heap";
+    printGoal(what.c_str(), double(alone[i].peak) / 1024, "<=", double(bound) / 1024, " KiB");
+  }
+  plat::setLogTextFilter(nullptr);
+  return 0;
+}
