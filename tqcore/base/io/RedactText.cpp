@@ -6,8 +6,7 @@ namespace io {
 
 namespace {
 
-const char kRedacted[] = "<redacted>";
-const size_t kRedactedLen = sizeof kRedacted - 1;
+const size_t kMarkerLength = sizeof RedactedMarker - 1;
 
 bool isSchemeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -25,13 +24,30 @@ bool isTrailingPunctuation(char c) {
          c == ']' || c == '}';
 }
 
+// Whether an "@" comes at or after from before ends(c) holds for a
+// character other than an apostrophe. Then an apostrophe just before from
+// lies in a user part, which RFC 3986 lets hold it unencoded: the address
+// goes on to that "@". A closing quote has no "@" after it before the next
+// blank (or other end). "/", "?" and "#" do not stop the look, as a
+// password may hold them raw (see redactUrl); "<" does, so that a
+// "<redacted>@" this file wrote after a quote joins nothing.
+bool atFollows(const std::string& text, size_t from, bool (*ends)(char)) {
+  for (size_t i = from; i < text.size(); i++) {
+    if (text[i] == '@') return true;
+    if (text[i] != '\'' && ends(text[i])) return false;
+  }
+  return false;
+}
+
 // The end of the address whose "://" ends at from; punctuation at its end
 // is left to the text ("see https://h/p?t=1." keeps its full stop).
 size_t runEnd(const std::string& text, size_t from) {
   size_t i = from;
   while (i < text.size()) {
-    if (text.compare(i, kRedactedLen, kRedacted) == 0) {
-      i += kRedactedLen;
+    if (text.compare(i, kMarkerLength, RedactedMarker) == 0) {
+      i += kMarkerLength;
+    } else if (text[i] == '\'' && atFollows(text, i + 1, endsRun)) {
+      i++;
     } else if (endsRun(text[i])) {
       break;
     } else {
@@ -48,12 +64,30 @@ bool endsWord(char c) {
   return c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>';
 }
 
-// The end of the word of a value that starts at from.
+bool isNameChar(char c) {
+  return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+}
+
+// Whether the apostrophe at quote, in the word that starts at from, opens a
+// quoted value: it follows "name=".
+bool opensValue(const std::string& value, size_t from, size_t quote) {
+  if (quote < from + 2 || value[quote - 1] != '=') return false;
+  for (size_t i = from; i < quote - 1; i++)
+    if (!isNameChar(value[i])) return false;
+  return true;
+}
+
+// The end of the word of a value that starts at from. An apostrophe in it
+// ends it, unless it lies in a user part (atFollows) and opens no quoted
+// value.
 size_t wordEnd(const std::string& value, size_t from) {
   size_t i = from;
   while (i < value.size()) {
-    if (value.compare(i, kRedactedLen, kRedacted) == 0)
-      i += kRedactedLen;
+    if (value.compare(i, kMarkerLength, RedactedMarker) == 0)
+      i += kMarkerLength;
+    else if (value[i] == '\'' && i > from && !opensValue(value, from, i) &&
+             atFollows(value, i + 1, endsWord))
+      i++;
     else if (endsWord(value[i]))
       break;
     else
@@ -100,7 +134,7 @@ std::string redactAddressesInValue(const std::string& value) {
   std::string out;
   size_t pos = 0;
   while (pos < value.size()) {
-    if (endsWord(value[pos]) && value.compare(pos, kRedactedLen, kRedacted) != 0) {
+    if (endsWord(value[pos]) && value.compare(pos, kMarkerLength, RedactedMarker) != 0) {
       out += value[pos++];
       continue;
     }
