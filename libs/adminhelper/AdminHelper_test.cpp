@@ -410,7 +410,8 @@ TEST(AdminHelper, SecretSettingsAreHiddenOnTheSettingsLine) {
 
 TEST(AdminHelper, NamedValuesAreWrittenAsEveryWriterWritesThem) {
   for (const testsupport::LoggedValueCase& c : testsupport::loggedValueCases())
-    EXPECT_EQ("Set '" + std::string(c.name) + "'='" + c.logged + "'", AdminHelper::settingLogLine(c.name, c.value))
+    EXPECT_EQ("Set '" + std::string(c.name) + "'='" + c.logged + "'",
+              AdminHelper::settingLogLine(c.name, c.value))
         << c.value;
 }
 

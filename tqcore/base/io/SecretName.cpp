@@ -59,10 +59,9 @@ bool isSecretWord(const std::string& text) {
 
 const std::vector<std::string>& secretNameWords() {
   static const std::vector<std::string> words = {
-      "ticket", "token",      "secret",  "pass",   "password", "passwd",    "passphrase",
-      "passcode", "pwd",      "auth",    "authorization", "key", "session", "sid",
-      "signature", "cookie",  "credential", "state", "jwt",    "otp",       "nonce",
-      "csrf",   "xsrf",       "verifier"};
+      "ticket", "token", "secret", "pass", "password", "passwd", "passphrase", "passcode",
+      "pwd", "auth", "authorization", "key", "session", "sid", "signature", "cookie",
+      "credential", "state", "jwt", "otp", "nonce", "csrf", "xsrf", "verifier"};
   return words;
 }
 
