@@ -32,8 +32,9 @@ std::vector<std::string> wordsOf(const char* name) {
 
 // The words that join a list word to make a compound of it ("apikey").
 const std::vector<std::string>& qualifiers() {
-  static const std::vector<std::string> words = {"api",    "access", "refresh", "id",    "private",
-                                                 "client", "bearer", "user",    "admin", "proxy"};
+  static const std::vector<std::string> words = {
+      "api", "access", "refresh", "id", "private", "client", "bearer",
+      "oauth", "app", "signing", "master", "user", "admin", "proxy"};
   return words;
 }
 

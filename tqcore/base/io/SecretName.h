@@ -32,8 +32,8 @@ const std::vector<std::string>& secretNameWords();
 // ("cookies", "credentials") and joined to the words before it without a
 // break ("apikey", "accesstoken", "clientsecret", "sessionid"): a list
 // word, or "id" after one, preceded by list words or by one of "api",
-// "access", "refresh", "id", "private", "client", "bearer", "user",
-// "admin", "proxy". A word that merely holds one stays readable
+// "access", "refresh", "id", "private", "client", "bearer", "oauth",
+// "app", "signing", "master", "user", "admin", "proxy". A word that merely holds one stays readable
 // ("keyboard", "passive", "statement", "author"); null and "" hold none.
 bool isSecretName(const char* name);
 inline bool isSecretName(const std::string& name) { return isSecretName(name.c_str()); }

@@ -18,7 +18,8 @@ TEST(SecretName, NamesAreSecretByTheirWordsNotBySubstrings) {
         "clientsecret", "authtoken", "sessionId", "sessionid", "X-Amz-Signature", "state",
         "oauthState", "credentials", "cookies", "tokens", "keys", "apikeys", "jwt", "otp", "nonce",
         "csrf", "X-XSRF-TOKEN", "XSRFToken", "code_verifier", "sid", "cloud/my-secret",
-        "any/signed-data-signature", "oauth2token", "MY KEY", "x.pass"})
+        "any/signed-data-signature", "oauth2token", "oauthtoken", "appsecret", "signingkey",
+        "MY KEY", "x.pass"})
     EXPECT_TRUE(io::isSecretName(name)) << name;
   // Words that merely hold one, the challenges a 401 or 407 explains itself
   // with, and names of no secret.
