@@ -51,8 +51,8 @@ public:
   // Appends the entry of a completed request under the page pageId. The
   // response headers (and the "mimeType" taken from "Content-Type") are
   // written as http::loggedHeaderValue gives them: credential headers as
-  // io::RedactedMarker, the addresses of "Location" and the like redacted; request
-  // headers and bodies are not written; the request's address is
+  // io::RedactedMarker, the addresses of "Location" and the like redacted;
+  // request headers and bodies are not written; the request's address is
   // io::redactUrl's.
   void addEntry(const char* pageId, HttpRequest* request);
 
