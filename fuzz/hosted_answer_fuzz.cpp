@@ -16,6 +16,7 @@
 #include "libs/hosted/HostedRequest.h"
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/io/RedactText.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/rdr/JsonValue.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool redacted(const plat::JsonPtr& value, bool checkTexts) {
     for (const plat::JsonObject::Property& p : object->properties) {
       if (hosted::isSecretMember(p.name.str(), true)) {
         plat::JsonString* s = dynamic_cast<plat::JsonString*>(p.value.get());
-        if (!s || strcmp(s->str(), "<redacted>") != 0) return false;
+        if (!s || strcmp(s->str(), io::RedactedMarker) != 0) return false;
       } else if (!redacted(p.value, checkTexts)) {
         return false;
       }

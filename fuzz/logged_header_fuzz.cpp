@@ -1,8 +1,9 @@
 // A header's value as the logs, the HAR file and the hosted request dump
 // write it (from outside: every header of every answer). The first byte
 // chooses the name (a fixed one or one made with a word of the credential
-// list), the rest is the value: no crash; a secret header is always
-// hidden; any other value with no "?", "#", "@" or control character is
+// list, as a word of its own or joined to a qualifier), the rest is the
+// value: no crash; a secret header is always hidden, as io::loggedValue
+// hides it; any other value with no "?", "#", "@" or control character is
 // kept whole, as there is nothing in it to hide; and a value of a header
 // other than "Location", "Content-Location" and "Refresh" (whose address
 // may hold a blank) is written the same when written again, so that what
@@ -18,19 +19,24 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "tqcore/base/http/LoggedHeader.h"
+#include "tqcore/base/io/LoggedValue.h"
 #include "tqcore/base/io/SecretName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char* const kNames[] = {"Location", "Content-Location", "Refresh", "Link",
-                                       "X-Other",  "Set-Cookie",       "X-Auth-Token", "X-Location"};
+  static const char* const kNames[] = {"Location", "Content-Location", "Refresh",      "Link",
+                                       "X-Other",  "Set-Cookie",       "X-Auth-Token", "X-Location",
+                                       "WWW-Authenticate", "Keep-Alive"};
   if (size == 0 || size > 4096) return 0;
   const std::vector<std::string>& words = io::secretNameWords();
-  std::string name = data[0] < 128 ? kNames[data[0] % 8] : "X-" + words[data[0] % words.size()] + "-Id";
+  const std::string& word = words[data[0] % words.size()];
+  std::string name = data[0] < 128  ? kNames[data[0] % 10]
+                     : data[0] & 1 ? "X-" + word + "-Id"
+                                    : "api" + word + "s";
   std::string value(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string logged = http::loggedHeaderValue(name, value);
   bool secret = http::isSecretHeader(name.c_str());
   if (data[0] >= 128) FUZZ_CHECK(secret);
-  if (secret) FUZZ_CHECK(logged == http::RedactedHeaderValue);
+  if (secret) FUZZ_CHECK(logged == io::RedactedMarker && io::loggedValue(name, value) == logged);
   bool clean = value.find_first_of("?#@") == std::string::npos;
   for (char c : value) clean = clean && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
   if (clean && !secret) FUZZ_CHECK(logged == value);

@@ -4,9 +4,10 @@
 // (one inside an address is hidden or written as "%XX"), and
 // the filtered text passes the filter again unchanged, as a replayed log
 // record does. And as a line built from it: text before and after an
-// address whose user name, password, query values and fragment are marked
-// by a letter nothing else uses: the filtered line holds no marked
-// character and no control character. The value rule
+// address whose user name, password (an apostrophe among their
+// characters), query values and fragment are marked by a letter nothing
+// else uses: the filtered line holds no marked character and no control
+// character. The value rule
 // (io::redactAddressesInValue) is held to the same, on the same lines and
 // on lines whose address has no scheme ("//host/..." or "host/...",
 // "user:pw@host/...") or no name before "://".
@@ -22,8 +23,10 @@ namespace {
 // Marks every character of what must not be logged; no other piece holds it.
 const char kMark = 'Z';
 
-// A secret may hold anything that does not end an address.
+// A secret may hold anything that does not end an address; a user part
+// also the apostrophe and the other characters RFC 3986 lets it hold.
 const std::string kSecretChars = "/?#@%&=:;.+~!$,xy";
+const std::string kUserChars = kSecretChars + "'()*";
 const std::string kContextChars = "abcXY019 .,;:()[]{}\"'`<>=!-";
 const std::string kHostChars = "abcdefghij0123456789.-:[]";
 const std::string kPathChars = "abc/.-_~%@";
@@ -60,8 +63,8 @@ std::string buildLine(const uint8_t* data, size_t size, bool schemeless) {
   if (shape & 0x80) line += " ";
   line += noScheme ? kNoSchemes[shape % 2] : kSchemes[shape % 4];
   bool user = (shape & 0x08) != 0, password = (shape & 0x10) != 0, fragment = (shape & 0x20) != 0;
-  if (user) line += piece(raws[1], kSecretChars, true);
-  if (password) line += ":" + piece(raws[2], kSecretChars, true);
+  if (user) line += piece(raws[1], kUserChars, true);
+  if (password) line += ":" + piece(raws[2], kUserChars, true);
   if (user || password) line += "@";
   line += piece(raws[3], kHostChars, false) + (noScheme ? "/" : "") + piece(raws[4], kPathChars, false);
   for (size_t i = 6; i < raws.size(); i += 2) {

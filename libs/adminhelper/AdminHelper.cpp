@@ -3,7 +3,6 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <strings.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +21,7 @@
 #include "libs/adminhelper/SystemNames.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/LogDestIpc.h"
-#include "tqcore/base/io/SecretName.h"
+#include "tqcore/base/io/LoggedValue.h"
 #include "tqcore/base/os/LaunchProcess.h"
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/os/PersistentStore.h"
@@ -127,11 +126,8 @@ void copyAppAsRoot(const std::string& sourceDir, const std::string& appName) {
 
 }  // namespace
 
-bool AdminHelper::isSecretSetting(const std::string& name) {
-  // "Authentication" holds "auth" but names the server's authentication
-  // methods, which the log shows so that support sees what was chosen.
-  if (strcasecmp(name.c_str(), "Authentication") == 0) return false;
-  return io::isSecretName(name);
+std::string AdminHelper::settingLogLine(const std::string& name, const std::string& value) {
+  return "Set '" + name + "'='" + io::loggedValue(name, value) + "'";
 }
 
 AdminHelper::AdminHelper(io::Io* pipe) : ipc_(this, "AdminHelper"), requester_(peerOf(pipe)), drainTimer_(this) {
@@ -319,8 +315,7 @@ void AdminHelper::svrSettings(rdr::InStream& body) {
     std::map<std::string, std::string> settings = proto::readSvrSettings(body);
     checkSettingNames(settings);
     for (const auto& setting : settings)
-      logSrc().debug("Set '%s'='%s'", setting.first.c_str(),
-                     isSecretSetting(setting.first) ? "<redacted>" : setting.second.c_str());
+      logSrc().debug("%s", settingLogLine(setting.first, setting.second).c_str());
     try {
       // It holds the pass phrase's hash: the file is root's alone.
       tqutil::setFileConfigValues(tqutil::pathInStoreRoot(smisc::kServerApp), settings,

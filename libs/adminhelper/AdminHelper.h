@@ -88,11 +88,12 @@ public:
   void ioShutdown(io::Io& io) override;
   bool handleTimeout(plat::Timer* timer) override;
 
-  // Whether name's value is a secret that is never logged: a name that
-  // holds a word of io::isSecretName's list ("Password", "ProxyPwd",
-  // "ApiKey", ...), except "Authentication" (any case), whose value names
-  // the authentication methods and is logged.
-  static bool isSecretSetting(const std::string& name);
+  // The log line of a setting written: "Set 'name'='value'" with the value
+  // as io::loggedValue writes it, hidden whole for a credential's name
+  // ("Set 'Password'='<redacted>'"), else without what its addresses carry.
+  // "Authentication" names the server's authentication methods, which the
+  // line shows so that support sees what was chosen.
+  static std::string settingLogLine(const std::string& name, const std::string& value);
 
 private:
   void runCmd(rdr::InStream& body);

@@ -24,6 +24,7 @@
 #include "libs/adminhelper/SystemNames.h"
 #include "libs/adminhelper/testdata/HelperRecorder.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/LoggedValueCases.h"
 #include "testsupport/LoopTest.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPki.h"
@@ -397,21 +398,29 @@ TEST_F(HelperTest, TheServersConfigurationIsPrivateMadeOrRewritten) {
   umask(umaskBefore);
 }
 
-TEST(AdminHelper, SecretSettingNames) {
+TEST(AdminHelper, SecretSettingsAreHiddenOnTheSettingsLine) {
   for (const char* name : {"Password", "password", "AdminPassword", "ProxyPwd", "xPWD", "ProxyPass",
                            "ApiKey", "CloudSecret", "SessionId", "JoinToken"})
-    EXPECT_TRUE(AdminHelper::isSecretSetting(name)) << name;
-  // Every word of the one list, in any case, anywhere in the name.
+    EXPECT_EQ("Set '" + std::string(name) + "'='<redacted>'", AdminHelper::settingLogLine(name, "v1"))
+        << name;
+  // Every word of the one list, in any case, as a word of the name.
   for (const std::string& word : io::secretNameWords()) {
     std::string upper = word;
     for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
-    for (const std::string& name : {word, "Server" + upper + "1", "x" + word})
-      EXPECT_TRUE(AdminHelper::isSecretSetting(name)) << name;
+    for (const std::string& name : {word, "Server" + upper + "1", "x_" + word})
+      EXPECT_EQ("Set '" + name + "'='<redacted>'", AdminHelper::settingLogLine(name, "v1")) << name;
   }
   // The settings the page sends that hold no secret stay readable: the log
   // shows support which authentication methods and choices were written.
   for (const char* name : {"Authentication", "EnableAnalytics", "EnableAutoUpdateChecks", ""})
-    EXPECT_FALSE(AdminHelper::isSecretSetting(name)) << name;
+    EXPECT_EQ("Set '" + std::string(name) + "'='v1'", AdminHelper::settingLogLine(name, "v1")) << name;
+}
+
+TEST(AdminHelper, NamedValuesAreWrittenAsEveryWriterWritesThem) {
+  for (const testsupport::LoggedValueCase& c : testsupport::loggedValueCases())
+    EXPECT_EQ("Set '" + std::string(c.name) + "'='" + c.logged + "'",
+              AdminHelper::settingLogLine(c.name, c.value))
+        << c.value;
 }
 
 TEST_F(HelperTest, CopyAppTakesOnlyTheViewerFromAVolume) {

@@ -15,7 +15,7 @@
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/http/LoggedHeader.h"
 #include "tqcore/base/http/native/NativeHttpClient.h"
-#include "tqcore/base/io/RedactText.h"
+#include "tqcore/base/io/LoggedValue.h"
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/plat/AssertionFail.h"
@@ -36,30 +36,31 @@ plat::LogSrc vlog("HostedRequest");
 plat::IntParameter& registeredTimeout = HostedRequest::timeoutParam();
 plat::IntParameter& registeredDump = HostedRequest::dumpParam();
 
-const char* const Redacted = "<redacted>";
-
-// value with its secret members and addresses redacted in place; a string
-// that holds an address is answered with its redacted copy.
-// Addresses of every shape (absolute or not, "u:pw@proxy:3128", a path with
-// a query) are redacted, since answers may hand out addresses that carry
+// value, the value of the member named name ("" for an array's element
+// and the root), with its secret members and addresses redacted in
+// place; a string that holds an address is answered with its redacted copy.
+// A secret member (isSecretMember) is io::RedactedMarker whatever it holds;
+// a text is written as io::loggedValue writes a value of its name, with
+// addresses of every shape (absolute or not, "u:pw@proxy:3128", a path with
+// a query) redacted, since answers may hand out addresses that carry
 // tickets, sign-in states or passwords.
-plat::JsonPtr redactJson(const plat::JsonPtr& value) {
+plat::JsonPtr redactJson(const plat::JsonPtr& value, const char* name) {
   if (plat::JsonObject* object = dynamic_cast<plat::JsonObject*>(value.get())) {
     for (plat::JsonObject::Property& p : object->properties) {
       if (isSecretMember(p.name.str(), true)) {
-        p.value.reset(new plat::JsonString(Redacted));
+        p.value.reset(new plat::JsonString(io::RedactedMarker));
       } else {
-        plat::JsonPtr redacted = redactJson(p.value);
+        plat::JsonPtr redacted = redactJson(p.value, p.name.str());
         if (redacted.get() != p.value.get()) p.value = redacted;
       }
     }
   } else if (plat::JsonArray* array = dynamic_cast<plat::JsonArray*>(value.get())) {
     for (plat::JsonPtr& element : array->elements) {
-      plat::JsonPtr redacted = redactJson(element);
+      plat::JsonPtr redacted = redactJson(element, "");
       if (redacted.get() != element.get()) element = redacted;
     }
   } else if (plat::JsonString* text = dynamic_cast<plat::JsonString*>(value.get())) {
-    std::string redacted = io::redactAddressesInValue(text->str());
+    std::string redacted = io::loggedValue(name, text->str());
     if (redacted != text->str()) return plat::JsonPtr(new plat::JsonString(redacted.c_str()));
   }
   return value;
@@ -83,14 +84,15 @@ BedPtr redactNestedDocument(const BedPtr& value) {
   return BedPtr(new BedOpaque(encodeBed(*redacted)));
 }
 
-// value itself when nothing in it is secret, else a redacted copy.
+// value, the value of key (null for a sequence's item and the root),
+// itself when nothing in it is secret, else a redacted copy.
 BedPtr redactBed(const BedPtr& value, const char* key) {
   if (!value) return value;
   if (BedMap* map = dynamic_cast<BedMap*>(value.get())) {
     std::shared_ptr<BedMap> copy;
     for (const BedMap::Entry& entry : *map) {
       BedPtr replaced = isSecretMember(entry.key.str(), false)
-                            ? BedPtr(new BedString(Redacted))
+                            ? BedPtr(new BedString(io::RedactedMarker))
                             : redactBed(entry.value, entry.key.str());
       if (replaced != entry.value && !copy) {
         copy.reset(new BedMap());
@@ -115,7 +117,7 @@ BedPtr redactBed(const BedPtr& value, const char* key) {
   if (key && strcmp(key, "any/application-data") == 0 && dynamic_cast<BedOpaque*>(value.get()))
     return redactNestedDocument(value);
   if (BedString* text = dynamic_cast<BedString*>(value.get())) {
-    std::string redacted = io::redactAddressesInValue(text->str());
+    std::string redacted = io::loggedValue(key ? key : "", text->str());
     if (redacted != text->str()) return BedPtr(new BedString(redacted.c_str()));
   }
   return value;
@@ -152,7 +154,7 @@ plat::String JsonFormatCallback::format(const char* contentType,
   try {
     plat::JsonReader reader(body.data(), body.length());
     plat::JsonPtr root = plat::JsonValue::parse(reader, contentType);
-    return redactJson(root)->toString();
+    return redactJson(root, "")->toString();
   } catch (const plat::Exception& e) {
     return plat::String::format("<not JSON-encoded data: %s>", e.str());
   }

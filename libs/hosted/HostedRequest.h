@@ -12,8 +12,9 @@
 // http::loggedHeaderValue gives them (credential headers "<redacted>", the
 // addresses of "Location" and the like redacted); in bodies, the value of a
 // secret member (isSecretMember), object or array included, is written
-// "<redacted>" at any depth, and texts as io::redactAddressesInValue gives
-// them (every address in them, with or without a scheme, redacted).
+// io::RedactedMarker at any depth, and every other text as io::loggedValue
+// writes a value of its member's name (every address in it, with or
+// without a scheme, redacted).
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,7 @@ public:
 };
 
 // The readable BED text of the body with secret members redacted and
-// texts as io::redactAddressesInValue gives them, or
+// texts as io::loggedValue writes a value of their key, or
 // "<not BED-encoded data: <why>>".
 class BedFormatCallback : public HostedFormatCallback {
 public:

@@ -8,12 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "libs/hosted/BedText.h"
 #include "libs/hosted/BedValue.h"
 #include "libs/hosted/BedWriter.h"
 #include "libs/hosted/HostedClient.h"
 #include "libs/hosted/HostedException.h"
 #include "libs/hosted/testdata/HostedFixture.h"
 #include "testsupport/HostedService.h"
+#include "testsupport/LoggedValueCases.h"
 #include "testsupport/LoopTest.h"
 #include "tqcore/base/http/HttpError.h"
 #include "tqcore/base/io/FdSelectManager.h"
@@ -21,6 +23,7 @@
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/rdr/JsonValue.h"
 
 namespace hosted {
 namespace {
@@ -437,6 +440,33 @@ TEST(HostedRequestFormat, CredentialMembersAndAddressesWithoutASchemeAreHidden) 
     EXPECT_NE(std::string::npos, text.find(shown)) << shown << " not in " << text;
 }
 
+// Each member of a body, JSON or BED, is written as a value of its name.
+TEST(HostedRequestFormat, NamedValuesAreWrittenAsEveryWriterWritesThem) {
+  plat::JsonObject object;
+  BedMap map, expected;
+  for (const testsupport::LoggedValueCase& c : testsupport::loggedValueCases()) {
+    object.properties.push_back({plat::String(c.name), plat::JsonPtr(new plat::JsonString(c.value))});
+    map.set(c.name, std::make_shared<BedString>(c.value));
+    expected.set(c.name, std::make_shared<BedString>(c.logged));
+  }
+  plat::String body = object.toString();
+  std::string text = JsonFormatCallback().format("application/json", bytes(body.str())).str();
+  plat::JsonReader reader(text.data(), int(text.size()));
+  plat::JsonPtr parsed = plat::JsonValue::parse(reader, nullptr);
+  plat::JsonObject* logged = dynamic_cast<plat::JsonObject*>(parsed.get());
+  ASSERT_NE(nullptr, logged) << text;
+  ASSERT_EQ(testsupport::loggedValueCases().size(), logged->properties.size()) << text;
+  for (size_t i = 0; i < logged->properties.size(); i++) {
+    const testsupport::LoggedValueCase& c = testsupport::loggedValueCases()[i];
+    plat::JsonString* value = dynamic_cast<plat::JsonString*>(logged->properties[i].value.get());
+    ASSERT_NE(nullptr, value) << c.name;
+    EXPECT_EQ(std::string(c.logged), value->str()) << c.name << ": " << c.value;
+  }
+
+  EXPECT_EQ(std::string(BedText(expected).str()),
+            BedFormatCallback::instance().format("application/vnd.tessaly.bed", encodeBed(map)).str());
+}
+
 TEST(HostedRequestFormat, EveryCredentialNameHidesItsMemberAtAnyDepth) {
   for (const std::string& word : io::secretNameWords()) {
     SCOPED_TRACE(word);
@@ -444,10 +474,10 @@ TEST(HostedRequestFormat, EveryCredentialNameHidesItsMemberAtAnyDepth) {
     for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
     // A member named with the word, in a member named without one, in an
     // array: its whole value (an object here) goes.
-    std::string body = R"({"outer": [{"x)" + upper + R"(y": {"n": "V1"}, "plain": "shown"}]})";
+    std::string body = R"({"outer": [{"x_)" + upper + R"(_y": {"n": "V1"}, "plain": "shown"}]})";
     std::string text = JsonFormatCallback().format("application/json", bytes(body)).str();
     EXPECT_EQ(std::string::npos, text.find("V1")) << text;
-    EXPECT_NE(std::string::npos, text.find("\"x" + upper + "y\":\"<redacted>\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"x_" + upper + "_y\":\"<redacted>\"")) << text;
     EXPECT_NE(std::string::npos, text.find("\"plain\":\"shown\"")) << text;
 
     std::shared_ptr<BedMap> inner = std::make_shared<BedMap>();

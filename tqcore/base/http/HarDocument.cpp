@@ -15,8 +15,6 @@
 
 namespace http {
 
-const char* const HarRedacted = RedactedHeaderValue;
-
 namespace {
 
 const int64_t TicksPerHarMs = 10000;

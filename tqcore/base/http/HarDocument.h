@@ -16,10 +16,6 @@ namespace http {
 
 class HttpRequest;
 
-// The value written for a response header that carries credentials
-// (http::RedactedHeaderValue).
-extern const char* const HarRedacted;
-
 // Wall-clock ticks (100 ns since 1601-01-01 UTC) as HAR time text, in UTC
 // with milliseconds: 1.2345 s past 2024-05-06 07:08:09 gives
 // "2024-05-06T07:08:10.234+00:00".
@@ -55,8 +51,8 @@ public:
   // Appends the entry of a completed request under the page pageId. The
   // response headers (and the "mimeType" taken from "Content-Type") are
   // written as http::loggedHeaderValue gives them: credential headers as
-  // HarRedacted, the addresses of "Location" and the like redacted; request
-  // headers and bodies are not written; the request's address is
+  // io::RedactedMarker, the addresses of "Location" and the like redacted;
+  // request headers and bodies are not written; the request's address is
   // io::redactUrl's.
   void addEntry(const char* pageId, HttpRequest* request);
 

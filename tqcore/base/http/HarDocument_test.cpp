@@ -6,6 +6,7 @@
 
 #include "testsupport/LoopTest.h"
 #include "tqcore/base/http/HttpClient.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/Time.h"
 
@@ -181,8 +182,8 @@ TEST(HarDocument, EntryDescribesTheExchange) {
   plat::JsonArray* list = response->getArray("headers");
   ASSERT_EQ(list->size(), 4);
   const char* order[][2] = {{"A", "1"},
-                            {"proxy-authorization", HarRedacted},
-                            {"Set-Cookie", HarRedacted},
+                            {"proxy-authorization", io::RedactedMarker},
+                            {"Set-Cookie", io::RedactedMarker},
                             {"x-b", "2"}};
   for (int i = 0; i < 4; i++) {
     plat::JsonObject* h = list->get(i)->asObject();

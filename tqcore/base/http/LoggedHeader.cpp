@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "tqcore/base/io/RedactText.h"
+#include "tqcore/base/io/LoggedValue.h"
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/io/SecretName.h"
 
@@ -47,11 +47,10 @@ bool isSecretHeader(const char* name) { return io::isSecretName(name); }
 
 std::string loggedHeaderValue(const std::string& name, const std::string& value) {
   const char* n = name.c_str();
-  if (isSecretHeader(n)) return RedactedHeaderValue;
   if (strcasecmp(n, "Location") == 0 || strcasecmp(n, "Content-Location") == 0)
     return io::redactUrl(value);
   if (strcasecmp(n, "Refresh") == 0) return redactRefresh(value);
-  return io::redactAddressesInValue(value);
+  return io::loggedValue(name, value);
 }
 
 }  // namespace http

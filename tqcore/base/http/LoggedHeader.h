@@ -11,22 +11,21 @@
 
 namespace http {
 
-// The text written in place of a hidden value.
-constexpr const char* RedactedHeaderValue = "<redacted>";
-
-// Whether the value of a header of this name is a secret as a whole: the
-// name holds a word of the one list of credential names, io::isSecretName
-// ("Authorization", "Cookie", "Set-Cookie", "X-Api-Key", "X-Session-Id",
-// "WWW-Authenticate", ...), in any case.
+// Whether the value of a header of this name is a secret as a whole: a
+// word of the name is one of the one list of credential names,
+// io::isSecretName ("Authorization", "Cookie", "Set-Cookie", "X-Api-Key",
+// "X-Session-Id", ...), in any case. A challenge ("WWW-Authenticate",
+// "Proxy-Authenticate") is none: its scheme, realm and error tell why a
+// request was refused.
 bool isSecretHeader(const char* name);
 
-// RedactedHeaderValue for a secret header (isSecretHeader). Otherwise the
-// addresses a value carries go through io::redactUrl: the whole value of
-// "Location" and "Content-Location"; the address after "url=" of "Refresh"
-// (the delay stays); and in any other header (a "Link" among them, with or
-// without "<...>") every address io::redactAddressesInValue finds: an
-// absolute or scheme-relative one, "user:pw@host" and a path with a query.
-// Other values are kept.
+// The addresses of "Location" and "Content-Location" (the whole value) and
+// of "Refresh" (after "url="; the delay stays) as io::redactUrl gives them.
+// Any other header is a named value written as io::loggedValue writes it:
+// io::RedactedMarker for a secret header (isSecretHeader), else every
+// address io::redactAddressesInValue finds (a "Link" among them, with or
+// without "<...>"): an absolute or scheme-relative one, "user:pw@host" and
+// a path with a query. Other values are kept.
 std::string loggedHeaderValue(const std::string& name, const std::string& value);
 
 }  // namespace http

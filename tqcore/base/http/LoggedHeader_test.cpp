@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "testsupport/LoggedValueCases.h"
+#include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/io/SecretName.h"
 
 namespace http {
@@ -17,24 +19,29 @@ TEST(LoggedHeader, SecretsAreHiddenAddressesRedactedTheRestKept) {
     const char* logged;
   } cases[] = {
       // Credential headers and every name with a secret's word, in any case.
-      {"Authorization", "Bearer tok-1", RedactedHeaderValue},
-      {"proxy-authorization", "Basic dTpw", RedactedHeaderValue},
-      {"COOKIE", "sid=1", RedactedHeaderValue},
-      {"Set-Cookie", "sid=1; Path=/", RedactedHeaderValue},
-      {"Set-Cookie2", "sid=1", RedactedHeaderValue},
-      {"X-Access-Token", "t", RedactedHeaderValue},
-      {"WWW-Authenticate", "Bearer realm=\"r\"", RedactedHeaderValue},
-      {"X-Api-KEY", "k", RedactedHeaderValue},
-      {"X-Client-Secret", "s", RedactedHeaderValue},
-      {"X-Session-Id", "s", RedactedHeaderValue},
-      {"Tessaly-Ticket", "t", RedactedHeaderValue},
-      {"X-Signature", "sig", RedactedHeaderValue},
-      {"X-Password", "pw", RedactedHeaderValue},
-      {"X-Pwd", "pw", RedactedHeaderValue},
-      {"Proxy-Pass", "pw", RedactedHeaderValue},
-      {"X-Credential", "c", RedactedHeaderValue},
-      {"X-OAuth-State", "s", RedactedHeaderValue},
-      {"Cookie-Jar", "c", RedactedHeaderValue},
+      {"Authorization", "Bearer tok-1", io::RedactedMarker},
+      {"proxy-authorization", "Basic dTpw", io::RedactedMarker},
+      {"COOKIE", "sid=1", io::RedactedMarker},
+      {"Set-Cookie", "sid=1; Path=/", io::RedactedMarker},
+      {"Set-Cookie2", "sid=1", io::RedactedMarker},
+      {"X-Access-Token", "t", io::RedactedMarker},
+      {"X-Api-KEY", "k", io::RedactedMarker},
+      {"X-Client-Secret", "s", io::RedactedMarker},
+      {"X-Session-Id", "s", io::RedactedMarker},
+      {"Tessaly-Ticket", "t", io::RedactedMarker},
+      {"X-Signature", "sig", io::RedactedMarker},
+      {"X-Password", "pw", io::RedactedMarker},
+      {"X-Pwd", "pw", io::RedactedMarker},
+      {"Proxy-Pass", "pw", io::RedactedMarker},
+      {"X-Credential", "c", io::RedactedMarker},
+      {"X-OAuth-State", "s", io::RedactedMarker},
+      {"Cookie-Jar", "c", io::RedactedMarker},
+      // A challenge says why a request was refused; its answer stays hidden.
+      {"WWW-Authenticate", "Bearer realm=\"api\", error=\"invalid_token\"",
+       "Bearer realm=\"api\", error=\"invalid_token\""},
+      {"Proxy-Authenticate", "Basic realm=\"proxy\"", "Basic realm=\"proxy\""},
+      {"X-Auth-Token", "t", io::RedactedMarker},
+      {"X-XSRF-TOKEN", "t", io::RedactedMarker},
       // Addresses: the user part, query values and fragment go.
       {"Location", "https://u:pw@next.example/cb?ticket=T1&state=S1#frag",
        "https://<redacted>@next.example/cb?ticket=<redacted>&state=<redacted>"},
@@ -85,12 +92,17 @@ TEST(LoggedHeader, SecretsAreHiddenAddressesRedactedTheRestKept) {
     EXPECT_EQ(c.logged, loggedHeaderValue(c.name, c.value)) << c.name << ": " << c.value;
 }
 
+TEST(LoggedHeader, NamedValuesAreWrittenAsEveryWriterWritesThem) {
+  for (const testsupport::LoggedValueCase& c : testsupport::loggedValueCases())
+    EXPECT_EQ(c.logged, loggedHeaderValue(c.name, c.value)) << c.name << ": " << c.value;
+}
+
 TEST(LoggedHeader, EveryCredentialNameHidesItsHeader) {
   for (const std::string& word : io::secretNameWords()) {
     std::string upper = word;
     for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
     for (const std::string& name : {word, "X-" + upper + "-Id", "Proxy-" + word})
-      EXPECT_EQ(RedactedHeaderValue, loggedHeaderValue(name, "v1")) << name;
+      EXPECT_EQ(io::RedactedMarker, loggedHeaderValue(name, "v1")) << name;
   }
 }
 

@@ -6,8 +6,7 @@ namespace io {
 
 namespace {
 
-const char kRedacted[] = "<redacted>";
-const size_t kRedactedLen = sizeof kRedacted - 1;
+const size_t kMarkerLength = sizeof RedactedMarker - 1;
 
 bool isSchemeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -28,13 +27,48 @@ bool isTrailingPunctuation(char c) {
          c == ']' || c == '}';
 }
 
+// Whether an "@" comes at or after a place of text before ends(c) holds
+// for a character other than an apostrophe. Then an apostrophe just before
+// that place lies in a user part, which RFC 3986 lets hold it unencoded:
+// the address goes on to that "@". A closing quote has no "@" after it
+// before the next blank (or other end). "/", "?" and "#" do not stop the
+// look, as a password may hold them raw (see redactUrl); "<" does, so that
+// a "<redacted>@" this file wrote after a quote joins nothing. Places are
+// asked in ascending order; a look that ended past the place asked answers
+// again without a new one, so that a text is looked through once however
+// many apostrophes it holds.
+class AtLook {
+public:
+  AtLook(const std::string& text, bool (*ends)(char)) : text_(text), ends_(ends) {}
+
+  bool follows(size_t from) {
+    if (looked_ && from <= end_) return at_;
+    looked_ = true;
+    for (end_ = from; end_ < text_.size(); end_++) {
+      char c = text_[end_];
+      if (c == '@' || (c != '\'' && ends_(c))) break;
+    }
+    at_ = end_ < text_.size() && text_[end_] == '@';
+    return at_;
+  }
+
+private:
+  const std::string& text_;
+  bool (*ends_)(char);
+  bool looked_ = false;
+  size_t end_ = 0;  // where the last look stopped
+  bool at_ = false;
+};
+
 // The end of the address whose "://" ends at from; punctuation at its end
 // is left to the text ("see https://h/p?t=1." keeps its full stop).
-size_t runEnd(const std::string& text, size_t from) {
+size_t runEnd(const std::string& text, size_t from, AtLook& at) {
   size_t i = from;
   while (i < text.size()) {
-    if (text.compare(i, kRedactedLen, kRedacted) == 0) {
-      i += kRedactedLen;
+    if (text.compare(i, kMarkerLength, RedactedMarker) == 0) {
+      i += kMarkerLength;
+    } else if (text[i] == '\'' && at.follows(i + 1)) {
+      i++;
     } else if (endsRun(text[i])) {
       break;
     } else {
@@ -51,16 +85,29 @@ bool endsWord(char c) {
   return c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>';
 }
 
-// The end of the word of a value that starts at from.
-size_t wordEnd(const std::string& value, size_t from) {
+bool isNameChar(char c) {
+  return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+}
+
+// The end of the word of a value that starts at from. An apostrophe in it
+// ends it, unless it lies in a user part (AtLook) and opens no quoted
+// value: one that follows "name=" does.
+size_t wordEnd(const std::string& value, size_t from, AtLook& at) {
+  size_t name = from;  // the end of the name the word begins with
+  while (name < value.size() && isNameChar(value[name])) name++;
   size_t i = from;
   while (i < value.size()) {
-    if (value.compare(i, kRedactedLen, kRedacted) == 0)
-      i += kRedactedLen;
-    else if (endsWord(value[i]))
-      break;
-    else
+    if (value.compare(i, kMarkerLength, RedactedMarker) == 0) {
+      i += kMarkerLength;
+    } else if (value[i] == '\'' && i > from) {
+      bool opensValue = i == name + 1 && name > from && value[name] == '=';
+      if (opensValue || !at.follows(i + 1)) break;
       i++;
+    } else if (endsWord(value[i])) {
+      break;
+    } else {
+      i++;
+    }
   }
   return i;
 }
@@ -101,13 +148,14 @@ std::string redactWord(const std::string& word) {
 
 std::string redactAddressesInValue(const std::string& value) {
   std::string out;
+  AtLook at(value, endsWord);
   size_t pos = 0;
   while (pos < value.size()) {
-    if (endsWord(value[pos]) && value.compare(pos, kRedactedLen, kRedacted) != 0) {
+    if (endsWord(value[pos]) && value.compare(pos, kMarkerLength, RedactedMarker) != 0) {
       out += value[pos++];
       continue;
     }
-    size_t end = wordEnd(value, pos);
+    size_t end = wordEnd(value, pos, at);
     out += redactWord(value.substr(pos, end - pos));
     pos = end;
   }
@@ -116,11 +164,12 @@ std::string redactAddressesInValue(const std::string& value) {
 
 std::string redactAddressesIn(const std::string& text) {
   std::string out;
+  AtLook at(text, endsRun);
   size_t pos = 0;
   for (size_t sep; (sep = text.find("://", pos)) != std::string::npos;) {
     size_t start = sep;
     while (start > pos && isSchemeChar(text[start - 1])) start--;
-    size_t end = runEnd(text, sep + 3);
+    size_t end = runEnd(text, sep + 3, at);
     out.append(text, pos, start - pos);
     out += redactUrl(text.substr(start, end - start));
     pos = end;

@@ -22,15 +22,22 @@ namespace io {
 // blank, control character, quote ("'", "\"", "`") or angle bracket, less
 // the punctuation at its end (".,;:!?)]}", which a sentence or a bracket
 // around it puts there); a "<redacted>" in it is taken as part of it, so
-// that a text this function wrote comes back unchanged. Everything between
-// the runs stays as it is.
+// that a text this function wrote comes back unchanged. An apostrophe
+// followed by an "@" before the run would end otherwise belongs to the
+// user part (RFC 3986 lets it stand there unencoded), and the run goes on
+// to that "@"; a quote around an address has none after it and ends it:
+//   "url='https://u:it's@h/p' next" gives "url='https://<redacted>@h/p' next"
+// Everything between the runs stays as it is.
 std::string redactAddressesIn(const std::string& text);
 
 // A value (a header's, a text in a request's or an answer's body) with
 // every address in it written as io::redactUrl writes it. A value is a
 // field of its own, not a sentence, so that more shapes are taken for an
 // address than in a log line. The value is split into words at blanks,
-// quotes and angle brackets ("<redacted>" is part of a word); punctuation
+// quotes and angle brackets ("<redacted>" is part of a word), but an
+// apostrophe inside a word with an "@" after it, as above, is part of the
+// word unless it follows "name=", where it opens a quoted value
+// ("user='u:pw@h'" gives "user='<redacted>@h'"); punctuation
 // at a word's end stays as it is, as above. A word is an address from its
 // "scheme://" on (text before it stays: "url=https://..."), unless a "?",
 // "#" or "@" comes first; and as a whole when it holds "@" or "?"

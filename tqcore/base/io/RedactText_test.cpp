@@ -80,4 +80,48 @@ TEST(RedactText, EveryAddressInAValueIsRedactedWhateverItsShape) {
   }
 }
 
+// A user part may hold an apostrophe (RFC 3986 allows it there unencoded):
+// it belongs to the address when an "@" follows it before the address
+// would end; otherwise it is a quote and ends the address.
+TEST(RedactText, AnApostropheInAUserPartIsHiddenWithIt) {
+  struct Case {
+    const char* text;
+    const char* logged;       // by redactAddressesIn
+    const char* loggedValue;  // by redactAddressesInValue
+  } cases[] = {
+      {"fetching https://usr:it's-pw@h.example/p.pkg?ticket=T failed",
+       "fetching https://<redacted>@h.example/p.pkg?ticket=<redacted> failed",
+       "fetching https://<redacted>@h.example/p.pkg?ticket=<redacted> failed"},
+      {"https://o'brien:a'b'c@h/p", "https://<redacted>@h/p", "https://<redacted>@h/p"},
+      // The other characters a user part may hold.
+      {"https://u:!$&'()*+,;=@h/", "https://<redacted>@h/", "https://<redacted>@h/"},
+      // Before a raw "/" of the password too, as without the apostrophe.
+      {"https://u:it's/pw@h/p", "https://<redacted>@h/p", "https://<redacted>@h/p"},
+      {"u:it's-pw@proxy:3128", "u:it's-pw@proxy:3128", "<redacted>@proxy:3128"},
+      {"//u:it's@h/p", "//u:it's@h/p", "//<redacted>@h/p"},
+      // Quotes around an address still end it.
+      {"url='https://u:pw@h/p' next", "url='https://<redacted>@h/p' next",
+       "url='https://<redacted>@h/p' next"},
+      {"url='https://u:it's-pw@h/p' next", "url='https://<redacted>@h/p' next",
+       "url='https://<redacted>@h/p' next"},
+      {"\"https://h/p?t=T\"", "\"https://h/p?t=<redacted>\"", "\"https://h/p?t=<redacted>\""},
+      {"'https://h/p?t=T', 'u:pw@x'", "'https://h/p?t=<redacted>', 'u:pw@x'",
+       "'https://h/p?t=<redacted>', '<redacted>@x'"},
+      // In a value, an apostrophe after "name=" opens a quoted value; after
+      // anything else it may be the password's ("pw='x").
+      {"user='u:pw@h' o'clock", "user='u:pw@h' o'clock", "user='<redacted>@h' o'clock"},
+      {"u:pw='x@h", "u:pw='x@h", "<redacted>@h"},
+      // An apostrophe with no "@" after it stays, as does the word around it.
+      {"Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00"},
+  };
+  for (const Case& c : cases) {
+    std::string once = io::redactAddressesIn(c.text);
+    EXPECT_EQ(c.logged, once) << c.text;
+    EXPECT_EQ(once, io::redactAddressesIn(once)) << c.text;
+    once = io::redactAddressesInValue(c.text);
+    EXPECT_EQ(c.loggedValue, once) << c.text;
+    EXPECT_EQ(once, io::redactAddressesInValue(once)) << c.text;
+  }
+}
+
 }  // namespace

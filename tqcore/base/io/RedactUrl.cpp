@@ -4,8 +4,6 @@ namespace io {
 
 namespace {
 
-const char kRedacted[] = "<redacted>";
-
 bool isUnreserved(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          c == '-' || c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
@@ -69,9 +67,9 @@ std::string redactQuery(const std::string& query) {
       for (char& c : name)
         if (!isUnreserved(c))
           c = '_';
-      out += name + "=" + kRedacted;
+      out += name + "=" + RedactedMarker;
     } else if (!item.empty()) {
-      out += kRedacted;
+      out += RedactedMarker;
     }
     if (sep == std::string::npos)
       return out;
@@ -93,8 +91,8 @@ std::string redactUrl(const std::string& url) {
   size_t at = rest.rfind('@');
   if (at != std::string::npos) {
     if (rest.find_first_of("?#") < at)
-      return out + kRedacted;
-    out += std::string(kRedacted) + "@";
+      return out + RedactedMarker;
+    out += std::string(RedactedMarker) + "@";
     rest = rest.substr(at + 1);
   }
   rest = rest.substr(0, rest.find('#'));

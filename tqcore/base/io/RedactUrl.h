@@ -12,6 +12,12 @@
 
 namespace io {
 
+// The text written in place of whatever is hidden: a user part, a query
+// value, a credential's whole value (io::loggedValue). The one spelling of
+// it: the text rules take it as part of an address or word, so that what
+// they wrote comes back unchanged.
+constexpr char RedactedMarker[] = "<redacted>";
+
 // The user part runs from after "scheme://" (or a leading "//"; in any
 // other shape, from the start) to the last "@", since a password may hold
 // a raw "/", "?", "#" or "@"; it becomes "<redacted>". When that "@" lies

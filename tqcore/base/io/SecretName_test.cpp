@@ -6,15 +6,29 @@
 
 namespace {
 
-TEST(SecretName, NamesHoldingAWordOfTheListInAnyCaseAreSecrets) {
+TEST(SecretName, NamesAreSecretByTheirWordsNotBySubstrings) {
   for (const std::string& word : io::secretNameWords())
     EXPECT_EQ(word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << word;
-  for (const char* name : {"ticket", "X-Access-Token", "cloud/my-secret", "passphrase", "ProxyPwd",
-                           "Authorization", "apiKey", "SessionId", "any/signed-data-signature",
-                           "Set-Cookie", "credentials", "oauthState", "monkey"})
+  // Words in any case, split at case changes, separators and digits; plurals;
+  // the one-word compounds.
+  for (const char* name :
+       {"ticket", "access_token", "X-Auth-Token", "Authorization", "Proxy-Authorization", "Cookie",
+        "Set-Cookie", "Set-Cookie2", "password", "passwd", "passphrase", "passcode", "pwd", "ProxyPwd",
+        "apiKey", "apikey", "X-Api-Key", "accesstoken", "refreshtoken", "privatekey", "client_secret",
+        "clientsecret", "authtoken", "sessionId", "sessionid", "X-Amz-Signature", "state",
+        "oauthState", "credentials", "cookies", "tokens", "keys", "apikeys", "jwt", "otp", "nonce",
+        "csrf", "X-XSRF-TOKEN", "XSRFToken", "code_verifier", "sid", "cloud/my-secret",
+        "any/signed-data-signature", "oauth2token", "oauthtoken", "appsecret", "signingkey",
+        "MY KEY", "x.pass"})
     EXPECT_TRUE(io::isSecretName(name)) << name;
-  for (const char* name : {"Content-Type", "status", "type", "cloud/principal", "Location",
-                           "EnableAnalytics", "EnableAutoUpdateChecks", "Keep-Alive", ""})
+  // Words that merely hold one, the challenges a 401 or 407 explains itself
+  // with, and names of no secret.
+  for (const char* name :
+       {"keyboard", "monkey", "passive", "bypass", "compass", "passenger", "statement", "estate",
+        "status", "author", "authority", "keyword", "Keep-Alive", "Content-Type", "inside",
+        "WWW-Authenticate", "Proxy-Authenticate", "Authentication", "client_id", "userId", "type",
+        "cloud/principal", "Location", "EnableAnalytics", "EnableAutoUpdateChecks", "XMLHttpRequest",
+        ""})
     EXPECT_FALSE(io::isSecretName(name)) << name;
   EXPECT_FALSE(io::isSecretName(static_cast<const char*>(nullptr)));
 }

@@ -18,7 +18,7 @@
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/FdManager.h"
 #include "tqcore/base/io/IoPtr.h"
-#include "tqcore/base/io/RedactUrl.h"
+#include "tqcore/base/io/LoggedValue.h"
 #include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/io/SocketUtil.h"
 #include "tqcore/base/os/Programs.h"
@@ -50,23 +50,24 @@ bool isNameChar(char c) {
          c == '-' || c == '.';
 }
 
-// The arguments as the launch line writes them. An option whose name holds
-// a credential's word has its value hidden: "-name=value" and
-// "--name=value" keep "-name=", and "-name" or "--name" alone hides the
-// argument after it (when the option takes none, a harmless word is
-// hidden). So does "Name=value", which this program's own command line
-// takes too, when Name is a plain name (no address or path). Every other
-// argument may be an address that carries a ticket or password (a relaunch
-// with a URI, a download): it goes through the redactor, which leaves
-// words and paths without "@", "?" or "#" as they are.
+// The arguments as the launch line writes them, each value as
+// io::loggedValue writes a value of its option's name. "-name=value" and
+// "--name=value" keep "-name=" and write the value; so does "Name=value",
+// which this program's own command line takes too, when Name is a plain
+// name (no address or path). "-name" or "--name" alone, of a credential's
+// name, hides the argument after it whole (when the option takes none, a
+// harmless word is hidden). Every other argument may be an address that
+// carries a ticket or password (a relaunch with a URI, a download): it is
+// a value of no name, which keeps words and paths without "@", "?" or "#"
+// as they are.
 std::vector<std::string> loggedArgs(const std::vector<std::string>& args) {
   std::vector<std::string> out;
-  bool hideNext = false;
+  std::string valueOf;  // the credential option whose value comes next
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& arg = args[i];
-    if (hideNext) {
-      out.push_back("<redacted>");
-      hideNext = false;
+    if (!valueOf.empty()) {
+      out.push_back(io::loggedValue(valueOf, arg));
+      valueOf.clear();
       continue;
     }
     size_t nameStart = arg.compare(0, 2, "--") == 0 ? 2 : arg.compare(0, 1, "-") == 0 ? 1 : 0;
@@ -74,17 +75,16 @@ std::vector<std::string> loggedArgs(const std::vector<std::string>& args) {
     std::string name = arg.substr(nameStart, equals == std::string::npos ? std::string::npos
                                                                          : equals - nameStart);
     bool plainName = std::all_of(name.begin(), name.end(), isNameChar);
+    bool secret = io::isSecretName(name);
     bool option = i > 0 && (nameStart > 0 || (equals != std::string::npos && plainName));
-    if (option && io::isSecretName(name)) {
-      if (equals == std::string::npos) {
-        out.push_back(arg);
-        hideNext = true;
-      } else {
-        out.push_back(arg.substr(0, equals + 1) + "<redacted>");
-      }
-      continue;
+    if (option && equals == std::string::npos && secret) {
+      out.push_back(arg);
+      valueOf = name;
+    } else if (option && equals != std::string::npos && (plainName || secret)) {
+      out.push_back(arg.substr(0, equals + 1) + io::loggedValue(name, arg.substr(equals + 1)));
+    } else {
+      out.push_back(io::loggedValue("", arg));
     }
-    out.push_back(io::redactUrl(arg));
   }
   return out;
 }

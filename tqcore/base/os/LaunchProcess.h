@@ -97,10 +97,12 @@ public:
   // on PATH "%s does not exist or is not executable" (ENOENT), a failed
   // fork "fork", a failed exec "execve(<program>)" with the child's errno.
   // The signal mask is the same afterwards on every path. It first logs
-  // "Launching <arguments>" (debug), with the value of every option whose
-  // name io::isSecretName takes written "<redacted>" ("--token <redacted>",
-  // "-apiKey=<redacted>", "Password=<redacted>") and every other argument
-  // as io::redactUrl gives it.
+  // "Launching <arguments>" (debug), with the value of every option
+  // written as io::loggedValue writes a value of its name: hidden whole
+  // for a credential's name ("--token <redacted>", "-apiKey=<redacted>",
+  // "Password=<redacted>"), else without what its addresses carry
+  // ("-Proxy=<redacted>@proxy:3128"); every other argument as a value of no
+  // name ("#00ff00" stays).
   bool start();
 
   // One new socket pair: the first of childFds gets the child's end, the

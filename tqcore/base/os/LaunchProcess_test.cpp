@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "testsupport/LogCapture.h"
+#include "testsupport/LoggedValueCases.h"
 #include "tqcore/base/io/FdSelectManager.h"
 #include "tqcore/base/io/SecretName.h"
+#include "tqcore/base/plat/CmdLineSplit.h"
+#include "tqcore/base/plat/DString.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/rdr/FdInStream.h"
 #include "testsupport/LaunchTest.h"
@@ -123,6 +126,30 @@ TEST(LaunchProcess, TheLaunchLineHidesTheValuesOfCredentialOptions) {
     EXPECT_EQ(std::string::npos, r.text.find("HIDDEN")) << r.text;
   }
   EXPECT_EQ(2, launched);
+}
+
+// "-Name=value" keeps "-Name=" and writes the value as a value of Name.
+TEST(LaunchProcess, TheLaunchLineWritesOptionsAsEveryWriterWritesNamedValues) {
+  testsupport::LogCapture capture("caplaunch", "LaunchProcess", 100);
+  os::LaunchProcess::Config cfg = shell("exit 0");
+  cfg.args.push_back("sh");
+  plat::DString expected;
+  expected.append("Launching");
+  for (const std::string& arg : cfg.args) plat::appendQuotedArg(expected, arg.c_str());
+  for (const testsupport::LoggedValueCase& c : testsupport::loggedValueCases()) {
+    cfg.args.push_back(std::string("-") + c.name + "=" + c.value);
+    plat::appendQuotedArg(expected, (std::string("-") + c.name + "=" + c.logged).c_str());
+  }
+  // Words of no option are values of no name.
+  for (const char* word : {"#00ff00", "u:pw@proxy:3128"}) cfg.args.push_back(word);
+  for (const char* word : {"#00ff00", "<redacted>@proxy:3128"}) plat::appendQuotedArg(expected, word);
+  os::LaunchProcess process(cfg);
+  process.start();
+  int status = -1;
+  EXPECT_TRUE(process.wait(-1, &status));
+  const testsupport::LogRecord line{100, "LaunchProcess", expected.str()};
+  const std::vector<testsupport::LogRecord> records = capture.records();
+  EXPECT_EQ(1, std::count(records.begin(), records.end(), line)) << ::testing::PrintToString(records);
 }
 
 TEST(LaunchProcess, FailedExecThrowsWithTheChildsErrorAndLeavesNoZombie) {
