@@ -4,9 +4,9 @@
 
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/Wizard.h"
-#include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuLine.h"
 #include "tqcore/uilibs/mui/MuSpacer.h"
@@ -111,7 +111,8 @@ int SignInChoosePage::inset() const {
 }
 
 mui::Size SignInChoosePage::neededSize(mui::Size room) {
-  int width = std::max(room.width, columns_->getPreferredWidth(columns_->getSize().height) + 2 * inset());
+  int row = columns_->getPreferredWidth(columns_->getSize().height);
+  int width = std::max(room.width, row + 2 * inset());
   fitHeading(width);
   return mui::Size{width, layout()->getPreferredHeight(width)};
 }
