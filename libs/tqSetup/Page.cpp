@@ -27,7 +27,7 @@ void Page::retire() {
   layout_->setObserver(this, false);
 }
 
-mui::Size Page::neededSize(mui::Size room) const {
+mui::Size Page::neededSize(mui::Size room) {
   return mui::Size{room.width, layout_->getPreferredHeight(room.width)};
 }
 

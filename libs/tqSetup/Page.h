@@ -42,8 +42,9 @@ public:
   virtual void left() {}
   // The room the page needs where its layout has room: room's width, and
   // the layout's preferred height for it (wrapped labels and messages
-  // included). Pages with a row that needs more width override it.
-  virtual mui::Size neededSize(mui::Size room) const;
+  // included). Pages with a row that needs more width override it, and
+  // may fit their own parts to the width they will have.
+  virtual mui::Size neededSize(mui::Size room);
 
   mui::MuLayout* layout() const { return layout_; }
   Wizard* controller() const { return controller_; }

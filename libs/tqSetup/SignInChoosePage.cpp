@@ -6,6 +6,7 @@
 #include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/uilibs/mui/MuButton.h"
+#include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuLine.h"
 #include "tqcore/uilibs/mui/MuSpacer.h"
@@ -35,17 +36,37 @@ void SignInColumn::setButtonWidth(int width) {
 
 namespace {
 
-// Each button keeps this much room on either side within its column (design
-// units), as the design's page shows it: a longer language widens the
-// window rather than bring the buttons to its edges.
-const int ButtonMargin = 80;
+// The room kept beside each button within its column, and between the
+// page's texts and the window's edges (design units: 20 px at 4 pixels per
+// mm). The window grows only when the row of the two columns does not fit
+// with it.
+const int Margin = 40;
 
-mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut) {
+// The narrowest width, at most width, at which text takes no more lines
+// than at width: its lines as even as they can be, so that no word is left
+// alone on the last.
+int balancedWidth(const mui::MuText* text, int width) {
+  int height = text->getPreferredHeight(width);
+  int fits = width, narrower = 1;
+  while (narrower < fits) {
+    int middle = narrower + (fits - narrower) / 2;
+    if (text->getPreferredHeight(middle) <= height) fits = middle;
+    else narrower = middle + 1;
+  }
+  return fits;
+}
+
+// The heading in a row of its own (without a name, so that its path stays
+// "signInChoose.text"), which holds it at the width fitHeading gives it.
+mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut, mui::MuLayout** row) {
   addSpacer(layout, 0, 80);
   const char* title =
       timedOut ? LOC_TR("tqSetup_signinchoose_timeout") : LOC_TR("tqSetup_install_success");
+  *row = mui::MuLayout::create(layout, nullptr, mui::MuLayout::Horizontal);
   mui::MuText* text =
-      mui::MuText::create(layout, "text", centredText(title, 160, 700).c_str(), nullptr, 0);
+      mui::MuText::create(*row, "text", centredText(title, 160, 700).c_str(), nullptr, 0);
+  (*row)->setChildSpec(text, mui::MuLayout::Fixed, text->getPreferredWidth(-1));
+  layout->setChildSpec(*row, mui::MuLayout::AlignCentre, 1);
   addSpacer(layout, 0, 50);
   return text;
 }
@@ -55,7 +76,7 @@ mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut) {
 SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
     : Page(controller, "signInChoose"),
       timedOut_(timedOut),
-      text_(makeTitle(layout(), timedOut)),
+      text_(makeTitle(layout(), timedOut, &headingRow_)),
       columns_(mui::MuLayout::create(layout(), nullptr, mui::MuLayout::Horizontal)),
       trial_(columns_, "trial", LOC_TR("tqSetup_signinchoose_trial_tag"),
              LOC_TR("tqSetup_signinchoose_trial_btn"), ColouredButton::Blue),
@@ -65,13 +86,13 @@ SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
       noSignIn_(nullptr) {
   // The two halves mirror each other about the divider, which so stands
   // under the middle of the heading: both buttons as wide as the wider
-  // label needs, both columns as wide as the wider needs (its tag, or its
-  // button with the margins), the row centred. The buttons, each centred
-  // in its column, then stand as far from the window's left edge as from
-  // its right, whichever label is the longer.
+  // label needs, both columns as wide as the wider needs (its tag on one
+  // line, or its button with the margins), the row centred. The buttons,
+  // each centred in its column, then stand as far from the window's left
+  // edge as from its right, whichever label is the longer.
   int buttonWidth =
       std::max(trial_.btn.button()->getPreferredWidth(0), signIn_.btn.button()->getPreferredWidth(0));
-  int columnWidth = buttonWidth + 2 * mui::Mui::scaled(ButtonMargin);
+  int columnWidth = buttonWidth + 2 * mui::Mui::scaled(Margin);
   for (SignInColumn* column : {&trial_, &signIn_}) {
     column->setButtonWidth(buttonWidth);
     columnWidth = std::max(columnWidth, column->column->getPreferredWidth(0));
@@ -85,11 +106,24 @@ SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
   layout()->setChildSpec(noSignIn_, mui::MuLayout::AlignCentre, 1);
 }
 
-mui::Size SignInChoosePage::neededSize(mui::Size room) const {
-  mui::Size needed = Page::neededSize(room);
-  mui::Size row = columns_->getSize();
-  needed.width += std::max(0, columns_->getPreferredWidth(row.height) - row.width);
-  return needed;
+int SignInChoosePage::inset() const {
+  return std::max(0, mui::Mui::scaled(Margin) - controller()->dialog()->getMargin());
+}
+
+mui::Size SignInChoosePage::neededSize(mui::Size room) {
+  int row = columns_->getPreferredWidth(columns_->getSize().height);
+  int width = std::max(room.width, row + 2 * inset());
+  fitHeading(width);
+  return mui::Size{width, layout()->getPreferredHeight(width)};
+}
+
+void SignInChoosePage::fitHeading(int width) {
+  int fitted = balancedWidth(text_, std::max(1, width - 2 * inset()));
+  if (headingRow_->getChildSpec(text_)->size == fitted) return;
+  headingRow_->setChildSpec(text_, mui::MuLayout::Fixed, fitted);
+  // The window may keep its size, which lays out nothing: the page takes
+  // the heading's new width now (and again at the window's new size).
+  layout()->layoutChildren();
 }
 
 void SignInChoosePage::notify(mui::MuElement* element, uint32_t code) {

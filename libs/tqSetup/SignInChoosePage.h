@@ -44,13 +44,25 @@ public:
   // first press).
   void notify(mui::MuElement* element, uint32_t code) override;
   // Wide enough for the row of the two columns, each holding its tag and
-  // its button's label on one line with the margins on either side.
-  mui::Size neededSize(mui::Size room) const override;
+  // its button's label on one line with the margins on either side, the
+  // row 20 px from the window's edges (room's width when that fits). The
+  // heading is wrapped to that width less the same margins, its lines
+  // balanced.
+  mui::Size neededSize(mui::Size room) override;
   bool timedOut() const { return timedOut_; }
   mui::MuText* text() const { return text_; }
 
 private:
+  // How far the page keeps its texts and its row from its own edges, so
+  // that they stand 20 px from the window's: the dialog's margin around
+  // the page gives the rest.
+  int inset() const;
+  // Gives the heading the balanced width for a page width wide.
+  void fitHeading(int width);
+
   bool timedOut_;
+  // The row that holds the heading at its width.
+  mui::MuLayout* headingRow_ = nullptr;
   mui::MuText* text_;
   mui::MuLayout* columns_;
   SignInColumn trial_;

@@ -585,6 +585,8 @@ bool Stage::startWizard(const Options& options) {
     program.push_back("-_HttpHarDump=1");
     program.push_back("-_HostedRequestDump=2");
   }
+  if (options.signInTimeoutSecs >= 0)
+    program.push_back("-_SignInTimeoutSecs=" + std::to_string(options.signInTimeoutSecs));
   std::string terminal;
   if (options.asUser) {
     // The user's own wizard, with a terminal on its standard input as sudo
@@ -1217,18 +1219,33 @@ std::string StageTest::checkpoint(const std::string& name) {
   return path;
 }
 
+namespace {
+
+// The locales the wizard chose ("de_DE:de_DE:en_US"), "" when it logged
+// none. The last choice logged is the one in force.
+std::string wizardLocales(const std::string& log) {
+  const std::string tag = "Localize: Locales ";
+  size_t at = log.rfind(tag);
+  if (at == std::string::npos) return "";
+  return log.substr(at + tag.size(), log.find('\n', at) - at - tag.size());
+}
+
+}  // namespace
+
+std::string StageTest::wizardLanguage() {
+  std::string locales = wizardLocales(stage.wizardLog());
+  return locales.substr(0, locales.find_first_of("_:"));
+}
+
 std::string StageTest::wizardText(const char* key, const loc::FormatArgs& args) {
   // The catalogues of the wizard's pages.
   static const int registered = tqSetup::registerTranslations() + int(smisc::registerTranslations());
   (void)registered;
-  // The last choice logged is the one in force.
-  const std::string log = stage.wizardLog(), tag = "Localize: Locales ";
-  size_t at = log.rfind(tag);
-  if (at == std::string::npos) {
+  std::string locales = wizardLocales(stage.wizardLog());
+  if (locales.empty()) {
     ADD_FAILURE() << "the wizard logged no languages";
     return key;
   }
-  std::string locales = log.substr(at + tag.size(), log.find('\n', at) - at - tag.size());
   loc::LocaleSetter languages(locales.c_str());
   // The text as the catalogue holds it, not escaped for printf.
   const char* text = LOC_TR_RAW(key);
@@ -1321,6 +1338,41 @@ bool findBlue(const Screenshot& image, const Stage::Rect& area, int top, int w, 
   return false;
 }
 
+// One line of text in a capture: the first and last columns of its
+// pixels.
+struct InkLine {
+  int left, right;
+};
+
+// The lines of the heading, the first text below the banner: what differs
+// from the page's background, from the first row at or below top that
+// shows any, for height rows (the text element's) and above row end.
+// Rows without any part the lines.
+std::vector<InkLine> headingLines(const Screenshot& image, const Stage::Rect& area, int top,
+                                  int height, int end) {
+  const std::string background = image.colour(area.x + 2, top);
+  std::vector<InkLine> lines;
+  int headingTop = -1;
+  bool inLine = false;
+  for (int y = top; y < end && (headingTop < 0 || y < headingTop + height); y++) {
+    int left = area.x + area.w, right = -1;
+    for (int x = area.x; x < area.x + area.w; x++) {
+      if (image.colour(x, y) == background) continue;
+      left = std::min(left, x), right = std::max(right, x);
+    }
+    if (right < 0) {
+      inLine = false;
+      continue;
+    }
+    if (headingTop < 0) headingTop = y;
+    if (!inLine) lines.push_back(InkLine{left, right});
+    inLine = true;
+    lines.back().left = std::min(lines.back().left, left);
+    lines.back().right = std::max(lines.back().right, right);
+  }
+  return lines;
+}
+
 }  // namespace
 
 void StageTest::expectErrorFrameShown(const std::string& shot, const std::string& button) {
@@ -1406,18 +1458,10 @@ void StageTest::expectDividerUnderHeading(const std::string& shot, const std::st
       << stage.state(heading);
   int top = area.y + bannerHeight();
   ASSERT_TRUE(findBlue(image, area, bannerHeight(), w, &x, &y)) << "no blue button in " << shot;
-  // The heading's text: what differs from the page's background in the
-  // heading's rows, from the first row below the banner that shows any.
-  const std::string background = image.colour(area.x + 2, top + 2);
-  int headingTop = -1, left = area.x + area.w, right = -1;
-  for (int yy = top + 2; yy < y && (headingTop < 0 || yy < headingTop + headingH); yy++) {
-    for (int xx = area.x; xx < area.x + area.w; xx++) {
-      if (image.colour(xx, yy) == background) continue;
-      if (headingTop < 0) headingTop = yy;
-      left = std::min(left, xx), right = std::max(right, xx);
-    }
-  }
-  ASSERT_GE(right, 0) << "no heading below the banner in " << shot;
+  std::vector<InkLine> lines = headingLines(image, area, top + 2, headingH, y);
+  ASSERT_FALSE(lines.empty()) << "no heading below the banner in " << shot;
+  int left = area.x + area.w, right = -1;
+  for (const InkLine& line : lines) left = std::min(left, line.left), right = std::max(right, line.right);
   // The divider: the dark pixels along the middle row of the buttons
   // between the blue one's right edge and the white one's blue border.
   int middle = y + h / 2, dividerLeft = -1, dividerRight = -1;
@@ -1435,6 +1479,44 @@ void StageTest::expectDividerUnderHeading(const std::string& shot, const std::st
       << "the divider's middle stands " << (dividerMiddle - headingMiddle) / 2.0
       << " pixels right of the heading's (" << headingMiddle / 2.0 << " in the content area of "
       << area.w << ") in " << shot;
+}
+
+void StageTest::expectWindowWidth(const std::string& shot, int width, int tolerance) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int row = area.y + bannerHeight() - 1, middle = area.x + area.w / 2;
+  ASSERT_EQ(kButtonBlue, image.colour(middle, row)) << "no banner's blue in row " << row << " of " << shot;
+  int left = middle, right = middle;
+  while (image.colour(left - 1, row) == kButtonBlue) left--;
+  while (image.colour(right + 1, row) == kButtonBlue) right++;
+  EXPECT_LE(std::abs(right + 1 - left - width), tolerance)
+      << "the window is " << right + 1 - left << " pixels wide, not " << width << ", in " << shot;
+}
+
+void StageTest::expectHeadingWithinMargins(const std::string& shot, const std::string& heading,
+                                           int margin) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int headingW = 0, headingH = 0;
+  ASSERT_EQ(2, sscanf(stage.stateField(heading, "size").c_str(), "%d,%d", &headingW, &headingH))
+      << stage.state(heading);
+  int top = area.y + bannerHeight();
+  std::vector<InkLine> lines = headingLines(image, area, top + 2, headingH, area.y + area.h);
+  ASSERT_FALSE(lines.empty()) << "no heading below the banner in " << shot;
+  int widest = 0;
+  for (const InkLine& line : lines) widest = std::max(widest, line.right + 1 - line.left);
+  for (size_t i = 0; i < lines.size(); i++) {
+    int left = lines[i].left - area.x, right = area.x + area.w - 1 - lines[i].right;
+    EXPECT_GE(std::min(left, right), margin)
+        << "line " << i + 1 << " of the heading leaves " << left << " pixels on the left and "
+        << right << " on the right in " << shot;
+    EXPECT_GE(2 * (lines[i].right + 1 - lines[i].left), widest)
+        << "line " << i + 1 << " of " << lines.size() << " of the heading is "
+        << lines[i].right + 1 - lines[i].left << " pixels wide, the widest " << widest << ", in "
+        << shot;
+  }
 }
 
 void StageTest::expectBlueButton(const std::string& shot, const std::string& path) {

@@ -80,6 +80,10 @@ public:
     // answer with its headers and body in its log ("-_HostedRequestDump=2"),
     // as the hosted request dump writes them (secrets redacted).
     bool diagnosis = false;
+    // How long the wizard waits for the browser's sign-in before it offers
+    // the choice again ("-_SignInTimeoutSecs"), in seconds; below 0 its
+    // own (ten minutes).
+    int signInTimeoutSecs = -1;
     // Runs once the stage's folders are made and the download server
     // listens, before the wizard starts: a road puts its own stand-ins in
     // (files through outside(), folders through bind()). False stops
@@ -365,6 +369,15 @@ protected:
   // pixels of the middle of the heading's.
   void expectDividerUnderHeading(const std::string& shot, const std::string& heading,
                                  const std::string& blueButton);
+  // The window is width pixels wide (tolerance either way) as the capture
+  // shows it: the run of the banner's blue along its bottom row through
+  // the middle of the content area.
+  void expectWindowWidth(const std::string& shot, int width, int tolerance);
+  // The heading (the text at heading, the first text below the banner)
+  // keeps margin pixels from the content area's edges, and its lines are
+  // balanced: none less than half as wide as the widest, so that no word
+  // stands alone on the last.
+  void expectHeadingWithinMargins(const std::string& shot, const std::string& heading, int margin);
   // The blue coloured button at path ("initial.install") shows the blue of
   // its background image, "#288cf4", in its middle, with white text pixels
   // inside.
@@ -404,6 +417,9 @@ protected:
   // fails the test. wizardText("tqSetup_install_errorcode_fmt",
   // loc::FormatArgs().addInt(3)) gives "Fehlercode: 3" in German.
   std::string wizardText(const char* key, const loc::FormatArgs& args = loc::FormatArgs());
+  // The language the wizard shows ("de" of its first locale "de_DE"), ""
+  // when it logged none.
+  std::string wizardLanguage();
 
   Stage stage;
   std::string hostBefore;

@@ -9,7 +9,8 @@
 // redemptions, the join, the settings with "sysAuth" enabled, the server's
 // configuration and "reload", the viewer's analytics setting and its
 // launch with its token; and a redemption the service refuses, which ends
-// on the error page with "retry" back to the initial page. The first runs
+// on the error page with "retry" back to the initial page; and a sign-in
+// that times out, which offers the choice again. The first runs
 // with the wizard's diagnosis files on, and the service answers the
 // server's redemption with a redirect whose address carries a password and
 // the ticket, which the wizard follows. After every run no file of the
@@ -47,6 +48,17 @@ using testsupport::sha256Hex;
 
 const char kRedeem[] = "/authentication/1.1/tickets/redeem";
 const char kControlDir[] = "/tmp/.ploxa-ploxaservice";
+
+// The window's width in pixels on the sign-in choice on GNUstep, by the
+// language shown: the design's figures. The choice widens the window only
+// where its row of two columns (each its button with 20 px beside it, or
+// its tag) does not fit 20 px inside the window's edges. Within 2 px, for
+// a font that rounds a glyph differently.
+const struct {
+  const char* language;
+  int width;
+} kChoiceWidths[] = {{"en", 587}, {"de", 725}, {"es", 683}, {"fr", 681}, {"pt", 737}};
+const int kWidthTolerance = 2;
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -112,8 +124,9 @@ protected:
   // With diagnosis, the wizard writes its diagnosis files
   // (Stage::Options::diagnosis) and the service answers the server's
   // redemption first with a redirect that carries a password and the
-  // ticket in its address.
-  bool start(SignInService::Fault fault = SignInService::None, bool diagnosis = false) {
+  // ticket in its address. signInTimeoutSecs: Stage::Options's.
+  bool start(SignInService::Fault fault = SignInService::None, bool diagnosis = false,
+             int signInTimeoutSecs = -1) {
     SignInService::Options options;
     options.fault = fault;
     options.redirectRedeem = diagnosis;
@@ -136,6 +149,7 @@ protected:
     setenv("TQ_FAKE_BROWSER_HOLD", "/tmp/e2e/browser.hold", 1);
     Stage::Options stageOptions = StageTest::options();
     stageOptions.diagnosis = diagnosis;
+    stageOptions.signInTimeoutSecs = signInTimeoutSecs;
     stageOptions.beforeWizard = [this](Stage& s, std::string& why) { return prepare(s, why); };
     if (!stage.start(stageOptions)) {
       ADD_FAILURE() << stage.error();
@@ -197,21 +211,41 @@ protected:
     ASSERT_TRUE(stage.click("initial.install"));
     ASSERT_TRUE(stage.waitForPage("signInChoose", 180)) << stage.error() << stage.dump();
     show("signInChoose");
-    // The page may widen the window (the longer languages' labels): the
-    // banner widens with it, the window stays centred, the buttons keep
-    // the design's room from the window's edges on both sides (in English
-    // some 59 pixels, the dialog's margin of 16 and the rest in their
-    // columns), and the divider between the columns stands under the
-    // middle of the heading, whichever button's label is the longer.
+    // The page may widen the window (the longer languages' labels), as
+    // far as its row needs and no further: the window as wide as the
+    // design says in each language.
     std::string shot = checkpoint("signInChoose-look");
     if (!shot.empty()) {
-      expectBannerSpans(shot);
-      expectCentredAcross(shot);
-      std::string trial = find("signInChoose", ".trial.btn");
-      expectButtonsBalanced(shot, trial, 50);
-      expectDividerUnderHeading(shot, "signInChoose.text", trial);
+      expectChoiceLook(shot);
+      if (GetParam() == "gnustep") expectChoiceWidth(shot);
     }
     ASSERT_TRUE(stage.click(find("signInChoose", trial ? ".trial.btn" : ".signIn.btn")));
+  }
+
+  // The choice as a user sees it: the banner widens with the window, the
+  // window stays centred, the heading keeps 20 px from the window's edges,
+  // the buttons keep the design's room from them on both sides (at least
+  // the 20 px beside the row and the 20 px beside each button in its
+  // column; in English some 59 pixels), and the divider between the
+  // columns stands under the middle of the heading, whichever button's
+  // label is the longer.
+  void expectChoiceLook(const std::string& shot) {
+    expectBannerSpans(shot);
+    expectCentredAcross(shot);
+    expectHeadingWithinMargins(shot, "signInChoose.text", 20);
+    std::string trial = find("signInChoose", ".trial.btn");
+    expectButtonsBalanced(shot, trial, 40);
+    expectDividerUnderHeading(shot, "signInChoose.text", trial);
+  }
+
+  void expectChoiceWidth(const std::string& shot) {
+    std::string language = wizardLanguage();
+    for (const auto& expected : kChoiceWidths) {
+      if (language != expected.language) continue;
+      expectWindowWidth(shot, expected.width, kWidthTolerance);
+      return;
+    }
+    ADD_FAILURE() << "no window width for the language \"" << language << "\"";
   }
 
   std::string records() { return stage.record("fake_server.txt"); }
@@ -411,6 +445,25 @@ TEST_P(SignInRoad, ARefusedRedemptionEndsOnTheErrorPageAndRetryStartsAgain) {
   ASSERT_TRUE(stage.click("error.retry"));
   ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
   show("initial");
+}
+
+TEST_P(SignInRoad, ASignInThatTimesOutOffersTheChoiceAgainSayingSo) {
+  ASSERT_TRUE(start(SignInService::None, false, 3));
+  // The browser never comes back: the wizard gives up waiting after 3 s.
+  ASSERT_TRUE(write(stage.outside("/tmp/e2e/browser.hold"), "", 0644));
+  installAndSignIn();
+  ASSERT_TRUE(stage.waitUntil([&] { return contains(stage.record("browser.txt"), "open uid=0"); },
+                              "the browser"));
+  std::string timedOut = wizardText("tqSetup_signinchoose_timeout");
+  ASSERT_TRUE(stage.waitUntil(
+      [&] { return stage.shownPage() == "signInChoose" && stage.text("signInChoose.text") == timedOut; },
+      "the choice again, saying that signing in timed out"))
+      << stage.dump();
+  show("signInChoose");
+  // The longer heading wraps inside the window's margins, its lines even,
+  // and the page keeps the look of the first choice.
+  std::string shot = checkpoint("signInChoose-timedOut");
+  if (!shot.empty()) expectChoiceLook(shot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ui, SignInRoad, testing::ValuesIn(e2e::roadBackends()), e2e::backendName);

@@ -96,8 +96,13 @@ public:
   }
   void endParagraph(bool) override {}
   void addText(const plat::Markup::Style&, const char* run) override { text += run ? run : ""; }
+  // A link's spaces become no-break spaces (U+00A0), which the wrapping
+  // does not break at: a link moves to the next line whole.
   void addLink(const plat::Markup::Style&, const char* url, const char* run) override {
-    text += run ? run : (url ? url : "");
+    for (const char* p = run ? run : (url ? url : ""); *p; p++) {
+      if (*p == ' ') text += "\xc2\xa0";
+      else text += *p;
+    }
   }
   void handleEmpty() override {}
 

@@ -38,8 +38,9 @@ std::vector<std::string> wrapLines(const char* text, int width, int textSize);
 // the number of lines (at least one). measureText("OK", -1, 120) is 16 x 16.
 Size measureText(const char* text, int width, int textSize);
 
-// measureText of markup's plain text, paragraphs on lines of their own;
-// invalid markup measures as empty. No mnemonic markers are removed.
+// measureText of markup's plain text, paragraphs on lines of their own and
+// each link one unbreakable word (as the Cocoa back-end shows it); invalid
+// markup measures as empty. No mnemonic markers are removed.
 Size measureMarkup(const char* markup, int width, int textSize);
 
 }  // namespace headless

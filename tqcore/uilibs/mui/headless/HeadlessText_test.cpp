@@ -70,6 +70,10 @@ TEST(HeadlessText, MarkupIsMeasuredOnItsPlainText) {
             (Size{48, 16}));
   EXPECT_EQ(measureMarkup("<div>ab</div><div>cde</div>", -1, 120), (Size{24, 32}));
   EXPECT_EQ(measureMarkup("<a href=\"http://x\">link</a> text", 40, 120), (Size{32, 32}));
+  // A link is never broken: where its words do not all fit on the line,
+  // it starts the next ("aaaa" then "b cc", not "aaaa b" then "cc").
+  EXPECT_EQ(measureMarkup("aaaa <a href=\"http://x\">b cc</a>", 48, 120), (Size{32, 32}));
+  EXPECT_EQ(measureMarkup("aaaa <a href=\"http://x\">b cc</a>", 72, 120), (Size{72, 16}));
   // Invalid markup measures as empty.
   EXPECT_EQ(measureMarkup("<b>open", -1, 120), (Size{0, 16}));
 }

@@ -85,7 +85,8 @@ TEST_F(MuTextMacTest, AClickOnTheLinkReachesTheHandler) {
   // coordinates.
   NSTextView* view = t->getTextView();
   NSString* shown = [[view textStorage] string];
-  NSRange linkChars = [shown rangeOfString:@"the terms"];
+  // The link's words are joined by a no-break space (U+00A0).
+  NSRange linkChars = [shown rangeOfString:[NSString stringWithUTF8String:"the\u00a0terms"]];
   ASSERT_NE(linkChars.location, NSUInteger(NSNotFound));
   NSLayoutManager* layout = [view layoutManager];
   NSRange glyphs = [layout glyphRangeForCharacterRange:linkChars actualCharacterRange:nullptr];

@@ -2,7 +2,9 @@
 // for the rich-text back-ends: each paragraph with its indents (in
 // multiples of its font size) and alignment, each run in its style with
 // "contentText" as the default colour, links with their targets and their
-// own text as tooltip, and half a line of space between paragraphs.
+// own text as tooltip, and half a line of space between paragraphs. A
+// link's spaces are shown as no-break spaces, so that a link is never
+// broken across lines: where it does not fit, it moves to the next whole.
 //   ui::AttrStringMarkup m("<div>a</div><div>b</div>");  // "a\n\nb"
 // Objective-C++ only; main thread (the markup parser is process-wide).
 #pragma once

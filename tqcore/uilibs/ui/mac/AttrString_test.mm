@@ -1,7 +1,10 @@
 #import <AppKit/NSColor.h>
 #import <AppKit/NSCursor.h>
 #import <AppKit/NSFont.h>
+#import <AppKit/NSLayoutManager.h>
 #import <AppKit/NSParagraphStyle.h>
+#import <AppKit/NSTextContainer.h>
+#import <AppKit/NSTextStorage.h>
 #import <Foundation/NSValue.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +25,21 @@ std::string text(NSAttributedString* s) { return s ? [[s string] UTF8String] : "
 
 id attributeAt(NSAttributedString* s, NSString* name, NSUInteger index) {
   return [s attribute:name atIndex:index effectiveRange:NULL];
+}
+
+// The top of the line that holds the character at index when s is laid
+// out width points wide.
+CGFloat lineTopOf(NSAttributedString* s, CGFloat width, NSUInteger index) {
+  NSTextStorage* storage = [[[NSTextStorage alloc] initWithAttributedString:s] autorelease];
+  NSLayoutManager* layout = [[[NSLayoutManager alloc] init] autorelease];
+  NSTextContainer* container =
+      [[[NSTextContainer alloc] initWithContainerSize:NSMakeSize(width, 1e7)] autorelease];
+  [container setLineFragmentPadding:0];
+  [layout addTextContainer:container];
+  [storage addLayoutManager:layout];
+  NSUInteger glyph =
+      [layout glyphRangeForCharacterRange:NSMakeRange(index, 1) actualCharacterRange:NULL].location;
+  return [layout lineFragmentRectForGlyphAtIndex:glyph effectiveRange:NULL].origin.y;
 }
 
 bool sameColour(NSColor* a, NSColor* b) {
@@ -141,12 +159,32 @@ TEST_F(AttrStringTest, MarkupParagraphsAreSeparatedByHalfALine) {
 TEST_F(AttrStringTest, MarkupLinkShowsItsTextAsTooltipInLinkColour) {
   ui::AttrStringMarkup m("<div>see <a href=\"https://example.com/\">the site</a></div>");
   NSAttributedString* s = m.get();
-  ASSERT_EQ(text(s), "see the site");
+  // The link's words are joined by a no-break space; its tooltip keeps
+  // the text as written.
+  ASSERT_EQ(text(s), "see the\u00a0site");
   EXPECT_EQ(attributeAt(s, NSLinkAttributeName, 0), nil);
   EXPECT_TRUE([attributeAt(s, NSLinkAttributeName, 4) isEqual:@"https://example.com/"]);
   EXPECT_TRUE([attributeAt(s, NSToolTipAttributeName, 4) isEqual:@"the site"]);
   EXPECT_TRUE(sameColour(attributeAt(s, NSForegroundColorAttributeName, 4), ui::getNSColor("linkText", nullptr)));
   EXPECT_EQ([attributeAt(s, NSUnderlineStyleAttributeName, 4) intValue], 1);
+}
+
+TEST_F(AttrStringTest, MarkupLinkIsNeverBrokenAcrossLines) {
+  // At every width from the first words alone to the whole line, the
+  // link's first and last characters share a line: it moves down whole.
+  ui::AttrStringMarkup m(
+      "<div>Use an account on a domain. <a href=\"https://example.com/\">Learn more</a></div>");
+  NSAttributedString* s = m.get();
+  NSUInteger first = [[s string] rangeOfString:@"Learn"].location, last = [s length] - 1;
+  ASSERT_TRUE([attributeAt(s, NSLinkAttributeName, first) isEqual:@"https://example.com/"]);
+  ui::TextMeasurer measurer;
+  int whole = measurer.singleLineWidth(s, 0);
+  int words = measurer.singleLineWidth(ui::AttrStringMarkup("<div>Use an account</div>").get(), 0);
+  for (int width = words; width <= whole + 1; width++)
+    EXPECT_EQ(lineTopOf(s, width, first), lineTopOf(s, width, last)) << "at width " << width;
+  // Still one line where it all fits.
+  EXPECT_EQ(lineTopOf(s, whole + 1, 0), lineTopOf(s, whole + 1, last));
+  EXPECT_LT(lineTopOf(s, words, 0), lineTopOf(s, words, first));
 }
 
 TEST_F(AttrStringTest, MarkupIndentsAndAlignmentScaleWithTheFontSize) {
