@@ -85,18 +85,18 @@ void Exception::appendMessagef(const char* fmt, ...) {
 }
 
 void Exception::vappendMessagef(const char* fmt, va_list args) {
+  // Formatted once, after the message, as far as filterAndCut reads of the
+  // whole: formatting a long text again would count all of it once more.
+  char whole[filterAndCutReads(MessageSize - 1) + 1];
   size_t length = strlen(msg_);
-  va_list again;
-  va_copy(again, args);
-  int count = vstrAppendFormat(msg_, sizeof(msg_), fmt, args);
-  if (count >= 0 && length + size_t(count) >= sizeof(msg_)) {
-    // Formatted again, as far as filterAndCut reads of the whole text.
-    std::string head(msg_, length);
-    head.resize(std::min(length + size_t(count), filterAndCutReads(sizeof(msg_) - 1)));
-    vsnprintf(&head[length], head.size() - length + 1, fmt, again);
-    cutFiltered(head.data(), head.size());
+  memcpy(whole, msg_, length);
+  int count = vsnprintf(whole + length, sizeof(whole) - length, fmt, args);
+  if (count < 0) return;
+  if (length + size_t(count) < sizeof(msg_)) {
+    memcpy(msg_ + length, whole + length, size_t(count) + 1);
+    return;
   }
-  va_end(again);
+  cutFiltered(whole, std::min(length + size_t(count), sizeof(whole) - 1));
 }
 
 void Exception::cutFiltered(const char* whole, size_t length) {

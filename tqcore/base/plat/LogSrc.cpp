@@ -1,6 +1,5 @@
 #include "tqcore/base/plat/LogSrc.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -27,7 +26,8 @@ bool loggingInitialised = false;
 // The text that takes the place of the "Log" parameter, when set.
 String* logOverride = nullptr;
 
-const size_t FormatBufferSize = 4096;
+// The longest message the formatting functions write, in bytes.
+const size_t MessageLimit = 4095;
 
 // A message needs escaping when it holds a control character, "~", DEL or
 // any non-ASCII byte.
@@ -139,23 +139,14 @@ PLAT_LOGSRC_SHORT_FORM(verbose, LogLevelVerbose)
 #undef PLAT_LOGSRC_SHORT_FORM
 
 void LogSrc::vwrite(int level, const char* fmt, va_list args) {
-  // Most messages fit the buffer. A longer one is formatted again, as far
-  // as filterAndCut reads: the filter must see an address that runs across
-  // the cut whole, and nothing past that.
-  char buf[FormatBufferSize];
-  va_list again;
-  va_copy(again, args);
+  // Formatted once, as far as filterAndCut reads: the filter must see an
+  // address that runs across the cut whole, and formatting a long message
+  // again would count all of it once more.
+  char buf[filterAndCutReads(MessageLimit) + 1];
   int count = vsnprintf(buf, sizeof(buf), fmt, args);
   if (count < 0) buf[0] = 0;
-  if (count < 0 || size_t(count) < sizeof(buf)) {
-    va_end(again);
-    write(level, buf, strlen(buf), FormatBufferSize - 1);
-    return;
-  }
-  std::string head(std::min(size_t(count), filterAndCutReads(FormatBufferSize - 1)), '\0');
-  vsnprintf(&head[0], head.size() + 1, fmt, again);
-  va_end(again);
-  write(level, head.data(), head.size(), FormatBufferSize - 1);
+  size_t length = count < 0 || size_t(count) < sizeof(buf) ? strlen(buf) : sizeof(buf) - 1;
+  write(level, buf, length, MessageLimit);
 }
 
 void LogSrc::writeLines(int level, const char* text) {

@@ -52,11 +52,6 @@ std::string filterLogText(const char* text) {
   return filter ? filter(in) : in;
 }
 
-size_t filterAndCutReads(size_t limit) {
-  size_t window = windowEnd(limit);
-  return window == SIZE_MAX ? SIZE_MAX : window + 1;
-}
-
 std::string filterAndCut(const char* text, size_t length, size_t limit, LogTextFilter filter) {
   if (!text) length = 0;
   if (!filter) {

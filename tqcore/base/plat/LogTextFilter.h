@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace plat {
@@ -46,7 +47,10 @@ std::string filterAndCut(const char* text, size_t length, size_t limit);
 
 // The most bytes of a text filterAndCut reads for limit: a caller that
 // builds a long text (formats it) need build only that many and pass them
-// as the text, with the same result as the whole text gives.
-size_t filterAndCutReads(size_t limit);
+// as the text, with the same result as the whole text gives. Inline, so
+// that a caller can size a buffer by it.
+constexpr size_t filterAndCutReads(size_t limit) {
+  return limit >= SIZE_MAX - FilterCutMargin ? SIZE_MAX : limit + FilterCutMargin + 1;
+}
 
 }  // namespace plat
