@@ -30,7 +30,7 @@ bool isTrailingPunctuation(char c) {
 size_t runEnd(const std::string& text, size_t from) {
   size_t i = from;
   while (i < text.size()) {
-    if (text.compare(i, kRedactedLen, kRedacted) == 0) {
+    if (text[i] == '<' && text.compare(i, kRedactedLen, kRedacted) == 0) {
       i += kRedactedLen;
     } else if (endsRun(text[i])) {
       break;
@@ -113,13 +113,14 @@ std::string redactAddressesInValue(const std::string& value) {
 
 std::string redactAddressesIn(const std::string& text) {
   std::string out;
+  out.reserve(text.size());
   size_t pos = 0;
   for (size_t sep; (sep = text.find("://", pos)) != std::string::npos;) {
     size_t start = sep;
     while (start > pos && isSchemeChar(text[start - 1])) start--;
     size_t end = runEnd(text, sep + 3);
     out.append(text, pos, start - pos);
-    out += redactUrl(text.substr(start, end - start));
+    appendRedactedUrl(out, text, start, end);
     pos = end;
   }
   out.append(text, pos, std::string::npos);
