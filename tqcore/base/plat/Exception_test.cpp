@@ -34,10 +34,11 @@ TEST(Exception, LongMessageIsCutBeforeASplitCharacter) {
   EXPECT_EQ(std::string(255, 'x'), plat::Exception(ascii.c_str()).str());
 }
 
-// A text longer than the message passes the log's filter whole before it is
-// cut: cut first, an address whose "@" lay past the cut kept its user and
-// password in the message, where no later filter could see them.
-TEST(Exception, ALongTextIsFilteredWholeBeforeItIsCut) {
+// A text longer than the message passes the log's filter, with the address
+// across the cut whole, before it is cut: cut first, an address whose "@"
+// lay past the cut kept its user and password in the message, where no
+// later filter could see them.
+TEST(Exception, ALongTextIsFilteredBeforeItIsCut) {
   const std::string filler(200, 'x'), address = "https://usr-8f3c1a7e:pw-41d9e07c3a6b55@h/p";
   const std::string text = filler + " " + address + " " + std::string(40, 'y');
   const std::string expected = (filler + " https://<redacted>@h/p " + std::string(40, 'y')).substr(0, 255);

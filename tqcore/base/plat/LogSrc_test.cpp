@@ -300,10 +300,10 @@ TEST(LogSrc, LongMessagesAreCutOnACharacterBoundary) {
 }
 
 
-// The filter sees the whole message before it is cut to the log's size:
-// cut first, an address whose "@" lay past the cut kept its user and
-// password.
-TEST(LogSrc, ALongMessageIsFilteredWholeBeforeItIsCut) {
+// The filter sees the message, with the address across the cut whole,
+// before it is cut to the log's size: cut first, an address whose "@" lay
+// past the cut kept its user and password.
+TEST(LogSrc, ALongMessageIsFilteredBeforeItIsCut) {
   plat::LogSrc src("Src");
   testsupport::LogCapture log("cap", "Src", 100);
   plat::setLogTextFilter(&testsupport::hideUserinfo);
