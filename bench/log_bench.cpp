@@ -7,6 +7,8 @@
 // goal: at every size, the filtered message within 1.5x of the bare one.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -76,9 +78,11 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LogPath)->Apply(sizes);
 BENCHMARK(BM_LogFiltered)->Apply(sizes);
 
-// Prints as the console does and keeps each run's time per iteration.
+// Prints as the console does (in colour on a terminal) and keeps each
+// run's time per iteration.
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
+  KeepingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
