@@ -310,9 +310,8 @@ TEST_F(PkgTest, AServerFileWithoutInstallCommandShowsTheErrorBoxAndFails) {
   setErrorBoxPresenter(previous);
 }
 
-// An error's text is cut to 256 bytes only after its addresses are
-// redacted: cut inside its user or password, an address has no "@" left
-// and the log's filter reads what remains as a host.
+namespace {
+
 // An error with a type name, so that its text can be longer than 256 bytes.
 struct Typed : plat::Exception {
   Typed(const std::string& type, const std::string& text) : plat::Exception(text.c_str()) {
@@ -320,6 +319,11 @@ struct Typed : plat::Exception {
   }
 };
 
+}  // namespace
+
+// An error's text is cut to 256 bytes only after its addresses are
+// redacted: cut inside its user or password, an address has no "@" left
+// and the log's filter reads what remains as a host.
 TEST(PkgErrorText, AddressesAreRedactedBeforeTheTextIsCut) {
   const std::string user = testsupport::randomSecret("usr-"),
                     password = testsupport::randomSecret("pw-");
