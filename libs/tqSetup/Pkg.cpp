@@ -91,9 +91,8 @@ std::string joinDir(const char* dir, const char* name) {
 std::string errorText(const plat::Exception& error) {
   // Redacted before the cut: an address cut inside its user or password
   // has no "@" left, and the log's filter would take that part for a host.
-  std::string text = io::redactAddressesIn(error.displayText().str());
-  if (text.size() > 256) text.resize(256);
-  return text;
+  plat::String display = error.displayText();
+  return plat::filterAndCut(display.str(), strlen(display.str()), 256, &io::redactAddressesIn);
 }
 
 Pkg::Pkg(AdminHelperClient* helperClient, http::HttpClient* httpClient, const char* uri,

@@ -38,6 +38,7 @@
 #include "tqcore/base/os/NamedPipe.h"
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/Dir.h"
+#include "tqcore/base/plat/Utf8.h"
 #include "tqcore/base/rdr/JsonValue.h"
 #include "tqcore/libs/ssl/http/SslFactories.h"
 
@@ -315,15 +316,21 @@ TEST_F(PkgTest, AServerFileWithoutInstallCommandShowsTheErrorBoxAndFails) {
   setErrorBoxPresenter(previous);
 }
 
+namespace {
+
+// An error with a type name, so that its text can be longer than 256 bytes.
+struct Typed : plat::Exception {
+  Typed(const std::string& type, const std::string& text) : plat::Exception(text.c_str()) {
+    setTypeName("%s", type.c_str());
+  }
+};
+
+}  // namespace
+
 // An error's text is cut to 256 bytes only after its addresses are
 // redacted: cut inside its user or password, an address has no "@" left
 // and the log's filter reads what remains as a host.
 TEST(PkgErrorText, AddressesAreRedactedBeforeTheTextIsCut) {
-  struct Typed : plat::Exception {
-    Typed(const std::string& type, const std::string& text) : plat::Exception(text.c_str()) {
-      setTypeName("%s", type.c_str());
-    }
-  };
   const std::string user = testsupport::randomSecret("usr-"),
                     password = testsupport::randomSecret("pw-");
   const std::string type(60, 't');  // "[<type>] " is 63 bytes
@@ -342,6 +349,24 @@ TEST(PkgErrorText, AddressesAreRedactedBeforeTheTextIsCut) {
   // A text longer than 256 bytes after that is cut.
   Typed plain(type, std::string(237, 'm'));
   EXPECT_EQ(std::string(plain.displayText().str()).substr(0, 256), errorText(plain));
+}
+
+// The cut never leaves half a character: one whose second byte would be the
+// 257th is dropped whole.
+TEST(PkgErrorText, IsCutOnACharacterBoundary) {
+  const std::string type(60, 't');  // "[<type>] " is 63 bytes
+  struct Case {
+    size_t at;    // where the two-byte character begins in the text
+    size_t kept;  // bytes of the text kept
+  };
+  const Case cases[] = {{254, 256}, {255, 255}, {256, 256}};
+  for (const Case& c : cases) {
+    Typed error(type, std::string(c.at - 63, 'm') + "\xc3\xa9" + std::string(20, 'z'));
+    std::string display = error.displayText().str();
+    std::string text = errorText(error);
+    EXPECT_EQ(display.substr(0, c.kept), text) << c.at;
+    EXPECT_TRUE(plat::isValidUtf8(text.c_str())) << c.at;
+  }
 }
 
 TEST(PkgTexts, EveryLanguageHasBothTextsWithTheirDirectives) {

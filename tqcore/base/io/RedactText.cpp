@@ -65,7 +65,7 @@ private:
 size_t runEnd(const std::string& text, size_t from, AtLook& at) {
   size_t i = from;
   while (i < text.size()) {
-    if (text.compare(i, kMarkerLength, RedactedMarker) == 0) {
+    if (text[i] == '<' && text.compare(i, kMarkerLength, RedactedMarker) == 0) {
       i += kMarkerLength;
     } else if (text[i] == '\'' && at.follows(i + 1)) {
       i++;
@@ -165,13 +165,14 @@ std::string redactAddressesInValue(const std::string& value) {
 std::string redactAddressesIn(const std::string& text) {
   std::string out;
   AtLook at(text, endsRun);
+  out.reserve(text.size());
   size_t pos = 0;
   for (size_t sep; (sep = text.find("://", pos)) != std::string::npos;) {
     size_t start = sep;
     while (start > pos && isSchemeChar(text[start - 1])) start--;
     size_t end = runEnd(text, sep + 3, at);
     out.append(text, pos, start - pos);
-    out += redactUrl(text.substr(start, end - start));
+    appendRedactedUrl(out, text, start, end);
     pos = end;
   }
   out.append(text, pos, std::string::npos);

@@ -14,92 +14,117 @@ bool isSchemeChar(char c, bool first) {
   return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
 }
 
-// Where a user part may begin: after "scheme://" or a leading "//". In any
-// other shape a user part may begin at the very start ("user:pw@host").
-size_t userPartStart(const std::string& url) {
-  if (url.compare(0, 2, "//") == 0)
-    return 2;
-  size_t i = 0;
-  while (i < url.size() && isSchemeChar(url[i], i == 0))
+// Where a user part of url[begin, end) may begin: after "scheme://" or a
+// leading "//". In any other shape a user part may begin at the very start
+// ("user:pw@host").
+size_t userPartStart(const std::string& url, size_t begin, size_t end) {
+  if (end - begin >= 2 && url[begin] == '/' && url[begin + 1] == '/')
+    return begin + 2;
+  size_t i = begin;
+  while (i < end && isSchemeChar(url[i], i == begin))
     i++;
-  if (i > 0 && url.compare(i, 3, "://") == 0)
+  if (i > begin && end - i >= 3 && url.compare(i, 3, "://") == 0)
     return i + 3;
-  return 0;
+  return begin;
 }
 
-// Control characters (a line break would start a false log line) written
-// as "%XX".
-std::string escapeControls(const std::string& text) {
+// url[begin, end) appended to out with its control characters (a line
+// break would start a false log line) written as "%XX".
+void appendEscaped(std::string& out, const std::string& url, size_t begin, size_t end) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
+  for (size_t i = begin; i < end; ++i) {
+    unsigned char u = static_cast<unsigned char>(url[i]);
     if (u < 0x20 || u == 0x7f) {
       out += '%';
       out += digits[u >> 4];
       out += digits[u & 15];
     } else {
-      out += c;
+      out += url[i];
     }
   }
-  return out;
 }
 
-// Whether an item's value, the text after its first "=", is empty or only
-// "=" characters: then the item may be a value alone ending in base64
-// padding, read as a name.
-bool valueMayBeName(const std::string& value) {
-  return value.find_first_not_of('=') == std::string::npos;
+// Whether url[begin, end), an item's value (the text after its first "="),
+// is empty or only "=" characters: then the item may be a value alone
+// ending in base64 padding, read as a name.
+bool valueMayBeName(const std::string& url, size_t begin, size_t end) {
+  for (size_t i = begin; i < end; ++i)
+    if (url[i] != '=')
+      return false;
+  return true;
 }
 
-// The query without its values: "name=<redacted>" per item that is a name
-// and a value, "<redacted>" for any other item, empty items empty; the
-// separators ("&" or ";") stay as they were.
-std::string redactQuery(const std::string& query) {
-  std::string out;
-  size_t pos = 0;
+// The query url[begin, end) appended to out without its values:
+// "name=<redacted>" per item that is a name and a value, "<redacted>" for
+// any other item, empty items empty; the separators ("&" or ";") stay as
+// they were.
+void appendRedactedQuery(std::string& out, const std::string& url, size_t begin, size_t end) {
+  size_t pos = begin;
   while (true) {
-    size_t sep = query.find_first_of("&;", pos);
-    std::string item = query.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
-    size_t eq = item.find('=');
-    if (eq != std::string::npos && !valueMayBeName(item.substr(eq + 1))) {
-      std::string name = item.substr(0, eq);
-      for (char& c : name)
-        if (!isUnreserved(c))
-          c = '_';
-      out += name + "=" + RedactedMarker;
-    } else if (!item.empty()) {
+    size_t sep = pos;
+    while (sep < end && url[sep] != '&' && url[sep] != ';')
+      sep++;
+    size_t eq = pos;
+    while (eq < sep && url[eq] != '=')
+      eq++;
+    if (eq < sep && !valueMayBeName(url, eq + 1, sep)) {
+      for (size_t i = pos; i < eq; i++)
+        out += isUnreserved(url[i]) ? url[i] : '_';
+      out += '=';
+      out += RedactedMarker;
+    } else if (sep > pos) {
       out += RedactedMarker;
     }
-    if (sep == std::string::npos)
-      return out;
-    out += query[sep];
+    if (sep == end)
+      return;
+    out += url[sep];
     pos = sep + 1;
   }
 }
 
 }  // namespace
 
-std::string redactUrl(const std::string& url) {
-  size_t start = userPartStart(url);
-  std::string out = escapeControls(url.substr(0, start));
-  std::string rest = url.substr(start);
+void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, size_t end) {
+  size_t start = userPartStart(text, begin, end);
+  appendEscaped(out, text, begin, start);
   // A password may hold a raw "/", "?", "#" or "@": the user part runs to
-  // the last "@". When that "@" lies past a "?" or "#", it is either in a
-  // query value or a fragment, or it ends a user part that holds the
-  // host's look-alike: nothing after the scheme can be shown.
-  size_t at = rest.rfind('@');
-  if (at != std::string::npos) {
-    if (rest.find_first_of("?#") < at)
-      return out + RedactedMarker;
-    out += std::string(RedactedMarker) + "@";
-    rest = rest.substr(at + 1);
+  // the last "@" (none lies before start). When that "@" lies past a "?"
+  // or "#", it is either in a query value or a fragment, or it ends a user
+  // part that holds the host's look-alike: nothing after the scheme can be
+  // shown.
+  size_t from = start;
+  size_t at = end;
+  while (at > start && text[at - 1] != '@')
+    at--;
+  if (at > start) {
+    for (size_t i = start; i < at - 1; i++) {
+      if (text[i] == '?' || text[i] == '#') {
+        out += RedactedMarker;
+        return;
+      }
+    }
+    out += RedactedMarker;
+    out += '@';
+    from = at;
   }
-  rest = rest.substr(0, rest.find('#'));
-  size_t query = rest.find('?');
-  out += escapeControls(rest.substr(0, query));
-  if (query != std::string::npos)
-    out += "?" + redactQuery(rest.substr(query + 1));
+  // The fragment is dropped; the query is what lies between "?" and it.
+  size_t stop = from;
+  while (stop < end && text[stop] != '#')
+    stop++;
+  size_t query = from;
+  while (query < stop && text[query] != '?')
+    query++;
+  appendEscaped(out, text, from, query);
+  if (query < stop) {
+    out += '?';
+    appendRedactedQuery(out, text, query + 1, stop);
+  }
+}
+
+std::string redactUrl(const std::string& url) {
+  std::string out;
+  out.reserve(url.size() + sizeof RedactedMarker);
+  appendRedactedUrl(out, url, 0, url.size());
   return out;
 }
 

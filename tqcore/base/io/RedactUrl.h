@@ -44,5 +44,8 @@ constexpr char RedactedMarker[] = "<redacted>";
 // The logged form is its own logged form: redacted text can be redacted
 // again without change.
 std::string redactUrl(const std::string& url);
+// redactUrl of text[begin, end), appended to out: for redacting the
+// addresses inside a longer text without copying each out of it.
+void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, size_t end);
 
 }  // namespace io

@@ -3,12 +3,13 @@
 
 #include "tqcore/base/plat/Exception.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/ConfigParameter.h"
-#include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/LogTextFilter.h"
 #include "tqcore/base/plat/StrUtil.h"
 
 namespace plat {
@@ -64,12 +65,16 @@ String Exception::displayText() const {
 }
 
 void Exception::appendMessage(const char* text, int maxLen) {
-  size_t length = strLenN(text, maxLen);
-  if (strlen(msg_) + length < sizeof(msg_)) {
+  size_t length = strlen(msg_);
+  size_t added = strLenN(text, maxLen);
+  if (length + added < sizeof(msg_)) {
     strAppend(msg_, sizeof(msg_), text, maxLen);
     return;
   }
-  cutFiltered(std::string(msg_) + std::string(text, length));
+  // Only what filterAndCut reads of the whole text is put together.
+  std::string head(msg_, length);
+  head.append(text, std::min(added, filterAndCutReads(sizeof(msg_) - 1) - length));
+  cutFiltered(head.data(), head.size());
 }
 
 void Exception::appendMessagef(const char* fmt, ...) {
@@ -80,25 +85,27 @@ void Exception::appendMessagef(const char* fmt, ...) {
 }
 
 void Exception::vappendMessagef(const char* fmt, va_list args) {
+  // Formatted once, after the message, as far as filterAndCut reads of the
+  // whole: formatting a long text again would count all of it once more.
+  char whole[filterAndCutReads(MessageSize - 1) + 1];
   size_t length = strlen(msg_);
-  va_list again;
-  va_copy(again, args);
-  int count = vstrAppendFormat(msg_, sizeof(msg_), fmt, args);
-  if (count >= 0 && length + size_t(count) >= sizeof(msg_)) {
-    std::string whole(msg_, length);
-    whole.resize(length + size_t(count));
-    vsnprintf(&whole[length], size_t(count) + 1, fmt, again);
-    cutFiltered(whole);
+  memcpy(whole, msg_, length);
+  int count = vsnprintf(whole + length, sizeof(whole) - length, fmt, args);
+  if (count < 0) return;
+  if (length + size_t(count) < sizeof(msg_)) {
+    memcpy(msg_ + length, whole + length, size_t(count) + 1);
+    return;
   }
-  va_end(again);
+  cutFiltered(whole, std::min(length + size_t(count), sizeof(whole) - 1));
 }
 
-void Exception::cutFiltered(const std::string& whole) {
-  // The log filter sees the whole text before it is cut: an address cut
-  // short of its "@" would read as a host, and its user and password would
-  // pass every later filter.
-  msg_[0] = 0;
-  strAppend(msg_, sizeof(msg_), filterLogText(whole.c_str()).c_str());
+void Exception::cutFiltered(const char* whole, size_t length) {
+  // The filter sees what the cut keeps, with an address that runs across
+  // it whole: cut first, an address cut short of its "@" would read as a
+  // host, and its user and password would pass every later filter.
+  std::string kept = filterAndCut(whole, length, sizeof(msg_) - 1);
+  memcpy(msg_, kept.data(), kept.size());
+  msg_[kept.size()] = 0;
 }
 
 void Exception::setTypeName(const char* fmt, ...) {

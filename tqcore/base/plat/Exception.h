@@ -1,8 +1,7 @@
 // The exception base of the whole system and the platform layer's own
 // exceptions. Texts live in fixed arrays inside the object, so building an
-// exception allocates nothing while its text fits; a longer text passes the
-// log's text filter (plat::setLogTextFilter) whole and is then cut at a
-// UTF-8 boundary.
+// exception allocates nothing while its text fits; a longer text is
+// filtered and cut by plat::filterAndCut (LogTextFilter.h).
 #pragma once
 
 #include <cstdarg>
@@ -41,9 +40,10 @@ protected:
   void appendMessage(const char* text, int maxLen = -1);
   void appendMessagef(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void vappendMessagef(const char* fmt, va_list args);
-  // Makes the message whole (a text longer than the message) after the log's
-  // text filter, cut to 255 bytes.
-  void cutFiltered(const std::string& whole);
+  // Makes the message the first length bytes of whole (a text longer than
+  // the message) through the log's text filter, cut to 255 bytes, as
+  // plat::filterAndCut gives them.
+  void cutFiltered(const char* whole, size_t length);
   // Replaces the type name by the formatted text.
   void setTypeName(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 

@@ -8,7 +8,8 @@
 
 #include "tqcore/base/plat/ConfigParameter.h"
 #include "tqcore/base/plat/Configuration.h"
-#include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/LogTextFilter.h"
+#include "tqcore/base/plat/Utf8.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -33,10 +34,11 @@ TEST(Exception, LongMessageIsCutBeforeASplitCharacter) {
   EXPECT_EQ(std::string(255, 'x'), plat::Exception(ascii.c_str()).str());
 }
 
-// A text longer than the message passes the log's filter whole before it is
-// cut: cut first, an address whose "@" lay past the cut kept its user and
-// password in the message, where no later filter could see them.
-TEST(Exception, ALongTextIsFilteredWholeBeforeItIsCut) {
+// A text longer than the message passes the log's filter, with the address
+// across the cut whole, before it is cut: cut first, an address whose "@"
+// lay past the cut kept its user and password in the message, where no
+// later filter could see them.
+TEST(Exception, ALongTextIsFilteredBeforeItIsCut) {
   const std::string filler(200, 'x'), address = "https://usr-8f3c1a7e:pw-41d9e07c3a6b55@h/p";
   const std::string text = filler + " " + address + " " + std::string(40, 'y');
   const std::string expected = (filler + " https://<redacted>@h/p " + std::string(40, 'y')).substr(0, 255);
@@ -55,6 +57,43 @@ TEST(Exception, ALongTextIsFilteredWholeBeforeItIsCut) {
     EXPECT_EQ(std::string::npos, shown.find("pw-41d9")) << shown;
   }
   EXPECT_EQ(address, shortText);
+}
+
+// A character across the cut is dropped whole, an address across it is
+// filtered whole, and one that runs past the filter's margin is left out
+// whole, however the long text comes.
+TEST(Exception, ALongTextIsCutOnACharacterBoundaryAndShowsNoPartOfAnAddress) {
+  const std::string user = "usr-8f3c1a7e", password = "pw-41d9e07c3a6b55";
+  const std::string address = "https://" + user + ":" + password + "@h/p";
+  const std::string filler(230, 'x');  // the cut falls inside the password
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a character across the cut", std::string(254, 'x') + "\xc3\xa9 " + address,
+       std::string(254, 'x')},
+      {"an address across the cut", filler + " " + address + " tail",
+       filler + " https://<redacted>@h/p t"},
+      {"an address past the margin",
+       filler + " " + address + std::string(plat::FilterCutMargin, 'p') + " tail", filler + " "},
+  };
+  plat::setLogTextFilter(&testsupport::hideUserinfo);
+  for (const Case& c : cases) {
+    const size_t half = c.text.size() / 2;
+    const std::string first = c.text.substr(0, half), second = c.text.substr(half);
+    std::string messages[] = {plat::Exception(c.text.c_str()).str(),
+                              plat::ExceptionFmt("%s", c.text.c_str()).str(),
+                              plat::ExceptionFmt("%s%s", first.c_str(), second.c_str()).str()};
+    for (const std::string& message : messages) {
+      EXPECT_EQ(c.message, message) << c.what;
+      EXPECT_TRUE(plat::isValidUtf8(message.c_str())) << c.what;
+      for (size_t i = 0; i + 6 <= password.size(); ++i)
+        EXPECT_EQ(std::string::npos, message.find(password.substr(i, 6))) << c.what;
+    }
+  }
+  plat::setLogTextFilter(nullptr);
 }
 
 TEST(Exception, PlainAndFormattedTexts) {

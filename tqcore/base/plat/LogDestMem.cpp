@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/LogTextFilter.h"
 
 namespace plat {
 

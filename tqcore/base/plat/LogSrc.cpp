@@ -1,6 +1,5 @@
 #include "tqcore/base/plat/LogSrc.h"
 
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -26,19 +25,9 @@ LogSrc* sourceList = nullptr;
 bool loggingInitialised = false;
 // The text that takes the place of the "Log" parameter, when set.
 String* logOverride = nullptr;
-// Every message's text passes it; zero-initialised like the list.
-std::atomic<LogTextFilter> logTextFilter{nullptr};
 
-const size_t FormatBufferSize = 4096;
-
-// Where to cut text, longer than limit bytes, to keep at most limit bytes
-// and no part of a UTF-8 character.
-size_t utf8CutPoint(const char* text, size_t limit) {
-  size_t end = limit;
-  while (end > 0 && limit - end < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-    --end;
-  return end;
-}
+// The longest message the formatting functions write, in bytes.
+const size_t MessageLimit = 4095;
 
 // A message needs escaping when it holds a control character, "~", DEL or
 // any non-ASCII byte.
@@ -150,22 +139,14 @@ PLAT_LOGSRC_SHORT_FORM(verbose, LogLevelVerbose)
 #undef PLAT_LOGSRC_SHORT_FORM
 
 void LogSrc::vwrite(int level, const char* fmt, va_list args) {
-  // Most messages fit the buffer; a longer one is formatted again whole, as
-  // the filter must see it whole before it is cut.
-  char buf[FormatBufferSize];
-  va_list again;
-  va_copy(again, args);
+  // Formatted once, as far as filterAndCut reads: the filter must see an
+  // address that runs across the cut whole, and formatting a long message
+  // again would count all of it once more.
+  char buf[filterAndCutReads(MessageLimit) + 1];
   int count = vsnprintf(buf, sizeof(buf), fmt, args);
   if (count < 0) buf[0] = 0;
-  if (count < 0 || size_t(count) < sizeof(buf)) {
-    va_end(again);
-    write(level, buf, FormatBufferSize - 1);
-    return;
-  }
-  std::string whole(size_t(count), '\0');
-  vsnprintf(&whole[0], whole.size() + 1, fmt, again);
-  va_end(again);
-  write(level, std::move(whole), FormatBufferSize - 1);
+  size_t length = count < 0 || size_t(count) < sizeof(buf) ? strlen(buf) : sizeof(buf) - 1;
+  write(level, buf, length, MessageLimit);
 }
 
 void LogSrc::writeLines(int level, const char* text) {
@@ -175,32 +156,27 @@ void LogSrc::writeLines(int level, const char* text) {
   while (*p) {
     const char* nl = strchr(p, '\n');
     size_t len = nl ? size_t(nl - p) : strlen(p);
-    if (len > 0) write(level, std::string(p, len), SIZE_MAX);
+    if (len > 0) write(level, p, len, SIZE_MAX);
     if (!nl) break;
     p = nl + 1;
   }
 }
 
-void LogSrc::write(int level, const char* text) { write(level, text, SIZE_MAX); }
+void LogSrc::write(int level, const char* text) {
+  write(level, text, text ? strlen(text) : 0, SIZE_MAX);
+}
 
 void LogSrc::logBytes(int level, const char* bytes, size_t length) {
   if (loggingInitialised && level > level_) return;
-  write(level, std::string(bytes ? bytes : "", bytes ? length : 0), SIZE_MAX);
+  write(level, bytes, bytes ? length : 0, SIZE_MAX);
 }
 
-void LogSrc::write(int level, const char* text, size_t limit) {
-  write(level, std::string(text ? text : ""), limit);
-}
-
-void LogSrc::write(int level, std::string text, size_t limit) {
+void LogSrc::write(int level, const char* bytes, size_t length, size_t limit) {
   // A static source written to before its constructor ran.
   if (!constructed_) assertionFailed(PLAT_ASSERTION("constructed"));
   if (destinations_.empty() && loggingInitialised) return;
 
-  if (LogTextFilter filter = logTextFilter) text = filter(text);
-  // Cut only after the filter: an address cut short of its "@" reads as a
-  // host, and its user and password would pass.
-  if (text.size() > limit) text.resize(utf8CutPoint(text.c_str(), limit));
+  std::string text = filterAndCut(bytes, length, limit);
 
   String escaped;
   const char* out = text.c_str();
@@ -317,14 +293,6 @@ void initLogging() {
   String setting = settingText();
   replayStore(parseSetting(setting.str(), false));
   LogDestMem::instance().clear();
-}
-
-void setLogTextFilter(LogTextFilter filter) { logTextFilter = filter; }
-
-std::string filterLogText(const char* text) {
-  std::string in = text ? text : "";
-  LogTextFilter filter = logTextFilter;
-  return filter ? filter(in) : in;
 }
 
 void setLogOverride(const char* text) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "tqcore/base/plat/LogTextFilter.h"
+
 namespace plat {
 
 class LogDest;
@@ -39,9 +41,8 @@ public:
   void debug(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void verbose(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-  // Formats the message and writes it as write() does, cut after the
-  // filter to 4095 bytes (on a UTF-8 character boundary); no level test of
-  // its own.
+  // Formats the message and writes it as write() does, filtered and cut to
+  // 4095 bytes by plat::filterAndCut; no level test of its own.
   void vwrite(int level, const char* fmt, va_list args) __attribute__((format(printf, 3, 0)));
   // With the level test of log(): writes each non-empty line of text as a
   // message of its own.
@@ -52,9 +53,9 @@ public:
   // at a NUL, and the filter would see a text cut short.
   void logBytes(int level, const char* bytes, size_t length);
   // The message path: passes the text through the installed log text
-  // filter, escapes control characters with "~", writes to every active
-  // destination that takes the level, else keeps the message in the memory
-  // store. No level test of its own.
+  // filter (LogTextFilter.h), escapes control characters with "~", writes
+  // to every active destination that takes the level, else keeps the
+  // message in the memory store. No level test of its own.
   void write(int level, const char* text);
 
   // The source's level becomes the highest level any of its destinations
@@ -75,11 +76,9 @@ private:
   friend void applyLogSetting();
   friend class LogDest;
 
-  // write(), the filtered text then cut to at most limit bytes on a UTF-8
-  // character boundary.
-  void write(int level, const char* text, size_t limit);
-  // The same over a text that may hold any byte.
-  void write(int level, std::string text, size_t limit);
+  // write() over length bytes that may hold any byte, filtered and cut to
+  // limit bytes by plat::filterAndCut.
+  void write(int level, const char* bytes, size_t length, size_t limit);
   // Drops dest from every source's destinations (a destination going away).
   static void forgetDest(LogDest* dest);
 
@@ -111,18 +110,6 @@ void applyLogSetting();
 // Starts level testing, replays the memory store and empties it. Called once
 // by the application loop before it runs.
 void initLogging();
-
-// The filter that every message's text passes on its way to any
-// destination (the memory store included, and again when the store replays
-// what it kept, so that a message from before the filter was installed is
-// caught too). It must not throw, and should give its own output back
-// unchanged, as a replayed text passes twice. plat installs none;
-// product::initIdentity installs io::redactAddressesIn, so that no address
-// reaches a log with what it carries. Null lets texts pass as they are.
-typedef std::string (*LogTextFilter)(const std::string& text);
-void setLogTextFilter(LogTextFilter filter);
-// text (null as "") through the installed filter; as it is when none.
-std::string filterLogText(const char* text);
 
 // Makes text take the place of the "Log" parameter's value (null gives the
 // parameter back) and applies the setting, even when unchanged.

@@ -243,6 +243,14 @@ std::string bracket(const std::string& text) {
   return text.empty() || text[0] == '[' ? text : "[" + text + "]";
 }
 
+// The largest text the recording filter was given.
+size_t largestFiltered = 0;
+// testsupport::hideUserinfo, noting the size of each text it is given.
+std::string largestFilteredRecorder(const std::string& text) {
+  if (text.size() > largestFiltered) largestFiltered = text.size();
+  return testsupport::hideUserinfo(text);
+}
+
 // The installed filter sees every text before any destination or the store
 // does, before escaping; what the store kept before the filter came passes
 // it on replay.
@@ -292,10 +300,10 @@ TEST(LogSrc, LongMessagesAreCutOnACharacterBoundary) {
 }
 
 
-// The filter sees the whole message before it is cut to the log's size:
-// cut first, an address whose "@" lay past the cut kept its user and
-// password.
-TEST(LogSrc, ALongMessageIsFilteredWholeBeforeItIsCut) {
+// The filter sees the message, with the address across the cut whole,
+// before it is cut to the log's size: cut first, an address whose "@" lay
+// past the cut kept its user and password.
+TEST(LogSrc, ALongMessageIsFilteredBeforeItIsCut) {
   plat::LogSrc src("Src");
   testsupport::LogCapture log("cap", "Src", 100);
   plat::setLogTextFilter(&testsupport::hideUserinfo);
@@ -311,6 +319,45 @@ TEST(LogSrc, ALongMessageIsFilteredWholeBeforeItIsCut) {
   ASSERT_EQ(2u, texts.size());
   EXPECT_EQ((filler + " https://<redacted>@h/p " + tail).substr(0, 4095), texts[0]);
   EXPECT_EQ("short https://<redacted>@h/p", texts[1]);
+  EXPECT_EQ("", log.withPieceOf(user));
+  EXPECT_EQ("", log.withPieceOf(password));
+}
+
+// At the log's cut a character is dropped whole, an address across the cut
+// is filtered whole, and one that runs past the filter's margin is left out
+// whole: the filter is not shown the rest of a long message.
+TEST(LogSrc, ALongMessageIsCutOnACharacterBoundaryAndShowsNoPartOfAnAddress) {
+  plat::LogSrc src("Src");
+  testsupport::LogCapture log("cap", "Src", 100);
+  const std::string user = "usr-8f3c1a7e5b2d", password = "pw-41d9e07c3a6b";
+  const std::string address = "https://" + user + ":" + password + "@h/p";
+  const std::string filler(4060, 'x');  // the cut falls inside the password
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"a character across the cut", std::string(4094, 'x') + "\xc3\xa9 " + address,
+       std::string(4094, 'x')},
+      {"an address across the cut", filler + " " + address + " tail",
+       (filler + " https://<redacted>@h/p tail").substr(0, 4095)},
+      {"an address past the margin",
+       filler + " " + address + std::string(plat::FilterCutMargin, 'p') + " tail", filler + " "},
+  };
+  plat::setLogTextFilter(&largestFilteredRecorder);
+  largestFiltered = 0;
+  for (const Case& c : cases) src.info("%s", c.text.c_str());
+  std::string huge;
+  while (huge.size() < 256 * 1024) huge += "word " + address + " ";
+  src.info("%s", huge.c_str());
+  plat::setLogTextFilter(nullptr);
+
+  std::vector<std::string> texts = log.texts();
+  ASSERT_EQ(4u, texts.size());
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(cases[i].logged, texts[i]) << cases[i].what;
+  EXPECT_EQ(4095u, texts[3].size());
+  EXPECT_LE(largestFiltered, 4095 + plat::FilterCutMargin);
   EXPECT_EQ("", log.withPieceOf(user));
   EXPECT_EQ("", log.withPieceOf(password));
 }
