@@ -33,7 +33,10 @@ bool isTrailingPunctuation(char c) {
 // the address goes on to that "@". A closing quote has no "@" after it
 // before the next blank (or other end). "/", "?" and "#" do not stop the
 // look, as a password may hold them raw (see redactUrl); "<" does, so that
-// a "<redacted>@" this file wrote after a quote joins nothing. Places are
+// a "<redacted>@" this file wrote after a quote joins nothing, and so does
+// a "://": the "@" after it belongs to that address, which the rules
+// redact on their own (and may leave without its "@"), so that whether
+// the apostrophe joins must not hang on it. Places are
 // asked in ascending order; a look that ended past the place asked answers
 // again without a new one, so that a text is looked through once however
 // many apostrophes it holds.
@@ -47,6 +50,8 @@ public:
     for (end_ = from; end_ < text_.size(); end_++) {
       char c = text_[end_];
       if (c == '@' || (c != '\'' && ends_(c))) break;
+      // An "@" past a "://" is that later address's, not the user part's.
+      if (c == ':' && text_.compare(end_, 3, "://") == 0) break;
     }
     at_ = end_ < text_.size() && text_[end_] == '@';
     return at_;

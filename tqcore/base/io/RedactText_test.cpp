@@ -111,6 +111,10 @@ TEST(RedactText, AnApostropheInAUserPartIsHiddenWithIt) {
       // anything else it may be the password's ("pw='x").
       {"user='u:pw@h' o'clock", "user='u:pw@h' o'clock", "user='<redacted>@h' o'clock"},
       {"u:pw='x@h", "u:pw='x@h", "<redacted>@h"},
+      // An "@" past a later "://" is that address's: the apostrophe before
+      // it is a quote, whether or not the "@" survives the redaction.
+      {"//x\x01'a://p@y?q@z", "//x\x01'a://<redacted>", "//x%01'a://<redacted>"},
+      {"//x'a://u:p@h?", "//x'a://<redacted>@h?", "//x'a://<redacted>@h?"},
       // An apostrophe with no "@" after it stays, as does the word around it.
       {"Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00"},
   };
