@@ -274,6 +274,17 @@ Markup::Stripper::Stripper(const char* markup) {
   ParserHtml::instance().parse(markup, this);
 }
 
+std::string Markup::unbrokenLinkText(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; p++) {
+    if (*p == ' ')
+      out += "\xc2\xa0";
+    else
+      out += *p;
+  }
+  return out;
+}
+
 void Markup::appendText(DString& out, const char* text) { appendEncoded(out, text); }
 
 void Markup::appendSpan(DString& out, const char* markup, const Style& style) {

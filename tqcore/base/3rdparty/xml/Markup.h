@@ -9,6 +9,7 @@
 // the parser's options are process-wide.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tqcore/base/plat/DString.h"
@@ -96,6 +97,11 @@ public:
     virtual ~LinkCallback() {}
     virtual bool linkClicked(const char* url) = 0;
   };
+
+  // A link's text as every back-end shows it: each space a no-break space
+  // (U+00A0), so that a link is never broken across lines and, where it
+  // does not fit, moves to the next whole. Null gives "".
+  static std::string unbrokenLinkText(const char* text);
 
   // The writers append to out; texts are plain UTF-8 that they make valid
   // and entity-encode ("a&b" becomes "a&amp;b"); a null text appends nothing.

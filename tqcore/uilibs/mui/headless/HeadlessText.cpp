@@ -96,13 +96,10 @@ public:
   }
   void endParagraph(bool) override {}
   void addText(const plat::Markup::Style&, const char* run) override { text += run ? run : ""; }
-  // A link's spaces become no-break spaces (U+00A0), which the wrapping
-  // does not break at: a link moves to the next line whole.
+  // The wrapping does not break at a link's no-break spaces: a link moves
+  // to the next line whole.
   void addLink(const plat::Markup::Style&, const char* url, const char* run) override {
-    for (const char* p = run ? run : (url ? url : ""); *p; p++) {
-      if (*p == ' ') text += "\xc2\xa0";
-      else text += *p;
-    }
+    text += plat::Markup::unbrokenLinkText(run ? run : url);
   }
   void handleEmpty() override {}
 

@@ -2,8 +2,6 @@
 
 #import <AppKit/NSFont.h>
 
-#include <string>
-
 #include "gnustep/AppKitCompat.h"
 #include "tqcore/uilibs/ui/mac/Font.h"
 
@@ -18,17 +16,6 @@ NSTextAlignment textAlignment(int alignment) {
     case 3: return NSJustifiedTextAlignment;
     default: return NSLeftTextAlignment;
   }
-}
-
-// text with every space a no-break space (U+00A0): a link's words then
-// stay on one line, and a link that does not fit moves down whole.
-std::string unbroken(const char* text) {
-  std::string out;
-  for (const char* p = text ? text : ""; *p; p++) {
-    if (*p == ' ') out += "\xc2\xa0";
-    else out += *p;
-  }
-  return out;
 }
 
 }  // namespace
@@ -51,7 +38,7 @@ void AttrStringMarkup::addText(const plat::Markup::Style& style, const char* tex
 
 void AttrStringMarkup::addLink(const plat::Markup::Style& style, const char* url, const char* text) {
   style_ = style;
-  AttrString link(unbroken(text).c_str(), style, "contentText");
+  AttrString link(plat::Markup::unbrokenLinkText(text).c_str(), style, "contentText");
   link.setLink(url, text, style.colour.get());
   paragraph_.append(link);
 }
