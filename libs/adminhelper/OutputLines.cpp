@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tqcore/base/plat/LogTextFilter.h"
+
 namespace tqSetup {
 
 namespace {
@@ -64,9 +66,11 @@ void OutputLines::hold(const char* bytes, size_t length) {
 
 void OutputLines::cut(size_t skipped, Sink& sink) {
   // line_ holds the line's first bound_ bytes; the word across the bound
-  // goes with the rest, so that the filter never sees a piece of it.
-  size_t blank = line_.find_last_of(" \t");
-  size_t head = blank == std::string::npos ? 0 : blank;
+  // goes with the rest, so that the filter never sees a piece of it. A
+  // held line has no line end, so its last word end is a blank.
+  size_t head = line_.size();
+  while (head > 0 && !plat::isWordEnd(line_[head - 1])) head--;
+  if (head > 0) head--;
   skipping_ = true;
   skipped_ = skipped + line_.size() - head;
   if (head > 0) sink.line(line_.data(), head);

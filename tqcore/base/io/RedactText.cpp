@@ -1,6 +1,7 @@
 #include "tqcore/base/io/RedactText.h"
 
 #include "tqcore/base/io/RedactUrl.h"
+#include "tqcore/base/plat/LogTextFilter.h"
 
 namespace io {
 
@@ -13,12 +14,13 @@ bool isSchemeChar(char c) {
          c == '-' || c == '.';
 }
 
-// Blanks and line ends end an address, but no other control character: a
-// NUL before an "@" would leave the user part to read as a host. Inside
-// the address one is hidden with its part or written as "%XX".
+// A word end (plat::isWordEnd: a blank or a line end, as for the log's
+// cut), a quote or an angle bracket ends an address and a value's word;
+// no other byte does: a NUL, "\v" or "\f" before an "@" would leave the
+// user part to read as a host. Inside the address such a byte is hidden
+// with its part or written as "%XX".
 bool endsRun(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '"' ||
-         c == '\'' || c == '`' || c == '<' || c == '>';
+  return plat::isWordEnd(c) || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>';
 }
 
 // Punctuation that ends a sentence or closes a bracket around an address.
@@ -27,8 +29,8 @@ bool isTrailingPunctuation(char c) {
          c == ']' || c == '}';
 }
 
-// Whether an "@" comes at or after a place of text before ends(c) holds
-// for a character other than an apostrophe. Then an apostrophe just before
+// Whether an "@" comes at or after a place of text before endsRun(c)
+// holds for a character other than an apostrophe. Then an apostrophe just before
 // that place lies in a user part, which RFC 3986 lets hold it unencoded:
 // the address goes on to that "@". A closing quote has no "@" after it
 // before the next blank (or other end). "/", "?" and "#" do not stop the
@@ -42,14 +44,14 @@ bool isTrailingPunctuation(char c) {
 // many apostrophes it holds.
 class AtLook {
 public:
-  AtLook(const std::string& text, bool (*ends)(char)) : text_(text), ends_(ends) {}
+  explicit AtLook(const std::string& text) : text_(text) {}
 
   bool follows(size_t from) {
     if (looked_ && from <= end_) return at_;
     looked_ = true;
     for (end_ = from; end_ < text_.size(); end_++) {
       char c = text_[end_];
-      if (c == '@' || (c != '\'' && ends_(c))) break;
+      if (c == '@' || (c != '\'' && endsRun(c))) break;
       // An "@" past a "://" is that later address's, not the user part's.
       if (c == ':' && text_.compare(end_, 3, "://") == 0) break;
     }
@@ -59,7 +61,6 @@ public:
 
 private:
   const std::string& text_;
-  bool (*ends_)(char);
   bool looked_ = false;
   size_t end_ = 0;  // where the last look stopped
   bool at_ = false;
@@ -86,10 +87,6 @@ size_t runEnd(const std::string& text, size_t from, AtLook& at) {
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool endsWord(char c) {
-  return c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>';
-}
-
 bool isNameChar(char c) {
   return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
 }
@@ -108,7 +105,7 @@ size_t wordEnd(const std::string& value, size_t from, AtLook& at) {
       bool opensValue = i == name + 1 && name > from && value[name] == '=';
       if (opensValue || !at.follows(i + 1)) break;
       i++;
-    } else if (endsWord(value[i])) {
+    } else if (endsRun(value[i])) {
       break;
     } else {
       i++;
@@ -149,14 +146,57 @@ std::string redactWord(const std::string& word) {
   return core.substr(0, start) + redactUrl(core.substr(start)) + word.substr(end);
 }
 
+bool isHostChar(char c) {
+  return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+         c == '%' || c == '[' || c == ']' || c == ':';
+}
+
+// Whether a host follows the "@" at text[at], and then a path, query or
+// fragment: then the "@" ends the user part of an address whose "scheme://"
+// (and maybe part of the user part) lies on another line, as when output
+// breaks an address at a line end.
+bool hostPathFollows(const std::string& text, size_t at) {
+  size_t i = at + 1;
+  while (i < text.size() && isHostChar(text[i])) i++;
+  return i > at + 1 && i < text.size() && (text[i] == '/' || text[i] == '?' || text[i] == '#');
+}
+
+// The first "@" at or after from with a host and a path after it, or npos.
+size_t findTail(const std::string& text, size_t from) {
+  for (size_t at = text.find('@', from); at != std::string::npos; at = text.find('@', at + 1))
+    if (hostPathFollows(text, at)) return at;
+  return std::string::npos;
+}
+
+// Where the word that holds the "@" at text[at] begins, not before from;
+// a "<redacted>" in it is part of it, and so is an apostrophe, which has
+// that "@" after it (see AtLook), unless it follows "=" and opens a quoted
+// value ("url='u:pw@h/p'").
+size_t wordStart(const std::string& text, size_t from, size_t at) {
+  size_t i = at;
+  while (i > from) {
+    if (text[i - 1] == '>' && i - from >= kMarkerLength &&
+        text.compare(i - kMarkerLength, kMarkerLength, RedactedMarker) == 0) {
+      i -= kMarkerLength;
+    } else if (text[i - 1] == '\'' && !(i - 1 > from && text[i - 2] == '=')) {
+      i--;
+    } else if (endsRun(text[i - 1])) {
+      break;
+    } else {
+      i--;
+    }
+  }
+  return i;
+}
+
 }  // namespace
 
 std::string redactAddressesInValue(const std::string& value) {
   std::string out;
-  AtLook at(value, endsWord);
+  AtLook at(value);
   size_t pos = 0;
   while (pos < value.size()) {
-    if (endsWord(value[pos]) && value.compare(pos, kMarkerLength, RedactedMarker) != 0) {
+    if (endsRun(value[pos]) && value.compare(pos, kMarkerLength, RedactedMarker) != 0) {
       out += value[pos++];
       continue;
     }
@@ -169,16 +209,31 @@ std::string redactAddressesInValue(const std::string& value) {
 
 std::string redactAddressesIn(const std::string& text) {
   std::string out;
-  AtLook at(text, endsRun);
+  AtLook at(text);
   out.reserve(text.size());
   size_t pos = 0;
-  for (size_t sep; (sep = text.find("://", pos)) != std::string::npos;) {
-    size_t start = sep;
-    while (start > pos && isSchemeChar(text[start - 1])) start--;
-    size_t end = runEnd(text, sep + 3, at);
+  size_t sep = text.find("://");
+  size_t tail = findTail(text, 0);
+  // npos is the largest size_t: the nearer of the two comes first. A
+  // "://" before the "@" in the same word makes that "@" the address's.
+  while (sep != std::string::npos || tail != std::string::npos) {
+    size_t start, end;
+    if (sep < tail) {
+      start = sep;
+      while (start > pos && isSchemeChar(text[start - 1])) start--;
+      end = runEnd(text, sep + 3, at);
+    } else {
+      // The rest of an address broken before its "@" or inside its user
+      // part: written as an address whose user part ends at the "@".
+      start = wordStart(text, pos, tail);
+      end = runEnd(text, tail + 1, at);
+      if (start == tail) start++;  // no user part: none is hidden
+    }
     out.append(text, pos, start - pos);
     appendRedactedUrl(out, text, start, end);
     pos = end;
+    if (sep != std::string::npos && sep < pos) sep = text.find("://", pos);
+    if (tail != std::string::npos && tail < pos) tail = findTail(text, pos);
   }
   out.append(text, pos, std::string::npos);
   return out;

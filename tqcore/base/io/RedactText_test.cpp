@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "tqcore/base/plat/LogTextFilter.h"
 
 namespace {
 
@@ -98,7 +101,7 @@ TEST(RedactText, AnApostropheInAUserPartIsHiddenWithIt) {
       // Before a raw "/" of the password too, as without the apostrophe.
       {"https://u:it's/pw@h/p", "https://<redacted>@h/p", "https://<redacted>@h/p"},
       {"u:it's-pw@proxy:3128", "u:it's-pw@proxy:3128", "<redacted>@proxy:3128"},
-      {"//u:it's@h/p", "//u:it's@h/p", "//<redacted>@h/p"},
+      {"//u:it's@h/p", "//<redacted>@h/p", "//<redacted>@h/p"},
       // Quotes around an address still end it.
       {"url='https://u:pw@h/p' next", "url='https://<redacted>@h/p' next",
        "url='https://<redacted>@h/p' next"},
@@ -125,6 +128,125 @@ TEST(RedactText, AnApostropheInAUserPartIsHiddenWithIt) {
     once = io::redactAddressesInValue(c.text);
     EXPECT_EQ(c.loggedValue, once) << c.text;
     EXPECT_EQ(once, io::redactAddressesInValue(once)) << c.text;
+  }
+}
+
+const std::string kUser = "inst-5d1e07", kPassword = "pw-8c2f44a1", kTicket = "tkt-3b9e07c1";
+const char kControlBytes[] = {'\0', '\x01', '\v', '\f', '\x1b', '\x7f'};
+
+// Whether text holds any six bytes in a row of the user, the password or
+// the ticket.
+bool holdsSecret(const std::string& text) {
+  for (const std::string& secret : {kUser, kPassword, kTicket})
+    for (size_t i = 0; i + 6 <= secret.size(); ++i)
+      if (text.find(secret.substr(i, 6)) != std::string::npos) return true;
+  return false;
+}
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02x", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+struct Placed {
+  std::string where;
+  std::string address;  // with the user, password and ticket
+};
+
+// The address with c before its "@", inside its password and inside its
+// user.
+std::vector<Placed> addressesWith(char c) {
+  const std::string rest = "@mirror.example/p?ticket=" + kTicket;
+  const std::string b(1, c);
+  return {
+      {"before the @", "https://" + kUser + ":" + kPassword + b + rest},
+      {"in the password", "https://" + kUser + ":" + kPassword.substr(0, 5) + b + kPassword.substr(5) + rest},
+      {"in the user", "https://" + kUser.substr(0, 4) + b + kUser.substr(4) + ":" + kPassword + rest},
+  };
+}
+
+// Only a blank or a line end ends an address: any other byte stays inside
+// it, hidden with its user part, for both text rules.
+TEST(RedactText, AControlByteStaysInsideItsAddress) {
+  for (char c : kControlBytes) {
+    for (const Placed& p : addressesWith(c)) {
+      const std::string text = "audit " + p.address + " done";
+      const std::string what = printable(text) + " (" + p.where + ")";
+      const std::string logged = "audit https://<redacted>@mirror.example/p?ticket=<redacted> done";
+      std::string once = io::redactAddressesIn(text);
+      EXPECT_EQ(logged, once) << what;
+      EXPECT_EQ(once, io::redactAddressesIn(once)) << what;
+      once = io::redactAddressesInValue(text);
+      EXPECT_EQ(logged, once) << what;
+      EXPECT_EQ(once, io::redactAddressesInValue(once)) << what;
+    }
+  }
+}
+
+// Output may break an address at a line end; each half then reaches the
+// log as a line of its own, and neither shows what it holds.
+TEST(RedactText, NeitherHalfOfAnAddressBrokenAtALineEndShowsASecret) {
+  const std::string rest = "mirror.example/p?ticket=" + kTicket;
+  struct Case {
+    std::string first, second;  // the halves, around the line end
+    const char* firstLogged;
+    const char* secondLogged;
+  } cases[] = {
+      {"audit https://" + kUser + ":" + kPassword, "@" + rest + " done", "audit https://<redacted>",
+       "@mirror.example/p?ticket=<redacted> done"},
+      {"audit https://" + kUser + ":" + kPassword.substr(0, 5), kPassword.substr(5) + "@" + rest,
+       "audit https://<redacted>", "<redacted>@mirror.example/p?ticket=<redacted>"},
+      {"audit https://" + kUser.substr(0, 4), kUser.substr(4) + ":" + kPassword + "@" + rest,
+       "audit https://inst", "<redacted>@mirror.example/p?ticket=<redacted>"},
+      {"audit https://" + kUser + ":" + kPassword, "@[::1]:8443#access_token=" + kTicket,
+       "audit https://<redacted>", "@[::1]:8443"},
+  };
+  for (const Case& c : cases) {
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+      std::string whole = c.first + end + c.second;
+      std::string logged = io::redactAddressesIn(whole);
+      EXPECT_EQ(std::string(c.firstLogged) + end + c.secondLogged, logged) << printable(whole);
+      EXPECT_EQ(logged, io::redactAddressesIn(logged)) << printable(whole);
+      EXPECT_FALSE(holdsSecret(io::redactAddressesInValue(whole))) << printable(whole);
+    }
+    EXPECT_EQ(c.firstLogged, io::redactAddressesIn(c.first)) << c.first;
+    EXPECT_EQ(c.secondLogged, io::redactAddressesIn(c.second)) << c.second;
+  }
+  // A word with an "@" and no path after its host is no address.
+  EXPECT_EQ("mail me@mail.example, or @someone", io::redactAddressesIn("mail me@mail.example, or @someone"));
+  EXPECT_EQ("see a/b@c, x @ y/z", io::redactAddressesIn("see a/b@c, x @ y/z"));
+}
+
+// The log's cut and the text rules agree on where a word ends: with a
+// control byte anywhere in an address, the cut shows the filter the whole
+// address or none of it, whatever follows.
+TEST(RedactText, TheCutShowsTheFilterAnAddressWholeWhateverBytesItHolds) {
+  for (size_t limit : {size_t(255), size_t(256), size_t(4095)}) {
+    for (size_t restLength : {size_t(64), limit + plat::FilterCutMargin + 1,
+                              limit + plat::FilterCutMargin + 4097}) {
+      for (char c : kControlBytes) {
+        for (const Placed& p : addressesWith(c)) {
+          // The address runs across the cut, and after it comes a rest
+          // without a word end.
+          std::string text = std::string(limit - 20, 'a') + " " + p.address + std::string(restLength, 'r');
+          std::string kept = plat::filterAndCut(text.data(), text.size(), limit, &io::redactAddressesIn);
+          EXPECT_FALSE(holdsSecret(kept))
+              << "limit " << limit << ", rest " << restLength << ", " << printable(p.address) << " ("
+              << p.where << "): " << printable(kept.substr(limit - 40));
+          EXPECT_LE(kept.size(), limit);
+        }
+      }
+    }
   }
 }
 

@@ -82,6 +82,48 @@ void appendRedactedQuery(std::string& out, const std::string& url, size_t begin,
   }
 }
 
+// Whether url[begin, end) is a port: empty, or a number of at most five
+// digits up to 65535.
+bool isPort(const std::string& url, size_t begin, size_t end) {
+  if (end - begin > 5) return false;
+  long value = 0;
+  for (size_t i = begin; i < end; i++) {
+    if (url[i] < '0' || url[i] > '9') return false;
+    value = value * 10 + (url[i] - '0');
+  }
+  return value <= 65535;
+}
+
+// Whether the authority that begins at start of url[start, end), which has
+// no user part, reads as a host with an optional port ("h", "h:443",
+// "[::1]:8080"). An address broken before its "@" (a line end in a
+// command's output) leaves "user:password" in its place, which reads as a
+// host and a port that is no number.
+bool isHostAndPort(const std::string& url, size_t start, size_t end) {
+  size_t stop = start;
+  while (stop < end && url[stop] != '/' && url[stop] != '?' && url[stop] != '#')
+    stop++;
+  size_t colon;
+  if (stop > start && url[start] == '[') {
+    size_t close = url.find(']', start);
+    if (close == std::string::npos || close >= stop)
+      return false;
+    if (close + 1 == stop)
+      return true;
+    if (url[close + 1] != ':')
+      return false;
+    colon = close + 1;
+  } else {
+    // A host holds no ":" outside brackets: the port runs from the first.
+    colon = start;
+    while (colon < stop && url[colon] != ':')
+      colon++;
+    if (colon == stop)
+      return true;
+  }
+  return isPort(url, colon + 1, stop);
+}
+
 }  // namespace
 
 void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, size_t end) {
@@ -106,6 +148,11 @@ void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, 
     out += RedactedMarker;
     out += '@';
     from = at;
+  } else if (start > begin && !isHostAndPort(text, start, end)) {
+    // No host: what stands in its place can only be a user part, which may
+    // run on over a raw "/", "?" or "#" of its password.
+    out += RedactedMarker;
+    return;
   }
   // The fragment is dropped; the query is what lies between "?" and it.
   size_t stop = from;

@@ -74,4 +74,36 @@ TEST(RedactUrl, KeepsWhereTheUrlLeadsAndHidesWhatItCarries) {
   }
 }
 
+// An authority without a user part is a host with an optional port; any
+// other is the user part of an address broken before its "@", and nothing
+// after the scheme shows.
+TEST(RedactUrl, AnAuthorityThatIsNoHostAndPortIsHidden) {
+  struct Case {
+    const char* url;
+    const char* logged;
+  } cases[] = {
+      {"https://h:443/p?t=1", "https://h:443/p?t=<redacted>"},
+      {"https://h:/p", "https://h:/p"},
+      {"https://h:65535", "https://h:65535"},
+      {"https://[::1]:8080/p", "https://[::1]:8080/p"},
+      {"https://[fe80::1%25en0]/p", "https://[fe80::1%25en0]/p"},
+      {"//h:80/p", "//h:80/p"},
+      {"https://inst:pw-8c2f44a1", "https://<redacted>"},
+      {"https://inst:pw/rest?of=it#f", "https://<redacted>"},
+      {"https://inst:65536", "https://<redacted>"},
+      {"https://inst:004430/p", "https://<redacted>"},
+      {"https://inst:pw:443/p", "https://<redacted>"},
+      {"https://inst:12\x01", "https://<redacted>"},
+      {"https://[::1]x/p", "https://<redacted>"},
+      {"https://[::1/p", "https://<redacted>"},
+      {"//inst:pw", "//<redacted>"},
+      // Without "//" there is no authority to read.
+      {"inst:pw/p?t=1", "inst:pw/p?t=<redacted>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.logged, io::redactUrl(c.url)) << c.url;
+    EXPECT_EQ(c.logged, io::redactUrl(c.logged)) << c.url;
+  }
+}
+
 }  // namespace

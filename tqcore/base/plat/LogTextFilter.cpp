@@ -11,13 +11,6 @@ namespace {
 // runs, so a static source may log from any translation unit.
 std::atomic<LogTextFilter> logTextFilter{nullptr};
 
-// Blanks and control characters end a word; none of them is part of a
-// UTF-8 sequence, so the end of a word is a character boundary.
-bool endsWord(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u <= 0x20 || u == 0x7f;
-}
-
 // Where to cut text, longer than limit bytes, to keep at most limit bytes
 // and no part of a UTF-8 character.
 size_t utf8CutPoint(const char* text, size_t limit) {
@@ -36,9 +29,9 @@ size_t windowEnd(size_t limit) {
 // shown: up to the window's end when a word ends or starts there, else up to
 // the start of the word that runs past it (which may leave nothing).
 size_t filteredPart(const char* text, size_t window) {
-  if (endsWord(text[window]) || endsWord(text[window - 1])) return window;
+  if (isWordEnd(text[window]) || isWordEnd(text[window - 1])) return window;
   size_t end = window;
-  while (end > 0 && !endsWord(text[end - 1])) --end;
+  while (end > 0 && !isWordEnd(text[end - 1])) --end;
   return end;
 }
 

@@ -15,13 +15,24 @@ namespace plat {
 // destination (the memory store included, and again when the store replays
 // what it kept, so that a message from before the filter was installed is
 // caught too). It must not throw, and should give its own output back
-// unchanged, as a replayed text passes twice. plat installs none;
+// unchanged, as a replayed text passes twice. filterAndCut relies on it
+// reading no address across a word end (isWordEnd): what lies after a
+// word end never changes what the filter makes of the text before it. plat installs none;
 // product::initIdentity installs io::redactAddressesIn, so that no address
 // reaches a log with what it carries. Null lets texts pass as they are.
 typedef std::string (*LogTextFilter)(const std::string& text);
 void setLogTextFilter(LogTextFilter filter);
 // text (null as "") through the installed filter; as it is when none.
 std::string filterLogText(const char* text);
+
+// What ends a word, for every rule that decides what the log's filter is
+// shown (filterAndCut, the relay's line joiner) and for the filter's own
+// text rules (io::redactAddressesIn and io::redactAddressesInValue): a
+// blank (space, tab) or a line end ("\r", "\n"). Any other byte, a NUL,
+// "\v", "\f", ESC or DEL among them, is part of its word, so that an
+// address keeps its "@" whatever bytes lie before it. None of the four is
+// part of a UTF-8 sequence, so a word's end is a character boundary.
+constexpr bool isWordEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // How far past the cut filterAndCut reads, so that the filter sees whole an
 // address (or any word) that runs across the cut.
@@ -30,7 +41,7 @@ const size_t FilterCutMargin = 4096;
 // The first length bytes of text (any bytes, a NUL among them) through
 // filter (null: none), cut to at most limit bytes, never inside a UTF-8
 // character. Only what the cut keeps is filtered, with the word (a run
-// without blanks or control characters) that runs across the cut when it
+// without a word end, isWordEnd) that runs across the cut when it
 // ends within FilterCutMargin bytes after it; a word running further is
 // dropped whole from the kept text, as the filter cannot be shown it whole
 // and the part of it that would be kept might hold its user or password.
