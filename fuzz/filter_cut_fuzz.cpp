@@ -22,7 +22,9 @@
 namespace {
 
 const char kMark = 'Z';
-const std::string kSecretChars = "/?#@%&=:;.+~!$,xy";
+// Anything that does not end a word, control bytes among it.
+const char kSecretList[] = "/?#@%&=:;.+~!$,xy\0\x01\v\f\x1b\x7f";
+const std::string kSecretChars(kSecretList, sizeof kSecretList - 1);
 const std::string kContextChars = "abcXY019 .,;:()[]{}\"'`<>=!-";
 const std::string kPathChars = "abc/.-_~%?=&";
 

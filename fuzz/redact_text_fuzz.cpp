@@ -23,9 +23,11 @@ namespace {
 // Marks every character of what must not be logged; no other piece holds it.
 const char kMark = 'Z';
 
-// A secret may hold anything that does not end an address; a user part
-// also the apostrophe and the other characters RFC 3986 lets it hold.
-const std::string kSecretChars = "/?#@%&=:;.+~!$,xy";
+// A secret may hold anything that does not end an address (a control
+// byte other than a line end too); a user part also the apostrophe and the
+// other characters RFC 3986 lets it hold.
+const char kSecretList[] = "/?#@%&=:;.+~!$,xy\0\x01\v\f\x1b\x7f";
+const std::string kSecretChars(kSecretList, sizeof kSecretList - 1);
 const std::string kUserChars = kSecretChars + "'()*";
 const std::string kContextChars = "abcXY019 .,;:()[]{}\"'`<>=!-";
 const std::string kHostChars = "abcdefghij0123456789.-:[]";

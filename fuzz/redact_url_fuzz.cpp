@@ -24,7 +24,7 @@ namespace {
 // Marks the characters of what must not be logged; no other piece holds it.
 const char kMark = 'Z';
 
-const char kSecretList[] = "/?#@%&=:;.+ xy\n\r\t\x01\x7f";
+const char kSecretList[] = "/?#@%&=:;.+ xy\n\r\t\0\x01\v\f\x1b\x7f";
 const std::string kSecretChars(kSecretList, sizeof kSecretList - 1);
 const std::string kHostChars = "abcdefghij0123456789.-:[]";
 const std::string kPathChars = "abc/.-_~%@";
