@@ -211,9 +211,21 @@ void Road::installRoad(const Stage::Options& options) {
       << mirror;
   // An address with a NUL before its "@" is redacted whole; of the line of
   // 1 MiB the log holds the head, up to a blank, and a count of the rest.
-  std::string audit = logLine(stage.wizardLog(), "installer: audit");
+  std::string audit = logLine(stage.wizardLog(), "installer: audit https:");
   EXPECT_TRUE(endsWith(audit, "Pkg: installer: audit https://<redacted>@mirror.example/p?ticket=<redacted>"))
       << audit;
+  // So are those with a vertical tab or a form feed before it; one broken
+  // by a carriage return reaches the log as two lines, neither of which
+  // shows what it holds.
+  for (const std::string name : {"audit-vt", "audit-ff"}) {
+    std::string line = logLine(stage.wizardLog(), "installer: " + name + " ");
+    EXPECT_TRUE(endsWith(line, "Pkg: installer: " + name + " https://<redacted>@mirror.example/p?ticket=<redacted>"))
+        << line;
+  }
+  std::string broken = logLine(stage.wizardLog(), "installer: audit-cr ");
+  EXPECT_TRUE(endsWith(broken, "Pkg: installer: audit-cr https://<redacted>")) << broken;
+  std::string brokenTail = logLine(stage.wizardLog(), "Pkg: @mirror.example/");
+  EXPECT_TRUE(endsWith(brokenTail, "Pkg: @mirror.example/p?ticket=<redacted>")) << brokenTail;
   std::string head = logLine(stage.wizardLog(), "installer: long");
   EXPECT_TRUE(contains(head, "Pkg: installer: long https://<redacted>@mirror.example/h word word") &&
               endsWith(head, " word") && head.size() < 65536 + 200)
@@ -380,6 +392,13 @@ TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryInstallsAgain) {
   // after it show too.
   EXPECT_TRUE(contains(shown, "installer: audit https://<redacted>@mirror.example/p?ticket=<redacted>"))
       << shown;
+  EXPECT_TRUE(contains(shown, "installer: audit-vt https://<redacted>@mirror.example/p?ticket=<redacted>") &&
+              contains(shown, "installer: audit-ff https://<redacted>@mirror.example/p?ticket=<redacted>") &&
+              contains(shown, "installer: audit-cr https://<redacted>"))
+      << shown;
+  size_t broken = shown.find("installer: audit-cr https://<redacted>");
+  EXPECT_LT(shown.find("@mirror.example/p?ticket=<redacted>", broken), broken + 60) << shown;
+  EXPECT_TRUE(stage.secretScan().find(shown).empty()) << shown;
   EXPECT_TRUE(endsWith(shown, "installer: last line, status 3") ||
               endsWith(shown, "installer: last line, status 3\\n"))
       << shown;

@@ -265,6 +265,12 @@ Stage::Stage() {
   plant("the installer's long line's first password", headPassword_, kInstallerMirror);
   plant("the installer's long line's password past 64 KiB", tailPassword_, kInstallerMirror);
   plant("the installer's long line's ticket past 64 KiB", tailTicket_, kInstallerMirror);
+  plant("the installer's VT address's password", vtPassword_, kInstallerMirror);
+  plant("the installer's VT address's ticket", vtTicket_, kInstallerMirror);
+  plant("the installer's FF address's password", ffPassword_, kInstallerMirror);
+  plant("the installer's FF address's ticket", ffTicket_, kInstallerMirror);
+  plant("the installer's CR address's password", crPassword_, kInstallerMirror);
+  plant("the installer's CR address's ticket", crTicket_, kInstallerMirror);
   std::lock_guard<std::mutex> lock(liveStagesMutex);
   liveStages.push_back(this);
 }
@@ -459,7 +465,8 @@ bool Stage::prepare(const Options& options) {
   // The installer prints an address with a password and a ticket of its own.
   writeFile(outside(kInstallerMirror),
             installerPassword_ + "\n" + installerTicket_ + "\n" + nulPassword_ + "\n" + nulTicket_ + "\n" +
-                headPassword_ + "\n" + tailPassword_ + "\n" + tailTicket_ + "\n",
+                headPassword_ + "\n" + tailPassword_ + "\n" + tailTicket_ + "\n" + vtPassword_ + "\n" +
+                vtTicket_ + "\n" + ffPassword_ + "\n" + ffTicket_ + "\n" + crPassword_ + "\n" + crTicket_ + "\n",
             0600);
 
   // The viewer's image: a tar archive of the application, one tool in it

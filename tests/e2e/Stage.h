@@ -279,6 +279,13 @@ private:
   std::string headPassword_ = testsupport::randomSecret("pw-");
   std::string tailPassword_ = testsupport::randomSecret("pw-");
   std::string tailTicket_ = testsupport::randomSecret("tkt-");
+  // The addresses broken by "\v", "\f" and "\r" before their "@".
+  std::string vtPassword_ = testsupport::randomSecret("pw-");
+  std::string vtTicket_ = testsupport::randomSecret("tkt-");
+  std::string ffPassword_ = testsupport::randomSecret("pw-");
+  std::string ffTicket_ = testsupport::randomSecret("tkt-");
+  std::string crPassword_ = testsupport::randomSecret("pw-");
+  std::string crTicket_ = testsupport::randomSecret("tkt-");
   std::vector<Secret> planted_;
 };
 
