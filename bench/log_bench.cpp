@@ -1,16 +1,21 @@
 // The cost of logging one long message: a text of 4, 16, 64 and 256 KiB
 // (words with two addresses that carry a user, a password and a ticket:
 // one early in the text, one near its end) written with info("%s"), which
-// cuts it to 4095 bytes, to a destination that keeps nothing. Once with the
+// cuts it to 4095 bytes, to a destination that keeps nothing: with the
 // program's address filter installed (io::redactAddressesIn, as product
-// installs it) and once without any filter (the bare log path).
-// goal: at every size, the filtered message within 1.5x of the bare one.
+// installs it) and without any filter (the bare log path). The two paths
+// alternate in batches of the same number of messages (at least 5 ms of
+// the bare path each), 40 rounds per size, each path first in every other
+// round, so that a machine whose speed drifts slows both alike. Each round
+// gives a ratio (filtered / bare); printed per size: the time per message
+// on each path (its median batch), the median of the rounds' ratios and
+// the range of their middle half.
+// goal: at every size, the median ratio at most 1.5x.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,55 +61,82 @@ std::string messageOf(size_t size) {
   return text;
 }
 
-void logMessages(benchmark::State& state, plat::LogTextFilter filter) {
-  const std::string text = messageOf(size_t(state.range(0)) * 1024);
-  NullDest dest;
-  plat::setLogOverride("LogBench:benchnull:100");
-  plat::initLogging();
+const int kRounds = 40;
+const double kBatchSeconds = 0.005;
+
+// Seconds taken to log text count times through filter (null: none).
+double batchSeconds(const std::string& text, int count, plat::LogTextFilter filter) {
   plat::setLogTextFilter(filter);
-  for (auto _ : state) benchLog.info("%s", text.c_str());
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) benchLog.info("%s", text.c_str());
+  std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
   plat::setLogTextFilter(nullptr);
-  plat::setLogOverride(nullptr);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  return taken.count();
 }
 
-void BM_LogPath(benchmark::State& state) { logMessages(state, nullptr); }
-void BM_LogFiltered(benchmark::State& state) { logMessages(state, &io::redactAddressesIn); }
-
-void sizes(benchmark::internal::Benchmark* b) {
-  for (int kib : kSizesKiB) b->Arg(kib);
-  b->Unit(benchmark::kMicrosecond);
+// Messages per batch: the fewest (a power of two) that keep the bare path
+// busy kBatchSeconds.
+int batchCount(const std::string& text) {
+  int count = 1;
+  while (batchSeconds(text, count, nullptr) < kBatchSeconds) count *= 2;
+  return count;
 }
-BENCHMARK(BM_LogPath)->Apply(sizes);
-BENCHMARK(BM_LogFiltered)->Apply(sizes);
 
-// Prints as the console does (in colour on a terminal) and keeps each
-// run's time per iteration.
-class KeepingReporter : public benchmark::ConsoleReporter {
-public:
-  KeepingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
+// The value a fraction of the way through values once sorted (0.5: the
+// median).
+double quantile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  return values[size_t(fraction * double(values.size() - 1) + 0.5)];
+}
+
+struct Result {
+  double bareMicros, filteredMicros;  // per message, median batch
+  double ratio, ratioLow, ratioHigh;  // median, middle half of the rounds
 };
+
+Result measure(const std::string& text) {
+  const plat::LogTextFilter filter = &io::redactAddressesIn;
+  int count = batchCount(text);
+  batchSeconds(text, count, filter);  // warms the filtered path as batchCount did the bare one
+  std::vector<double> bare, filtered, ratios;
+  for (int round = 0; round < kRounds; ++round) {
+    double b, f;
+    if (round % 2 == 0) {
+      b = batchSeconds(text, count, nullptr);
+      f = batchSeconds(text, count, filter);
+    } else {
+      f = batchSeconds(text, count, filter);
+      b = batchSeconds(text, count, nullptr);
+    }
+    bare.push_back(b);
+    filtered.push_back(f);
+    ratios.push_back(f / b);
+  }
+  double perMessage = 1e6 / count;
+  return {quantile(bare, 0.5) * perMessage, quantile(filtered, 0.5) * perMessage,
+          quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75)};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  KeepingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+int main() {
+  NullDest dest;
+  plat::setLogOverride("LogBench:benchnull:100");
+  plat::initLogging();
+  printf("message  bare us/msg  filtered us/msg  filtered/bare (middle half)\n");
+  std::vector<Result> results;
   for (int kib : kSizesKiB) {
-    std::string size = "/" + std::to_string(kib);
-    auto bare = reporter.times.find("BM_LogPath" + size);
-    auto filtered = reporter.times.find("BM_LogFiltered" + size);
-    if (bare == reporter.times.end() || filtered == reporter.times.end()) continue;
-    double ratio = filtered->second / bare->second;
-    printf("  goal: filtered / bare log path, %d KiB message %.2fx <= 1.50x: %s\n", kib, ratio,
-           ratio <= 1.5 ? "met" : "NOT met");
+    Result r = measure(messageOf(size_t(kib) * 1024));
+    printf("%4d KiB %12.2f %16.2f  %12.2fx (%.2f-%.2f)\n", kib, r.bareMicros, r.filteredMicros,
+           r.ratio, r.ratioLow, r.ratioHigh);
+    fflush(stdout);
+    results.push_back(r);
+  }
+  plat::setLogOverride(nullptr);
+  for (size_t i = 0; i < results.size(); ++i) {
+    double ratio = results[i].ratio;
+    printf("  goal: filtered / bare log path, %d KiB message %.2fx <= 1.50x: %s\n", kSizesKiB[i],
+           ratio, ratio <= 1.5 ? "met" : "NOT met");
   }
   return 0;
 }
