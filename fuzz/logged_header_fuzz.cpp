@@ -3,14 +3,17 @@
 // chooses the name (a fixed one or one made with a word of the credential
 // list, as a word of its own or joined to a qualifier), the rest is the
 // value: no crash; a secret header is always hidden, as io::loggedValue
-// hides it; any other value with no "?", "#", "@" or control character is
-// kept whole, as there is nothing in it to hide; and a value of a header
+// hides it; any other value with no "?", "#", "@" or control character,
+// and no "//" before a ":" in the same word (an authority that may be the
+// user part of an address broken before its "@"), is kept whole, as there
+// is nothing in it to hide; and a value of a header
 // other than "Location", "Content-Location" and "Refresh" (whose address
 // may hold a blank) is written the same when written again, so that what
 // the value rule left holds no address it would still redact (unless the
 // value holds "redacted" of its own, which the rule may join into a new
 // "<redacted>").
 // fuzz-link: http
+#include <string.h>
 #include <strings.h>
 
 #include <cstdint>
@@ -39,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (secret) FUZZ_CHECK(logged == io::RedactedMarker && io::loggedValue(name, value) == logged);
   bool clean = value.find_first_of("?#@") == std::string::npos;
   for (char c : value) clean = clean && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+  bool afterSlashes = false;  // in a word, after a "//"
+  for (size_t i = 0; i < value.size(); i++) {
+    if (strchr(" \t\"'`<>", value[i])) afterSlashes = false;
+    else if (value.compare(i, 2, "//") == 0) afterSlashes = true;
+    else if (value[i] == ':' && afterSlashes) clean = false;
+  }
   if (clean && !secret) FUZZ_CHECK(logged == value);
   bool wholeAddress = strcasecmp(name.c_str(), "Location") == 0 ||
                       strcasecmp(name.c_str(), "Content-Location") == 0 ||

@@ -13,6 +13,7 @@
 // and one value) or as the scheme (a user name like one before a password
 // that begins with "//"); and an address with no "@" keeps where it leads.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,10 @@ std::string piece(const std::string& raw, const std::string& chars, bool marked)
 
 struct Address {
   std::string url;
-  std::string whereItLeads;  // scheme, host and path, when nothing is hidden before them
+  // Scheme, host and path, when nothing is hidden before them: no user
+  // part, and no authority that may be a broken-off user part (one with
+  // ":" or a bracket, which only a host and port may hold).
+  std::string whereItLeads;
   size_t query = std::string::npos;  // where the query's "?" is
   std::vector<bool> inValue;         // per character of url: in a query value
 };
@@ -94,7 +98,15 @@ Address build(const uint8_t* data, size_t size) {
   }
   if (fragment) url += "#" + piece(raws.back(), kSecretChars, true);
   address.inValue.resize(url.size(), false);
-  if (url.find('@') == std::string::npos) address.whereItLeads = kSchemes[shape % 6] + leads;
+  // The authority follows a "//" that ends the scheme or starts the
+  // address, whether the scheme wrote it or the path's "/" completed it.
+  std::string lead = kSchemes[shape % 6] + leads;
+  size_t slashes = lead.find("//");
+  std::string host;
+  if (slashes != std::string::npos && slashes <= strlen(kSchemes[shape % 6]))
+    host = lead.substr(slashes + 2, lead.find_first_of("/?#", slashes + 2) - slashes - 2);
+  if (url.find('@') == std::string::npos && host.find_first_of(":[]") == std::string::npos)
+    address.whereItLeads = lead;
   return address;
 }
 

@@ -1,5 +1,7 @@
 #include "tqcore/base/io/RedactText.h"
 
+#include <algorithm>
+
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/plat/LogTextFilter.h"
 
@@ -227,7 +229,10 @@ std::string redactAddressesIn(const std::string& text) {
       // part: written as an address whose user part ends at the "@".
       start = wordStart(text, pos, tail);
       end = runEnd(text, tail + 1, at);
-      if (start == tail) start++;  // no user part: none is hidden
+      // With no user part and no later "@" nothing is hidden before the
+      // host: the "@" stays as it is.
+      if (start == tail && std::find(text.begin() + tail + 1, text.begin() + end, '@') == text.begin() + end)
+        start++;
     }
     out.append(text, pos, start - pos);
     appendRedactedUrl(out, text, start, end);

@@ -222,6 +222,10 @@ TEST(RedactText, NeitherHalfOfAnAddressBrokenAtALineEndShowsASecret) {
     EXPECT_EQ(c.firstLogged, io::redactAddressesIn(c.first)) << c.first;
     EXPECT_EQ(c.secondLogged, io::redactAddressesIn(c.second)) << c.second;
   }
+  // A word that begins with "@" and holds another: all before the last
+  // "@" is its user part.
+  EXPECT_EQ("x><redacted>@h/px?t=<redacted>", io::redactAddressesIn("x>@h/p@h/px?t=T"));
+  EXPECT_EQ("x><redacted>@h/px?t=<redacted>", io::redactAddressesIn("x><redacted>@h/px?t=<redacted>"));
   // A word with an "@" and no path after its host is no address.
   EXPECT_EQ("mail me@mail.example, or @someone", io::redactAddressesIn("mail me@mail.example, or @someone"));
   EXPECT_EQ("see a/b@c, x @ y/z", io::redactAddressesIn("see a/b@c, x @ y/z"));
