@@ -52,10 +52,11 @@ ChoosePkgRow::ChoosePkgRow(mui::MuLayout* parent, const char* rowName, const cha
 ChoosePkgPage::ChoosePkgPage(Wizard* controller)
     : Page(controller, "choosePkg"),
       text_(makeHeading(layout())),
-      viewer_(layout(), "vwr", "ploxaviewer", "Tessaly\xC2\xAE Viewer",
+      // The products' names hold together, as in the catalogue.
+      viewer_(layout(), "vwr", "ploxaviewer", "Tessaly\u00AE\u00A0Viewer",
               LOC_TR("tqSetup_choosepkg_ploxaviewer_help_text")),
       server_(afterSpacer(layout(), 10), "svr", "zivuzuderiz",
-              "Tessaly\xC2\xAE Server", LOC_TR("tqSetup_choosepkg_zivuzuderiz_help_text")),
+              "Tessaly\u00AE\u00A0Server", LOC_TR("tqSetup_choosepkg_zivuzuderiz_help_text")),
       buttons_(mui::MuLayout::create(afterSpacer(layout(), 30), nullptr, mui::MuLayout::Horizontal)),
       back_(ColouredButton::White, buttons_, "back", LOC_TR("tqSetup_choosepkg_back")),
       install_(ColouredButton::Blue, buttons_, "install", LOC_TR("tqSetup_choosepkg_install")) {

@@ -5,6 +5,7 @@
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/uilibs/mui/BalancedWidth.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
@@ -41,20 +42,6 @@ namespace {
 // mm). The window grows only when the row of the two columns does not fit
 // with it.
 const int Margin = 40;
-
-// The narrowest width, at most width, at which text takes no more lines
-// than at width: its lines as even as they can be, so that no word is left
-// alone on the last.
-int balancedWidth(const mui::MuText* text, int width) {
-  int height = text->getPreferredHeight(width);
-  int fits = width, narrower = 1;
-  while (narrower < fits) {
-    int middle = narrower + (fits - narrower) / 2;
-    if (text->getPreferredHeight(middle) <= height) fits = middle;
-    else narrower = middle + 1;
-  }
-  return fits;
-}
 
 // The heading in a row of its own (without a name, so that its path stays
 // "signInChoose.text"), which holds it at the width fitHeading gives it.
@@ -118,7 +105,8 @@ mui::Size SignInChoosePage::neededSize(mui::Size room) {
 }
 
 void SignInChoosePage::fitHeading(int width) {
-  int fitted = balancedWidth(text_, std::max(1, width - 2 * inset()));
+  int fitted = mui::balancedWidth(std::max(1, width - 2 * inset()),
+                                  [this](int w) { return text_->getPreferredHeight(w); });
   if (headingRow_->getChildSpec(text_)->size == fitted) return;
   headingRow_->setChildSpec(text_, mui::MuLayout::Fixed, fitted);
   // The window may keep its size, which lays out nothing: the page takes

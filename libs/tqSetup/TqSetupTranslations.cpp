@@ -1,7 +1,10 @@
 // The "tqSetup_" message catalogue: German, Spanish, French, English and
 // Portuguese texts. The "_fmt" texts are expanded with loc::formatArgs and
 // keep their placeholders in every language; the "_html_fmt" texts are
-// markup with links.
+// markup with links. A product's name holds together with a no-break space
+// (U+00A0), so that no page or message breaks it across lines; the
+// window's title and the application's name, which show on one line and
+// by which the window is found, keep plain spaces.
 #include "libs/tqSetup/TqSetupTranslations.h"
 
 #include <atomic>
@@ -24,11 +27,11 @@ const loc::CatalogueEntry kRows[] = {
      "Installation avancée", "Advanced Install", "Instalação avançada"},
     {"tqSetup_choosepkg_back", "Zurück", "Atrás", "Retour", "Back", "Voltar"},
     {"tqSetup_choosepkg_components",
-     "Wählen Sie die zu installierenden Tessaly Connect-Komponenten aus",
-     "Elija qué componentes de Tessaly Connect desea instalar",
-     "Choisissez le ou les composants Tessaly Connect à installer",
-     "Choose which Tessaly Connect component(s) to install",
-     "Escolha quais componentes do Tessaly Connect instalar"},
+     "Wählen Sie die zu installierenden Tessaly\u00A0Connect-Komponenten aus",
+     "Elija qué componentes de Tessaly\u00A0Connect desea instalar",
+     "Choisissez le ou les composants Tessaly\u00A0Connect à installer",
+     "Choose which Tessaly\u00A0Connect component(s) to install",
+     "Escolha quais componentes do Tessaly\u00A0Connect instalar"},
     {"tqSetup_choosepkg_install", "Installieren", "Instalar", "Installer", "Install", "Instalar"},
     {"tqSetup_choosepkg_zivuzuderiz_help_text", "Diesen Computer fernsteuern.",
      "Controlar este equipo de forma remota.", "Contrôler cet ordinateur à distance.",
@@ -50,11 +53,11 @@ const loc::CatalogueEntry kRows[] = {
     {"tqSetup_error_install_failed", "Installation fehlgeschlagen", "Error en la instalación",
      "Échec de l'installation", "Installation failed", "Falha na instalação"},
     {"tqSetup_error_install_failed_more",
-     "Beim Installieren von Tessaly Connect ist ein Fehler aufgetreten",
-     "Se ha producido un error al intentar instalar Tessaly Connect",
-     "Une erreur s'est produite lors de l'installation de Tessaly Connect",
-     "An error occurred while attempting to install Tessaly Connect",
-     "Ocorreu um erro ao tentar instalar o Tessaly Connect"},
+     "Beim Installieren von Tessaly\u00A0Connect ist ein Fehler aufgetreten",
+     "Se ha producido un error al intentar instalar Tessaly\u00A0Connect",
+     "Une erreur s'est produite lors de l'installation de Tessaly\u00A0Connect",
+     "An error occurred while attempting to install Tessaly\u00A0Connect",
+     "Ocorreu um erro ao tentar instalar o Tessaly\u00A0Connect"},
     {"tqSetup_error_no_install_cmd", "Kein geeigneter Installationsbefehl gefunden",
      "No se ha encontrado ningún comando de instalación adecuado",
      "Aucune commande d'installation appropriée trouvée",
@@ -103,27 +106,28 @@ const loc::CatalogueEntry kRows[] = {
     {"tqSetup_launch", "Starten", "Iniciar", "Lancer", "Launch", "Iniciar"},
     {"tqSetup_linux_disable_wayland_fmt",
      "Möchten Sie den aktuellen Anzeigeserver abschalten, indem Sie seine Einstellung in %S "
-     "ändern?  Dies ist für Tessaly Server im Dienstmodus erforderlich.  Möglicherweise müssen "
-     "Sie den Computer danach neu starten.",
+     "ändern?  Dies ist für Tessaly\u00A0Server im Dienstmodus erforderlich.  Möglicherweise "
+     "müssen Sie den Computer danach neu starten.",
      "¿Desea desactivar el servidor de pantalla actual cambiando su ajuste en %S?  Es necesario "
-     "para Tessaly Server en modo de servicio.  Puede que tenga que reiniciar después.",
+     "para Tessaly\u00A0Server en modo de servicio.  Puede que tenga que reiniciar después.",
      "Voulez-vous désactiver le serveur d'affichage actuel en modifiant son paramètre dans %S ?  "
-     "Cela est nécessaire pour Tessaly Server en mode service.  Un redémarrage peut être "
+     "Cela est nécessaire pour Tessaly\u00A0Server en mode service.  Un redémarrage peut être "
      "nécessaire ensuite.",
      "Would you like to switch off the current display server by changing its setting in %S?  "
-     "This is required for Tessaly Server in Service Mode.  You may need to reboot afterwards.",
+     "This is required for Tessaly\u00A0Server in Service Mode.  You may need to reboot "
+     "afterwards.",
      "Deseja desativar o servidor de exibição atual alterando sua configuração em %S?  Isso é "
-     "necessário para o Tessaly Server no modo de serviço.  Talvez seja necessário reiniciar "
-     "depois."},
+     "necessário para o Tessaly\u00A0Server no modo de serviço.  Talvez seja necessário "
+     "reiniciar depois."},
     {"tqSetup_linux_errorcode_fmt", "Fehlercode nach der Installation: %D",
      "Código de error posterior a la instalación: %D", "Code d'erreur post-installation : %D",
      "Post-install error code: %D", "Código de erro pós-instalação: %D"},
     {"tqSetup_settings_analytics",
-     "Anonyme Nutzungsdaten senden, um Tessaly Connect zu verbessern",
-     "Enviar datos de uso anónimos para ayudar a mejorar Tessaly Connect",
-     "Envoyer des données d'utilisation anonymes pour aider à améliorer Tessaly Connect",
-     "Send anonymous usage data to help improve Tessaly Connect",
-     "Enviar dados de uso anônimos para ajudar a melhorar o Tessaly Connect"},
+     "Anonyme Nutzungsdaten senden, um Tessaly\u00A0Connect zu verbessern",
+     "Enviar datos de uso anónimos para ayudar a mejorar Tessaly\u00A0Connect",
+     "Envoyer des données d'utilisation anonymes pour aider à améliorer Tessaly\u00A0Connect",
+     "Send anonymous usage data to help improve Tessaly\u00A0Connect",
+     "Enviar dados de uso anônimos para ajudar a melhorar o Tessaly\u00A0Connect"},
     {"tqSetup_settings_sysauth_desc_html_fmt",
      "Verwenden Sie Benutzername und Passwort eines %1$S-Kontos auf diesem Computer oder in "
      "einer Domäne. <a href=\"%2$S\">Weitere Informationen</a>",
@@ -135,9 +139,9 @@ const loc::CatalogueEntry kRows[] = {
      "<a href=\"%2$S\">Learn more</a>",
      "Use o nome de usuário e a senha de uma conta %1$S neste computador ou em um domínio. "
      "<a href=\"%2$S\">Saiba mais</a>"},
-    {"tqSetup_settings_text1", "Willkommen bei Tessaly Connect", "Bienvenido a Tessaly Connect",
-     "Bienvenue dans Tessaly Connect", "Welcome to Tessaly Connect",
-     "Bem-vindo ao Tessaly Connect"},
+    {"tqSetup_settings_text1", "Willkommen bei Tessaly\u00A0Connect",
+     "Bienvenido a Tessaly\u00A0Connect", "Bienvenue dans Tessaly\u00A0Connect",
+     "Welcome to Tessaly\u00A0Connect", "Bem-vindo ao Tessaly\u00A0Connect"},
     {"tqSetup_settings_text2", "Zu diesem Gerät kann eine Verbindung hergestellt werden mit:",
      "Es posible conectarse a este dispositivo mediante:",
      "Il est possible de se connecter à cet appareil avec :",
@@ -175,8 +179,9 @@ const loc::CatalogueEntry kRows[] = {
     {"tqSetup_signinchoose_trial_btn", "Kostenlose Testversion starten",
      "Iniciar mi prueba gratuita", "Démarrer mon essai gratuit", "Start my free trial",
      "Iniciar minha avaliação gratuita"},
-    {"tqSetup_signinchoose_trial_tag", "Neu bei Tessaly Connect?", "¿Es nuevo en Tessaly Connect?",
-     "Nouveau sur Tessaly Connect ?", "New to Tessaly Connect?", "Novo no Tessaly Connect?"},
+    {"tqSetup_signinchoose_trial_tag", "Neu bei Tessaly\u00A0Connect?",
+     "¿Es nuevo en Tessaly\u00A0Connect?", "Nouveau sur Tessaly\u00A0Connect ?",
+     "New to Tessaly\u00A0Connect?", "Novo no Tessaly\u00A0Connect?"},
     {"tqSetup_signingin_browser_trouble", "Probleme, den Browser zu sehen?",
      "¿Tiene problemas para ver el navegador?", "Vous ne voyez pas le navigateur ?",
      "Having trouble seeing the browser?", "Está com problemas para ver o navegador?"},
@@ -189,11 +194,11 @@ const loc::CatalogueEntry kRows[] = {
      "Go to the browser to sign in or sign up",
      "Vá para o navegador para entrar ou se cadastrar"},
     {"tqSetup_urihandler_error_fmt",
-     "Fehler beim Kontaktieren der Tessaly Connect-Einrichtung\n\nDetails: %S",
-     "Error al contactar con la instalación de Tessaly Connect\n\nDetalles: %S",
-     "Erreur lors de la communication avec l'installation de Tessaly Connect\n\nDétails : %S",
-     "Error contacting Tessaly Connect Setup\n\nDetails: %S",
-     "Erro ao contatar a instalação do Tessaly Connect\n\nDetalhes: %S"},
+     "Fehler beim Kontaktieren der Tessaly\u00A0Connect-Einrichtung\n\nDetails: %S",
+     "Error al contactar con la instalación de Tessaly\u00A0Connect\n\nDetalles: %S",
+     "Erreur lors de la communication avec l'installation de Tessaly\u00A0Connect\n\nDétails : %S",
+     "Error contacting Tessaly\u00A0Connect Setup\n\nDetails: %S",
+     "Erro ao contatar a instalação do Tessaly\u00A0Connect\n\nDetalhes: %S"},
 };
 
 std::atomic<int> calls{0};

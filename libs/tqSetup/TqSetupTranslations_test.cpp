@@ -74,6 +74,25 @@ TEST(TqSetupTranslations, RegisteredOnceAndTranslated) {
   }
 }
 
+// A product's name never breaks across lines: in every text but the
+// window's title and the application's name its words are joined by a
+// no-break space ("Tessaly\u00A0Connect"), never by a plain one.
+TEST(TqSetupTranslations, AProductsNameHoldsTogether) {
+  size_t count = 0;
+  const loc::CatalogueEntry* rows = translationTable(count);
+  std::vector<std::string> broken;
+  for (size_t i = 0; i < count; i++) {
+    std::string key = rows[i].key;
+    if (key == "tqSetup_setupdlg_title" || key == "tqSetup_setupapp_name_r") continue;
+    for (const char* text : {rows[i].de, rows[i].es, rows[i].fr, rows[i].en, rows[i].pt}) {
+      std::string s = text;
+      if (s.find("Tessaly ") != std::string::npos || s.find("Tessaly\u00AE ") != std::string::npos)
+        broken.push_back(key + ": " + s);
+    }
+  }
+  EXPECT_EQ(std::vector<std::string>(), broken);
+}
+
 // The settings page names the password in four texts from three
 // catalogues: each language uses its one word in all of them (German
 // "Passwort", never "Kennwort"; Brazilian Portuguese "senha", never

@@ -1662,6 +1662,64 @@ void StageTest::expectIndicatorsWhole(const std::string& shot, const std::string
   }
 }
 
+void StageTest::expectCheckTitlesEven(const std::string& shot, const std::string& button,
+                                      const std::vector<std::string>& paths) {
+  e2e::Screenshot image;
+  Stage::Rect area;
+  if (!loadShot(shot, image, area)) return;
+  int originX = 0, originY = 0;
+  buttonParentOrigin(shot, image, area, button, &originX, &originY);
+  if (HasFatalFailure()) return;
+  auto drawn = [&](int x, int y) {
+    unsigned r = 0, g = 0, b = 0;
+    return sscanf(image.colour(x, y).c_str(), "#%2x%2x%2x", &r, &g, &b) == 3 && r + g + b <= 3 * 255 - 60;
+  };
+  for (const std::string& path : paths) {
+    int px = 0, py = 0, w = 0, h = 0;
+    ASSERT_EQ(2, sscanf(stage.stateField(path, "pos").c_str(), "%d,%d", &px, &py)) << stage.state(path);
+    ASSERT_EQ(2, sscanf(stage.stateField(path, "size").c_str(), "%d,%d", &w, &h)) << stage.state(path);
+    int ex = originX + px, ey = originY + py, end = std::min(ex + w, area.x + area.w);
+    auto columnDrawn = [&](int x) {
+      for (int y = ey; y < ey + h; y++)
+        if (drawn(x, y)) return true;
+      return false;
+    };
+    // Past the indicator (the first drawn columns) and the white after it.
+    int x = ex;
+    while (x < end && !columnDrawn(x)) x++;
+    while (x < end && columnDrawn(x)) x++;
+    int titleLeft = x;
+    // The title's lines: runs of rows that show anything right of it.
+    std::vector<InkLine> lines;
+    bool inLine = false;
+    for (int y = ey; y < ey + h; y++) {
+      int left = end, right = -1;
+      for (int xx = titleLeft; xx < end; xx++)
+        if (drawn(xx, y)) left = std::min(left, xx), right = std::max(right, xx);
+      if (right < 0) {
+        inLine = false;
+        continue;
+      }
+      if (!inLine) lines.push_back(InkLine{left, right});
+      inLine = true;
+      lines.back().left = std::min(lines.back().left, left);
+      lines.back().right = std::max(lines.back().right, right);
+    }
+    std::string where = path + " at " + std::to_string(ex) + "," + std::to_string(ey) + " in " + shot;
+    ASSERT_FALSE(lines.empty()) << "no title: " << where;
+    int widest = 0;
+    std::string widths;
+    for (const InkLine& line : lines) {
+      widest = std::max(widest, line.right + 1 - line.left);
+      widths += (widths.empty() ? "" : ", ") + std::to_string(line.right + 1 - line.left);
+    }
+    for (size_t i = 0; i < lines.size(); i++)
+      EXPECT_GE(2 * (lines[i].right + 1 - lines[i].left), widest)
+          << "line " << i + 1 << " of " << lines.size() << " of the title is "
+          << lines[i].right + 1 - lines[i].left << " pixels wide (the lines: " << widths << "), " << where;
+  }
+}
+
 bool StageTest::showing() {
   const char* show = getenv("TQ_E2E_SHOW");
   return show && *show;

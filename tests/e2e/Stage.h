@@ -400,6 +400,12 @@ protected:
   // unselected one a closed outline around white.
   void expectIndicatorsWhole(const std::string& shot, const std::string& button,
                              const std::vector<std::string>& paths);
+  // The titles of the check boxes and radio buttons at paths, children of
+  // the parent of the blue coloured button at button, leave no word alone
+  // on a last line, as a user sees them: right of each one's indicator,
+  // every line of a title that wraps at least half as wide as its widest.
+  void expectCheckTitlesEven(const std::string& shot, const std::string& button,
+                             const std::vector<std::string>& paths);
   // An error message in an information frame shows whole inside the
   // window, as a user sees it: the frame's pale background lies within the
   // content area below the banner with its border below it, holds the red

@@ -289,6 +289,7 @@ TEST_P(SignInRoad, SignsInJoinsAppliesTheSettingsAndLaunchesWithTheViewersToken)
     EXPECT_EQ("1", stage.stateField("settings.ploxaAuth", "value"));
     expectRadiosDiffer(settingsShot, "settings.launch", "settings.ploxaAuth", "settings.sysAuth");
     expectIndicatorsWhole(settingsShot, "settings.launch", indicators);
+    expectCheckTitlesEven(settingsShot, "settings.launch", indicators);
   }
   // A password too short: "Launch" says why inside the window and sends
   // nothing.

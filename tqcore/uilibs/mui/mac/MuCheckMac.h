@@ -1,6 +1,7 @@
 // mui::MuCheckMac: the Cocoa back-end of a check box or radio button, an
-// NSButton of the switch or radio type whose cell centres a short title
-// beside the indicator; optional named state images replace the indicator.
+// NSButton of the switch or radio type whose cell centres its title beside
+// the indicator, a title that wraps in even lines; optional named state
+// images replace the indicator.
 // Objective-C++ only; main thread.
 #pragma once
 
@@ -18,7 +19,9 @@ namespace mui {
 class MuCheckMac;
 }
 
-// Draws the title vertically centred in the frame it is given.
+// Draws the title vertically centred in the frame it is given. A title that
+// wraps is drawn at mui::balancedWidth, the narrowest width that keeps its
+// lines, so that no word stands alone on the last.
 @interface MuCheckMacCellOC : NSButtonCell
 @end
 

@@ -1,12 +1,14 @@
 #include "tqcore/uilibs/mui/mac/MuCheckMac.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "gnustep/AppKitCompat.h"
 #include "tqcore/base/plat/DString.h"
+#include "tqcore/uilibs/mui/BalancedWidth.h"
 #include "tqcore/uilibs/mui/MuContainer.h"
 #include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/mui/mac/MuCommonMac.h"
@@ -20,12 +22,22 @@
   (void)view;
   if ([title length] == 0)
     return frame;
+  NSString* text = [title string];
   NSDictionary* attributes = [title attributesAtIndex:0 effectiveRange:nullptr];
-  NSRect bounds = [[title string] boundingRectWithSize:frame.size
-                                               options:NSStringDrawingUsesLineFragmentOrigin
-                                            attributes:attributes];
-  CGFloat offset = (frame.size.height - bounds.size.height) * 0.5;
+  auto heightAt = [&](int width) {
+    NSRect used = [text boundingRectWithSize:NSMakeSize(width, FLT_MAX)
+                                     options:NSStringDrawingUsesLineFragmentOrigin
+                                  attributes:attributes];
+    return int(std::ceil(used.size.height));
+  };
+  // A title that wraps keeps its lines, at the narrowest width that does:
+  // they come out even.
   NSRect at = frame;
+  at.size.width = mui::balancedWidth(int(frame.size.width), heightAt);
+  NSRect bounds = [text boundingRectWithSize:at.size
+                                     options:NSStringDrawingUsesLineFragmentOrigin
+                                  attributes:attributes];
+  CGFloat offset = (frame.size.height - bounds.size.height) * 0.5;
   if (offset >= 1)
     at.origin.y += offset;
   [title drawInRect:at];

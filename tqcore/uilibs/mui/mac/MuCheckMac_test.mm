@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,65 @@ TEST_F(MuCheckMacTest, IndicatorsShowWholeAtTheLeftOfAColumnAndInARow) {
     EXPECT_GE(gap, 2) << testsupport::keepFailedImage(shot);
     EXPECT_LT(gap, shot.width() - box.right - 1) << "no title in " << testsupport::keepFailedImage(shot);
   }
+  [root.layoutView() removeFromSuperview];
+}
+
+// The lines of a title captured on white from column from on: the first
+// and last columns that show anything, each line a run of rows that do.
+struct InkLine {
+  int left, right;
+  int width() const { return right - left + 1; }
+};
+std::vector<InkLine> inkLines(const testsupport::Capture& shot, int from) {
+  std::vector<InkLine> lines;
+  bool inLine = false;
+  for (int y = 0; y < shot.height(); ++y) {
+    int left = -1, right = -1;
+    for (int x = from; x < shot.width(); ++x) {
+      if (testsupport::isWhite(shot.pixelAt(x, y)))
+        continue;
+      if (left < 0)
+        left = x;
+      right = x;
+    }
+    if (left < 0) {
+      inLine = false;
+      continue;
+    }
+    if (!inLine)
+      lines.push_back({left, right});
+    inLine = true;
+    lines.back().left = std::min(lines.back().left, left);
+    lines.back().right = std::max(lines.back().right, right);
+  }
+  return lines;
+}
+
+// A title that wraps where all but its last word fit on the first line
+// shows its lines even: the last at least half as wide as the widest.
+TEST_F(MuCheckMacTest, AWrappedTitleLeavesNoWordAloneOnItsLastLine) {
+  testsupport::TestWindow window(NSMakeRect(100, 100, 600, 200));
+  [window.get() setBackgroundColor:[NSColor whiteColor]];
+  [[window.get() contentView] addSubview:root.layoutView()];
+  MuCheck* check = MuCheck::create(&root, "long", "Send anonymous usage data to help improve it all", 0);
+  MuCheck* allButLast = MuCheck::create(&root, "short", "Send anonymous usage data to help improve it", 0);
+  int width = allButLast->getPreferredWidth(-1) + 4;
+  allButLast->setVisible(false);
+  root.setChildSpec(check, MuLayout::AlignStart, 1);
+  root.setSize({600, 200});
+  root.relayout();
+  check->setSize({width, check->getPreferredHeight(width)});
+  [window.get() display];
+  testsupport::Capture shot = testsupport::crop(
+      testsupport::captureView(root.layoutView()), 0, 0, width, check->getSize().height);
+  testsupport::Indicator box = testsupport::findIndicator(shot);
+  ASSERT_GE(box.left, 0) << testsupport::keepFailedImage(shot);
+  std::vector<InkLine> lines = inkLines(shot, box.right + 1 + testsupport::gapAfter(shot, box));
+  ASSERT_EQ(2u, lines.size()) << testsupport::keepFailedImage(shot);
+  int widest = std::max(lines[0].width(), lines[1].width());
+  EXPECT_GE(2 * lines[1].width(), widest)
+      << "the last line " << lines[1].width() << " pixels wide, the first " << lines[0].width()
+      << ", in " << testsupport::keepFailedImage(shot);
   [root.layoutView() removeFromSuperview];
 }
 
