@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : value) clean = clean && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
   bool afterSlashes = false;  // in a word, after a "//"
   for (size_t i = 0; i < value.size(); i++) {
+    if (value.compare(i, 10, "<redacted>") == 0) {
+      i += 9;  // part of its word, as the value rule reads it
+      continue;
+    }
     if (strchr(" \t\"'`<>", value[i])) afterSlashes = false;
     else if (value.compare(i, 2, "//") == 0) afterSlashes = true;
     else if (value[i] == ':' && afterSlashes) clean = false;

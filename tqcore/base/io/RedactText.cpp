@@ -173,8 +173,12 @@ size_t findTail(const std::string& text, size_t from) {
 // Where the word that holds the "@" at text[at] begins, not before from;
 // a "<redacted>" in it is part of it, and so is an apostrophe, which has
 // that "@" after it (see AtLook), unless it follows "=" and opens a quoted
-// value ("url='u:pw@h/p'").
+// value ("url='u:pw@h/p'"). A "<redacted>" just before the "@" is a user
+// part these rules wrote, which begins the address: what lies before it
+// stays as they left it.
 size_t wordStart(const std::string& text, size_t from, size_t at) {
+  if (at - from >= kMarkerLength && text.compare(at - kMarkerLength, kMarkerLength, RedactedMarker) == 0)
+    return at - kMarkerLength;
   size_t i = at;
   while (i > from) {
     if (text[i - 1] == '>' && i - from >= kMarkerLength &&

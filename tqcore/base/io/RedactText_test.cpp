@@ -32,6 +32,8 @@ TEST(RedactText, EveryAddressInTheTextIsRedactedAndTheRestKept) {
       {"https://h/a\x1b" "b?t=1\x7f", "https://h/a%1Bb?t=<redacted>"},
       // A run with no scheme before "://" is hidden as redactUrl hides it.
       {"see ://u:pw@h/", "see <redacted>@h/"},
+      {"a.}:]Y;a,://:pw@h/p", "a.}:]Y;a,<redacted>@h/p"},
+      {"(at https://[fe80::1]#f])", "(at https://[fe80::1]])"},
       // An address inside another one's query goes with it.
       {"https://h/r?next=https://u:pw@x/", "https://<redacted>"},
       {"https://h/r?next=https://x/", "https://h/r?next=<redacted>"},

@@ -105,9 +105,11 @@ bool isHostAndPort(const std::string& url, size_t start, size_t end) {
     stop++;
   size_t colon;
   if (stop > start && url[start] == '[') {
+    // Without its "]" (a sentence's punctuation rule may have taken it),
+    // a bracketed host still reads as one.
     size_t close = url.find(']', start);
     if (close == std::string::npos || close >= stop)
-      return false;
+      return true;
     if (close + 1 == stop)
       return true;
     if (url[close + 1] != ':')

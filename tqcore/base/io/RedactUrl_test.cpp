@@ -95,7 +95,7 @@ TEST(RedactUrl, AnAuthorityThatIsNoHostAndPortIsHidden) {
       {"https://inst:pw:443/p", "https://<redacted>"},
       {"https://inst:12\x01", "https://<redacted>"},
       {"https://[::1]x/p", "https://<redacted>"},
-      {"https://[::1/p", "https://<redacted>"},
+      {"https://[::1/p", "https://[::1/p"},
       {"//inst:pw", "//<redacted>"},
       // Without "//" there is no authority to read.
       {"inst:pw/p?t=1", "inst:pw/p?t=<redacted>"},
