@@ -52,7 +52,7 @@ void InstallPage::finish() {
   // The controller may retire this page: nothing of it is touched after.
   std::string error = errorText_ ? *errorText_ : std::string();
   bool failed = bool(errorText_);
-  std::string output = output_;
+  std::string output = output_.text();
   controller()->installDone(failed ? error.c_str() : nullptr, output);
 }
 
@@ -70,7 +70,7 @@ void InstallPage::installOutput(Pkg*, size_t length, const char* bytes) {
   if (retired()) return;
   outputCount_ += int64_t(length);
   frame_.progress->setValue(uint16_t(barValue(outputCount_)));
-  output_.append(bytes, length);
+  output_.add(bytes, length);
 }
 
 void InstallPage::installDone(Pkg*, const char* errorText) {

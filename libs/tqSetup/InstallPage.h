@@ -2,13 +2,15 @@
 // PkgRun, after the controller has elevated when a package needs the
 // helper), collects the installers' output and offers "cancel"; at the end
 // SetupDlg::installDone gets the error text (null on success) and the
-// output of every installer so far.
+// installers' output so far, of which the page keeps the last MiB
+// (OutputTail).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "libs/tqSetup/ColouredButton.h"
+#include "libs/tqSetup/OutputTail.h"
 #include "libs/tqSetup/Page.h"
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/PkgRun.h"
@@ -52,7 +54,7 @@ private:
   ProgressFrame frame_;
   ColouredButton cancel_;
   int64_t outputCount_ = 0;
-  std::string output_;
+  OutputTail output_;
   std::unique_ptr<std::string> errorText_;
   std::string statusText_;
   PkgRun run_;

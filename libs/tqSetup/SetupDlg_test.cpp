@@ -621,6 +621,91 @@ TEST_F(SetupDlgTest, TheErrorPageGetsTheOutputWholeWithItsNul) {
             dlg_->errorPage()->commandOutput());
 }
 
+// Lines of 80 bytes, each ended by end, filling exactly size bytes.
+std::string outputLines(size_t size, char end) {
+  std::string text;
+  for (int i = 0; text.size() < size; i++) {
+    std::string line = "installer: copying payload file " + std::to_string(i) + " ";
+    line.resize(79, '.');
+    text += line + end;
+  }
+  text.resize(size);
+  return text;
+}
+
+// Beyond a MiB of output the error page gets the last MiB of it, from its
+// first line start (in one giant line, from after its first blank), after
+// a line that counts what is not shown; never a piece of a word, so that
+// an address across the window's start shows no piece of its password.
+TEST_F(SetupDlgTest, TheErrorPageGetsTheLastMebibyteOfTheOutputFromALineStart) {
+  const size_t MiB = 1024 * 1024;
+  const std::string password = testsupport::randomSecret("pw-");
+  const std::string address = "https://inst:" + password + "@mirror.example/p?ticket=T-1";
+  // Where the window starts when the output is head, then "see " and the
+  // address, then tail of tailSize bytes: in the middle of the password.
+  const size_t intoAddress = 4 + strlen("https://inst:") + password.size() / 2;
+  const size_t tailSize = MiB - (4 + address.size()) + intoAddress;
+  std::string words;
+  while (words.size() < 2 * MiB) words += "copying payload files ";
+  struct Case {
+    const char* what;
+    std::string output;
+    size_t keptFrom;  // where the kept output begins
+  };
+  std::vector<Case> cases;
+  {
+    std::string output = outputLines(3 * MiB, '\n') + "last" + std::string(1, '\0') + "words";
+    cases.push_back({"lines", output, output.find('\n', output.size() - MiB - 1) + 1});
+  }
+  {
+    std::string output = outputLines(2 * MiB + 5, '\r');
+    cases.push_back({"\"\\r\" progress", output, output.find('\r', output.size() - MiB - 1) + 1});
+  }
+  {
+    std::string line = "see " + address + "\n";
+    std::string output = outputLines(MiB, '\n') + line + outputLines(tailSize - 1, '\n') + "\n";
+    cases.push_back({"an address across the window's start", output, MiB + line.size()});
+  }
+  {
+    std::string line = "see " + address + " ok ";
+    std::string output = words + line + words.substr(0, tailSize - 4);
+    cases.push_back({"one giant line, an address across the window's start", output,
+                     words.size() + line.size() - 3});
+  }
+  {
+    std::string output = std::string(2 * MiB, 'x') + address + "end";
+    cases.push_back({"one giant line without blanks", output, output.size()});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    connectHelper();
+    helper_->hold = true;
+    helper_->output.clear();
+    dlg_->installAll();
+    ASSERT_TRUE(pumpUntil([&] { return !helper_->commands.empty(); }));
+    InstallPage* install = dlg_->installPage();
+    ASSERT_TRUE(install);
+    for (size_t at = 0; at < c.output.size(); at += 4096)
+      install->installOutput(nullptr, std::min<size_t>(4096, c.output.size() - at),
+                             c.output.data() + at);
+    EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.install.cancel"));
+    ASSERT_EQ("error", pageName(*dlg_));
+    const std::string shown = dlg_->errorPage()->commandOutput();
+    const std::string kept = c.output.substr(c.keptFrom);
+    EXPECT_GE(MiB, kept.size());
+    // Compared whole, printed only at its ends.
+    const std::string note =
+        "(" + std::to_string(c.keptFrom) + " bytes of earlier output not shown)\n";
+    EXPECT_TRUE(shown == note + kept)
+        << shown.substr(0, 100) << " ... " << shown.substr(std::max<size_t>(shown.size(), 100) - 100);
+    std::string leaked;
+    for (size_t i = 0; i + 6 <= password.size() && leaked.empty(); i++)
+      if (shown.find(password.substr(i, 6)) != std::string::npos) leaked = password.substr(i, 6);
+    EXPECT_EQ("", leaked) << "a piece of the password";
+  }
+}
+
 TEST_F(SetupDlgTest, FailureWithoutOutputHidesTheOutputButtonAndRetryStartsAgain) {
   connectHelper();
   helper_->output.clear();

@@ -19,7 +19,7 @@ int registerTranslations();
 //   const intptr_t registered = tqSetup::registerTranslations(intptr_t(0));
 intptr_t registerTranslations(intptr_t word);
 
-// The table itself, count rows: the 46 texts of the wizard.
+// The table itself, count rows: the 47 texts of the wizard.
 const loc::CatalogueEntry* translationTable(size_t& count);
 
 }  // namespace tqSetup

@@ -34,7 +34,7 @@ std::vector<std::string> linksAndBreaks(const char* text) {
 TEST(TqSetupTranslations, EveryKeyHasFiveTextsWithTheSameLinks) {
   size_t count = 0;
   const loc::CatalogueEntry* rows = translationTable(count);
-  EXPECT_EQ(46u, count);
+  EXPECT_EQ(47u, count);
   std::set<std::string> keys;
   for (size_t i = 0; i < count; i++) {
     const loc::CatalogueEntry& row = rows[i];

@@ -57,7 +57,8 @@ public:
   virtual void downloadsDone(const plat::Exception& error) = 0;
   virtual void downloadCancelled() = 0;
   // Every installation ended: text null on success, else the error and
-  // the installers' output so far, every byte (a NUL too).
+  // the installers' output so far as the install page keeps it (its last
+  // part, OutputTail::text), every byte of that (a NUL too).
   virtual void installDone(const char* text, const std::string& output) = 0;
   virtual void signInChosen(bool trial) = 0;
   // Signing in ended without an answer: abandoned, or timed out.

@@ -1,0 +1,60 @@
+#include "libs/tqSetup/OutputTail.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "libs/tqSetup/TqSetupTranslations.h"
+#include "tqcore/base/loc/FormatArgs.h"
+#include "tqcore/base/loc/Localize.h"
+
+namespace tqSetup {
+
+namespace {
+[[maybe_unused]] const intptr_t registered = registerTranslations(intptr_t(0));
+}
+
+OutputTail::OutputTail(size_t bound) : bound_(std::max<size_t>(bound, 1)) {}
+
+void OutputTail::add(const char* bytes, size_t length) {
+  total_ += length;
+  // The window and the byte before it.
+  const size_t keep = bound_ + 1;
+  if (length >= keep) {
+    held_.assign(bytes + length - keep, keep);
+    return;
+  }
+  // Trimmed only at twice the bound: each trim moves at most keep bytes and
+  // comes after at least keep new ones.
+  if (held_.size() + length > 2 * keep) held_.erase(0, held_.size() + length - keep);
+  if (held_.size() + length > held_.capacity())
+    held_.reserve(std::min(2 * keep, std::max(2 * held_.capacity(), held_.size() + length)));
+  held_.append(bytes, length);
+}
+
+size_t OutputTail::keptStart() const {
+  // held_ holds the window and at least the byte before it.
+  const size_t before = held_.size() - bound_ - 1;
+  static const char lineEnds[] = {'\n', '\r'};
+  static const char blanks[] = {' ', '\t'};
+  for (const char* ends : {lineEnds, blanks}) {
+    size_t end = held_.find_first_of(ends, before, 2);
+    if (end != std::string::npos) return end + 1;
+  }
+  return held_.size();
+}
+
+std::string OutputTail::text() const {
+  if (total_ <= bound_) return held_;
+  const size_t start = keptStart();
+  const uint64_t dropped = total_ - (held_.size() - start);
+  plat::String note = loc::formatArgs(LOC_TR_RAW("tqSetup_install_output_dropped_fmt"),
+                                      loc::FormatArgs().addUnsigned(dropped));
+  std::string text;
+  text.reserve(strlen(note.str()) + 1 + held_.size() - start);
+  text.append(note.str());
+  text += '\n';
+  text.append(held_, start, std::string::npos);
+  return text;
+}
+
+}  // namespace tqSetup
