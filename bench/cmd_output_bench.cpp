@@ -12,54 +12,20 @@
 #include <sys/resource.h>
 #include <time.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "bench/HeapCount.h"
 #include "libs/adminhelper/OutputLines.h"
 #include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
 
-namespace {
-
-// Live heap bytes, and the most seen since the last resetPeak.
-std::atomic<size_t> liveBytes{0}, peakBytes{0};
-
-void noteAlloc(size_t size) {
-  size_t now = liveBytes.fetch_add(size) + size;
-  size_t peak = peakBytes.load();
-  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-  }
-}
-
-void resetPeak() { peakBytes = liveBytes.load(); }
-
-}  // namespace
-
-// Every allocation carries its size in a header of 16 bytes, so that the
-// release knows what it gives back.
-void* operator new(size_t size) {
-  void* block = malloc(size + 16);
-  if (!block) throw std::bad_alloc();
-  *static_cast<size_t*>(block) = size;
-  noteAlloc(size);
-  return static_cast<char*>(block) + 16;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* block = static_cast<char*>(p) - 16;
-  liveBytes -= *reinterpret_cast<size_t*>(block);
-  free(block);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+using heapcount::liveBytes;
+using heapcount::peakBytes;
+using heapcount::resetPeak;
 
 namespace {
 
