@@ -13,7 +13,6 @@
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "libs/tqSetup/WorkDirs.h"
 #include "tqcore/base/io/EndpointUri.h"
-#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -88,13 +87,6 @@ std::string joinDir(const char* dir, const char* name) {
 
 }  // namespace
 
-std::string errorText(const plat::Exception& error) {
-  // Redacted before the cut: an address cut inside its user or password
-  // has no "@" left, and the log's filter would take that part for a host.
-  plat::String display = error.displayText();
-  return plat::filterAndCut(display.str(), strlen(display.str()), 256, &io::redactAddressesIn);
-}
-
 Pkg::Pkg(AdminHelperClient* helperClient, http::HttpClient* httpClient, const char* uri,
          const char* name)
     : helperClient_(helperClient), httpClient_(httpClient), name_(name ? name : ""),
@@ -109,7 +101,7 @@ void Pkg::startDownload(DownloadCallback* cb) {
     download_.reset();
     download_.reset(new Download(this, *httpClient_, uri_.raw().c_str()));
   } catch (plat::Exception& e) {
-    vlog.error("Error starting download: %s", errorText(e).c_str());
+    vlog.error("Error starting download: %s", e.displayText().str());
     downloadCb_->downloadDone(this, e);
   }
 }
@@ -126,7 +118,7 @@ void Pkg::requestDone(http::HttpRequest* request) {
     vlog.info("Wrote %s (%zu bytes)", file_.c_str(), length);
     checkFile();
   } catch (plat::Exception& e) {
-    vlog.error("Error getting file: %s", errorText(e).c_str());
+    vlog.error("Error getting file: %s", e.displayText().str());
     downloadCb_->downloadDone(this, e);
     return;
   }
@@ -134,7 +126,7 @@ void Pkg::requestDone(http::HttpRequest* request) {
 }
 
 void Pkg::requestFailed(http::HttpRequest*, const plat::Exception& error) {
-  vlog.error("HTTP error: %s", errorText(error).c_str());
+  vlog.error("HTTP error: %s", error.displayText().str());
   downloadCb_->downloadDone(this, error);
 }
 
@@ -162,7 +154,7 @@ void Pkg::install(InstallCallback* cb) {
   try {
     runInstall();
   } catch (plat::Exception& e) {
-    vlog.error("doInstall failed: %s", errorText(e).c_str());
+    vlog.error("doInstall failed: %s", e.displayText().str());
     installCb_->installDone(this, e.str());
   }
 }
@@ -178,7 +170,7 @@ bool Pkg::postInstall() { return false; }
 
 void Pkg::runCmdDone(int status, const plat::Exception& error) {
   if (!HelperError::isSuccess(error)) {
-    vlog.error("install pkg error: %s", errorText(error).c_str());
+    vlog.error("install pkg error: %s", error.displayText().str());
     finishInstall(error.str());
     return;
   }
@@ -201,7 +193,7 @@ void Pkg::finishInstall(const char* text) {
   try {
     later = postInstall();
   } catch (plat::Exception& e) {
-    vlog.error("postInstall failed: %s", errorText(e).c_str());
+    vlog.error("postInstall failed: %s", e.displayText().str());
     installCb_->installDone(this, e.str());
     return;
   }
@@ -229,7 +221,7 @@ void Pkg::getToken(ApplyTokenCallback* cb, hostedremoteaccess::CapsClient* capsC
     redeemer_.reset(new hostedremoteaccess::TicketRedeemer(capsClient, this));
     redeemer_->redeem(it->second.c_str());
   } catch (plat::Exception& e) {
-    vlog.error("Error starting ticket redeem: %s", errorText(e).c_str());
+    vlog.error("Error starting ticket redeem: %s", e.displayText().str());
     applyTokenCb_->applyTokenDone(this, e);
   }
 }
@@ -250,13 +242,13 @@ void Pkg::ticketRedeemed(plat::JsonObject& result) {
   try {
     applyToken();
   } catch (plat::Exception& e) {
-    vlog.error("Error applying token: %s", errorText(e).c_str());
+    vlog.error("Error applying token: %s", e.displayText().str());
     applyTokenDone(e);
   }
 }
 
 void Pkg::ticketRedeemFailed(const plat::Exception& error) {
-  vlog.error("Error redeeming ticket: %s", errorText(error).c_str());
+  vlog.error("Error redeeming ticket: %s", error.displayText().str());
   applyTokenDone(error);
 }
 
@@ -315,7 +307,7 @@ void PkgSvr::RunCmdHelper::runCmdLine(const char* bytes, size_t length) {
 void PkgSvr::RunCmdHelper::runCmdDone(int status, const plat::Exception& error) {
   bool failed = !HelperError::isSuccess(error);
   if (failed)
-    svrLog.error("RunCmd failed: %s", errorText(error).c_str());
+    svrLog.error("RunCmd failed: %s", error.displayText().str());
   else
     svrLog.log(100, "RunCmd exit status %d", status);
   if (!join_) return;
@@ -361,7 +353,7 @@ void PkgVwr::checkFile() {
     bool member = os::isUserInGroup(user.pw.pw_name, systemNames().adminGroup);
     needsHelper_ = noWrite || !member;
   } catch (plat::Exception& e) {
-    vwrLog.error("Failed to test for admin group: %s", errorText(e).c_str());
+    vwrLog.error("Failed to test for admin group: %s", e.displayText().str());
   }
 }
 

@@ -114,11 +114,6 @@ protected:
   size_t tokenLength_ = 0;
 };
 
-// "[type] message", or the message alone, with its addresses redacted
-// (io::redactAddressesIn), then cut to 256 bytes on a UTF-8 character
-// boundary (plat::filterAndCut).
-std::string errorText(const plat::Exception& error);
-
 class PkgSvr : public Pkg, public AdminHelperClient::GetCapsFeaturesCallback {
 public:
   PkgSvr(AdminHelperClient* helperClient, http::HttpClient* httpClient);

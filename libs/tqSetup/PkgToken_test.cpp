@@ -110,7 +110,7 @@ struct CloudClients {
 struct Page : Pkg::ApplyTokenCallback {
   void applyTokenDone(Pkg*, const plat::Exception& e) override {
     ++done;
-    error = errorText(e);
+    error = e.displayText().str();
   }
   int done = 0;
   std::string error;

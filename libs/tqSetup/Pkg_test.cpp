@@ -110,7 +110,7 @@ struct Page : Pkg::DownloadCallback, Pkg::InstallCallback, Pkg::ApplyTokenCallba
   void downloadProgress(Pkg*, int64_t, int64_t) override { ++progress; }
   void downloadDone(Pkg*, const plat::Exception& e) override {
     ++done;
-    error = errorText(e);
+    error = e.displayText().str();
     if (deleteInCallback) pkg.reset();
   }
   void installDone(Pkg*, const char* text) override {
@@ -124,7 +124,7 @@ struct Page : Pkg::DownloadCallback, Pkg::InstallCallback, Pkg::ApplyTokenCallba
   }
   void applyTokenDone(Pkg*, const plat::Exception& e) override {
     ++done;
-    error = errorText(e);
+    error = e.displayText().str();
     if (deleteInCallback) pkg.reset();
   }
   std::unique_ptr<Pkg> pkg;
@@ -297,7 +297,7 @@ TEST_F(PkgTest, AServerFileWithoutInstallCommandShowsTheErrorBoxAndFails) {
       setErrorBoxPresenter([&](const char* text) { events.push_back(std::string("box: ") + text); });
   struct Recorder : Page {
     void downloadDone(Pkg* pkg, const plat::Exception& e) override {
-      events->push_back("done: " + errorText(e));
+      events->push_back("done: " + std::string(e.displayText().str()));
       Page::downloadDone(pkg, e);
     }
     std::vector<std::string>* events;
@@ -326,48 +326,6 @@ struct Typed : plat::Exception {
 };
 
 }  // namespace
-
-// An error's text is cut to 256 bytes only after its addresses are
-// redacted: cut inside its user or password, an address has no "@" left
-// and the log's filter reads what remains as a host.
-TEST(PkgErrorText, AddressesAreRedactedBeforeTheTextIsCut) {
-  const std::string user = testsupport::randomSecret("usr-"),
-                    password = testsupport::randomSecret("pw-");
-  const std::string type(60, 't');  // "[<type>] " is 63 bytes
-  Typed error(type, std::string(167, 'm') + "https://" + user + ":" + password + "@host1");
-  std::string display = error.displayText().str();
-  ASSERT_EQ(300u, display.size());
-  ASSERT_EQ(230u, display.find("https://"));
-  std::string text = errorText(error);
-  EXPECT_EQ(io::redactAddressesIn(display), text);
-  for (const std::string& secret : {user, password}) {
-    size_t i = 0;
-    while (i + 6 <= secret.size() && text.find(secret.substr(i, 6)) == std::string::npos) ++i;
-    EXPECT_EQ(secret.size() - 5, i) << "a piece of " << secret << " in " << text;
-  }
-
-  // A text longer than 256 bytes after that is cut.
-  Typed plain(type, std::string(237, 'm'));
-  EXPECT_EQ(std::string(plain.displayText().str()).substr(0, 256), errorText(plain));
-}
-
-// The cut never leaves half a character: one whose second byte would be the
-// 257th is dropped whole.
-TEST(PkgErrorText, IsCutOnACharacterBoundary) {
-  const std::string type(60, 't');  // "[<type>] " is 63 bytes
-  struct Case {
-    size_t at;    // where the two-byte character begins in the text
-    size_t kept;  // bytes of the text kept
-  };
-  const Case cases[] = {{254, 256}, {255, 255}, {256, 256}};
-  for (const Case& c : cases) {
-    Typed error(type, std::string(c.at - 63, 'm') + "\xc3\xa9" + std::string(20, 'z'));
-    std::string display = error.displayText().str();
-    std::string text = errorText(error);
-    EXPECT_EQ(display.substr(0, c.kept), text) << c.at;
-    EXPECT_TRUE(plat::isValidUtf8(text.c_str())) << c.at;
-  }
-}
 
 TEST(PkgTexts, EveryLanguageHasBothTextsWithTheirDirectives) {
   registerTranslations();
@@ -436,6 +394,48 @@ struct AddressFilter {
   AddressFilter() { plat::setLogTextFilter(&io::redactAddressesIn); }
   ~AddressFilter() { plat::setLogTextFilter(nullptr); }
 };
+
+// A failure's log line holds the error's whole display text, and the log's
+// filter redacts it: an address past its 256th byte shows no piece of its
+// user or password. A message longer than its 255 bytes was cut when the
+// error was made, never inside a character; the log keeps that cut.
+TEST_F(PkgTest, AFailureIsLoggedWithItsWholeTextThroughTheFilter) {
+  AddressFilter filter;
+  testsupport::LogCapture log("failcap", "Pkg", 100);
+  const std::string user = testsupport::randomSecret("usr-"),
+                    password = testsupport::randomSecret("pw-");
+  const std::string type(60, 't');  // "[<type>] " is 63 bytes
+  const std::string address = "https://" + user + ":" + password + "@host1";
+  const std::string longWord = std::string(254, 'm') + "\xc3\xa9" + std::string(20, 'z');
+  struct Case {
+    const char* what;
+    std::string message;
+    std::string logged;  // after "[<type>] "
+  };
+  const Case cases[] = {
+      {"an address across the 256th byte", std::string(167, 'm') + address + " failed",
+       std::string(167, 'm') + "https://<redacted>@host1 failed"},
+      {"a character across the 255th byte", longWord, longWord.substr(0, 254)},
+      {"a character before it", longWord.substr(1), longWord.substr(1, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* svr = new SvrUnderTest(&client_, http_.get());
+    page_.pkg.reset(svr);
+    page_.deleteInCallback = false;
+    svr->getToken(&page_, nullptr, {});  // keeps the callback
+    log.clear();
+    page_.done = 0;
+    svr->ticketRedeemFailed(Typed(type, c.message));
+    EXPECT_EQ(1, page_.done);
+    std::vector<testsupport::LogRecord> lines = log.find("Pkg", "Error redeeming ticket: ");
+    ASSERT_EQ(1u, lines.size()) << log.all();
+    EXPECT_EQ("Error redeeming ticket: [" + type + "] " + c.logged, lines[0].text);
+    EXPECT_TRUE(plat::isValidUtf8(lines[0].text.c_str()));
+    for (const std::string& secret : {user, password})
+      EXPECT_EQ("", log.withPieceOf(secret));
+  }
+}
 
 // The helper relays a command's output in whatever pieces its pipe gives.
 // The log gets it in whole lines, a line when its newline comes or the

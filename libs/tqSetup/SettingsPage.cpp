@@ -171,13 +171,13 @@ void SettingsPage::notify(mui::MuElement* element, uint32_t code) {
     tqutil::setFileConfigValue(tqutil::pathInStoreRoot("ploxaviewer"), "EnableAnalytics",
                                analytics ? "1" : "0");
   } catch (const plat::Exception& e) {
-    vlog.error("Could not write the viewer's analytics choice: %s", errorText(e).c_str());
+    vlog.error("Could not write the viewer's analytics choice: %s", e.displayText().str());
   }
 }
 
 void SettingsPage::svrSettingsDone(const plat::Exception& error) {
   if (!HelperError::isSuccess(error)) {
-    vlog.error("Applying the server settings failed: %s", errorText(error).c_str());
+    vlog.error("Applying the server settings failed: %s", error.displayText().str());
     // The wizard's error box, over its window; an address in the error
     // shows redacted.
     showErrorBox(error.str());

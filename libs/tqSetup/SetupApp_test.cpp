@@ -57,7 +57,7 @@ void inChild(bool withKey, void (*body)()) {
 }
 
 // The packages register "_SvrUri" and "_VwrUri": keep them linked.
-auto* const keepPkg = &errorText;
+auto* const keepPkg = &PkgSvr::capsFeatures;
 
 const char* const Svr = "ploxa.files/Ploxa-Server-Latest-MacOSX-universal.pkg";
 const char* const Vwr = "viewer.files/Ploxa-Viewer-Latest-MacOSX-universal.dmg";

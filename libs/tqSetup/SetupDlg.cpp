@@ -365,7 +365,7 @@ void SetupDlg::signInChosen(bool trial) {
     } catch (const plat::Exception& e) {
       // Signing in cannot come back to this program then; the page still
       // offers going back, and the next choice tries again.
-      vlog.error("Error registering the URL scheme: %s", errorText(e).c_str());
+      vlog.error("Error registering the URL scheme: %s", e.displayText().str());
     }
   }
   putPage(signingInPage_, new SigningInPage(this, trial));
@@ -412,7 +412,7 @@ void SetupDlg::launchAndExit() {
   try {
     for (auto& pkg : packages_) pkg->launch();
   } catch (const plat::Exception& e) {
-    vlog.error("Error launching: %s", errorText(e).c_str());
+    vlog.error("Error launching: %s", e.displayText().str());
     showError(e.str());
     return;
   }
@@ -479,7 +479,7 @@ void SetupDlg::helperReady() {
 }
 
 void SetupDlg::elevationFailed(const plat::Exception& error) {
-  if (!HelperError::isSuccess(error)) vlog.error("Elevation failed: %s", errorText(error).c_str());
+  if (!HelperError::isSuccess(error)) vlog.error("Elevation failed: %s", error.displayText().str());
   showError(LOC_TR("tqSetup_install_elevation_failed"));
 }
 

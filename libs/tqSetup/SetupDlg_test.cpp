@@ -55,6 +55,7 @@
 #include "testsupport/TestPki.h"
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/MsgIpc.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -64,6 +65,7 @@
 #include "tqcore/base/plat/Configuration.h"
 #include "tqcore/base/plat/Dir.h"
 #include "tqcore/base/plat/DisplayParams.h"
+#include "tqcore/base/plat/LogTextFilter.h"
 #include "tqcore/base/plat/Resource.h"
 #include "tqcore/base/plat/Time.h"
 #include "tqcore/base/plat/Timer.h"
@@ -1203,11 +1205,19 @@ TEST_F(SettingsPageTest, FailedSettingsShowTheMessageBoxThenLaunch) {
   presser.timer.cancel();
 }
 
+// Installs the program's address filter on the log for the test.
+struct AddressFilter {
+  AddressFilter() { plat::setLogTextFilter(&io::redactAddressesIn); }
+  ~AddressFilter() { plat::setLogTextFilter(nullptr); }
+};
+
 // The box of a failure to apply the settings shows the error as every error
-// box does: an address in it with its password and ticket redacted, in the
-// log too; the box keeps its title, error icon and OK button.
+// box does: an address in it with its password and ticket redacted. The
+// failure's log lines write the error as it is, and the log's filter
+// redacts them. The box keeps its title, error icon and OK button.
 TEST_F(SettingsPageTest, FailedSettingsShowAddressesInTheirErrorRedacted) {
   reachSettings();
+  AddressFilter filter;
   testsupport::LogCapture log("capsettingsbox", "*", 100);
   helper_->settingsError = "Cannot reach https://u:pw-1@h/p?ticket=T-1#f-1";
   struct Reader : plat::Timer::Callback {

@@ -62,7 +62,7 @@ void SigningInPage::openPortal() {
     address_ = io::Address(signInAddress(portal, trial_, state.c_str()));
   } catch (const plat::Exception& e) {
     // The hosted configuration names no portal: nothing to open.
-    vlog.error("Internal error: %s", errorText(e).c_str());
+    vlog.error("Internal error: %s", e.displayText().str());
     return;
   }
   vlog.debug("Opening URL %s", address_.c_str());

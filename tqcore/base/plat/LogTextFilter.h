@@ -1,8 +1,7 @@
 // The filter every log text passes on its way out (installed by the
 // program), and filterAndCut, the one way a text longer than its place is
-// filtered and cut: the log's messages (plat::LogSrc, 4095 bytes), an
-// exception's message (plat::Exception, 255 bytes) and the error texts the
-// setup assistant shows (256 bytes).
+// filtered and cut: the log's messages (plat::LogSrc, 4095 bytes) and an
+// exception's message (plat::Exception, 255 bytes).
 #pragma once
 
 #include <cstddef>
