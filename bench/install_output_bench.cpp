@@ -11,11 +11,13 @@
 // during the run beyond those before it. The goals: the peak within the
 // page's bound plus 4 MiB, the error page shown within 250 ms.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bench/HeapCount.h"
@@ -27,6 +29,7 @@
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
+#include "tqcore/base/plat/Resource.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/mui/headless/MuiHeadless.h"
@@ -77,7 +80,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 struct Result {
   double feed = 0, show = 0, redact = 0;
-  size_t shown = 0, peak = 0;
+  size_t shown = 0, wizard = 0, feedPeak = 0, peak = 0;
 };
 
 Result run(const std::string& text) {
@@ -90,6 +93,7 @@ Result run(const std::string& text) {
     std::unique_ptr<tqSetup::InstallPage> page(new tqSetup::InstallPage(&dlg));
     tqSetup::OutputLines lines;
     LogLines sink;
+    r.wizard = heapcount::liveBytes.load() - before;
     auto start = std::chrono::steady_clock::now();
     for (size_t fed = 0; fed < kTotal; fed += kPiece) {
       size_t at = fed % text.size();
@@ -99,10 +103,12 @@ Result run(const std::string& text) {
     }
     lines.finish(sink);
     r.feed = secondsSince(start);
+    r.feedPeak = heapcount::peakBytes.load() - before;
 
     start = std::chrono::steady_clock::now();
     page->notify(page->layout()->findByPath("cancel"), mui::NotifyAction);
     r.show = secondsSince(start);
+    r.peak = heapcount::peakBytes.load() - before;
     // The redaction again, alone, over what the page shows (which it
     // gives back unchanged).
     const std::string& shown = dlg.errorPage()->commandOutput();
@@ -113,7 +119,6 @@ Result run(const std::string& text) {
     page->retire();
     page.reset();
   }
-  r.peak = heapcount::peakBytes.load() - before;
   return r;
 }
 
@@ -123,10 +128,32 @@ void printGoal(const char* what, double value, const char* relation, double boun
          held ? "met" : "NOT met");
 }
 
+// A resource folder for the wizard, whose one resource read here is the
+// trusted roots: the system's, as the executable lays them out by default.
+class ResourceDir {
+public:
+  ResourceDir() {
+    if (!mkdtemp(dir_)) throw std::runtime_error("mkdtemp failed");
+    pem_ = std::string(dir_) + "/cacerts.pem";
+    if (symlink("/etc/ssl/certs/ca-certificates.crt", pem_.c_str()) != 0)
+      throw std::runtime_error("cannot link the system's roots");
+    plat::setResourceDir(dir_);
+  }
+  ~ResourceDir() {
+    unlink(pem_.c_str());
+    rmdir(dir_);
+  }
+
+private:
+  char dir_[64] = "/tmp/install-output-bench-XXXXXX";
+  std::string pem_;
+};
+
 }  // namespace
 
 int main() {
   os::AppInfo::set("ploxaconnectsetup", "Tessaly", "installoutputbench", nullptr, nullptr);
+  ResourceDir resources;
   mui::MuiHeadless toolkit;
   mui::Mui::setInstance(&toolkit);
   mui::installHeadlessCreators();
@@ -144,14 +171,15 @@ int main() {
   printf("100 MB of installer output in 4 KiB pieces, through the relay (logged at level 100\n"
          "through the address filter) and the install page (bound %.0f KiB), then the error page\n",
          bound / 1024);
-  printf("  %-18s %9s %14s %11s %12s %10s\n", "shape", "feed ms", "error page ms", "redact ms",
-         "shown KiB", "peak KiB");
+  printf("  %-18s %8s %9s %9s %10s %11s %13s %10s\n", "shape", "feed ms", "page ms", "redact ms",
+         "shown KiB", "wizard KiB", "fed: peak KiB", "peak KiB");
   Result results[2];
   for (int i = 0; i < 2; i++) {
     std::string text = block(shapes[i].end);
     Result& r = results[i] = run(text);
-    printf("  %-18s %9.0f %14.1f %11.1f %12.1f %10.1f\n", shapes[i].name, r.feed * 1e3, r.show * 1e3,
-           r.redact * 1e3, double(r.shown) / 1024, double(r.peak) / 1024);
+    printf("  %-18s %8.0f %9.1f %9.1f %10.1f %11.1f %13.1f %10.1f\n", shapes[i].name, r.feed * 1e3,
+           r.show * 1e3, r.redact * 1e3, double(r.shown) / 1024, double(r.wizard) / 1024,
+           double(r.feedPeak) / 1024, double(r.peak) / 1024);
   }
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);

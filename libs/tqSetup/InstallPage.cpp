@@ -53,6 +53,8 @@ void InstallPage::finish() {
   std::string error = errorText_ ? *errorText_ : std::string();
   bool failed = bool(errorText_);
   std::string output = output_.text();
+  // Held no longer: the error page makes its redacted copy next.
+  output_.clear();
   controller()->installDone(failed ? error.c_str() : nullptr, output);
 }
 

@@ -20,15 +20,33 @@ void OutputTail::add(const char* bytes, size_t length) {
   // The window and the byte before it.
   const size_t keep = bound_ + 1;
   if (length >= keep) {
+    held_.clear();
+    if (held_.capacity() < 2 * keep) grow(2 * keep);
     held_.assign(bytes + length - keep, keep);
     return;
   }
   // Trimmed only at twice the bound: each trim moves at most keep bytes and
   // comes after at least keep new ones.
   if (held_.size() + length > 2 * keep) held_.erase(0, held_.size() + length - keep);
-  if (held_.size() + length > held_.capacity())
-    held_.reserve(std::min(2 * keep, std::max(2 * held_.capacity(), held_.size() + length)));
+  if (held_.size() + length > held_.capacity()) grow(held_.size() + length);
   held_.append(bytes, length);
+}
+
+void OutputTail::grow(size_t needed) {
+  // Doubles, but past the bound takes twice the bound at once, and never
+  // more: the string's own growth would double past it.
+  const size_t keep = bound_ + 1;
+  size_t capacity = std::max(2 * held_.capacity(), needed);
+  if (capacity > keep) capacity = 2 * keep;
+  std::string grown;
+  grown.reserve(capacity);
+  grown.append(held_);
+  held_.swap(grown);
+}
+
+void OutputTail::clear() {
+  total_ = 0;
+  std::string().swap(held_);
 }
 
 size_t OutputTail::keptStart() const {

@@ -23,7 +23,8 @@ public:
   explicit OutputTail(size_t bound = DefaultBound);
 
   // Appends length bytes of output (any bytes, a NUL too). Holds at most
-  // twice the bound; each byte is copied a bounded number of times.
+  // twice the bound (and the byte before it) in a buffer of that size;
+  // each byte is copied a bounded number of times.
   void add(const char* bytes, size_t length);
 
   // The output whole while it fits the bound. Past it, the last bound bytes
@@ -38,7 +39,12 @@ public:
   // Every byte added so far.
   uint64_t total() const { return total_; }
 
+  // Drops everything held, as before the first add.
+  void clear();
+
 private:
+  // Makes room for needed bytes.
+  void grow(size_t needed);
   // The index in held_ of the first byte text() keeps, once past the bound.
   size_t keptStart() const;
 

@@ -84,6 +84,11 @@ TEST(OutputTail, LongOutputInAnyPiecesKeepsTheSameTail) {
     at += n;
   }
   EXPECT_EQ(expected, tail.text());
+  // Cleared, it starts afresh.
+  tail.clear();
+  EXPECT_EQ(0u, tail.total());
+  tail.add("new\n", 4);
+  EXPECT_EQ("new\n", tail.text());
 }
 
 }  // namespace
