@@ -6,6 +6,7 @@
 #include "libs/tqSetup/TqSetupTranslations.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
+#include "tqcore/base/plat/LogTextFilter.h"
 
 namespace tqSetup {
 
@@ -52,12 +53,11 @@ void OutputTail::clear() {
 size_t OutputTail::keptStart() const {
   // held_ holds the window and at least the byte before it.
   const size_t before = held_.size() - bound_ - 1;
-  static const char lineEnds[] = {'\n', '\r'};
-  static const char blanks[] = {' ', '\t'};
-  for (const char* ends : {lineEnds, blanks}) {
-    size_t end = held_.find_first_of(ends, before, 2);
-    if (end != std::string::npos) return end + 1;
-  }
+  size_t end = held_.find_first_of("\n\r", before, 2);
+  if (end != std::string::npos) return end + 1;
+  // One line: its words end at blanks.
+  for (end = before; end < held_.size(); end++)
+    if (plat::isWordEnd(held_[end])) return end + 1;
   return held_.size();
 }
 

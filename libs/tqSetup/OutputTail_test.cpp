@@ -48,6 +48,8 @@ TEST(OutputTail, KeepsTheLastBoundBytesFromALineStartOrAfterABlank) {
       {"one line: from after a blank", "aaaaaaaaaa bbbbbbbbbb cccc",
        note(11) + "bbbbbbbbbb cccc"},
       {"one line: a tab", "aaaaaaaaaa\tbbbbbbbbbb cccc", note(11) + "bbbbbbbbbb cccc"},
+      {"one line: \"\\v\" and \"\\f\" end no word", "aaaaaaaaaa\vbbbbbbbbbb\fcc dd",
+       note(25) + "dd"},
       {"one line, no blank", std::string(40, 'x'), note(40)},
       {"an address across the window's start", "go https://u:pw123456@h/p ok",
        note(26) + "ok"},
