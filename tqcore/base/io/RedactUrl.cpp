@@ -103,27 +103,40 @@ bool isHostAndPort(const std::string& url, size_t start, size_t end) {
   size_t stop = start;
   while (stop < end && url[stop] != '/' && url[stop] != '?' && url[stop] != '#')
     stop++;
-  size_t colon;
+  // Only a ":" outside a bracketed host can part a user from a password;
+  // without one (a bracketed host may also have lost its "]" to a
+  // sentence's punctuation) the authority reads as a host.
+  size_t from = start;
   if (stop > start && url[start] == '[') {
-    // Without its "]" (a sentence's punctuation rule may have taken it),
-    // a bracketed host still reads as one.
     size_t close = url.find(']', start);
     if (close == std::string::npos || close >= stop)
       return true;
-    if (close + 1 == stop)
-      return true;
-    if (url[close + 1] != ':')
-      return false;
-    colon = close + 1;
-  } else {
-    // A host holds no ":" outside brackets: the port runs from the first.
-    colon = start;
-    while (colon < stop && url[colon] != ':')
-      colon++;
-    if (colon == stop)
-      return true;
+    from = close + 1;
   }
+  size_t colon = from;
+  while (colon < stop && url[colon] != ':')
+    colon++;
+  if (colon == stop)
+    return true;
+  // The port follows the host at once.
+  if (url[start] == '[' && colon != from)
+    return false;
   return isPort(url, colon + 1, stop);
+}
+
+// Where the authority of url[begin, end) begins: at start when a user part
+// may begin there after "scheme://" or "//" (start > begin), else after a
+// "://" that comes before any other "/", "?" or "#" (a scheme that is none
+// by its characters, "\f://h"), else npos.
+size_t authorityStart(const std::string& url, size_t begin, size_t start, size_t end) {
+  if (start > begin)
+    return start;
+  size_t k = begin;
+  while (k < end && url[k] != '/' && url[k] != '?' && url[k] != '#')
+    k++;
+  if (k > begin && k + 1 < end && url[k - 1] == ':' && url[k] == '/' && url[k + 1] == '/')
+    return k + 2;
+  return std::string::npos;
 }
 
 }  // namespace
@@ -150,11 +163,15 @@ void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, 
     out += RedactedMarker;
     out += '@';
     from = at;
-  } else if (start > begin && !isHostAndPort(text, start, end)) {
+  } else {
     // No host: what stands in its place can only be a user part, which may
     // run on over a raw "/", "?" or "#" of its password.
-    out += RedactedMarker;
-    return;
+    size_t authority = authorityStart(text, begin, start, end);
+    if (authority != std::string::npos && !isHostAndPort(text, authority, end)) {
+      appendEscaped(out, text, start, authority);
+      out += RedactedMarker;
+      return;
+    }
   }
   // The fragment is dropped; the query is what lies between "?" and it.
   size_t stop = from;

@@ -23,11 +23,12 @@ constexpr char RedactedMarker[] = "<redacted>";
 // a raw "/", "?", "#" or "@"; it becomes "<redacted>". When that "@" lies
 // past a "?" or "#", everything after the scheme becomes "<redacted>":
 // the "@" is in a query value or fragment, or ends a user part that holds
-// them. An address with "scheme://" (or "//") and no user part whose
-// authority is no host with an optional port (a port is a number up to
-// 65535; a host holds no ":" outside "[...]") has only a user part in its
-// place, the rest of the address broken off: everything after the scheme
-// becomes "<redacted>" ("https://u:pw" gives "https://<redacted>"). Then
+// them. An address with "scheme://" (or "//", or "://" after what is no
+// scheme) and no user part, whose authority holds a ":" that starts no
+// port (a port is a number up to 65535 right after the host; a host holds
+// no ":" outside "[...]"), has only a user part in its place, the rest of
+// the address broken off: everything after the "//" becomes "<redacted>"
+// ("https://u:pw" gives "https://<redacted>"). Then
 // everything from the first "#" on is dropped (a fragment may
 // carry a query of its own), and control characters before the query are
 // written as "%XX", so that no false log line starts. The query is split

@@ -94,7 +94,10 @@ TEST(RedactUrl, AnAuthorityThatIsNoHostAndPortIsHidden) {
       {"https://inst:004430/p", "https://<redacted>"},
       {"https://inst:pw:443/p", "https://<redacted>"},
       {"https://inst:12\x01", "https://<redacted>"},
-      {"https://[::1]x/p", "https://<redacted>"},
+      {"https://[::1]x:1/p", "https://<redacted>"},
+      {"https://[i]x/p", "https://[i]x/p"},
+      // After a "://" whose scheme is none by its characters too.
+      {"\f://inst:pw", "%0C://<redacted>"},
       {"https://[::1/p", "https://[::1/p"},
       {"//inst:pw", "//<redacted>"},
       // Without "//" there is no authority to read.
