@@ -42,20 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (secret) FUZZ_CHECK(logged == io::RedactedMarker && io::loggedValue(name, value) == logged);
   bool clean = value.find_first_of("?#@") == std::string::npos;
   for (char c : value) clean = clean && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-  bool afterSlashes = false;  // in a word, after a "//"
+  bool wholeAddress = strcasecmp(name.c_str(), "Location") == 0 ||
+                      strcasecmp(name.c_str(), "Content-Location") == 0 ||
+                      strcasecmp(name.c_str(), "Refresh") == 0;
+  bool afterSlashes = false;  // in a word (the whole value, for an address), after a "//"
   for (size_t i = 0; i < value.size(); i++) {
     if (value.compare(i, 10, "<redacted>") == 0) {
       i += 9;  // part of its word, as the value rule reads it
       continue;
     }
-    if (strchr(" \t\"'`<>", value[i])) afterSlashes = false;
+    if (!wholeAddress && strchr(" \t\"'`<>", value[i])) afterSlashes = false;
     else if (value.compare(i, 2, "//") == 0) afterSlashes = true;
     else if (value[i] == ':' && afterSlashes) clean = false;
   }
   if (clean && !secret) FUZZ_CHECK(logged == value);
-  bool wholeAddress = strcasecmp(name.c_str(), "Location") == 0 ||
-                      strcasecmp(name.c_str(), "Content-Location") == 0 ||
-                      strcasecmp(name.c_str(), "Refresh") == 0;
   if (!secret && !wholeAddress && value.find("redacted") == std::string::npos)
     FUZZ_CHECK(http::loggedHeaderValue(name, logged) == logged);
   return 0;

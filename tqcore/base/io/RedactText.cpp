@@ -171,20 +171,23 @@ size_t findTail(const std::string& text, size_t from) {
 }
 
 // Where the word that holds the "@" at text[at] begins, not before from;
-// a "<redacted>" in it is part of it, and so is an apostrophe, which has
-// that "@" after it (see AtLook), unless it follows "=" and opens a quoted
-// value ("url='u:pw@h/p'"). A "<redacted>" just before the "@" is a user
-// part these rules wrote, which begins the address: what lies before it
-// stays as they left it.
+// a "<redacted>" in it is part of it, and so is an apostrophe with that
+// "@" after it as AtLook reads it: not past a "<redacted>" (whose "<"
+// ends AtLook's look), and not after "=", where it opens a quoted value
+// ("url='u:pw@h/p'"). A "<redacted>" just before the "@" is a user part
+// these rules wrote, which begins the address: what lies before it stays
+// as they left it.
 size_t wordStart(const std::string& text, size_t from, size_t at) {
   if (at - from >= kMarkerLength && text.compare(at - kMarkerLength, kMarkerLength, RedactedMarker) == 0)
     return at - kMarkerLength;
   size_t i = at;
+  bool pastMarker = false;
   while (i > from) {
     if (text[i - 1] == '>' && i - from >= kMarkerLength &&
         text.compare(i - kMarkerLength, kMarkerLength, RedactedMarker) == 0) {
       i -= kMarkerLength;
-    } else if (text[i - 1] == '\'' && !(i - 1 > from && text[i - 2] == '=')) {
+      pastMarker = true;
+    } else if (text[i - 1] == '\'' && !pastMarker && !(i - 1 > from && text[i - 2] == '=')) {
       i--;
     } else if (endsRun(text[i - 1])) {
       break;
