@@ -11,6 +11,15 @@ namespace {
 
 const size_t kMarkerLength = sizeof RedactedMarker - 1;
 
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Where the scheme before text[sep] ("://") begins, not before from: the
+// scheme characters before it, less a "%XX" these rules wrote for a control
+// byte (whose digits would otherwise read as a scheme the second time).
+size_t schemeBegin(const std::string& text, size_t from, size_t sep);
+
 bool isSchemeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
          c == '-' || c == '.';
@@ -87,6 +96,17 @@ size_t runEnd(const std::string& text, size_t from, AtLook& at) {
   return i;
 }
 
+size_t schemeBegin(const std::string& text, size_t from, size_t sep) {
+  size_t start = sep;
+  while (start > from && isSchemeChar(text[start - 1])) {
+    if (start - 1 >= from + 2 && text[start - 3] == '%' && isHexDigit(text[start - 2]) &&
+        isHexDigit(text[start - 1]))
+      break;
+    start--;
+  }
+  return start;
+}
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool isNameChar(char c) {
@@ -120,8 +140,7 @@ size_t wordEnd(const std::string& value, size_t from, AtLook& at) {
 // letter), or npos.
 size_t schemeStart(const std::string& word) {
   for (size_t sep = word.find("://"); sep != std::string::npos; sep = word.find("://", sep + 1)) {
-    size_t start = sep;
-    while (start > 0 && isSchemeChar(word[start - 1])) start--;
+    size_t start = schemeBegin(word, 0, sep);
     while (start < sep && !isLetter(word[start])) start++;
     if (start < sep) return start;
   }
@@ -163,10 +182,14 @@ bool hostPathFollows(const std::string& text, size_t at) {
   return i > at + 1 && i < text.size() && (text[i] == '/' || text[i] == '?' || text[i] == '#');
 }
 
-// The first "@" at or after from with a host and a path after it, or npos.
+// The first "@" at or after from with a host and a path after it, or
+// with a "<redacted>" just before it (a user part these rules wrote, whose
+// address the second pass reads as the first did), or npos.
 size_t findTail(const std::string& text, size_t from) {
   for (size_t at = text.find('@', from); at != std::string::npos; at = text.find('@', at + 1))
-    if (hostPathFollows(text, at)) return at;
+    if (hostPathFollows(text, at) ||
+        (at >= from + kMarkerLength && text.compare(at - kMarkerLength, kMarkerLength, RedactedMarker) == 0))
+      return at;
   return std::string::npos;
 }
 
@@ -228,8 +251,7 @@ std::string redactAddressesIn(const std::string& text) {
   while (sep != std::string::npos || tail != std::string::npos) {
     size_t start, end;
     if (sep < tail) {
-      start = sep;
-      while (start > pos && isSchemeChar(text[start - 1])) start--;
+      start = schemeBegin(text, pos, sep);
       end = runEnd(text, sep + 3, at);
     } else {
       // The rest of an address broken before its "@" or inside its user
