@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/HeapCount.h"
+#include "bench/InstallerOutput.h"
 #include "libs/adminhelper/OutputLines.h"
 #include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/plat/LogDest.h"
@@ -54,27 +55,6 @@ struct LogLines : tqSetup::OutputLines::Sink {
 struct DropLines : tqSetup::OutputLines::Sink {
   void line(const char*, size_t) override {}
 };
-
-// 1 MiB of the shape's output, fed again and again: words, an address
-// with a password and a ticket now and then, each line of 80 bytes ended
-// by end ('\0' for none).
-std::string block(char end) {
-  const char* const words[] = {"installer:", "copying", "payload", "files", "to", "/Library/Ploxa",
-                               "done", "https://u:pw@mirror.example/p?ticket=t"};
-  std::string text;
-  size_t n = 0;
-  while (text.size() < (size_t(1) << 20)) {
-    std::string line;
-    while (line.size() < 79) line += std::string(line.empty() ? "" : " ") + words[n++ % 8];
-    line.resize(79);
-    // No word cut into an address at the line's end.
-    if (line.back() != ' ') line.back() = ' ';
-    text += line;
-    text += end ? end : ' ';
-  }
-  text.resize(size_t(1) << 20);
-  return text;
-}
 
 double cpuSeconds() {
   timespec ts;
@@ -135,7 +115,7 @@ int main() {
          "peak KiB", "alone: peak KiB");
   Result results[3], alone[3];
   for (int i = 0; i < 3; i++) {
-    std::string text = block(shapes[i].end);
+    std::string text = bench::installerOutputBlock(shapes[i].end);
     LogLines logLines;
     DropLines dropLines;
     results[i] = run(text, logLines, dest);

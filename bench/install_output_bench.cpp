@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench/HeapCount.h"
+#include "bench/InstallerOutput.h"
 #include "libs/adminhelper/OutputLines.h"
 #include "libs/tqSetup/ErrorPage.h"
 #include "libs/tqSetup/InstallPage.h"
@@ -53,26 +54,6 @@ public:
 struct LogLines : tqSetup::OutputLines::Sink {
   void line(const char* bytes, size_t length) override { benchLog.logBytes(100, bytes, length); }
 };
-
-// 1 MiB of the shape's output, fed again and again: words, an address
-// with a password and a ticket now and then, each line of 80 bytes ended
-// by end ('\0' for none).
-std::string block(char end) {
-  const char* const words[] = {"installer:", "copying", "payload", "files", "to", "/Library/Ploxa",
-                               "done", "https://u:pw@mirror.example/p?ticket=t"};
-  std::string text;
-  size_t n = 0;
-  while (text.size() < (size_t(1) << 20)) {
-    std::string line;
-    while (line.size() < 79) line += std::string(line.empty() ? "" : " ") + words[n++ % 8];
-    line.resize(79);
-    if (line.back() != ' ') line.back() = ' ';
-    text += line;
-    text += end ? end : ' ';
-  }
-  text.resize(size_t(1) << 20);
-  return text;
-}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -175,7 +156,7 @@ int main() {
          "shown KiB", "wizard KiB", "fed: peak KiB", "peak KiB");
   Result results[2];
   for (int i = 0; i < 2; i++) {
-    std::string text = block(shapes[i].end);
+    std::string text = bench::installerOutputBlock(shapes[i].end);
     Result& r = results[i] = run(text);
     printf("  %-18s %8.0f %9.1f %9.1f %10.1f %11.1f %13.1f %10.1f\n", shapes[i].name, r.feed * 1e3,
            r.show * 1e3, r.redact * 1e3, double(r.shown) / 1024, double(r.wizard) / 1024,
