@@ -15,14 +15,23 @@ bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// Where the scheme before text[sep] ("://") begins, not before from: the
-// scheme characters before it, less a "%XX" these rules wrote for a control
-// byte (whose digits would otherwise read as a scheme the second time).
-size_t schemeBegin(const std::string& text, size_t from, size_t sep);
-
 bool isSchemeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
          c == '-' || c == '.';
+}
+
+// Where the scheme before text[sep] ("://") begins, not before from: the
+// scheme characters before it, less a "%XX" these rules wrote for a control
+// byte (whose digits would otherwise read as a scheme the second time).
+size_t schemeBegin(const std::string& text, size_t from, size_t sep) {
+  size_t start = sep;
+  while (start > from && isSchemeChar(text[start - 1])) {
+    if (start - 1 >= from + 2 && text[start - 3] == '%' && isHexDigit(text[start - 2]) &&
+        isHexDigit(text[start - 1]))
+      break;
+    start--;
+  }
+  return start;
 }
 
 // A word end (plat::isWordEnd: a blank or a line end, as for the log's
@@ -41,9 +50,9 @@ bool isTrailingPunctuation(char c) {
 }
 
 // Whether an "@" comes at or after a place of text before endsRun(c)
-// holds for a character other than an apostrophe. Then an apostrophe just before
-// that place lies in a user part, which RFC 3986 lets hold it unencoded:
-// the address goes on to that "@". A closing quote has no "@" after it
+// holds for a character other than an apostrophe. Then an apostrophe just
+// before that place lies in a user part, which RFC 3986 lets hold it
+// unencoded: the address goes on to that "@". A closing quote has no "@" after it
 // before the next blank (or other end). "/", "?" and "#" do not stop the
 // look, as a password may hold them raw (see redactUrl); "<" does, so that
 // a "<redacted>@" this file wrote after a quote joins nothing, and so does
@@ -94,17 +103,6 @@ size_t runEnd(const std::string& text, size_t from, AtLook& at) {
   }
   while (i > from && isTrailingPunctuation(text[i - 1])) i--;
   return i;
-}
-
-size_t schemeBegin(const std::string& text, size_t from, size_t sep) {
-  size_t start = sep;
-  while (start > from && isSchemeChar(text[start - 1])) {
-    if (start - 1 >= from + 2 && text[start - 3] == '%' && isHexDigit(text[start - 2]) &&
-        isHexDigit(text[start - 1]))
-      break;
-    start--;
-  }
-  return start;
 }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
