@@ -507,6 +507,9 @@ TEST_F(PkgTest, RelayedLinesReachTheFilterWholeWhateverTheyHold) {
   const std::string nulAddress =
       "https://inst:" + password + std::string(1, '\0') + "@mirror.example/p?ticket=" + ticket;
   const std::string address = "https://inst:" + password + "@mirror.example/p?ticket=" + ticket;
+  auto withBefore = [&](char c) {
+    return "https://inst:" + password + std::string(1, c) + "@mirror.example/p?ticket=" + ticket;
+  };
   // Words, an address of its own early on, and the address across the
   // 64 KiB bound.
   std::string head = "words https://u:" + headPassword + "@h.example/x";
@@ -521,6 +524,13 @@ TEST_F(PkgTest, RelayedLinesReachTheFilterWholeWhateverTheyHold) {
   const Case cases[] = {
       {"a NUL before the @", "audit " + nulAddress + "\n", false,
        {"audit https://<redacted>@mirror.example/p?ticket=<redacted>"}},
+      {"a vertical tab and a form feed before the @",
+       "vt " + withBefore('\v') + "\nff " + withBefore('\f') + "\n", false,
+       {"vt https://<redacted>@mirror.example/p?ticket=<redacted>",
+        "ff https://<redacted>@mirror.example/p?ticket=<redacted>"}},
+      {"a line end before the @", "cr " + withBefore('\r') + "\nlf " + withBefore('\n') + "\n", false,
+       {"cr https://<redacted>", "@mirror.example/p?ticket=<redacted>", "lf https://<redacted>",
+        "@mirror.example/p?ticket=<redacted>"}},
       {"the helper dies mid-line", "first\nlast " + address, true,
        {"first", "last https://<redacted>@mirror.example/p?ticket=<redacted>"}},
       {"progress", "10%\r20%\r\r30%\r\ndone\n", false, {"10%", "20%", "30%", "done"}},
