@@ -1349,35 +1349,54 @@ bool findBlue(const Screenshot& image, const Stage::Rect& area, int top, int w, 
 // pixels.
 struct InkLine {
   int left, right;
+  int width() const { return right + 1 - left; }
 };
+
+// The lines of text in rows [top, bottom) and columns [left, right): runs
+// of rows in which ink(x, y) holds for some column, each with the first
+// and last such column of all its rows. Rows without ink part the lines.
+std::vector<InkLine> inkLines(int left, int right, int top, int bottom,
+                              const std::function<bool(int, int)>& ink) {
+  std::vector<InkLine> lines;
+  bool inLine = false;
+  for (int y = top; y < bottom; y++) {
+    int first = right, last = -1;
+    for (int x = left; x < right; x++)
+      if (ink(x, y)) first = std::min(first, x), last = std::max(last, x);
+    if (last < 0) {
+      inLine = false;
+      continue;
+    }
+    if (!inLine) lines.push_back(InkLine{first, last});
+    inLine = true;
+    lines.back().left = std::min(lines.back().left, first);
+    lines.back().right = std::max(lines.back().right, last);
+  }
+  return lines;
+}
+
+// The width of the widest of lines; 0 when there is none.
+int widestOf(const std::vector<InkLine>& lines) {
+  int widest = 0;
+  for (const InkLine& line : lines) widest = std::max(widest, line.width());
+  return widest;
+}
 
 // The lines of the heading, the first text below the banner: what differs
 // from the page's background, from the first row at or below top that
 // shows any, for height rows (the text element's) and above row end.
-// Rows without any part the lines.
 std::vector<InkLine> headingLines(const Screenshot& image, const Stage::Rect& area, int top,
                                   int height, int end) {
   const std::string background = image.colour(area.x + 2, top);
-  std::vector<InkLine> lines;
-  int headingTop = -1;
-  bool inLine = false;
-  for (int y = top; y < end && (headingTop < 0 || y < headingTop + height); y++) {
-    int left = area.x + area.w, right = -1;
-    for (int x = area.x; x < area.x + area.w; x++) {
-      if (image.colour(x, y) == background) continue;
-      left = std::min(left, x), right = std::max(right, x);
-    }
-    if (right < 0) {
-      inLine = false;
-      continue;
-    }
-    if (headingTop < 0) headingTop = y;
-    if (!inLine) lines.push_back(InkLine{left, right});
-    inLine = true;
-    lines.back().left = std::min(lines.back().left, left);
-    lines.back().right = std::max(lines.back().right, right);
-  }
-  return lines;
+  auto ink = [&](int x, int y) { return image.colour(x, y) != background; };
+  int headingTop = top;
+  auto rowInked = [&](int y) {
+    for (int x = area.x; x < area.x + area.w; x++)
+      if (ink(x, y)) return true;
+    return false;
+  };
+  while (headingTop < end && !rowInked(headingTop)) headingTop++;
+  return inkLines(area.x, area.x + area.w, headingTop, std::min(end, headingTop + height), ink);
 }
 
 }  // namespace
@@ -1512,16 +1531,15 @@ void StageTest::expectHeadingWithinMargins(const std::string& shot, const std::s
   int top = area.y + bannerHeight();
   std::vector<InkLine> lines = headingLines(image, area, top + 2, headingH, area.y + area.h);
   ASSERT_FALSE(lines.empty()) << "no heading below the banner in " << shot;
-  int widest = 0;
-  for (const InkLine& line : lines) widest = std::max(widest, line.right + 1 - line.left);
+  int widest = widestOf(lines);
   for (size_t i = 0; i < lines.size(); i++) {
     int left = lines[i].left - area.x, right = area.x + area.w - 1 - lines[i].right;
     EXPECT_GE(std::min(left, right), margin)
         << "line " << i + 1 << " of the heading leaves " << left << " pixels on the left and "
         << right << " on the right in " << shot;
-    EXPECT_GE(2 * (lines[i].right + 1 - lines[i].left), widest)
+    EXPECT_GE(2 * lines[i].width(), widest)
         << "line " << i + 1 << " of " << lines.size() << " of the heading is "
-        << lines[i].right + 1 - lines[i].left << " pixels wide, the widest " << widest << ", in "
+        << lines[i].width() << " pixels wide, the widest " << widest << ", in "
         << shot;
   }
 }
@@ -1688,35 +1706,17 @@ void StageTest::expectCheckTitlesEven(const std::string& shot, const std::string
     int x = ex;
     while (x < end && !columnDrawn(x)) x++;
     while (x < end && columnDrawn(x)) x++;
-    int titleLeft = x;
     // The title's lines: runs of rows that show anything right of it.
-    std::vector<InkLine> lines;
-    bool inLine = false;
-    for (int y = ey; y < ey + h; y++) {
-      int left = end, right = -1;
-      for (int xx = titleLeft; xx < end; xx++)
-        if (drawn(xx, y)) left = std::min(left, xx), right = std::max(right, xx);
-      if (right < 0) {
-        inLine = false;
-        continue;
-      }
-      if (!inLine) lines.push_back(InkLine{left, right});
-      inLine = true;
-      lines.back().left = std::min(lines.back().left, left);
-      lines.back().right = std::max(lines.back().right, right);
-    }
+    std::vector<InkLine> lines = inkLines(x, end, ey, ey + h, drawn);
     std::string where = path + " at " + std::to_string(ex) + "," + std::to_string(ey) + " in " + shot;
     ASSERT_FALSE(lines.empty()) << "no title: " << where;
-    int widest = 0;
+    int widest = widestOf(lines);
     std::string widths;
-    for (const InkLine& line : lines) {
-      widest = std::max(widest, line.right + 1 - line.left);
-      widths += (widths.empty() ? "" : ", ") + std::to_string(line.right + 1 - line.left);
-    }
+    for (const InkLine& line : lines) widths += (widths.empty() ? "" : ", ") + std::to_string(line.width());
     for (size_t i = 0; i < lines.size(); i++)
-      EXPECT_GE(2 * (lines[i].right + 1 - lines[i].left), widest)
-          << "line " << i + 1 << " of " << lines.size() << " of the title is "
-          << lines[i].right + 1 - lines[i].left << " pixels wide (the lines: " << widths << "), " << where;
+      EXPECT_GE(2 * lines[i].width(), widest)
+          << "line " << i + 1 << " of " << lines.size() << " of the title is " << lines[i].width()
+          << " pixels wide (the lines: " << widths << "), " << where;
   }
 }
 

@@ -180,14 +180,18 @@ bool hostPathFollows(const std::string& text, size_t at) {
   return i > at + 1 && i < text.size() && (text[i] == '/' || text[i] == '?' || text[i] == '#');
 }
 
+// Whether a "<redacted>" that lies at or after from ends just before
+// text[at]: a user part these rules wrote.
+bool markerBefore(const std::string& text, size_t from, size_t at) {
+  return at - from >= kMarkerLength && text.compare(at - kMarkerLength, kMarkerLength, RedactedMarker) == 0;
+}
+
 // The first "@" at or after from with a host and a path after it, or
-// with a "<redacted>" just before it (a user part these rules wrote, whose
-// address the second pass reads as the first did), or npos.
+// with a "<redacted>" just before it (whose address the second pass then
+// reads as the first did), or npos.
 size_t findTail(const std::string& text, size_t from) {
   for (size_t at = text.find('@', from); at != std::string::npos; at = text.find('@', at + 1))
-    if (hostPathFollows(text, at) ||
-        (at >= from + kMarkerLength && text.compare(at - kMarkerLength, kMarkerLength, RedactedMarker) == 0))
-      return at;
+    if (hostPathFollows(text, at) || markerBefore(text, from, at)) return at;
   return std::string::npos;
 }
 
@@ -199,13 +203,11 @@ size_t findTail(const std::string& text, size_t from) {
 // these rules wrote, which begins the address: what lies before it stays
 // as they left it.
 size_t wordStart(const std::string& text, size_t from, size_t at) {
-  if (at - from >= kMarkerLength && text.compare(at - kMarkerLength, kMarkerLength, RedactedMarker) == 0)
-    return at - kMarkerLength;
+  if (markerBefore(text, from, at)) return at - kMarkerLength;
   size_t i = at;
   bool pastMarker = false;
   while (i > from) {
-    if (text[i - 1] == '>' && i - from >= kMarkerLength &&
-        text.compare(i - kMarkerLength, kMarkerLength, RedactedMarker) == 0) {
+    if (text[i - 1] == '>' && markerBefore(text, from, i)) {
       i -= kMarkerLength;
       pastMarker = true;
     } else if (text[i - 1] == '\'' && !pastMarker && !(i - 1 > from && text[i - 2] == '=')) {

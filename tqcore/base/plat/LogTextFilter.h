@@ -16,18 +16,20 @@ namespace plat {
 // caught too). It must not throw, and should give its own output back
 // unchanged, as a replayed text passes twice. filterAndCut relies on it
 // reading no address across a word end (isWordEnd): what lies after a
-// word end never changes what the filter makes of the text before it. plat installs none;
-// product::initIdentity installs io::redactAddressesIn, so that no address
-// reaches a log with what it carries. Null lets texts pass as they are.
+// word end never changes what the filter makes of the text before it.
+// plat installs none; product::initIdentity installs io::redactAddressesIn,
+// so that no address reaches a log with what it carries. Null lets texts
+// pass as they are.
 typedef std::string (*LogTextFilter)(const std::string& text);
 void setLogTextFilter(LogTextFilter filter);
 // text (null as "") through the installed filter; as it is when none.
 std::string filterLogText(const char* text);
 
-// What ends a word, for every rule that decides what the log's filter is
-// shown (filterAndCut, the relay's line joiner) and for the filter's own
-// text rules (io::redactAddressesIn and io::redactAddressesInValue): a
-// blank (space, tab) or a line end ("\r", "\n"). Any other byte, a NUL,
+// What ends a word, for every rule that decides what the log's filter or
+// a screen's redaction is shown (filterAndCut, the relay's line joiner,
+// the install page's output tail) and for the filter's own text rules
+// (io::redactAddressesIn and io::redactAddressesInValue): a blank (space,
+// tab) or a line end ("\r", "\n"). Any other byte, a NUL,
 // "\v", "\f", ESC or DEL among them, is part of its word, so that an
 // address keeps its "@" whatever bytes lie before it. None of the four is
 // part of a UTF-8 sequence, so a word's end is a character boundary.
