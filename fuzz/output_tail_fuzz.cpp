@@ -1,7 +1,7 @@
 // The installers' output as the install page keeps it (tqSetup::OutputTail):
 // the first byte picks the bound (1 to 64 bytes) and the piece size (1 to
 // 128 bytes), the rest is the output, added in pieces. No crash; the text
-// is the output whole within the bound, else a note line naming the bytes
+// is the output whole within the bound, else a note line naming the size
 // not shown and what the rule keeps of the whole output at once (whatever
 // the pieces): at most the bound, from after its first line end, else its
 // first blank, at or after the byte before the window, else nothing.
@@ -12,6 +12,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "libs/tqSetup/OutputTail.h"
+#include "tqcore/base/loc/CountTexts.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 
 namespace {
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t noteEnd = text.find('\n');
   FUZZ_CHECK(noteEnd != std::string::npos);
   FUZZ_CHECK(text.substr(0, noteEnd) ==
-             "(" + std::to_string(from) + " bytes of earlier output not shown)");
+             "(" + std::string(loc::roundedByteSizeText(from).str()) + " of earlier output not shown)");
   FUZZ_CHECK(text.substr(noteEnd + 1) == output.substr(from));
   FUZZ_CHECK(output.size() - from <= bound);
   return 0;

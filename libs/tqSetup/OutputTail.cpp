@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "libs/tqSetup/TqSetupTranslations.h"
+#include "tqcore/base/loc/CountTexts.h"
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/LogTextFilter.h"
@@ -66,7 +67,7 @@ std::string OutputTail::text() const {
   const size_t start = keptStart();
   const uint64_t dropped = total_ - (held_.size() - start);
   plat::String note = loc::formatArgs(LOC_TR_RAW("tqSetup_install_output_dropped_fmt"),
-                                      loc::FormatArgs().addUnsigned(dropped));
+                                      loc::FormatArgs().addText(loc::roundedByteSizeText(dropped).str()));
   std::string text;
   text.reserve(strlen(note.str()) + 1 + held_.size() - start);
   text.append(note.str());

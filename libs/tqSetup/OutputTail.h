@@ -33,8 +33,8 @@ public:
   // other word ends, plat::isWordEnd), else none of them: a piece of a
   // word is never kept, as an address cut before its "@" would read as a
   // host and show its password. Before what is kept, one line of the
-  // "tqSetup_install_output_dropped_fmt" text says how many bytes are not
-  // shown.
+  // "tqSetup_install_output_dropped_fmt" text says how much is not shown,
+  // as people read a size (loc::roundedByteSizeText: "1.7 MB").
   std::string text() const;
 
   // Every byte added so far.

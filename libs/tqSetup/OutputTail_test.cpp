@@ -6,14 +6,15 @@
 
 #include <string>
 
+#include "tqcore/base/loc/CountTexts.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 
 namespace tqSetup {
 namespace {
 
-// The note line of dropped bytes in English.
+// The note line of dropped bytes in English ("11 bytes", "4.8 KB").
 std::string note(size_t dropped) {
-  return "(" + std::to_string(dropped) + " bytes of earlier output not shown)\n";
+  return "(" + std::string(loc::roundedByteSizeText(dropped).str()) + " of earlier output not shown)\n";
 }
 
 // text added to a tail of bound in pieces of piece bytes.
@@ -91,6 +92,32 @@ TEST(OutputTail, LongOutputInAnyPiecesKeepsTheSameTail) {
   EXPECT_EQ(0u, tail.total());
   tail.add("new\n", 4);
   EXPECT_EQ("new\n", tail.text());
+}
+
+// The note gives what is not shown as people read a size, in the
+// language's words and number format.
+TEST(OutputTail, TheNoteGivesTheSizeInTheLanguage) {
+  const std::string last = "the last line.\n";
+  struct Case {
+    const char* locale;
+    size_t dropped;
+    const char* note;
+  } cases[] = {
+      {"en", 1742166, "(1.7 MB of earlier output not shown)"},
+      {"de", 1742166, "(1,7 MB der früheren Ausgabe nicht angezeigt)"},
+      {"es", 1742166, "(salida anterior no mostrada: 1,7 MB)"},
+      {"fr", 1742166, "(sortie précédente non affichée : 1,7 Mo)"},
+      {"pt", 1742166, "(saída anterior não exibida: 1,7 MB)"},
+      {"en", 2048, "(2.0 KB of earlier output not shown)"},
+      {"fr", 2, "(sortie précédente non affichée : 2 octets)"},
+  };
+  for (const Case& c : cases) {
+    loc::LocaleSetter setter(c.locale);
+    OutputTail tail(last.size());
+    std::string output = std::string(c.dropped - 1, 'x') + "\n" + last;
+    tail.add(output.data(), output.size());
+    EXPECT_EQ(c.note + ("\n" + last), tail.text()) << c.locale << " " << c.dropped;
+  }
 }
 
 }  // namespace

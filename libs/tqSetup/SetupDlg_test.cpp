@@ -56,6 +56,7 @@
 #include "tqcore/base/io/FdIo.h"
 #include "tqcore/base/io/MsgIpc.h"
 #include "tqcore/base/io/RedactText.h"
+#include "tqcore/base/loc/CountTexts.h"
 #include "tqcore/base/loc/LocaleSetter.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
@@ -698,7 +699,7 @@ TEST_F(SetupDlgTest, TheErrorPageGetsTheLastMebibyteOfTheOutputFromALineStart) {
     EXPECT_GE(MiB, kept.size());
     // Compared whole, printed only at its ends.
     const std::string note =
-        "(" + std::to_string(c.keptFrom) + " bytes of earlier output not shown)\n";
+        "(" + std::string(loc::roundedByteSizeText(c.keptFrom).str()) + " of earlier output not shown)\n";
     EXPECT_TRUE(shown == note + kept)
         << shown.substr(0, 100) << " ... " << shown.substr(std::max<size_t>(shown.size(), 100) - 100);
     std::string leaked;

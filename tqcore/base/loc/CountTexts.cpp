@@ -62,6 +62,29 @@ plat::DString byteSizeText(uint64_t bytes) {
   return countedText("loc_bytesize_unit", bytes);
 }
 
+plat::DString roundedByteSizeText(uint64_t bytes) {
+  if (bytes < 1024) return byteSizeText(bytes);
+  static const char* const keys[] = {"loc_bytesize_kibi_tenths", "loc_bytesize_mebi_tenths",
+                                     "loc_bytesize_gibi_tenths", "loc_bytesize_tebi_tenths"};
+  const int last = 3;
+  int step = 0;
+  while (step < last && bytes >= uint64_t(1) << (10 * (step + 2))) step++;
+  const unsigned shift = 10 * unsigned(step + 1);
+  const uint64_t unit = uint64_t(1) << shift;
+  // In tenths of the unit, rounded half up; neither product overflows.
+  uint64_t tenths = (bytes >> shift) * 10 + ((bytes & (unit - 1)) * 10 + unit / 2) / unit;
+  if (tenths >= 10240 && step < last) {
+    // Rounded up to 1024 of the unit: one of the next.
+    step++;
+    tenths = 10;
+  }
+  FormatArgs args;
+  args.addUnsigned(tenths / 10).addUnsigned(tenths % 10);
+  plat::DString text;
+  text.append(formatArgs(LOC_TR_RAW(keys[step]), args).str());
+  return text;
+}
+
 plat::DString byteRateText(uint64_t bytesPerSecond) {
   if (bytesPerSecond >= (uint64_t(1) << 30)) return countedText("loc_byterate_gibi", bytesPerSecond >> 30);
   if (bytesPerSecond >= (uint64_t(1) << 20)) return countedText("loc_byterate_mebi", bytesPerSecond >> 20);

@@ -49,6 +49,33 @@ TEST(CountTexts, EnglishPeriodsSizesAndRates) {
   for (const Case& c : cases) EXPECT_STREQ(c.text.str(), c.want);
 }
 
+// Bytes below 1024, else a tenth of the largest unit, rounded half up and
+// written with the language's decimal mark and unit.
+TEST(CountTexts, RoundedSizesInEachLanguage) {
+  struct Case {
+    const char* locale;
+    uint64_t bytes;
+    const char* want;
+  } cases[] = {
+      {"en_US", 0, "0 bytes"},           {"en_US", 1, "1 byte"},
+      {"en_US", 1023, "1023 bytes"},     {"en_US", 1024, "1.0 KB"},
+      {"en_US", 1279, "1.2 KB"},         {"en_US", 1280, "1.3 KB"},  // 1.25 KB, a half up
+      {"en_US", 1048524, "1023.9 KB"},   {"en_US", 1048525, "1.0 MB"},  // 1023.95 KB
+      {"en_US", 1742166, "1.7 MB"},      {"en_US", (1ULL << 30) - 1, "1.0 GB"},
+      {"en_US", 3ULL << 29, "1.5 GB"},   {"en_US", (1ULL << 40) + (1ULL << 39), "1.5 TB"},
+      {"en_US", UINT64_MAX, "16777216.0 TB"},
+      {"de_DE", 1, "1 Byte"},            {"de_DE", 1742166, "1,7 MB"},
+      {"de_DE", 1048524, "1023,9 KB"},   {"es_ES", 1742166, "1,7 MB"},
+      {"fr_FR", 0, "0 octet"},           {"fr_FR", 1023, "1023 octets"},
+      {"fr_FR", 1742166, "1,7 Mo"},      {"fr_FR", 3ULL << 29, "1,5 Go"},
+      {"pt_BR", 1742166, "1,7 MB"},      {"pt_BR", 2048, "2,0 KB"},
+  };
+  for (const Case& c : cases) {
+    loc::LocaleSetter setter(c.locale);
+    EXPECT_STREQ(c.want, loc::roundedByteSizeText(c.bytes).str()) << c.locale << " " << c.bytes;
+  }
+}
+
 // A key with rows only in "fr" and "pt", to see which row the rule picks.
 const loc::CatalogueEntry kRows[] = {
     {"ctest_thing_sing", nullptr, nullptr, "fr %D sing", "en %D sing", "pt %D sing"},

@@ -39,6 +39,12 @@ const CatalogueEntry kRows[] = {
     {"loc_bytesize_gibi_many", "%D GB", "%D GB", "%D Go", "%D GB", "%D GB"},
     {"loc_bytesize_tebi_sing", "%D TB", "%D TB", "%D To", "%D TB", "%D TB"},
     {"loc_bytesize_tebi_many", "%D TB", "%D TB", "%D To", "%D TB", "%D TB"},
+    // A size to a tenth of its unit: the whole units, the language's
+    // decimal mark, the tenths.
+    {"loc_bytesize_kibi_tenths", "%1$D,%2$D KB", "%1$D,%2$D KB", "%1$D,%2$D Ko", "%1$D.%2$D KB", "%1$D,%2$D KB"},
+    {"loc_bytesize_mebi_tenths", "%1$D,%2$D MB", "%1$D,%2$D MB", "%1$D,%2$D Mo", "%1$D.%2$D MB", "%1$D,%2$D MB"},
+    {"loc_bytesize_gibi_tenths", "%1$D,%2$D GB", "%1$D,%2$D GB", "%1$D,%2$D Go", "%1$D.%2$D GB", "%1$D,%2$D GB"},
+    {"loc_bytesize_tebi_tenths", "%1$D,%2$D TB", "%1$D,%2$D TB", "%1$D,%2$D To", "%1$D.%2$D TB", "%1$D,%2$D TB"},
     {"loc_byterate_unit_sing", "%D Byte/s", "%D byte/s", "%D octet/s", "%D byte/s", "%D byte/s"},
     {"loc_byterate_unit_many", "%D Byte/s", "%D bytes/s", "%D octets/s", "%D bytes/s", "%D bytes/s"},
     {"loc_byterate_kibi_sing", "%D KB/s", "%D KB/s", "%D Ko/s", "%D KB/s", "%D KB/s"},
