@@ -14,8 +14,12 @@ namespace tqSetup {
 
 namespace {
 
-// The heading, between spacers of 40.
-mui::MuText* makeHeading(mui::MuLayout* layout) {
+// The room kept between the heading and the window's edges (design
+// units: 20 px at 4 pixels per mm), as on the sign-in choice.
+const int Margin = 40;
+
+// The heading ("choosePkg.text"), between spacers of 40.
+Heading makeHeading(mui::MuLayout* layout) {
   addSpacer(layout, 0, 40);
   plat::Markup::Style style;
   style.size = 140;
@@ -24,9 +28,9 @@ mui::MuText* makeHeading(mui::MuLayout* layout) {
   plat::Markup::appendDivStart(markup, 1, &style);
   plat::Markup::appendText(markup, LOC_TR("tqSetup_choosepkg_components"));
   markup.append("</div>");
-  mui::MuText* text = mui::MuText::create(layout, "text", markup.str(), nullptr, 0);
+  Heading heading(layout, "text", markup.str());
   addSpacer(layout, 0, 40);
-  return text;
+  return heading;
 }
 
 // layout, after a spacer of height in it.
@@ -51,7 +55,7 @@ ChoosePkgRow::ChoosePkgRow(mui::MuLayout* parent, const char* rowName, const cha
 
 ChoosePkgPage::ChoosePkgPage(Wizard* controller)
     : Page(controller, "choosePkg"),
-      text_(makeHeading(layout())),
+      heading_(makeHeading(layout())),
       // The products' names hold together, as in the catalogue.
       viewer_(layout(), "vwr", "ploxaviewer", "Tessaly\u00AE\u00A0Viewer",
               LOC_TR("tqSetup_choosepkg_ploxaviewer_help_text")),
@@ -62,6 +66,11 @@ ChoosePkgPage::ChoosePkgPage(Wizard* controller)
       install_(ColouredButton::Blue, buttons_, "install", LOC_TR("tqSetup_choosepkg_install")) {
   layout()->setChildSpec(buttons_, mui::MuLayout::AlignCentre, 1);
   updateInstallButton();
+}
+
+mui::Size ChoosePkgPage::neededSize(mui::Size room) {
+  heading_.fit(room.width - 2 * insetFromWindow(controller()->dialog(), Margin));
+  return Page::neededSize(room);
 }
 
 void ChoosePkgPage::updateInstallButton() {

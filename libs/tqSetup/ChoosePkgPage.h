@@ -1,11 +1,12 @@
 // tqSetup::ChoosePkgPage ("choosePkg"): lets the user install only the
-// viewer or only the server. Each package has a row ("vwr", "svr") with
-// its check "chk", image, name and help text; "install" is enabled while
-// at least one check is checked.
+// viewer or only the server. Under its heading ("text") each package has a
+// row ("vwr", "svr") with its check "chk", image, name and help text;
+// "install" is enabled while at least one check is checked.
 #pragma once
 
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
+#include "libs/tqSetup/PageParts.h"
 
 namespace mui {
 class MuCheck;
@@ -37,13 +38,16 @@ public:
   // A check changed: updateInstallButton. "install": SetupDlg::install with
   // the two checks; "back": SetupDlg::showInitial.
   void notify(mui::MuElement* element, uint32_t code) override;
+  // room, the heading wrapped 20 px inside the window's edges with its
+  // lines balanced.
+  mui::Size neededSize(mui::Size room) override;
   void updateInstallButton();
 
   mui::MuCheck* viewerCheck() const { return viewer_.chk; }
   mui::MuCheck* serverCheck() const { return server_.chk; }
 
 private:
-  mui::MuText* text_;
+  Heading heading_;
   ChoosePkgRow viewer_;
   ChoosePkgRow server_;
   mui::MuLayout* buttons_;

@@ -5,9 +5,7 @@
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/Wizard.h"
 #include "tqcore/base/loc/Localize.h"
-#include "tqcore/uilibs/mui/BalancedWidth.h"
 #include "tqcore/uilibs/mui/MuButton.h"
-#include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/MuLine.h"
 #include "tqcore/uilibs/mui/MuSpacer.h"
@@ -43,19 +41,14 @@ namespace {
 // with it.
 const int Margin = 40;
 
-// The heading in a row of its own (without a name, so that its path stays
-// "signInChoose.text"), which holds it at the width fitHeading gives it.
-mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut, mui::MuLayout** row) {
+// The heading ("signInChoose.text"), between spacers of 80 and 50.
+Heading makeTitle(mui::MuLayout* layout, bool timedOut) {
   addSpacer(layout, 0, 80);
   const char* title =
       timedOut ? LOC_TR("tqSetup_signinchoose_timeout") : LOC_TR("tqSetup_install_success");
-  *row = mui::MuLayout::create(layout, nullptr, mui::MuLayout::Horizontal);
-  mui::MuText* text =
-      mui::MuText::create(*row, "text", centredText(title, 160, 700).c_str(), nullptr, 0);
-  (*row)->setChildSpec(text, mui::MuLayout::Fixed, text->getPreferredWidth(-1));
-  layout->setChildSpec(*row, mui::MuLayout::AlignCentre, 1);
+  Heading heading(layout, "text", centredText(title, 160, 700));
   addSpacer(layout, 0, 50);
-  return text;
+  return heading;
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ mui::MuText* makeTitle(mui::MuLayout* layout, bool timedOut, mui::MuLayout** row
 SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
     : Page(controller, "signInChoose"),
       timedOut_(timedOut),
-      text_(makeTitle(layout(), timedOut, &headingRow_)),
+      heading_(makeTitle(layout(), timedOut)),
       columns_(mui::MuLayout::create(layout(), nullptr, mui::MuLayout::Horizontal)),
       trial_(columns_, "trial", LOC_TR("tqSetup_signinchoose_trial_tag"),
              LOC_TR("tqSetup_signinchoose_trial_btn"), ColouredButton::Blue),
@@ -93,25 +86,12 @@ SignInChoosePage::SignInChoosePage(Wizard* controller, bool timedOut)
   layout()->setChildSpec(noSignIn_, mui::MuLayout::AlignCentre, 1);
 }
 
-int SignInChoosePage::inset() const {
-  return std::max(0, mui::Mui::scaled(Margin) - controller()->dialog()->getMargin());
-}
-
 mui::Size SignInChoosePage::neededSize(mui::Size room) {
+  int inset = insetFromWindow(controller()->dialog(), Margin);
   int row = columns_->getPreferredWidth(columns_->getSize().height);
-  int width = std::max(room.width, row + 2 * inset());
-  fitHeading(width);
+  int width = std::max(room.width, row + 2 * inset);
+  heading_.fit(width - 2 * inset);
   return mui::Size{width, layout()->getPreferredHeight(width)};
-}
-
-void SignInChoosePage::fitHeading(int width) {
-  int fitted = mui::balancedWidth(std::max(1, width - 2 * inset()),
-                                  [this](int w) { return text_->getPreferredHeight(w); });
-  if (headingRow_->getChildSpec(text_)->size == fitted) return;
-  headingRow_->setChildSpec(text_, mui::MuLayout::Fixed, fitted);
-  // The window may keep its size, which lays out nothing: the page takes
-  // the heading's new width now (and again at the window's new size).
-  layout()->layoutChildren();
 }
 
 void SignInChoosePage::notify(mui::MuElement* element, uint32_t code) {

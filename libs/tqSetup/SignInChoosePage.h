@@ -5,6 +5,7 @@
 
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
+#include "libs/tqSetup/PageParts.h"
 
 namespace mui {
 class MuButton;
@@ -50,20 +51,11 @@ public:
   // balanced.
   mui::Size neededSize(mui::Size room) override;
   bool timedOut() const { return timedOut_; }
-  mui::MuText* text() const { return text_; }
+  mui::MuText* text() const { return heading_.text(); }
 
 private:
-  // How far the page keeps its texts and its row from its own edges, so
-  // that they stand 20 px from the window's: the dialog's margin around
-  // the page gives the rest.
-  int inset() const;
-  // Gives the heading the balanced width for a page width wide.
-  void fitHeading(int width);
-
   bool timedOut_;
-  // The row that holds the heading at its width.
-  mui::MuLayout* headingRow_ = nullptr;
-  mui::MuText* text_;
+  Heading heading_;
   mui::MuLayout* columns_;
   SignInColumn trial_;
   mui::MuLine* line_;

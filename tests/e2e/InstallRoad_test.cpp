@@ -314,6 +314,26 @@ TEST_P(Road, AcceptAndInstallDownloadsInstallsAndLaunches) {
   installRoad(options);
 }
 
+// The initial page's link opens the package choice, whose heading keeps
+// 20 px from the window's edges with no word alone on its last line;
+// "back" returns to the initial page.
+TEST_P(Road, ThePackageChoiceShowsItsHeadingEvenlyWrapped) {
+  ASSERT_TRUE(stage.start(options())) << stage.error();
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  ASSERT_TRUE(stage.click("initial.choosePkg"));
+  ASSERT_TRUE(stage.waitForPage("choosePkg")) << stage.error();
+  show("choosePkg");
+  EXPECT_EQ(wizardText("tqSetup_choosepkg_components"), stage.text("choosePkg.text"));
+  std::string shot = checkpoint("choosePkg-look");
+  if (!shot.empty()) {
+    expectBannerSpans(shot);
+    expectCentredAcross(shot);
+    expectHeadingWithinMargins(shot, "choosePkg.text", 20);
+  }
+  ASSERT_TRUE(stage.click("choosePkg.back"));
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+}
+
 // The wizard as a user: the helper is elevated through sudo, under a rule
 // that only the namespace holds.
 TEST_P(Road, AsUserTheHelperIsElevatedThroughSudo) {

@@ -1,6 +1,7 @@
 // mui::balancedWidth: the width at which a wrapped text's lines come out
-// even, so that no word is left alone on the last. The sign-in choice
-// page's heading and the Cocoa check box's title are wrapped at it.
+// even, so that no word is left alone on the last. The wizard's package
+// and sign-in choice headings and the Cocoa check box's title are wrapped
+// at it.
 #pragma once
 
 #include <functional>
