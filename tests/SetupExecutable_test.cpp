@@ -338,7 +338,8 @@ TEST_F(Wizard, SecondStartRaisesTheFirstAndEnds) {
 }
 
 TEST_F(Wizard, UriReachesTheWizardRedacted) {
-  const std::string uri = "com.ploxa.ploxaconnectsetup://signin?ticket=s3cr3t-t1ck3t&state=42";
+  const std::string ticket = "s3cr3t-t1ck3t";
+  const std::string uri = "com.ploxa.ploxaconnectsetup://signin?ticket=" + ticket + "&state=42";
   Exe byArgument({"-uri", uri});
   EXPECT_EQ(0, byArgument.wait()) << byArgument.err();
   Exe byInput({"-uri", "-"}, uri + "\n");
@@ -349,7 +350,9 @@ TEST_F(Wizard, UriReachesTheWizardRedacted) {
   ASSERT_TRUE(wizard->waitForLog(rejected)) << wizard->log();
   std::string log = wizard->log();
   EXPECT_NE(log.find(rejected), log.rfind(rejected)) << "both URIs arrive";
-  EXPECT_FALSE(contains(log, "s3cr3t")) << log;
+  // The whole ticket, with its "-": the log also holds the temporary
+  // home's name, whose six random letters and digits could spell "s3cr3t".
+  EXPECT_FALSE(contains(log, ticket)) << log;
   EXPECT_TRUE(contains(dialogState(), "\nraised 2\n")) << dialogState();
 }
 

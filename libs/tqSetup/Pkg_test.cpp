@@ -49,6 +49,18 @@ using testsupport::writeScript;
 
 namespace proto = helperProtocol;
 
+// A secret to plant where the log is searched for any six characters of it
+// (LogCapture::withPieceOf): prefix and 24 random hexadecimal digits in
+// groups of four after a "~". The log holds random names too, the download
+// folder's 16 hexadecimal digits and mkdtemp's letters and digits, none of
+// which holds a "~", so no piece of the secret is in them by chance.
+std::string plantedSecret(const std::string& prefix) {
+  const std::string digits = testsupport::randomSecret("");
+  std::string secret = prefix;
+  for (size_t at = 0; at < digits.size(); at += 4) secret += "~" + digits.substr(at, 4);
+  return secret;
+}
+
 // A temporary directory of this test program's own, removed at its end.
 const bool appSet = (os::AppInfo::set("ploxaconnectsetup", "Tessaly",
                                       ("tqsetup-pkg-" + std::to_string(getpid())).c_str(),
@@ -402,8 +414,7 @@ struct AddressFilter {
 TEST_F(PkgTest, AFailureIsLoggedWithItsWholeTextThroughTheFilter) {
   AddressFilter filter;
   testsupport::LogCapture log("failcap", "Pkg", 100);
-  const std::string user = testsupport::randomSecret("usr-"),
-                    password = testsupport::randomSecret("pw-");
+  const std::string user = plantedSecret("usr-"), password = plantedSecret("pw-");
   const std::string type(60, 't');  // "[<type>] " is 63 bytes
   const std::string address = "https://" + user + ":" + password + "@host1";
   const std::string longWord = std::string(254, 'm') + "\xc3\xa9" + std::string(20, 'z');
@@ -444,9 +455,8 @@ TEST_F(PkgTest, AFailureIsLoggedWithItsWholeTextThroughTheFilter) {
 TEST_F(PkgTest, RelayedOutputIsLoggedInWholeLinesThroughTheFilter) {
   AddressFilter filter;
   testsupport::LogCapture log("relaycap", "Pkg,PkgSvr", 100);
-  const std::string user = testsupport::randomSecret("usr-"),
-                    password = testsupport::randomSecret("pw-"),
-                    ticket = testsupport::randomSecret("tkt-");
+  const std::string user = plantedSecret("usr-"), password = plantedSecret("pw-"),
+                    ticket = plantedSecret("tkt-");
   const std::string address =
       "https://" + user + ":" + password + "@mirror.example/p?ticket=" + ticket;
   const std::string filler(4070, 'f');
@@ -502,8 +512,8 @@ std::vector<std::string> helperPieces(const std::string& text) {
 // bound, the rest counted, never a piece of a word.
 TEST_F(PkgTest, RelayedLinesReachTheFilterWholeWhateverTheyHold) {
   AddressFilter filter;
-  const std::string password = testsupport::randomSecret("pw-"), ticket = testsupport::randomSecret("tkt-"),
-                    headPassword = testsupport::randomSecret("pw-");
+  const std::string password = plantedSecret("pw-"), ticket = plantedSecret("tkt-"),
+                    headPassword = plantedSecret("pw-");
   const std::string nulAddress =
       "https://inst:" + password + std::string(1, '\0') + "@mirror.example/p?ticket=" + ticket;
   const std::string address = "https://inst:" + password + "@mirror.example/p?ticket=" + ticket;

@@ -1220,7 +1220,10 @@ TEST_F(SettingsPageTest, FailedSettingsShowAddressesInTheirErrorRedacted) {
   reachSettings();
   AddressFilter filter;
   testsupport::LogCapture log("capsettingsbox", "*", 100);
-  helper_->settingsError = "Cannot reach https://u:pw-1@h/p?ticket=T-1#f-1";
+  // The log holds random names too (the test's temporary folders): the
+  // planted values are long words none of them holds.
+  helper_->settingsError =
+      "Cannot reach https://u:planted-pw@h/p?ticket=planted-ticket#planted-fragment";
   struct Reader : plat::Timer::Callback {
     bool handleTimeout(plat::Timer*) override {
       if (mui::runMuiCommand("dialogs").find("messagebox") == std::string::npos) return true;
@@ -1250,7 +1253,7 @@ TEST_F(SettingsPageTest, FailedSettingsShowAddressesInTheirErrorRedacted) {
   EXPECT_EQ("Cannot reach https://<redacted>@h/p?ticket=<redacted>", reader.msg);
   EXPECT_NE(std::string::npos, reader.icon.find("statusError")) << reader.icon;
   EXPECT_NE(std::string::npos, reader.ok.find("label OK")) << reader.ok;
-  for (const char* secret : {"pw-1", "T-1", "f-1"}) {
+  for (const char* secret : {"planted-pw", "planted-ticket", "planted-fragment"}) {
     EXPECT_EQ(std::string::npos, reader.msg.find(secret)) << reader.msg;
     EXPECT_EQ(0, log.count(secret)) << secret;
   }

@@ -169,8 +169,10 @@ TEST(ProductInit, RawAddressesReachTheLogFileRedacted) {
     plat::initLogDestFile("redacttest", "host", true);
     plat::setLogOverride("*:file:110");
     plat::initLogging();
-    src.info("GET %s failed", "https://u:pw-1@h/p?ticket=tkt-1#frag-1");
-    global.set("_ProductUri", "https://h/?state=st-1", 10);
+    // The log also holds the temporary folder's name, "tqtest-" and six
+    // random letters or digits: no planted value fits in that.
+    src.info("GET %s failed", "https://u:planted-pw@h/p?ticket=planted-ticket#planted-fragment");
+    global.set("_ProductUri", "https://h/?state=planted-state", 10);
     plat::StringParameter plain("_TestDir", "", "");
     plain.setParam("logs/a@b", 10);
     plat::setLogFileEnabled(false);
@@ -183,7 +185,7 @@ TEST(ProductInit, RawAddressesReachTheLogFileRedacted) {
     // What is declared no address is logged as it is.
     EXPECT_TRUE(text.find("set _TestDir(string) to logs/a@b, priority 10") != std::string::npos)
         << text;
-    for (const char* secret : {"pw-1", "tkt-1", "frag-1", "st-1"})
+    for (const char* secret : {"planted-pw", "planted-ticket", "planted-fragment", "planted-state"})
       EXPECT_EQ(std::string::npos, text.find(secret)) << secret;
   });
 }
