@@ -5,7 +5,7 @@
 
 #include "libs/tqSetup/ColouredButton.h"
 #include "libs/tqSetup/Page.h"
-#include "libs/tqSetup/PageParts.h"
+#include "libs/tqSetup/Heading.h"
 
 namespace mui {
 class MuButton;
