@@ -2,6 +2,8 @@
 // MuMessageBoxParts.cpp.
 #include "tqcore/uilibs/mui/MuMessageBox.h"
 
+#include <algorithm>
+
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuButtonBar.h"
@@ -9,6 +11,7 @@
 #include "tqcore/uilibs/mui/MuFrame.h"
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuOutputView.h"
 #include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/Mui.h"
 
@@ -41,10 +44,17 @@ MuMessageBox::MuMessageBox(MuDialog* owner, const char* message, uint32_t flags,
     dialog->setSize(Size{Mui::scaled(960) - Mui::scaled(150), 0});
   }
 
-  msg = MuText::create(info, "msg", nullptr, nullptr, 1);
-  bool withDetail = detail && *detail;
-  msg->setText(messageMarkup(message, withDetail).str());
-  if (withDetail) MuText::create(info, "detail", detailMarkup(detail).str(), nullptr, 1);
+  if (flags & OutputText) {
+    // The box's room goes to the output; its buttons keep their height.
+    main->setChildSpec(frame, MuLayout::Stretch, 1);
+    output = MuOutputView::create(info, "msg", message);
+    info->setChildSpec(output, MuLayout::Stretch, 1);
+  } else {
+    msg = MuText::create(info, "msg", nullptr, nullptr, 1);
+    bool withDetail = detail && *detail;
+    msg->setText(messageMarkup(message, withDetail).str());
+    if (withDetail) MuText::create(info, "detail", detailMarkup(detail).str(), nullptr, 1);
+  }
 
   buttonBar.reset(new MuButtonBar(main, buttonCodes(flags), false));
   if (MuButton* button = buttonBar->findButton(defaultButton(flags))) {
@@ -64,10 +74,24 @@ int MuMessageBox::run(bool show) {
   return result;
 }
 
-void MuMessageBox::setMessage(const char* markup) { msg->setText(markup); }
+void MuMessageBox::setMessage(const char* markup) {
+  if (output) {
+    output->setText(markup);
+  } else {
+    msg->setText(markup);
+  }
+}
 
 void MuMessageBox::setLinkHandler(plat::Markup::LinkCallback* handler) {
-  msg->setLinkHandler(handler);
+  if (msg) msg->setLinkHandler(handler);
+}
+
+void MuMessageBox::setSize(Size size) {
+  Size room = dialog->getScreenRoom();
+  if (room.width > 0) size.width = std::min(size.width, room.width);
+  if (room.height > 0) size.height = std::min(size.height, room.height);
+  dialog->setSize(size);
+  dialog->relayout();
 }
 
 void MuMessageBox::onAction(MuElement* element) {
