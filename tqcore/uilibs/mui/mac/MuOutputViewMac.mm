@@ -3,6 +3,8 @@
 #import <AppKit/NSClipView.h>
 #import <AppKit/NSFont.h>
 #import <AppKit/NSLayoutManager.h>
+#import <AppKit/NSTextStorage.h>
+#import <Foundation/NSDictionary.h>
 #import <AppKit/NSTextContainer.h>
 
 #include <algorithm>
@@ -56,10 +58,16 @@ MuOutputView* MuOutputViewMac::create(MuContainer* parent, const char* id) {
 }
 
 void MuOutputViewMac::setText(const char* text) {
+  // The text comes with its font and colour, so that it is laid out once.
   NSTextView* view = textView_.get();
-  [view setString:(text ? os::nsStringFromUtf8(text) : @"")];
-  [view setFont:[NSFont userFixedPitchFontOfSize:0]];
-  applyStyle();
+  NSDictionary* attributes = [NSDictionary
+      dictionaryWithObjectsAndKeys:[NSFont userFixedPitchFontOfSize:0], NSFontAttributeName,
+                                   [view textColor], NSForegroundColorAttributeName, nil];
+  NSAttributedString* shown =
+      [[NSAttributedString alloc] initWithString:(text ? os::nsStringFromUtf8(text) : @"")
+                                      attributes:attributes];
+  [[view textStorage] setAttributedString:shown];
+  [shown release];
   fitTextView();
   MuOutputView::setText(text);
 }

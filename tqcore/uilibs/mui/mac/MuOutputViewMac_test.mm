@@ -1,6 +1,7 @@
 #include "tqcore/uilibs/mui/mac/MuOutputViewMac.h"
 
 #import <AppKit/NSClipView.h>
+#import <AppKit/NSFont.h>
 #import <AppKit/NSLayoutManager.h>
 #import <AppKit/NSScreen.h>
 #import <AppKit/NSWindow.h>
@@ -57,6 +58,11 @@ TEST_F(MuOutputViewMacTest, OutputBoxFitsTheScreenScrollsAndOpensAtItsLastLine) 
   NSScrollView* scroll = view->getScrollView();
   NSTextView* text = view->getTextView();
   EXPECT_EQ(std::string([[text string] UTF8String]), output);
+  NSFont* font = [[text textStorage] attribute:NSFontAttributeName
+                                       atIndex:output.size() - 1
+                                effectiveRange:nullptr];
+  EXPECT_STREQ([[font fontName] UTF8String], [[[NSFont userFixedPitchFontOfSize:0] fontName] UTF8String])
+      << "the output's columns line up";
   EXPECT_TRUE([scroll hasVerticalScroller]);
   EXPECT_GT(NSHeight([text frame]), 10 * NSHeight([[scroll contentView] bounds]));
   EXPECT_GT(NSHeight([[scroll contentView] bounds]), NSHeight([window frame]) / 2)
