@@ -26,6 +26,10 @@ MuMessageBox::MuMessageBox(MuDialog* owner, const char* message, uint32_t flags,
   dialog.reset(MuDialog::create("messagebox", fullTitle.str(), Size{Mui::scaled(960), 0},
                                 dialogFlagsWord, owner, parentWindow));
   dialog->setObserver(this, true);
+  // A box that fits its content takes its height from it; an output box
+  // has room for its parts until setSize gives it its own.
+  const int height = (flags & OutputText) ? Mui::scaled(600) : 0;
+  if (height) dialog->setSize(Size{Mui::scaled(960), height});
 
   MuLayout* main = MuLayout::create(dialog.get(), "main", MuLayout::Vertical);
   MuFrame* frame = MuFrame::create(main, "frame", nullptr, MuFrame::Plain);
@@ -41,7 +45,7 @@ MuMessageBox::MuMessageBox(MuDialog* owner, const char* message, uint32_t flags,
     split->setChildSpec(info, MuLayout::Stretch | MuLayout::AlignCentre, 1);
   } else {
     info = MuLayout::create(frame, "info", MuLayout::Vertical);
-    dialog->setSize(Size{Mui::scaled(960) - Mui::scaled(150), 0});
+    dialog->setSize(Size{Mui::scaled(960) - Mui::scaled(150), height});
   }
 
   if (flags & OutputText) {

@@ -88,7 +88,10 @@ void MuOutputViewMac::fitTextView() {
   NSSize used = [layout usedRectForTextContainer:container].size;
   NSSize inset = [view textContainerInset];
   CGFloat padding = [container lineFragmentPadding];
+  // A view smaller than its scrollers has no room inside.
   NSSize visible = [scrollView_.get() contentSize];
+  visible.width = std::max<CGFloat>(0, visible.width);
+  visible.height = std::max<CGFloat>(0, visible.height);
   [view setMinSize:visible];
   [view setFrameSize:NSMakeSize(std::max(visible.width, used.width + 2 * (inset.width + padding)),
                                 std::max(visible.height, used.height + 2 * inset.height))];
