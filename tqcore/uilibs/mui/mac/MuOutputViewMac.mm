@@ -3,9 +3,9 @@
 #import <AppKit/NSClipView.h>
 #import <AppKit/NSFont.h>
 #import <AppKit/NSLayoutManager.h>
+#import <AppKit/NSTextContainer.h>
 #import <AppKit/NSTextStorage.h>
 #import <Foundation/NSDictionary.h>
-#import <AppKit/NSTextContainer.h>
 
 #include <algorithm>
 #include <cfloat>
