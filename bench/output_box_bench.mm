@@ -45,11 +45,12 @@ double msSince(Clock::time_point start) {
 }
 
 // The longest output the install page hands the error page: the last MiB
-// of 3 MB of lines, after the line that counts the rest.
-std::string longestKeptOutput() {
+// of 3 MB of lines, after the line that counts the rest (dropped).
+std::string longestKeptOutput(uint64_t* dropped) {
   const std::string block = bench::installerOutputBlock('\n');
   tqSetup::OutputTail tail;
   for (int i = 0; i < 3; i++) tail.add(block.data(), block.size());
+  *dropped = tail.dropped();
   return tail.text();
 }
 
@@ -137,10 +138,11 @@ int runBackend(uiapp::Backend kind, int clicks) {
   std::unique_ptr<mui::Backend> backend = uiapp::makeBackend(kind);
   std::unique_ptr<os::AppLoop> loop = backend->makeAppLoop();
   backend->installToolkit();
-  const std::string output = longestKeptOutput();
+  uint64_t dropped = 0;
+  const std::string output = longestKeptOutput(&dropped);
   {
     tqSetup::SetupDlg dlg;
-    dlg.installDone("The installer failed.", output);
+    dlg.installDone("The installer failed.", output, dropped);
     Clicker clicker(dlg, clicks, kind == uiapp::BackendGnustep);
     ClickOC* click = [[ClickOC alloc] init];
     if (kind == uiapp::BackendGnustep) {

@@ -75,9 +75,13 @@ bool needsEscape(const char* line, size_t length) {
 
 }  // namespace
 
-std::string ErrorPage::boxText(const std::string& output) {
+std::string ErrorPage::boxText(const std::string& output, uint64_t dropped) {
+  // The output's first line counts the dropped bytes: past the bound, the
+  // box's own line counts them with those it leaves out.
+  const size_t from = dropped && output.size() > BoxBound ? output.find('\n') + 1 : 0;
   OutputTail tail(BoxBound);
-  tail.add(output.data(), output.size());
+  if (from) tail.skip(dropped);
+  tail.add(output.data() + from, output.size() - from);
   const std::string kept = tail.text();
   std::string text;
   text.reserve(kept.size());
@@ -118,12 +122,13 @@ ErrorPage::ErrorPage(Wizard* controller)
 
 ErrorPage::~ErrorPage() = default;
 
-void ErrorPage::setError(const char* text, const std::string& output) {
+void ErrorPage::setError(const char* text, const std::string& output, uint64_t dropped) {
   // Error texts and a command's output may quote an address with its ticket
   // or password: the page shows them as the log writes them. The output is
   // read whole: cut at a NUL, an address would lose its "@".
   text_ = io::redactAddressesIn(text ? text : "");
   output_ = io::redactAddressesIn(output);
+  dropped_ = dropped;
   detail_->setText(centredDiv(text_.c_str(), nullptr).c_str());
   cmdOutBtn_->setVisible(!output_.empty());
   layout()->relayout();
@@ -138,7 +143,7 @@ void ErrorPage::notify(mui::MuElement* element, uint32_t code) {
     // last lines; nothing in it is read as markup.
     outputBox_.reset();
     std::shared_ptr<mui::MuMessageBox> box(new mui::MuMessageBox(
-        controller()->dialog(), boxText(output_).c_str(), mui::MuMessageBox::OutputText,
+        controller()->dialog(), boxText(output_, dropped_).c_str(), mui::MuMessageBox::OutputText,
         LOC_TR("tqSetup_error_cmdout"), nullptr, true, nullptr));
     outputBox_ = box;
     // No wider than the wizard's window, over which it shows, and within

@@ -638,6 +638,12 @@ TEST(ErrorPageBox, ShowsTheLastLinesWithControlBytesWritten) {
   EXPECT_EQ("(" + std::to_string(kept) + " bytes of earlier output not shown)\n" +
                 output.substr(kept, output.size() - kept - 17) + "~^@ line, status 3\n",
             shown);
+  // After bytes the page left out, counted on the output's first line, the
+  // box's line counts them too.
+  const std::string page = "(5000 bytes of earlier output not shown)\n" + output;
+  EXPECT_EQ("(" + std::to_string(5000 + kept) + " bytes of earlier output not shown)\n" +
+                shown.substr(shown.find('\n') + 1),
+            ErrorPage::boxText(page, 5000));
 }
 
 // The output reaches the error page whole, a NUL in it too: an address
