@@ -1,12 +1,28 @@
-// Counts the heap for a benchmark program: every allocation through
-// operator new carries its size, so that the live bytes and the most live
-// at once are known. Replaces the global operator new and delete: include
+// Counts the heap for a benchmark program: the live bytes and the most
+// live at once. It replaces the C library's allocator functions (malloc,
+// calloc, realloc, free and the aligned ones), as glibc lets a program do,
+// with ones that call glibc's own and count the usable size of each block,
+// so that every allocation is seen: operator new's (which calls malloc),
+// the C library's own (strdup, stdio buffers) and those of C code. Include
 // it in one source file of a program only.
 #pragma once
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+// glibc's allocator under its own names.
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+}
 
 namespace heapcount {
 
@@ -22,24 +38,70 @@ inline void noteAlloc(size_t size) {
 
 inline void resetPeak() { peakBytes = liveBytes.load(); }
 
+// Counts block (null: nothing) and answers it.
+inline void* counted(void* block) {
+  if (block) noteAlloc(malloc_usable_size(block));
+  return block;
+}
+
+inline size_t pageSize() { return size_t(sysconf(_SC_PAGESIZE)); }
+
+inline void* aligned(size_t alignment, size_t size) {
+  return counted(__libc_memalign(alignment, size));
+}
+
 }  // namespace heapcount
 
-// Every allocation carries its size in a header of 16 bytes, so that the
-// release knows what it gives back.
-void* operator new(size_t size) {
-  void* block = malloc(size + 16);
-  if (!block) throw std::bad_alloc();
-  *static_cast<size_t*>(block) = size;
-  heapcount::noteAlloc(size);
-  return static_cast<char*>(block) + 16;
+extern "C" {
+
+void* malloc(size_t size) noexcept { return heapcount::counted(__libc_malloc(size)); }
+
+void* calloc(size_t count, size_t size) noexcept {
+  return heapcount::counted(__libc_calloc(count, size));
 }
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* block = static_cast<char*>(p) - 16;
-  heapcount::liveBytes -= *reinterpret_cast<size_t*>(block);
-  free(block);
+
+void free(void* block) noexcept {
+  if (!block) return;
+  heapcount::liveBytes -= malloc_usable_size(block);
+  __libc_free(block);
 }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+
+void* realloc(void* block, size_t size) noexcept {
+  if (!block) return malloc(size);
+  size_t before = malloc_usable_size(block);
+  void* moved = __libc_realloc(block, size);
+  // A failed realloc keeps the block; realloc(block, 0) frees it.
+  if (!moved && size != 0) return nullptr;
+  heapcount::liveBytes -= before;
+  return heapcount::counted(moved);
+}
+
+void* reallocarray(void* block, size_t count, size_t size) noexcept {
+  size_t total = 0;
+  if (__builtin_mul_overflow(count, size, &total)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realloc(block, total);
+}
+
+void* memalign(size_t alignment, size_t size) noexcept { return heapcount::aligned(alignment, size); }
+
+void* aligned_alloc(size_t alignment, size_t size) noexcept { return heapcount::aligned(alignment, size); }
+
+int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* block = heapcount::aligned(alignment, size);
+  if (!block) return ENOMEM;
+  *out = block;
+  return 0;
+}
+
+void* valloc(size_t size) noexcept { return heapcount::aligned(heapcount::pageSize(), size); }
+
+void* pvalloc(size_t size) noexcept {
+  const size_t page = heapcount::pageSize();
+  return heapcount::aligned(page, (size + page - 1) & ~(page - 1));
+}
+
+}  // extern "C"

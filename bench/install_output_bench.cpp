@@ -6,12 +6,13 @@
 // wizard; then "cancel" shows the error page with the output the page
 // kept. Two shapes: lines of 80 bytes, and one line without an end. For
 // each: the feeding's wall time; the time the error page took to show,
-// which is mostly its redaction of the output, and that redaction alone;
-// the size of the output it shows; and the most heap bytes live at once
-// during the run beyond those before it. The goals: the peak within the
-// page's bound plus 4 MiB, the error page shown within 250 ms.
+// which is mostly its redaction of the output, and that redaction alone,
+// the page's first pass over the raw output it is handed; the size of the
+// output it shows; and the most heap bytes live at once during the run
+// beyond those before it, every allocation counted (HeapCount.h). The
+// goals: the peak within the page's bound plus 4 MiB, the error page shown
+// within 250 ms.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,15 +23,16 @@
 
 #include "bench/HeapCount.h"
 #include "bench/InstallerOutput.h"
+#include "bench/WizardResources.h"
 #include "libs/adminhelper/OutputLines.h"
 #include "libs/tqSetup/ErrorPage.h"
 #include "libs/tqSetup/InstallPage.h"
+#include "libs/tqSetup/OutputTail.h"
 #include "libs/tqSetup/SetupDlg.h"
 #include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/plat/LogDest.h"
 #include "tqcore/base/plat/LogSrc.h"
-#include "tqcore/base/plat/Resource.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
 #include "tqcore/uilibs/mui/Mui.h"
 #include "tqcore/uilibs/mui/headless/MuiHeadless.h"
@@ -90,16 +92,22 @@ Result run(const std::string& text) {
     page->notify(page->layout()->findByPath("cancel"), mui::NotifyAction);
     r.show = secondsSince(start);
     r.peak = heapcount::peakBytes.load() - before;
-    // The redaction again, alone, over what the page shows (which it
-    // gives back unchanged).
-    const std::string& shown = dlg.errorPage()->commandOutput();
-    start = std::chrono::steady_clock::now();
-    std::string again = io::redactAddressesIn(shown);
-    r.redact = secondsSince(start);
-    r.shown = again.size();
+    r.shown = dlg.errorPage()->commandOutput().size();
     page->retire();
     page.reset();
   }
+  // The redaction alone, over what the install page hands the error page:
+  // the raw output the page's tail keeps, made again as the page made it.
+  tqSetup::OutputTail tail;
+  for (size_t fed = 0; fed < kTotal; fed += kPiece) {
+    size_t at = fed % text.size();
+    tail.add(text.data() + at, std::min(kPiece, std::min(kTotal - fed, text.size() - at)));
+  }
+  const std::string raw = tail.text();
+  auto start = std::chrono::steady_clock::now();
+  std::string redacted = io::redactAddressesIn(raw);
+  r.redact = secondsSince(start);
+  if (redacted.size() != r.shown) throw std::runtime_error("the redaction differs from the page's");
   return r;
 }
 
@@ -109,32 +117,11 @@ void printGoal(const char* what, double value, const char* relation, double boun
          held ? "met" : "NOT met");
 }
 
-// A resource folder for the wizard, whose one resource read here is the
-// trusted roots: the system's, as the executable lays them out by default.
-class ResourceDir {
-public:
-  ResourceDir() {
-    if (!mkdtemp(dir_)) throw std::runtime_error("mkdtemp failed");
-    pem_ = std::string(dir_) + "/cacerts.pem";
-    if (symlink("/etc/ssl/certs/ca-certificates.crt", pem_.c_str()) != 0)
-      throw std::runtime_error("cannot link the system's roots");
-    plat::setResourceDir(dir_);
-  }
-  ~ResourceDir() {
-    unlink(pem_.c_str());
-    rmdir(dir_);
-  }
-
-private:
-  char dir_[64] = "/tmp/install-output-bench-XXXXXX";
-  std::string pem_;
-};
-
 }  // namespace
 
 int main() {
   os::AppInfo::set("ploxaconnectsetup", "Tessaly", "installoutputbench", nullptr, nullptr);
-  ResourceDir resources;
+  bench::WizardResources resources;
   mui::MuiHeadless toolkit;
   mui::Mui::setInstance(&toolkit);
   mui::installHeadlessCreators();

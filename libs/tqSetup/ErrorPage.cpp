@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "libs/tqSetup/OutputTail.h"
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/SetupShared.h"
 #include "libs/tqSetup/Wizard.h"
@@ -9,6 +10,7 @@
 #include "tqcore/base/loc/FormatArgs.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/plat/ConfigParameter.h"
+#include "tqcore/base/plat/Utf8.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuDialog.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
@@ -61,23 +63,45 @@ mui::MuLayout* afterSpacer(mui::MuLayout* layout, int height) {
   return layout;
 }
 
-// Gives the message box dialog size. The box fits its height to its
-// content, so its content frame gets the height that makes it size.
-void sizeBox(mui::MuDialog* dialog, mui::Size size) {
-  dialog->setSize(mui::Size{size.width, dialog->getSize().height});
-  dialog->relayout();
-  mui::MuLayout* main = dynamic_cast<mui::MuLayout*>(dialog->findByPath("main"));
-  mui::MuElement* frame = dialog->findByPath("main.frame");
-  if (main && frame) {
-    int frameHeight = frame->getPreferredHeight(frame->getSize().width);
-    int extra = size.height - dialog->getSize().height;
-    main->setChildSpec(frame, mui::MuLayout::Fixed, frameHeight + extra > 0 ? frameHeight + extra : 0);
-    dialog->relayout();
+// Whether the box cannot show line as it is: a control byte other than a
+// tab, DEL, or bytes that are no UTF-8.
+bool needsEscape(const char* line, size_t length) {
+  for (size_t i = 0; i < length; i++) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
   }
-  dialog->setSize(size);
+  return !plat::isValidUtf8(line, line + length);
 }
 
 }  // namespace
+
+std::string ErrorPage::boxText(const std::string& output, uint64_t dropped) {
+  // The output's first line counts the dropped bytes: past the bound, the
+  // box's own line counts them with those it leaves out.
+  const size_t from = dropped && output.size() > BoxBound ? output.find('\n') + 1 : 0;
+  OutputTail tail(BoxBound);
+  if (from) tail.skip(dropped);
+  tail.add(output.data() + from, output.size() - from);
+  const std::string kept = tail.text();
+  std::string text;
+  text.reserve(kept.size());
+  for (size_t start = 0; start < kept.size();) {
+    size_t end = kept.find('\n', start);
+    const bool ended = end != std::string::npos;
+    if (!ended) end = kept.size();
+    // A "\r\n" ends its line as "\n" does.
+    size_t length = end - start;
+    if (ended && length > 0 && kept[end - 1] == '\r') length--;
+    if (needsEscape(kept.data() + start, length)) {
+      text.append(plat::escapeControlChars(kept.data() + start, length, '~').str());
+    } else {
+      text.append(kept, start, length);
+    }
+    if (ended) text += '\n';
+    start = end + 1;
+  }
+  return text;
+}
 
 std::string ErrorPage::helpArticleUri() { return tqSetup::helpArticleUri(HelpArticlePath); }
 
@@ -98,12 +122,13 @@ ErrorPage::ErrorPage(Wizard* controller)
 
 ErrorPage::~ErrorPage() = default;
 
-void ErrorPage::setError(const char* text, const std::string& output) {
+void ErrorPage::setError(const char* text, const std::string& output, uint64_t dropped) {
   // Error texts and a command's output may quote an address with its ticket
   // or password: the page shows them as the log writes them. The output is
   // read whole: cut at a NUL, an address would lose its "@".
   text_ = io::redactAddressesIn(text ? text : "");
   output_ = io::redactAddressesIn(output);
+  dropped_ = dropped;
   detail_->setText(centredDiv(text_.c_str(), nullptr).c_str());
   cmdOutBtn_->setVisible(!output_.empty());
   layout()->relayout();
@@ -114,16 +139,17 @@ void ErrorPage::notify(mui::MuElement* element, uint32_t code) {
   if (element == retry_.button()) {
     controller()->showInitial();
   } else if (element == cmdOutBtn_) {
-    // The output is plain text: the box encodes it, nothing in it is read
-    // as markup.
+    // The output is plain text in a view of its own, which opens on its
+    // last lines; nothing in it is read as markup.
     outputBox_.reset();
     std::shared_ptr<mui::MuMessageBox> box(new mui::MuMessageBox(
-        controller()->dialog(), output_.c_str(), 0, LOC_TR("tqSetup_error_cmdout"), nullptr, true,
-        nullptr));
+        controller()->dialog(), boxText(output_, dropped_).c_str(), mui::MuMessageBox::OutputText,
+        LOC_TR("tqSetup_error_cmdout"), nullptr, true, nullptr));
     outputBox_ = box;
-    // No wider than the wizard's window, over which it shows.
+    // No wider than the wizard's window, over which it shows, and within
+    // the screen.
     int width = std::min(mui::Mui::scaled(1200), controller()->dialog()->getSize().width);
-    sizeBox(box->getDialog(), mui::Size{width, mui::Mui::scaled(800)});
+    box->setSize(mui::Size{width, mui::Mui::scaled(800)});
     // The loop runs while the box is shown and may retire this page: the
     // box lives on here until it is closed, and nothing of the page is
     // touched after.

@@ -37,8 +37,16 @@ public:
   // as people read a size (loc::roundedByteSizeText: "1.7 MB").
   std::string text() const;
 
-  // Every byte added so far.
+  // Every byte added so far, skipped ones too.
   uint64_t total() const { return total_; }
+  // The bytes text() leaves out: 0 while the output fits the bound.
+  uint64_t dropped() const;
+
+  // Counts count bytes of output that came before the bytes added next and
+  // that were left out already (the text of another tail holds the rest):
+  // text() counts them among the bytes not shown, and what is added after
+  // them starts a line. Call before add.
+  void skip(uint64_t count);
 
   // Drops everything held, as before the first add.
   void clear();

@@ -571,21 +571,22 @@ struct OutputBoxReader : plat::Timer::Callback {
     if (box) {
       size = box->getDialog()->getSize();
       title = static_cast<mui::MuDialogHeadless*>(box->getDialog())->getTitle();
-      text = plat::Markup::Stripper(box->getMessageText()->getLabel()).str();
+      text = box->getOutputView()->getLabel();
+      state = box->getOutputView()->getStateText().str();
     }
     clicked = mui::runMuiCommand("click messagebox.main.buttons.ok");
     return false;
   }
   SetupDlg* dlg;
   mui::Size size;
-  std::string title, text, clicked;
+  std::string title, text, state, clicked;
   plat::Timer timer{this};
 };
 
 TEST_F(SetupDlgTest, CancelledInstallShowsItsOutputAsPlainText) {
   connectHelper();
   helper_->hold = true;
-  helper_->output = "<b>step 1</b> & done\n";
+  helper_->output = "<b>step 1</b> & done\nstep" + std::string(1, '\0') + " 2\nlast line, status 3\n";
   dlg_->installAll();
   ASSERT_TRUE(pumpUntil([&] { return dlg_->installPage() && dlg_->installPage()->progress() > 6553; }));
   EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.install.cancel"));
@@ -607,7 +608,43 @@ TEST_F(SetupDlgTest, CancelledInstallShowsItsOutputAsPlainText) {
   EXPECT_EQ(dlg_->dialog()->getSize().width, reader.size.width);
   EXPECT_EQ((4 * 800 + 4) / 8, reader.size.height);
   EXPECT_NE(std::string::npos, reader.title.find("Install command output")) << reader.title;
-  EXPECT_EQ(helper_->output, reader.text);
+  // The NUL is written as the log writes it, and the lines after it show.
+  EXPECT_EQ("<b>step 1</b> & done\nstep~^@ 2\nlast line, status 3\n", reader.text);
+  EXPECT_NE(std::string::npos, reader.state.find("\nend 1\n")) << reader.state;
+}
+
+// The box shows the last 64 KiB of the output from a line start, after a
+// line counting what it leaves out, each line whole: a control byte (but a
+// tab) or bytes that are no UTF-8 are written as the log writes them.
+TEST(ErrorPageBox, ShowsTheLastLinesWithControlBytesWritten) {
+  loc::LocaleSetter english("en");
+  struct Case {
+    std::string output, shown;
+  } cases[] = {
+      {std::string("a\0b\nc", 5), "a~^@b\nc"},
+      {"tab\tkept\r\nnext\n", "tab\tkept\nnext\n"},
+      {"50%\r100%\n", "50%~^M100%\n"},
+      {"~/Library \x1b[31mred\x7f\n~/ok\n", "~~/Library ~^[[31mred~^?\n~/ok\n"},
+      {"bad \xff byte, caf\xc3\xa9\n", "bad ~M^? byte, caf\xc3\xa9\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown, ErrorPage::boxText(c.output)) << c.output;
+
+  std::string lines;
+  for (int i = 0; lines.size() < 200 * 1024; i++)
+    lines += "installer: copying payload file " + std::to_string(i) + "\n";
+  const std::string output = lines + "installer: last" + std::string(1, '\0') + " line, status 3\n";
+  const std::string shown = ErrorPage::boxText(output);
+  const size_t kept = output.find('\n', output.size() - ErrorPage::BoxBound - 1) + 1;
+  EXPECT_EQ("(" + std::to_string(kept) + " bytes of earlier output not shown)\n" +
+                output.substr(kept, output.size() - kept - 17) + "~^@ line, status 3\n",
+            shown);
+  // After bytes the page left out, counted on the output's first line, the
+  // box's line counts them too.
+  const std::string page = "(5000 bytes of earlier output not shown)\n" + output;
+  EXPECT_EQ("(" + std::to_string(5000 + kept) + " bytes of earlier output not shown)\n" +
+                shown.substr(shown.find('\n') + 1),
+            ErrorPage::boxText(page, 5000));
 }
 
 // The output reaches the error page whole, a NUL in it too: an address

@@ -4,6 +4,7 @@
 // makes and shows the next page. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,8 +59,9 @@ public:
   virtual void downloadCancelled() = 0;
   // Every installation ended: text null on success, else the error and
   // the installers' output so far as the install page keeps it (its last
-  // part, OutputTail::text), every byte of that (a NUL too).
-  virtual void installDone(const char* text, const std::string& output) = 0;
+  // part, OutputTail::text), every byte of that (a NUL too), and the bytes
+  // before it that it leaves out (OutputTail::dropped).
+  virtual void installDone(const char* text, const std::string& output, uint64_t dropped) = 0;
   virtual void signInChosen(bool trial) = 0;
   // Signing in ended without an answer: abandoned, or timed out.
   virtual void signingInEnded(bool timedOut) = 0;

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,86 @@ TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryInstallsAgain) {
   stage.release("installer");
   ASSERT_TRUE(stage.waitForPage("signInChoose", 120)) << stage.error();
   show("signInChoose");
+}
+
+// An installer fails after more output than the install page keeps: the
+// output box opens at once on its last lines, after the line that counts
+// what it leaves out, and lies within the screen with its OK button in
+// sight.
+TEST_P(Road, LongOutputOfAFailedInstallerOpensAtItsEndInABoxWithinTheScreen) {
+  Stage::Options options = this->options();
+  options.variant = "longout";
+  ASSERT_TRUE(stage.start(options)) << stage.error();
+  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+  ASSERT_TRUE(stage.click("initial.install"));
+  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  EXPECT_EQ(wizardText("tqSetup_install_errorcode_fmt", loc::FormatArgs().addInt(5)),
+            stage.text("error.detail"));
+
+  ASSERT_TRUE(stage.ui().send("click SetupDlg.error.cmdOutBtn\n"));
+  ASSERT_TRUE(stage.waitUntil([&] { return contains(stage.modal().ask("dialogs"), " messagebox"); },
+                              "the output box"));
+  std::string shown = stage.dialogText("messagebox", ".msg");
+  showRecord("installer output", shown.substr(0, 200) + " ... " +
+                                     shown.substr(shown.size() > 200 ? shown.size() - 200 : 0));
+  // The first line counts what is not shown, in the wizard's language.
+  std::string note = wizardText("tqSetup_install_output_dropped_fmt", loc::FormatArgs().addUnsigned(909));
+  size_t number = note.find("909");
+  ASSERT_NE(std::string::npos, number) << note;
+  std::string first = shown.substr(0, shown.find("\\n"));
+  EXPECT_TRUE(first.size() > note.size() && first.compare(0, number, note, 0, number) == 0 &&
+              endsWith(first, note.substr(number + 3)))
+      << first;
+  EXPECT_TRUE(endsWith(shown, "installer: last line, status 5") ||
+              endsWith(shown, "installer: last line, status 5\\n"))
+      << shown.substr(shown.size() > 200 ? shown.size() - 200 : 0);
+  std::string view = stage.modal().ask("state messagebox.main.frame.info.msg");
+  EXPECT_TRUE(contains(view, "\nend 1\n")) << "the last line in sight:\n" << view;
+
+  if (!stage.display().empty()) {
+    std::string shot = checkpoint("error-output-long");
+    if (GetParam() != "caller") {
+      // The whole box on the screen (the capture), its title bar too, and
+      // its OK button inside it, drawn.
+      e2e::Screenshot image;
+      std::string why;
+      ASSERT_TRUE(image.load(shot, &why)) << why;
+      Stage::Rect box = stage.contentRect("messagebox");
+      ASSERT_GT(box.w, 0) << stage.error();
+      // Its frame's top-left corner (the title bar's) is "pos".
+      std::string boxState = "\n" + stage.modal().ask("state messagebox");
+      int frameX = -1, frameY = -1;
+      size_t at = boxState.find("\npos ");
+      ASSERT_TRUE(at != std::string::npos && sscanf(boxState.c_str() + at, "\npos %d,%d", &frameX, &frameY) == 2)
+          << boxState;
+      EXPECT_TRUE(frameX >= 0 && frameY >= 0 && box.x + box.w <= image.width &&
+                  box.y + box.h <= image.height)
+          << "frame at " << frameX << "," << frameY << ", content " << box.x << "," << box.y << " "
+          << box.w << "x" << box.h << " on " << image.width << "x" << image.height;
+      int x = box.x, y = box.y, w = 0, h = 0;
+      for (const char* path : {"main", "main.buttons", "main.buttons.ok"}) {
+        std::string state = "\n" + stage.modal().ask(std::string("state messagebox.") + path);
+        int px = 0, py = 0;
+        size_t pos = state.find("\npos "), size = state.find("\nsize ");
+        ASSERT_TRUE(pos != std::string::npos && size != std::string::npos &&
+                    sscanf(state.c_str() + pos, "\npos %d,%d", &px, &py) == 2 &&
+                    sscanf(state.c_str() + size, "\nsize %d,%d", &w, &h) == 2)
+            << path << ":" << state;
+        x += px;
+        y += py;
+      }
+      EXPECT_TRUE(w > 0 && h > 0 && x >= box.x && y >= box.y && x + w <= box.x + box.w &&
+                  y + h <= box.y + box.h)
+          << "OK at " << x << "," << y << " " << w << "x" << h;
+      std::set<std::string> colours;
+      for (int row = y; row < y + h; row++)
+        for (int col = x; col < x + w; col++) colours.insert(image.colour(col, row));
+      EXPECT_GT(colours.size(), 2u) << "the OK button drawn";
+    }
+  }
+  EXPECT_EQ("1\n\n", stage.modal().ask("click messagebox.main.buttons.ok"));
+  EXPECT_EQ("1\n\n", stage.ui().readAnswer("click SetupDlg.error.cmdOutBtn"));
+  retry();
 }
 
 TEST_P(Road, MissingServerPackageEndsOnTheErrorPage) {

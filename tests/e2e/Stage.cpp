@@ -491,7 +491,7 @@ bool Stage::prepare(const Options& options) {
   struct Variant {
     const char* name;
     int status;  // -1: no server package; -2: a redirect in its place
-  } variants[] = {{"ok", 0}, {"status3", 3}, {"nosvr", -1}, {"moved", -2}};
+  } variants[] = {{"ok", 0}, {"status3", 3}, {"nosvr", -1}, {"moved", -2}, {"longout", 5}};
   for (const Variant& v : variants) {
     std::string base = dir_.file(std::string("srv/") + v.name + "/download/file/");
     if (!makeDirs(base + "viewer.files", 0755) || !makeDirs(base + "ploxa.files", 0755))
@@ -1019,7 +1019,9 @@ std::string Stage::dialogText(const std::string& dialog, const std::string& suff
     std::string state = modal_.ask("state " + dialog + "." + path);
     size_t at = state.find("\nlabel ");
     if (at == std::string::npos) return "";
-    return plainText(state.substr(at + 7, state.find('\n', at + 1) - at - 7));
+    std::string label = state.substr(at + 7, state.find('\n', at + 1) - at - 7);
+    // An output view's label is its plain text already.
+    return state.find("\nelement OutputView\n") != std::string::npos ? label : plainText(label);
   }
   return "";
 }

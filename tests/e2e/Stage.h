@@ -51,7 +51,8 @@ public:
     // with 3), "nosvr" (no server package: 404), "moved" (the server's
     // package answers 307 to its place in "ok", an address that carries
     // the download password as user information and the ticket in its
-    // query).
+    // query), "longout" (the installer ends with 5 after more output than
+    // the install page keeps).
     std::string variant = "ok";
     // Each download sends half its file, then waits for release() of its
     // file name; the installer waits after its first line for
@@ -124,9 +125,10 @@ public:
   std::string stateField(const std::string& path, const std::string& key);
   // The plain text of a text element (its label without markup).
   std::string text(const std::string& path);
-  // The plain text of the text element of any dialog whose path ends with
-  // suffix ("messagebox", ".msg"), read over the second connection; ""
-  // when there is none. Line feeds in it show as "\n".
+  // The plain text of the text element (or output view) of any dialog
+  // whose path ends with suffix ("messagebox", ".msg"), read over the
+  // second connection; "" when there is none. Line feeds in it show as
+  // "\n".
   std::string dialogText(const std::string& dialog, const std::string& suffix);
   // "click SetupDlg.<path>" on the first connection; true when it answered 1.
   bool click(const std::string& path);

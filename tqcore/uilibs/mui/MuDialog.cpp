@@ -213,4 +213,6 @@ bool MuDialog::close() {
   return true;
 }
 
+Size MuDialog::getScreenRoom() const { return getScreenSize(); }
+
 }  // namespace mui

@@ -129,6 +129,9 @@ public:
   virtual void setButton(int role, MuElement* element);
   virtual void setTitle(const char* title) = 0;
   virtual Size getScreenSize() const = 0;
+  // The largest content size whose window fits the screen's visible area
+  // (its frame and the system's bars left out); here getScreenSize.
+  virtual Size getScreenRoom() const;
   // The window's menu bar, whose items without a receiver of their own go
   // to callback; the back-end makes it on first use. Null here.
   virtual ui::MenuBar* getMenuBar(ui::MenuActionCallback* callback);

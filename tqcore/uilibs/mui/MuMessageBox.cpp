@@ -2,6 +2,8 @@
 // MuMessageBoxParts.cpp.
 #include "tqcore/uilibs/mui/MuMessageBox.h"
 
+#include <algorithm>
+
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/uilibs/mui/MuButton.h"
 #include "tqcore/uilibs/mui/MuButtonBar.h"
@@ -9,6 +11,7 @@
 #include "tqcore/uilibs/mui/MuFrame.h"
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuLayout.h"
+#include "tqcore/uilibs/mui/MuOutputView.h"
 #include "tqcore/uilibs/mui/MuText.h"
 #include "tqcore/uilibs/mui/Mui.h"
 
@@ -23,6 +26,10 @@ MuMessageBox::MuMessageBox(MuDialog* owner, const char* message, uint32_t flags,
   dialog.reset(MuDialog::create("messagebox", fullTitle.str(), Size{Mui::scaled(960), 0},
                                 dialogFlagsWord, owner, parentWindow));
   dialog->setObserver(this, true);
+  // A box that fits its content takes its height from it; an output box
+  // has room for its parts until setSize gives it its own.
+  const int height = (flags & OutputText) ? Mui::scaled(600) : 0;
+  if (height) dialog->setSize(Size{Mui::scaled(960), height});
 
   MuLayout* main = MuLayout::create(dialog.get(), "main", MuLayout::Vertical);
   MuFrame* frame = MuFrame::create(main, "frame", nullptr, MuFrame::Plain);
@@ -38,13 +45,20 @@ MuMessageBox::MuMessageBox(MuDialog* owner, const char* message, uint32_t flags,
     split->setChildSpec(info, MuLayout::Stretch | MuLayout::AlignCentre, 1);
   } else {
     info = MuLayout::create(frame, "info", MuLayout::Vertical);
-    dialog->setSize(Size{Mui::scaled(960) - Mui::scaled(150), 0});
+    dialog->setSize(Size{Mui::scaled(960) - Mui::scaled(150), height});
   }
 
-  msg = MuText::create(info, "msg", nullptr, nullptr, 1);
-  bool withDetail = detail && *detail;
-  msg->setText(messageMarkup(message, withDetail).str());
-  if (withDetail) MuText::create(info, "detail", detailMarkup(detail).str(), nullptr, 1);
+  if (flags & OutputText) {
+    // The box's room goes to the output; its buttons keep their height.
+    main->setChildSpec(frame, MuLayout::Stretch, 1);
+    output = MuOutputView::create(info, "msg", message);
+    info->setChildSpec(output, MuLayout::Stretch, 1);
+  } else {
+    msg = MuText::create(info, "msg", nullptr, nullptr, 1);
+    bool withDetail = detail && *detail;
+    msg->setText(messageMarkup(message, withDetail).str());
+    if (withDetail) MuText::create(info, "detail", detailMarkup(detail).str(), nullptr, 1);
+  }
 
   buttonBar.reset(new MuButtonBar(main, buttonCodes(flags), false));
   if (MuButton* button = buttonBar->findButton(defaultButton(flags))) {
@@ -64,10 +78,24 @@ int MuMessageBox::run(bool show) {
   return result;
 }
 
-void MuMessageBox::setMessage(const char* markup) { msg->setText(markup); }
+void MuMessageBox::setMessage(const char* markup) {
+  if (output) {
+    output->setText(markup);
+  } else {
+    msg->setText(markup);
+  }
+}
 
 void MuMessageBox::setLinkHandler(plat::Markup::LinkCallback* handler) {
-  msg->setLinkHandler(handler);
+  if (msg) msg->setLinkHandler(handler);
+}
+
+void MuMessageBox::setSize(Size size) {
+  Size room = dialog->getScreenRoom();
+  if (room.width > 0) size.width = std::min(size.width, room.width);
+  if (room.height > 0) size.height = std::min(size.height, room.height);
+  dialog->setSize(size);
+  dialog->relayout();
 }
 
 void MuMessageBox::onAction(MuElement* element) {

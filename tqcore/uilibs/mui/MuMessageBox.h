@@ -1,7 +1,8 @@
 // mui::MuMessageBox: a short message, an optional detail text and an icon
 // in a small dialog "messagebox" with a standard set of buttons; run
 // answers whether the user accepted. The setup application shows its
-// errors with it. It is no element: it builds the dialog and observes it.
+// errors with it, and a failed command's output with OutputText. It is no
+// element: it builds the dialog and observes it.
 //
 //   MuMessageBox box(owner, "Download failed", MuMessageBox::IconError, nullptr,
 //                    errorText, true, nullptr);
@@ -21,6 +22,7 @@ namespace mui {
 
 class MuButtonBar;
 class MuDialog;
+class MuOutputView;
 class MuText;
 
 class MuMessageBox : public MuObserver {
@@ -40,6 +42,10 @@ public:
     IconInfo = 0x40,
     // Bits 8-11, any of them: the second button (Cancel or No) is the default.
     DefaultSecondMask = 0xF00,
+    // Bit 12: the message is a command's plain output, shown in the output
+    // view "msg" (no rich text "msg"), which scrolls and opens at its end;
+    // the dialog keeps the size setSize gives it.
+    OutputText = 0x1000,
   };
 
   // Builds the dialog (see the helpers below): the title is the display
@@ -56,10 +62,16 @@ public:
   // Starts with result 0 and shows (or hides) the dialog; a modal one
   // returns when it is hidden. Answers 1 for accepted, else 0.
   int run(bool show);
-  // Replaces the message with markup (links allowed).
+  // Replaces the message with markup (links allowed); with OutputText, the
+  // output view's plain text.
   void setMessage(const char* markup);
-  // handler (not owned, may be null) hears of clicks on the message's links.
+  // handler (not owned, may be null) hears of clicks on the message's links;
+  // nothing with OutputText.
   void setLinkHandler(plat::Markup::LinkCallback* handler);
+  // The dialog's content size: size, but no larger than the room its screen
+  // has for it (MuDialog::getScreenRoom), so that the whole box, its
+  // buttons too, is in sight.
+  void setSize(Size size);
 
   // A button of the bar: 1 for OK or Yes, 0 for any other; then hides the
   // dialog, which ends run.
@@ -69,7 +81,10 @@ public:
   void onDialogClosed(MuDialog* dialog) override;
 
   MuDialog* getDialog() const { return dialog.get(); }
+  // Null with OutputText.
   MuText* getMessageText() const { return msg; }
+  // Null without OutputText.
+  MuOutputView* getOutputView() const { return output; }
   int getResult() const { return result; }
 
   // The parts of the dialog, from the flags.
@@ -82,9 +97,10 @@ public:
   // The default button's code: the first of the set, or the second with
   // bits 8-11; 0 for a set without buttons.
   static uint32_t defaultButton(uint32_t flags);
-  // 0x43 (fixed size, no hide, sized to content), plus 0x10 when modal,
-  // else 0x8 with an owner or parent window; plus 0x4 (no close control)
-  // for a button set of 2 or more.
+  // 0x43 (fixed size, no hide, sized to content), or with OutputText 0x1003
+  // (fixed size, no hide, the size given kept); plus 0x10 when modal, else
+  // 0x8 with an owner or parent window; plus 0x4 (no close control) for a
+  // button set of 2 or more.
   static uint32_t dialogFlags(uint32_t flags, bool modal, bool withOwner);
   // displayName, then " - " (only when displayName is not empty) and
   // title when it is given.
@@ -99,6 +115,7 @@ public:
 private:
   std::unique_ptr<MuDialog> dialog;
   MuText* msg = nullptr;
+  MuOutputView* output = nullptr;
   std::unique_ptr<MuButtonBar> buttonBar;
   int result = 0;
 };

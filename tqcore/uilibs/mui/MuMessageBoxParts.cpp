@@ -57,7 +57,8 @@ uint32_t MuMessageBox::defaultButton(uint32_t flags) {
 }
 
 uint32_t MuMessageBox::dialogFlags(uint32_t flags, bool modal, bool withOwner) {
-  uint32_t dialogFlags = MuDialog::FixedSize | MuDialog::NoHide | MuDialog::FitMainPanel;
+  uint32_t dialogFlags = MuDialog::FixedSize | MuDialog::NoHide;
+  dialogFlags |= (flags & OutputText) ? MuDialog::AbsFixedSize : MuDialog::FitMainPanel;
   if (modal) {
     dialogFlags |= MuDialog::Modal;
   } else if (withOwner) {

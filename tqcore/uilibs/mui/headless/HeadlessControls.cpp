@@ -309,6 +309,24 @@ int MuFrameHeadless::getPreferredHeight(int width) const {
          getChildOrigin().y;
 }
 
+MuOutputViewHeadless::MuOutputViewHeadless(MuContainer* parent, const char* id)
+    : MuOutputView(parent, id) {
+  setCommon(std::unique_ptr<MuCommon>(new MuCommonHeadless(this)));
+}
+
+void MuOutputViewHeadless::setSize(Size size) {
+  MuOutputView::setSize(size);
+  scrollToEnd();
+}
+
+int MuOutputViewHeadless::linesInSight() const {
+  return std::max(1, getSize().height / std::max(1, oneLine(*this)));
+}
+
+bool MuOutputViewHeadless::showsEnd() const { return topLine + linesInSight() >= getLineCount(); }
+
+void MuOutputViewHeadless::scrollToEnd() { topLine = std::max(0, getLineCount() - linesInSight()); }
+
 int headlessType(MuEdit* edit, const std::string& text) {
   MuEditHeadless* headlessEdit = dynamic_cast<MuEditHeadless*>(edit);
   if (!headlessEdit || headlessEdit->getFlags() != 0 || !headlessEdit->isShown()) return 0;

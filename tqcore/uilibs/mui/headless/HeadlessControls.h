@@ -8,7 +8,10 @@
 //   + 200 by 24 (multi-line: 4 lines + 8). The label column is the label's
 //   width plus labelGap, whatever setLabelWidths gave;
 // - a frame prefers its child's size plus margins and, titled with a label,
-//   one line above the child.
+//   one line above the child;
+// - an output view scrolls by whole lines of the text metrics: it keeps
+//   the first line in sight, which its text and every new size put where
+//   the last line ends the view.
 #pragma once
 
 #include <map>
@@ -21,6 +24,7 @@
 #include "tqcore/uilibs/mui/MuChoice.h"
 #include "tqcore/uilibs/mui/MuEdit.h"
 #include "tqcore/uilibs/mui/MuFrame.h"
+#include "tqcore/uilibs/mui/MuOutputView.h"
 
 namespace mui {
 
@@ -162,6 +166,28 @@ public:
   void layoutChildren() override;
   int getPreferredWidth(int height) const override;
   int getPreferredHeight(int width) const override;
+};
+
+class MuOutputViewHeadless : public MuOutputView {
+public:
+  MuOutputViewHeadless(MuContainer* parent, const char* id);
+
+  // The base's, then shows the last line again.
+  void setSize(Size size) override;
+  // The last line lies within the lines the height holds from the first
+  // line in sight.
+  bool showsEnd() const override;
+  // The first line in sight, from 0.
+  int getTopLine() const { return topLine; }
+
+protected:
+  void scrollToEnd() override;
+
+private:
+  // Whole lines the height holds (at least 1).
+  int linesInSight() const;
+
+  int topLine = 0;
 };
 
 // Types text character by character into edit through its filter, as a

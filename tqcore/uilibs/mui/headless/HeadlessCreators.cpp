@@ -60,6 +60,10 @@ MuScroll* createScroll(MuContainer* parent, const char* id, int style) {
   return new MuScrollHeadless(parent, id, style);
 }
 
+MuOutputView* createOutputView(MuContainer* parent, const char* id) {
+  return new MuOutputViewHeadless(parent, id);
+}
+
 MuSlider* createSlider(MuContainer* parent, const char* id, int style) {
   return new MuSliderHeadless(parent, id, style);
 }
@@ -149,6 +153,7 @@ void installHeadlessCreators() {
   muFrameFactory = &createFrame;
   muDialogFactory = &createDialog;
   muLayoutFactory = &createLayout;
+  muOutputViewFactory = &createOutputView;
   muScrollFactory = &createScroll;
   muSliderFactory = &createSlider;
   setHeadlessDumpValue("button", &buttonValue);

@@ -14,6 +14,7 @@
 #include "tqcore/uilibs/mui/MuImage.h"
 #include "tqcore/uilibs/mui/MuMessageBox.h"
 #include "tqcore/uilibs/mui/MuText.h"
+#include "tqcore/uilibs/mui/headless/HeadlessControls.h"
 #include "tqcore/uilibs/mui/headless/MuDialogHeadless.h"
 #include "tqcore/uilibs/mui/headless/testdata/TestTree.h"
 
@@ -39,6 +40,8 @@ TEST(MessageBoxParts, FlagsChooseIconButtonsDefaultAndDialogFlags) {
       {0x2, nullptr, 0, 0, 0x57},
       {0x3, nullptr, 0, 0, 0x57},
       {0xF, nullptr, 0, 0, 0x57},
+      // An output box keeps the size it is given.
+      {0x1000, nullptr, MuButtonBar::Ok, MuButtonBar::Ok, 0x1013},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -161,6 +164,47 @@ TEST_F(MessageBox, DetailIsPlainTextUnderABoldMessage) {
   MuMessageBox empty(nullptr, "Only", 0x10, nullptr, "", false, nullptr);
   EXPECT_EQ(empty.getDialog()->findByPath("main.frame.split.info.detail"), nullptr);
   EXPECT_STREQ(empty.getMessageText()->getLabel(), "Only") << "no detail: plain";
+}
+
+TEST_F(MessageBox, OutputBoxKeepsItsSizeWithinTheScreenAndOpensAtItsLastLine) {
+  std::string output;
+  for (int i = 1; i <= 2000; i++) output += "installer: line " + std::to_string(i) + "\n";
+  output += "installer: last line, status 3";
+  struct Case {
+    Size screen;
+    Size shown;
+  } cases[] = {{{1920, 1080}, {1200, 800}}, {{1024, 600}, {1024, 600}}};
+  const Size screen = getHeadlessScreenSize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen.height);
+    setHeadlessScreenSize(c.screen);
+    MuMessageBox box(nullptr, output.c_str(), MuMessageBox::OutputText, "Output", nullptr, false,
+                     nullptr);
+    box.setSize(Size{1200, 800});
+    box.run(true);
+    MuDialog* dialog = box.getDialog();
+    EXPECT_TRUE(dialog->getSize() == c.shown)
+        << dialog->getSize().width << "x" << dialog->getSize().height;
+    EXPECT_EQ(box.getMessageText(), nullptr);
+    MuOutputViewHeadless* view = dynamic_cast<MuOutputViewHeadless*>(box.getOutputView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(find(box, "main.frame.info.msg"), view);
+    EXPECT_EQ(std::string(view->getLabel()), output) << "the text whole, not markup";
+    EXPECT_EQ(view->getLineCount(), 2001);
+    // The view takes the room the button bar leaves, and scrolls to its end.
+    EXPECT_GT(view->getSize().height, c.shown.height / 2);
+    EXPECT_GT(view->getTopLine(), 1900);
+    EXPECT_NE(std::string(view->getStateText().str()).find("\nend 1\n"), std::string::npos);
+    MuElement* ok = find(box, "main.buttons.ok");
+    ASSERT_NE(ok, nullptr);
+    int bottom = ok->getSize().height;
+    for (MuElement* e = ok; e && e != dialog; e = e->getParent()) bottom += e->getPosition().y;
+    EXPECT_LE(bottom, dialog->getSize().height) << "the OK button is in the box";
+    box.setMessage("one\ntwo\n");
+    EXPECT_EQ(view->getLineCount(), 2);
+    EXPECT_EQ(view->getTopLine(), 0);
+  }
+  setHeadlessScreenSize(screen);
 }
 
 // Runs action when its timer fires.

@@ -94,6 +94,9 @@ public:
   // the parent's alone.
   void setTitle(const char* title) override;
   Size getScreenSize() const override;
+  // The window's screen (else the first) visible frame less the window's
+  // frame; (0, 0) without a screen.
+  Size getScreenRoom() const override;
   ui::MenuBar* getMenuBar(ui::MenuActionCallback* callback) override;
   // Puts text on the general pasteboard, marked concealed, and clears it
   // after 60 s unless something else was copied meanwhile.

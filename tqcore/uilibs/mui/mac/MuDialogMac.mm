@@ -349,6 +349,15 @@ Size MuDialogMac::getScreenSize() const {
   return size;
 }
 
+Size MuDialogMac::getScreenRoom() const {
+  NSWindow* w = window();
+  NSScreen* screen = [w screen];
+  if (!screen && [[NSScreen screens] count]) screen = [[NSScreen screens] objectAtIndex:0];
+  if (!screen) return Size();
+  NSSize room = [w contentRectForFrameRect:[screen visibleFrame]].size;
+  return Size{std::max(0, int32_t(room.width)), std::max(0, int32_t(room.height))};
+}
+
 ui::MenuBar* MuDialogMac::getMenuBar(ui::MenuActionCallback* callback) {
   if (!menuBar) menuBar.reset(new ui::AppMenuBar(callback, true, false, true));
   return menuBar.get();

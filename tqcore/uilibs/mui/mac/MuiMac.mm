@@ -1,6 +1,7 @@
 #include "tqcore/uilibs/mui/mac/MuiMac.h"
 
 #include "tqcore/uilibs/mui/MuFactory.h"
+#include "tqcore/uilibs/mui/MuOutputView.h"
 #include "tqcore/uilibs/mui/MuPopupMenu.h"
 #include "tqcore/uilibs/mui/mac/MuAutoHiderMac.h"
 #include "tqcore/uilibs/mui/mac/MuButtonMac.h"
@@ -13,6 +14,7 @@
 #include "tqcore/uilibs/mui/mac/MuLayoutMac.h"
 #include "tqcore/uilibs/mui/mac/MuLineMac.h"
 #include "tqcore/uilibs/mui/mac/MuListMac.h"
+#include "tqcore/uilibs/mui/mac/MuOutputViewMac.h"
 #include "tqcore/uilibs/mui/mac/MuPagerMac.h"
 #include "tqcore/uilibs/mui/mac/MuPopupMenuMac.h"
 #include "tqcore/uilibs/mui/mac/MuScrollMac.h"
@@ -40,8 +42,9 @@ void installMacCreators() {
   // The button bar's labels.
   ui::addBuiltInUiStrings();
   // In the start-up order: auto-hider, button, check, choice, dialog, edit,
-  // frame, image, layout, line, list, pager, popup menu, scroll, slider,
-  // splitter, static, superbox, text (the progress bar's is muimisc's).
+  // frame, image, layout, line, list, output view, pager, popup menu,
+  // scroll, slider, splitter, static, superbox, text (the progress bar's is
+  // muimisc's).
   muAutoHiderFactory = &MuAutoHiderMac::create;
   muButtonFactory = &MuButtonMac::create;
   muCheckFactory = &MuCheckMac::create;
@@ -53,6 +56,7 @@ void installMacCreators() {
   muLayoutFactory = &MuLayoutMac::create;
   muLineFactory = &MuLineMac::create;
   muListFactory = &MuListMac::create;
+  muOutputViewFactory = &MuOutputViewMac::create;
   muPagerFactory = &MuPagerMac::create;
   muPopupMenuFactory = &MuPopupMenuMac::create;
   muScrollFactory = &MuScrollMac::create;
