@@ -636,15 +636,14 @@ TEST(ErrorPageBox, ShowsTheLastLinesWithControlBytesWritten) {
   const std::string output = lines + "installer: last" + std::string(1, '\0') + " line, status 3\n";
   const std::string shown = ErrorPage::boxText(output);
   const size_t kept = output.find('\n', output.size() - ErrorPage::BoxBound - 1) + 1;
-  EXPECT_EQ("(" + std::to_string(kept) + " bytes of earlier output not shown)\n" +
-                output.substr(kept, output.size() - kept - 17) + "~^@ line, status 3\n",
-            shown);
+  auto note = [](uint64_t dropped) {
+    return "(" + std::string(loc::roundedByteSizeText(dropped).str()) + " of earlier output not shown)\n";
+  };
+  EXPECT_EQ(note(kept) + output.substr(kept, output.size() - kept - 17) + "~^@ line, status 3\n", shown);
   // After bytes the page left out, counted on the output's first line, the
   // box's line counts them too.
-  const std::string page = "(5000 bytes of earlier output not shown)\n" + output;
-  EXPECT_EQ("(" + std::to_string(5000 + kept) + " bytes of earlier output not shown)\n" +
-                shown.substr(shown.find('\n') + 1),
-            ErrorPage::boxText(page, 5000));
+  const std::string page = note(5000) + output;
+  EXPECT_EQ(note(5000 + kept) + shown.substr(shown.find('\n') + 1), ErrorPage::boxText(page, 5000));
 }
 
 // The output reaches the error page whole, a NUL in it too: an address
