@@ -468,8 +468,8 @@ TEST_P(Road, LongOutputOfAFailedInstallerOpensAtItsEndInABoxWithinTheScreen) {
   std::string shown = stage.dialogText("messagebox", ".msg");
   showRecord("installer output", shown.substr(0, 200) + " ... " +
                                      shown.substr(shown.size() > 200 ? shown.size() - 200 : 0));
-  // The first line counts what is not shown, in the wizard's language.
-  std::string note = wizardText("tqSetup_install_output_dropped_fmt", loc::FormatArgs().addUnsigned(909));
+  // The first line counts what is not shown, a size in the wizard's language.
+  std::string note = wizardText("tqSetup_install_output_dropped_fmt", loc::FormatArgs().addText("909"));
   size_t number = note.find("909");
   ASSERT_NE(std::string::npos, number) << note;
   std::string first = shown.substr(0, shown.find("\\n"));
