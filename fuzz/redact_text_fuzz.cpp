@@ -1,16 +1,18 @@
 // The log text filter over a log line (log lines carry outside input: the
-// hand-off URI, the hosted service's answers and redirects, settings). The
-// input is taken twice. As it is: no crash, no control character added
-// (one inside an address is hidden or written as "%XX"), and
-// the filtered text passes the filter again unchanged, as a replayed log
-// record does. And as a line built from it: text before and after an
-// address whose user name, password (an apostrophe among their
+// hand-off URI, the hosted service's answers and redirects, settings, a
+// command's output). The input is taken three times. As it is: no crash,
+// no control character added (one inside an address is hidden or written
+// as "%XX"), and the filtered text passes the filter again unchanged, as a
+// replayed log record does. As a line built from it: text before and
+// after an address whose user name, password (an apostrophe among their
 // characters), query values and fragment are marked by a letter nothing
 // else uses: the filtered line holds no marked character and no control
-// character. The value rule
-// (io::redactAddressesInValue) is held to the same, on the same lines and
-// on lines whose address has no scheme ("//host/..." or "host/...",
-// "user:pw@host/...") or no name before "://".
+// character. And as a query standing without an address, as an address's
+// rest after a line end or a request target leaves it ("host/p?n=V",
+// "/p?n=V", "GET /p?n=V", "?n=V", "&n=V", "#t=V"), its values marked: the
+// same holds. The value rule (io::redactAddressesInValue) is held to the
+// same on the first two, and on lines whose address has no scheme
+// ("//host/..." or "host/...", "user:pw@host/...") or no name before "://".
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,6 +81,36 @@ std::string buildLine(const uint8_t* data, size_t size, bool schemeless) {
   return line + piece(raws[5], kContextChars, false);
 }
 
+// Pieces as for buildLine: text before, a path, a host, text after, then
+// query names and values by turns. The shape chooses what stands before
+// the query (bits 0-1: nothing, "/path", "host/path", "GET /path"), with
+// nothing before it its first separator (bit 2: "&" for "?", as on the
+// line after a break before an "&"), a fragment "#t=..." (bit 5) and
+// blanks around it (bits 6 and 7). Each name begins with a letter and
+// holds no ";", so that it is one name: "?a;=V" would read as no query.
+std::string buildQueryLine(const uint8_t* data, size_t size) {
+  if (size == 0) return std::string();
+  uint8_t shape = data[0];
+  std::vector<std::string> raws = fuzzPiecesAfterShape(data, size, 4);
+  std::string line = piece(raws[0], kContextChars, false);
+  if (shape & 0x80) line += " ";
+  std::string path = piece(raws[1], kPathChars, false);
+  switch (shape & 3) {
+    case 1: line += "/" + path; break;
+    case 2: line += piece(raws[2], kHostChars, false) + "/" + path; break;
+    case 3: line += "GET /" + path; break;
+    default: break;
+  }
+  for (size_t i = 4; i < raws.size(); i += 2) {
+    line += i > 4 || (shape & 7) == 4 ? "&" : "?";
+    line += "n" + piece(raws[i], kNameChars, false, false);
+    if (i + 1 < raws.size()) line += "=" + piece(raws[i + 1], kSecretChars, true, false);
+  }
+  if (shape & 0x20) line += "#t=" + piece(raws.back(), kSecretChars, true);
+  if (shape & 0x40) line += " ";
+  return line + piece(raws[3], kContextChars, false);
+}
+
 size_t countControls(const std::string& text) {
   size_t n = 0;
   for (char c : text) n += static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
@@ -95,6 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
 
   std::string line = buildLine(data, size, false);
+  logged = io::redactAddressesIn(line);
+  FUZZ_CHECK(countControls(logged) == 0);
+  FUZZ_CHECK(logged.find(kMark) == std::string::npos);
+  FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
+
+  line = buildQueryLine(data, size);
   logged = io::redactAddressesIn(line);
   FUZZ_CHECK(countControls(logged) == 0);
   FUZZ_CHECK(logged.find(kMark) == std::string::npos);

@@ -11,6 +11,7 @@
 
 #include "testsupport/LogRecord.h"
 #include "tqcore/base/plat/LogDest.h"
+#include "tqcore/base/plat/LogTextFilter.h"
 #include "tqcore/base/plat/LogSrc.h"
 
 namespace testsupport {
@@ -102,12 +103,14 @@ private:
 
 // Stands in, in plat's tests, for the program's address filter (which lives
 // above plat): in a word holding "://", what lies between it and an "@"
-// becomes "<redacted>". Without its "@" the same part reads as a host and
+// becomes "<redacted>". A word ends where the real filter's does
+// (plat::isWordEnd). Without its "@" the same part reads as a host and
 // stays, as with the real filter.
 inline std::string hideUserinfo(const std::string& text) {
   std::string out = text;
   for (size_t at = out.find("://"); at != std::string::npos; at = out.find("://", at + 3)) {
-    size_t end = out.find(' ', at);
+    size_t end = at;
+    while (end < out.size() && !plat::isWordEnd(out[end])) end++;
     size_t sign = out.find('@', at);
     if (sign != std::string::npos && sign < end) out.replace(at + 3, sign - at - 3, "<redacted>");
   }

@@ -227,6 +227,17 @@ void Road::installRoad(const Stage::Options& options) {
   EXPECT_TRUE(endsWith(broken, "Pkg: installer: audit-cr https://<redacted>")) << broken;
   std::string brokenTail = logLine(stage.wizardLog(), "Pkg: @mirror.example/");
   EXPECT_TRUE(endsWith(brokenTail, "Pkg: @mirror.example/p?ticket=<redacted>")) << brokenTail;
+  // Two broken by a line feed after the "@": the rest on the next line,
+  // host and path or the query alone, shows no ticket either.
+  std::string atLf = logLine(stage.wizardLog(), "installer: probe-at-lf ");
+  EXPECT_TRUE(endsWith(atLf, "Pkg: installer: probe-at-lf https://<redacted>@")) << atLf;
+  std::string atLfRest = logLine(stage.wizardLog(), "Pkg: mirror.example/p?");
+  EXPECT_TRUE(endsWith(atLfRest, "Pkg: mirror.example/p?ticket=<redacted>")) << atLfRest;
+  std::string pathLf = logLine(stage.wizardLog(), "installer: probe-path-lf ");
+  EXPECT_TRUE(endsWith(pathLf, "Pkg: installer: probe-path-lf https://<redacted>@mirror.example/dl/pkg"))
+      << pathLf;
+  std::string pathLfRest = logLine(stage.wizardLog(), "Pkg: ?ticket=");
+  EXPECT_TRUE(endsWith(pathLfRest, "Pkg: ?ticket=<redacted>")) << pathLfRest;
   std::string head = logLine(stage.wizardLog(), "installer: long");
   EXPECT_TRUE(contains(head, "Pkg: installer: long https://<redacted>@mirror.example/h word word") &&
               endsWith(head, " word") && head.size() < 65536 + 200)

@@ -271,6 +271,10 @@ Stage::Stage() {
   plant("the installer's FF address's ticket", ffTicket_, kInstallerMirror);
   plant("the installer's CR address's password", crPassword_, kInstallerMirror);
   plant("the installer's CR address's ticket", crTicket_, kInstallerMirror);
+  plant("the installer's address broken after its @'s password", atLfPassword_, kInstallerMirror);
+  plant("the installer's address broken after its @'s ticket", atLfTicket_, kInstallerMirror);
+  plant("the installer's address broken before its ?'s password", pathLfPassword_, kInstallerMirror);
+  plant("the installer's address broken before its ?'s ticket", pathLfTicket_, kInstallerMirror);
   std::lock_guard<std::mutex> lock(liveStagesMutex);
   liveStages.push_back(this);
 }
@@ -466,7 +470,8 @@ bool Stage::prepare(const Options& options) {
   writeFile(outside(kInstallerMirror),
             installerPassword_ + "\n" + installerTicket_ + "\n" + nulPassword_ + "\n" + nulTicket_ + "\n" +
                 headPassword_ + "\n" + tailPassword_ + "\n" + tailTicket_ + "\n" + vtPassword_ + "\n" +
-                vtTicket_ + "\n" + ffPassword_ + "\n" + ffTicket_ + "\n" + crPassword_ + "\n" + crTicket_ + "\n",
+                vtTicket_ + "\n" + ffPassword_ + "\n" + ffTicket_ + "\n" + crPassword_ + "\n" + crTicket_ + "\n" +
+                atLfPassword_ + "\n" + atLfTicket_ + "\n" + pathLfPassword_ + "\n" + pathLfTicket_ + "\n",
             0600);
 
   // The viewer's image: a tar archive of the application, one tool in it

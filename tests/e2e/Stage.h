@@ -288,6 +288,12 @@ private:
   std::string ffTicket_ = testsupport::randomSecret("tkt-");
   std::string crPassword_ = testsupport::randomSecret("pw-");
   std::string crTicket_ = testsupport::randomSecret("tkt-");
+  // The addresses broken by a line feed right after their "@" and before
+  // their "?".
+  std::string atLfPassword_ = testsupport::randomSecret("pw-");
+  std::string atLfTicket_ = testsupport::randomSecret("tkt-");
+  std::string pathLfPassword_ = testsupport::randomSecret("pw-");
+  std::string pathLfTicket_ = testsupport::randomSecret("tkt-");
   std::vector<Secret> planted_;
 };
 

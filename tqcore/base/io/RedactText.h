@@ -1,17 +1,44 @@
-// io::redactAddressesIn: a text (a log line) with every absolute address in
-// it written as io::redactUrl writes it. plat's log path runs every message
-// through it (product installs it with plat::setLogTextFilter), so that an
-// address a log line forgot to redact still reaches no log with the
-// password, ticket or sign-in state it carries:
+// io::redactAddressesIn, the log rule: a text (a log line) with every
+// address in it written as io::redactUrl writes it and every query's values
+// hidden, wherever they stand. plat's log path runs every message through
+// it (the product installs it with plat::setLogTextFilter), so that an
+// address a log line forgot to redact reaches no log with the password,
+// ticket or sign-in state it carries:
 //   io::redactAddressesIn("fetching https://u:pw@h/p?ticket=T#f failed")
 //     gives "fetching https://<redacted>@h/p?ticket=<redacted> failed"
+// io::redactAddressesInValue, the value rule, does the same for a field (a
+// header's value, a text in a body), in which it takes more shapes for an
+// address. What either rule wrote passes it again unchanged, and a text
+// with nothing to hide stays as it is.
 //
-// What it cannot catch, and why values of our own travel as io::Address and
-// parameters declare their log form: an address without "://" and without
-// a path after its host ("//h", "user:pw@host"); one split by a blank, a
-// quote or an angle bracket, as only its part before that character is
-// seen; and a secret that is no address at all (a password or token on its
-// own).
+// What the log rule hides:
+// - an address with a scheme ("scheme://..."): its user part, its query's
+//   values and its fragment;
+// - the rest of an address that a line end broke before or after its "@":
+//   a word whose "@" has a host after it and then a path, query, fragment
+//   or port ("pw@mirror.example/p?t=T", "pw@proxy.example:3128"), which
+//   loses what lies before its "@"; the first half, "https://u:pw", reads
+//   as a host with a port that is no number and is hidden whole;
+// - a query's values in any word: after a "?", "&" or "#" with a
+//   "name=value" item after it ("GET /cb?ticket=T", "mirror.example/p?t=T"
+//   or "?t=T" on a line of their own), the fragment after them dropped; a
+//   fragment on its own, and a query that holds an "@" (which may end a
+//   user part), go whole ("/cb#access_token=A" gives "/cb#<redacted>").
+// What it also hides, though it is no secret: an authority that reads as
+// no host and port, whole ("https://host:65536/p" and
+// "https://a.example:443,https://b.example:443" give "https://<redacted>"),
+// and what lies before the "@" of any word shaped as a rest
+// ("git@host:org/repo.git" gives "<redacted>@host:org/repo.git",
+// "@scope/pkg@1.2.3" gives "<redacted>@1.2.3").
+// What it does not see, and why values of our own travel as io::Address
+// and parameters declare their log form: a line end inside one query
+// item, after its "?", "&" or "#" (what follows it up to the next "&" or
+// "#" reads as no query: "?t=T1-Hn" LF "8Rw2Zp&x=1" shows "8Rw2Zp"); a
+// password of digits only, up to 65535, broken before its "@"
+// ("https://inst:4711" reads as a host and port); an address without a
+// scheme that has neither a path nor a port ("u:pw@proxy.example" reads as
+// an e-mail address, which stays); a header map; a token or password on
+// its own. The HAR file never passes it.
 #pragma once
 
 #include <string>
@@ -19,35 +46,30 @@
 namespace io {
 
 // An address is a run that starts with the scheme characters (letters,
-// digits, "+-.", possibly none) before a "://" and ends before the first
-// word end (plat::isWordEnd: a blank or a line end), quote ("'", "\"", "`")
-// or angle bracket, less
-// the punctuation at its end (".,;:!?)]}", which a sentence or a bracket
-// around it puts there); a "<redacted>" in it is taken as part of it, so
-// that a text this function wrote comes back unchanged. An apostrophe
-// followed by an "@" before the run would end otherwise belongs to the
-// user part (RFC 3986 lets it stand there unencoded), and the run goes on
-// to that "@"; a quote around an address has none after it and ends it:
+// digits, "+-.", possibly none) before a "://"; a rest, the word around an
+// "@" as above; a query, the run from its "?", "&" or "#". A run ends
+// before the first word end (plat::isWordEnd: a blank or a line end),
+// quote ("'", "\"", "`") or angle bracket, less the punctuation at its end
+// (".,;:!?)]}", which a sentence or a bracket around it puts there); a
+// "<redacted>" in it is part of it. An apostrophe followed by an "@"
+// before the run would end otherwise belongs to the user part (RFC 3986
+// lets it stand there unencoded), and the run goes on to that "@"; a quote
+// around an address has none after it and ends it:
 //   "url='https://u:it's@h/p' next" gives "url='https://<redacted>@h/p' next"
-// Any other byte, a control byte too, is part of the address. Output that
-// breaks an address at a line end leaves each half on a line of its own:
-// the first half's "user:password" then reads as a host with a port that
-// is no number, which redactUrl hides; the second half is a word that
-// holds an "@" with a host and a path, query or fragment after it, and is
-// written as an address whose user part (if any) ends at that "@":
-//   "audit https://u:pw\n@h/p?t=T" gives "audit https://<redacted>\n@h/p?t=<redacted>"
+// Any other byte, a control byte too, is part of the run. Text between the
+// runs, and before a query in its word, stays as it is:
 //   "audit https://u:p\nw@h/p?t=T" gives "audit https://<redacted>\n<redacted>@h/p?t=<redacted>"
-// Everything between the runs stays as it is.
+//   "GET /cb?t=T&s=S#f" gives "GET /cb?t=<redacted>&s=<redacted>"
 std::string redactAddressesIn(const std::string& text);
 
 // A value (a header's, a text in a request's or an answer's body) with
 // every address in it written as io::redactUrl writes it. A value is a
 // field of its own, not a sentence, so that more shapes are taken for an
 // address than in a log line. The value is split into words at word ends
-// (blanks and line ends), quotes and angle brackets ("<redacted>" is part of a word), but an
-// apostrophe inside a word with an "@" after it, as above, is part of the
-// word unless it follows "name=", where it opens a quoted value
-// ("user='u:pw@h'" gives "user='<redacted>@h'"); punctuation
+// (blanks and line ends), quotes and angle brackets ("<redacted>" is part
+// of a word), but an apostrophe inside a word with an "@" after it, as
+// above, is part of the word unless it follows "name=", where it opens a
+// quoted value ("user='u:pw@h'" gives "user='<redacted>@h'"); punctuation
 // at a word's end stays as it is, as above. A word is an address from its
 // "scheme://" on (text before it stays: "url=https://..."), unless a "?",
 // "#" or "@" comes first; and as a whole when it holds "@" or "?"
@@ -58,8 +80,8 @@ std::string redactAddressesIn(const std::string& text);
 //     gives "<https://h/a>; rel=next, //<redacted>@h/b?t=<redacted>; rel=prev"
 // What it cannot catch: an address split by a word end, quote or angle
 // bracket, of which only the part in the word is seen ("//u:p w@h" shows
-// "//u:p"). Its result is its own result: a value it wrote comes back
-// unchanged.
+// "//u:p"); and a query's items without their "?", as a line end after it
+// leaves them, which read as no address ("ticket=T&state=S").
 std::string redactAddressesInValue(const std::string& value);
 
 }  // namespace io

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ TEST(RedactText, AnApostropheInAUserPartIsHiddenWithIt) {
       {"https://u:!$&'()*+,;=@h/", "https://<redacted>@h/", "https://<redacted>@h/"},
       // Before a raw "/" of the password too, as without the apostrophe.
       {"https://u:it's/pw@h/p", "https://<redacted>@h/p", "https://<redacted>@h/p"},
-      {"u:it's-pw@proxy:3128", "u:it's-pw@proxy:3128", "<redacted>@proxy:3128"},
+      {"u:it's-pw@proxy:3128", "<redacted>@proxy:3128", "<redacted>@proxy:3128"},
       {"//u:it's@h/p", "//<redacted>@h/p", "//<redacted>@h/p"},
       // Quotes around an address still end it.
       {"url='https://u:pw@h/p' next", "url='https://<redacted>@h/p' next",
@@ -212,6 +213,9 @@ TEST(RedactText, NeitherHalfOfAnAddressBrokenAtALineEndShowsASecret) {
        "audit https://inst", "<redacted>@mirror.example/p?ticket=<redacted>"},
       {"audit https://" + kUser + ":" + kPassword, "@[::1]:8443#access_token=" + kTicket,
        "audit https://<redacted>", "@[::1]:8443"},
+      // A rest with a port and no path.
+      {"proxy http://" + kUser + ":" + kPassword.substr(0, 5), kPassword.substr(5) + "@proxy.example:3128",
+       "proxy http://<redacted>", "<redacted>@proxy.example:3128"},
   };
   for (const Case& c : cases) {
     for (const char* end : {"\n", "\r", "\r\n"}) {
@@ -231,6 +235,113 @@ TEST(RedactText, NeitherHalfOfAnAddressBrokenAtALineEndShowsASecret) {
   // A word with an "@" and no path after its host is no address.
   EXPECT_EQ("mail me@mail.example, or @someone", io::redactAddressesIn("mail me@mail.example, or @someone"));
   EXPECT_EQ("see a/b@c, x @ y/z", io::redactAddressesIn("see a/b@c, x @ y/z"));
+}
+
+// A query's values are hidden wherever it stands: in an address, in an
+// address's rest on a line of its own, in a request target. A "?", "&" or
+// "#" begins one only with a "name=value" item after it.
+TEST(RedactText, AQueryShowsNoValueWhereverItStands) {
+  struct Case {
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"Pkg: mirror.example/p?ticket=T1", "Pkg: mirror.example/p?ticket=<redacted>"},
+      {"Pkg: ?ticket=T1", "Pkg: ?ticket=<redacted>"},
+      {"GET /cb?ticket=T&state=S HTTP/1.1", "GET /cb?ticket=<redacted>&state=<redacted> HTTP/1.1"},
+      {"redirect to /cb#access_token=A.", "redirect to /cb#<redacted>."},
+      {"/cb?flag;x=1", "/cb?<redacted>;x=<redacted>"},
+      // An "@" may end a user part anywhere in a query: all of it goes.
+      {"GET /cb?next=https://u:pw@h/p&t=T", "GET /cb?<redacted>"},
+      {"url='/cb?t=1' next", "url='/cb?t=<redacted>' next"},
+      // The rest of a query broken at a line end: from its first "&" or "#"
+      // with a name and value after it.
+      {"ticket=T1&state=S2#t=F3", "ticket=T1&state=<redacted>"},
+      {"&state=S2;x#t=F3", "&state=<redacted>;<redacted>"},
+      {"#t=F3", "#<redacted>"},
+      // No query: prose, a name and value alone, items without a value.
+      {"Continue? yes (y/n)?", "Continue? yes (y/n)?"},
+      {"Tom & Jerry, issue #12, #00ff00, x=1, a=b?c, ?=x, /cb?t=&u==",
+       "Tom & Jerry, issue #12, #00ff00, x=1, a=b?c, ?=x, /cb?t=&u=="},
+  };
+  for (const Case& c : cases) {
+    std::string once = io::redactAddressesIn(c.text);
+    EXPECT_EQ(c.logged, once) << c.text;
+    EXPECT_EQ(once, io::redactAddressesIn(once)) << c.text;
+  }
+}
+
+// Output may break an address at any place, and each line then passes the
+// log rule on its own. No piece of the password, a query value or the
+// fragment's value shows, but where the break falls inside one query item
+// (after its "?", "&" or "#", before its end): what follows the break
+// there reads as no query, and that item's value shows.
+TEST(RedactText, ALineEndAnywhereInAnAddressShowsOnlyTheItemItBreaks) {
+  const std::string password = "pw-Kq2Xv9Lm", ticket = "T1-Hn8Rw2Zp", state = "S2-Bd3Yt7Jc",
+                    fragment = "F3-Mg5Ps1Wx";
+  const std::string address = "https://inst:" + password + "@mirror.example/dl/pkg?ticket=" + ticket +
+                              "&state=" + state + "#t=" + fragment;
+  const size_t piece = 4;  // a piece of a secret: this many bytes of it in a row
+  struct Item {
+    std::string text;  // "name=value", the value a secret
+    const std::string& secret;
+  } const items[] = {{"ticket=" + ticket, ticket}, {"state=" + state, state}, {"t=" + fragment, fragment}};
+  auto shown = [&](const std::string& text) {
+    std::string names;
+    for (const std::string* secret : {&password, &ticket, &state, &fragment})
+      for (size_t i = 0; i + piece <= secret->size(); i++)
+        if (text.find(secret->substr(i, piece)) != std::string::npos) {
+          names += *secret + " ";
+          break;
+        }
+    return names;
+  };
+  for (size_t place = 0; place <= address.size(); place++) {
+    std::string expected;
+    for (const Item& item : items) {
+      size_t begin = address.find(item.text), end = begin + item.text.size();
+      if (place >= begin && place < end && end - std::max(place, end - item.secret.size()) >= piece)
+        expected = item.secret + " ";
+    }
+    const std::string first = address.substr(0, place), second = address.substr(place);
+    for (const char* lineEnd : {"\n", "\r", "\r\n"}) {
+      std::string logged = io::redactAddressesIn(first) + lineEnd + io::redactAddressesIn(second);
+      std::string what = printable(first + lineEnd + second);
+      EXPECT_EQ(expected, shown(logged)) << what << " gives " << printable(logged);
+      EXPECT_EQ(logged, io::redactAddressesIn(first + lineEnd + second)) << what;
+      EXPECT_EQ(logged, io::redactAddressesIn(logged)) << what;
+    }
+  }
+}
+
+// What the log rule hides though it is no secret, and what it cannot see.
+TEST(RedactText, TheLogRuleReachesAsFarAsItsHeaderSays) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      // An authority that reads as no host and port is hidden whole.
+      {"a port past 65535", "get https://host:65536/p", "get https://<redacted>"},
+      {"addresses joined by a comma", "https://a.example:443,https://b.example:443", "https://<redacted>"},
+      // A word shaped as "user@host/path" reads as an address's rest.
+      {"a git remote", "clone git@host:org/repo.git", "clone <redacted>@host:org/repo.git"},
+      {"a scoped package", "add @scope/pkg@1.2.3", "add <redacted>@1.2.3"},
+      // Not seen.
+      {"a line end inside one query item", "https://h/p?ticket=T1-Hn\n8Rw2Zp&x=1",
+       "https://h/p?ticket=<redacted>\n8Rw2Zp&x=<redacted>"},
+      {"a password of digits up to 65535 broken before its \"@\"", "https://inst:4711\n@mirror.example/p",
+       "https://inst:4711\n@mirror.example/p"},
+      {"an address without scheme, path or port", "proxy u:pw-Kq2Xv9@proxy.example",
+       "proxy u:pw-Kq2Xv9@proxy.example"},
+      {"a header map", "headers {Authorization: Bearer tok-Kq2Xv9, Cookie: sid=s-Bd3Yt7}",
+       "headers {Authorization: Bearer tok-Kq2Xv9, Cookie: sid=s-Bd3Yt7}"},
+      {"a token on its own", "token tok-Kq2Xv9Lm", "token tok-Kq2Xv9Lm"},
+  };
+  for (const Case& c : cases) {
+    std::string once = io::redactAddressesIn(c.text);
+    EXPECT_EQ(c.logged, once) << c.what;
+    EXPECT_EQ(once, io::redactAddressesIn(once)) << c.what;
+  }
 }
 
 // The log's cut and the text rules agree on where a word ends: with a

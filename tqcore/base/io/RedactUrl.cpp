@@ -58,7 +58,7 @@ bool valueMayBeName(const std::string& url, size_t begin, size_t end) {
 // "name=<redacted>" per item that is a name and a value, "<redacted>" for
 // any other item, empty items empty; the separators ("&" or ";") stay as
 // they were.
-void appendRedactedQuery(std::string& out, const std::string& url, size_t begin, size_t end) {
+void appendQueryItems(std::string& out, const std::string& url, size_t begin, size_t end) {
   size_t pos = begin;
   while (true) {
     size_t sep = pos;
@@ -183,8 +183,15 @@ void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, 
   appendEscaped(out, text, from, query);
   if (query < stop) {
     out += '?';
-    appendRedactedQuery(out, text, query + 1, stop);
+    appendQueryItems(out, text, query + 1, stop);
   }
+}
+
+void appendRedactedQuery(std::string& out, const std::string& text, size_t begin, size_t end) {
+  size_t stop = begin;
+  while (stop < end && text[stop] != '#')
+    stop++;
+  appendQueryItems(out, text, begin, stop);
 }
 
 std::string redactUrl(const std::string& url) {

@@ -25,14 +25,14 @@ void setLogTextFilter(LogTextFilter filter);
 // text (null as "") through the installed filter; as it is when none.
 std::string filterLogText(const char* text);
 
-// What ends a word, for every rule that decides what the log's filter or
-// a screen's redaction is shown (filterAndCut, the relay's line joiner,
-// the install page's output tail) and for the filter's own text rules
-// (io::redactAddressesIn and io::redactAddressesInValue): a blank (space,
-// tab) or a line end ("\r", "\n"). Any other byte, a NUL,
-// "\v", "\f", ESC or DEL among them, is part of its word, so that an
-// address keeps its "@" whatever bytes lie before it. None of the four is
-// part of a UTF-8 sequence, so a word's end is a character boundary.
+// What ends a word: a blank (space, tab) or a line end ("\r", "\n"), and
+// nothing else. The log's filter reads no address across a word end, and
+// whatever decides what text the filter is shown ends a word here too:
+// otherwise it could show the filter half an address, whose user part
+// would then read as a host. Any other byte, a NUL, "\v", "\f", ESC or DEL among them, is part
+// of its word, so that an address keeps its "@" whatever bytes lie before
+// it. None of the four is part of a UTF-8 sequence, so a word's end is a
+// character boundary.
 constexpr bool isWordEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // How far past the cut filterAndCut reads, so that the filter sees whole an

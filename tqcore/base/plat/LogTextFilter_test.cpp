@@ -66,6 +66,8 @@ TEST(FilterAndCut, KeepsWholeCharactersAndNoPartOfAnAddress) {
       {"one word past the margin", std::string(limit + FilterCutMargin + 1, 'w'), limit, ""},
       {"a NUL among the bytes", std::string("x\0y ", 4) + kAddress, 100,
        std::string("x\0y https://<redacted>@h/p", 26)},
+      // The stand-in filter ends a word where plat::isWordEnd does.
+      {"an \"@\" after a tab", "see https://h/p\tu@h/q", 100, "see https://h/p\tu@h/q"},
   };
   for (const Case& c : cases) {
     std::string kept = plat::filterAndCut(c.text.data(), c.text.size(), c.limit,

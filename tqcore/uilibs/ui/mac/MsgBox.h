@@ -40,7 +40,8 @@ bool msgBox(NSWindow* parent, const char* text, uint32_t flags, const char* titl
 // With a display: makes sure NSApp exists and has finished launching,
 // activates it and shows text with OK and the error badge. Without one
 // ($DISPLAY unset or empty): writes text and a newline to standard error
-// and touches no Cocoa object.
+// and touches no Cocoa object. Either way text shows with every address in
+// it redacted (io::redactAddressesIn), as the log writes it.
 void errorMsgBox(const char* text);
 
 }  // namespace ui

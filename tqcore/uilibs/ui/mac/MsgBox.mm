@@ -12,6 +12,7 @@
 
 #include "gnustep/AppKitCompat.h"
 #include "gnustep/AppStartup.h"
+#include "tqcore/base/io/RedactText.h"
 #include "tqcore/base/loc/Localize.h"
 #include "tqcore/base/os/AppInfo.h"
 #include "tqcore/base/os/AutoreleasePool.h"
@@ -116,10 +117,14 @@ bool msgBox(NSWindow* parent, const char* text, uint32_t flags, const char* titl
   return code == (swapped ? NSAlertSecondButtonReturn : NSAlertFirstButtonReturn);
 }
 
-void errorMsgBox(const char* text) {
+void errorMsgBox(const char* raw) {
+  // An error that reached the top may quote an address with its ticket or
+  // password: it shows as the log writes it.
+  const std::string shown = io::redactAddressesIn(raw ? raw : "");
+  const char* text = shown.c_str();
   const char* display = getenv("DISPLAY");
   if (!display || !*display) {
-    fprintf(stderr, "%s\n", text ? text : "");
+    fprintf(stderr, "%s\n", text);
     fflush(stderr);
     return;
   }

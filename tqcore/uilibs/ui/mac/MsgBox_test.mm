@@ -182,6 +182,16 @@ TEST(MsgBox, ErrorBoxWithoutADisplayWritesToStandardError) {
       ::testing::ExitedWithCode(0), "Internal error: no AppDelegate for URL scheme handler\n");
 }
 
+TEST(MsgBox, ErrorBoxShowsAnAddressAsTheLogWritesIt) {
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        ui::errorMsgBox("Cannot launch for https://u:pw-4Kq2@h/cb?ticket=T-8Rw2");
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "Cannot launch for https://<redacted>@h/cb\\?ticket=<redacted>\n");
+}
+
 TEST(MsgBox, ErrorBoxWithADisplayShowsOk) {
   os::AutoreleasePool pool;
   loc::LocaleSetter english("en");
