@@ -50,7 +50,8 @@ public:
   virtual std::unique_ptr<Scope> handleUrls(std::function<void()> onLaunched) = 0;
 
   // Shows text as an error and returns when the box has been closed
-  // (headless at once: the text goes to standard error and the log).
+  // (headless at once: the text goes to standard error and the log). The
+  // text shows as it is: its callers redact the addresses in it once.
   virtual void errorBox(const char* text) = 0;
   // True when errorBox waits for the user, serving the application's run
   // loop meanwhile (signal callbacks included), until closeErrorBox ends it.

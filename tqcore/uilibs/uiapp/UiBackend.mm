@@ -160,7 +160,8 @@ public:
     }
     fprintf(stderr, "%s\n", text ? text : "");
     fflush(stderr);
-    ui::errorMsgBox(text);
+    // Its callers (tqSetup::showErrorBox, the last-resort box) redact.
+    ui::showRedactedErrorMsgBox(text);
   }
 
   // Only a box on the shared application waits.

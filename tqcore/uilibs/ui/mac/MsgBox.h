@@ -43,5 +43,9 @@ bool msgBox(NSWindow* parent, const char* text, uint32_t flags, const char* titl
 // and touches no Cocoa object. Either way text shows with every address in
 // it redacted (io::redactAddressesIn), as the log writes it.
 void errorMsgBox(const char* text);
+// errorMsgBox for a text its caller has redacted already (a back-end's
+// error box, whose callers redact what they hand it): shown as it is, so
+// that a text passes the redaction once.
+void showRedactedErrorMsgBox(const char* text);
 
 }  // namespace ui

@@ -120,8 +120,11 @@ bool msgBox(NSWindow* parent, const char* text, uint32_t flags, const char* titl
 void errorMsgBox(const char* raw) {
   // An error that reached the top may quote an address with its ticket or
   // password: it shows as the log writes it.
-  const std::string shown = io::redactAddressesIn(raw ? raw : "");
-  const char* text = shown.c_str();
+  showRedactedErrorMsgBox(io::redactAddressesIn(raw ? raw : "").c_str());
+}
+
+void showRedactedErrorMsgBox(const char* text) {
+  if (!text) text = "";
   const char* display = getenv("DISPLAY");
   if (!display || !*display) {
     fprintf(stderr, "%s\n", text);
