@@ -110,6 +110,18 @@ protected:
     EXPECT_EQ(wizardText("tqSetup_initial_accept_and_install"), stage.text("initial.install"));
   }
 
+  // Starts the stage's variant, clicks "Accept and Install" and waits for
+  // the error page that the variant ends on.
+  void installToTheErrorPage(const char* variant, bool diagnosis = false) {
+    Stage::Options options = this->options();
+    options.variant = variant;
+    options.diagnosis = diagnosis;
+    ASSERT_TRUE(stage.start(options)) << stage.error();
+    ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
+    ASSERT_TRUE(stage.click("initial.install"));
+    ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  }
+
   void installRoad(const Stage::Options& options);
 
   // In the screenshot, a bar of the size "state" reports for the element,
@@ -464,12 +476,7 @@ TEST_P(Road, InstallerStatusThreeShowsItsOutputAndRetryInstallsAgain) {
 // what it leaves out, and lies within the screen with its OK button in
 // sight.
 TEST_P(Road, LongOutputOfAFailedInstallerOpensAtItsEndInABoxWithinTheScreen) {
-  Stage::Options options = this->options();
-  options.variant = "longout";
-  ASSERT_TRUE(stage.start(options)) << stage.error();
-  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
-  ASSERT_TRUE(stage.click("initial.install"));
-  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  ASSERT_NO_FATAL_FAILURE(installToTheErrorPage("longout"));
   EXPECT_EQ(wizardText("tqSetup_install_errorcode_fmt", loc::FormatArgs().addInt(5)),
             stage.text("error.detail"));
 
@@ -540,12 +547,7 @@ TEST_P(Road, LongOutputOfAFailedInstallerOpensAtItsEndInABoxWithinTheScreen) {
 }
 
 TEST_P(Road, MissingServerPackageEndsOnTheErrorPage) {
-  Stage::Options options = this->options();
-  options.variant = "nosvr";
-  ASSERT_TRUE(stage.start(options)) << stage.error();
-  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
-  ASSERT_TRUE(stage.click("initial.install"));
-  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  ASSERT_NO_FATAL_FAILURE(installToTheErrorPage("nosvr"));
   show("error");
   EXPECT_EQ("HTTP status 404 (Not Found)", stage.text("error.detail"));
   EXPECT_EQ("0", stage.stateField("error.cmdOutBtn", "shown"));
@@ -560,13 +562,7 @@ TEST_P(Road, MissingServerPackageEndsOnTheErrorPage) {
 // redirect is not followed, and the error page shows its status, the
 // diagnosis files on. No file of the stage holds either secret.
 TEST_P(Road, ARedirectedDownloadIsNotFollowed) {
-  Stage::Options options = this->options();
-  options.variant = "moved";
-  options.diagnosis = true;
-  ASSERT_TRUE(stage.start(options)) << stage.error();
-  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
-  ASSERT_TRUE(stage.click("initial.install"));
-  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  ASSERT_NO_FATAL_FAILURE(installToTheErrorPage("moved", true));
   show("error");
   EXPECT_EQ("HTTP status 307 (Temporary Redirect)", stage.text("error.detail"));
   std::string log = stage.serverLog();
