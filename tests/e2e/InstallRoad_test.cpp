@@ -116,6 +116,9 @@ protected:
     Stage::Options options = this->options();
     options.variant = variant;
     options.diagnosis = diagnosis;
+    installToTheErrorPage(options);
+  }
+  void installToTheErrorPage(const Stage::Options& options) {
     ASSERT_TRUE(stage.start(options)) << stage.error();
     ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
     ASSERT_TRUE(stage.click("initial.install"));
@@ -376,10 +379,7 @@ TEST_P(Road, AsUserWithoutTheSudoRuleElevationFails) {
   Stage::Options options = this->options();
   options.asUser = true;
   options.sudoRule = false;
-  ASSERT_TRUE(stage.start(options)) << stage.error();
-  ASSERT_TRUE(stage.waitForPage("initial")) << stage.error();
-  ASSERT_TRUE(stage.click("initial.install"));
-  ASSERT_TRUE(stage.waitForPage("error", 120)) << stage.error();
+  ASSERT_NO_FATAL_FAILURE(installToTheErrorPage(options));
   show("error");
   EXPECT_EQ(wizardText("tqSetup_install_elevation_failed"), stage.text("error.detail"));
   EXPECT_EQ("", stage.record("installer.argv"));

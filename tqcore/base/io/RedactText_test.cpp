@@ -10,6 +10,15 @@
 
 namespace {
 
+// rule(text) is want, and want passes the rule again unchanged, as a
+// replayed log record does; what names the case.
+void expectRedacted(std::string (*rule)(const std::string&), const std::string& text,
+                    const std::string& want, const std::string& what) {
+  const std::string once = rule(text);
+  EXPECT_EQ(want, once) << what;
+  EXPECT_EQ(once, rule(once)) << what;
+}
+
 TEST(RedactText, EveryAddressInTheTextIsRedactedAndTheRestKept) {
   struct Case {
     std::string text;
@@ -46,10 +55,7 @@ TEST(RedactText, EveryAddressInTheTextIsRedactedAndTheRestKept) {
        "set X to https://h/?s=<redacted>, priority 10"},
   };
   for (const Case& c : cases) {
-    std::string once = io::redactAddressesIn(c.text);
-    EXPECT_EQ(c.logged, once) << c.text;
-    // What it wrote passes it again unchanged (a replayed log record does).
-    EXPECT_EQ(once, io::redactAddressesIn(once)) << c.text;
+    expectRedacted(io::redactAddressesIn, c.text, c.logged, c.text);
   }
 }
 
@@ -80,9 +86,7 @@ TEST(RedactText, EveryAddressInAValueIsRedactedWhateverItsShape) {
       {"#00ff00 #blue a/b x=1 //h/p https://h/p", "#00ff00 #blue a/b x=1 //h/p https://h/p"},
   };
   for (const Case& c : cases) {
-    std::string once = io::redactAddressesInValue(c.value);
-    EXPECT_EQ(c.logged, once) << c.value;
-    EXPECT_EQ(once, io::redactAddressesInValue(once)) << c.value;
+    expectRedacted(io::redactAddressesInValue, c.value, c.logged, c.value);
   }
 }
 
@@ -125,12 +129,8 @@ TEST(RedactText, AnApostropheInAUserPartIsHiddenWithIt) {
       {"Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00"},
   };
   for (const Case& c : cases) {
-    std::string once = io::redactAddressesIn(c.text);
-    EXPECT_EQ(c.logged, once) << c.text;
-    EXPECT_EQ(once, io::redactAddressesIn(once)) << c.text;
-    once = io::redactAddressesInValue(c.text);
-    EXPECT_EQ(c.loggedValue, once) << c.text;
-    EXPECT_EQ(once, io::redactAddressesInValue(once)) << c.text;
+    expectRedacted(io::redactAddressesIn, c.text, c.logged, c.text);
+    expectRedacted(io::redactAddressesInValue, c.text, c.loggedValue, c.text);
   }
 }
 
@@ -186,12 +186,8 @@ TEST(RedactText, AControlByteStaysInsideItsAddress) {
       const std::string text = "audit " + p.address + " done";
       const std::string what = printable(text) + " (" + p.where + ")";
       const std::string logged = "audit https://<redacted>@mirror.example/p?ticket=<redacted> done";
-      std::string once = io::redactAddressesIn(text);
-      EXPECT_EQ(logged, once) << what;
-      EXPECT_EQ(once, io::redactAddressesIn(once)) << what;
-      once = io::redactAddressesInValue(text);
-      EXPECT_EQ(logged, once) << what;
-      EXPECT_EQ(once, io::redactAddressesInValue(once)) << what;
+      expectRedacted(io::redactAddressesIn, text, logged, what);
+      expectRedacted(io::redactAddressesInValue, text, logged, what);
     }
   }
 }
@@ -264,9 +260,7 @@ TEST(RedactText, AQueryShowsNoValueWhereverItStands) {
        "Tom & Jerry, issue #12, #00ff00, x=1, a=b?c, ?=x, /cb?t=&u=="},
   };
   for (const Case& c : cases) {
-    std::string once = io::redactAddressesIn(c.text);
-    EXPECT_EQ(c.logged, once) << c.text;
-    EXPECT_EQ(once, io::redactAddressesIn(once)) << c.text;
+    expectRedacted(io::redactAddressesIn, c.text, c.logged, c.text);
   }
 }
 
@@ -338,9 +332,7 @@ TEST(RedactText, TheLogRuleReachesAsFarAsItsHeaderSays) {
       {"a token on its own", "token tok-Kq2Xv9Lm", "token tok-Kq2Xv9Lm"},
   };
   for (const Case& c : cases) {
-    std::string once = io::redactAddressesIn(c.text);
-    EXPECT_EQ(c.logged, once) << c.what;
-    EXPECT_EQ(once, io::redactAddressesIn(once)) << c.what;
+    expectRedacted(io::redactAddressesIn, c.text, c.logged, c.what);
   }
 }
 
