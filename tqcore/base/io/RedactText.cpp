@@ -313,7 +313,10 @@ std::string redactAddressesInValue(const std::string& value) {
   return out;
 }
 
-std::string redactAddressesIn(const std::string& text) {
+namespace {
+
+// One pass of the log rule over text.
+std::string redactOnce(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   AtLook at(text), queryAt(text);
@@ -354,6 +357,23 @@ std::string redactAddressesIn(const std::string& text) {
     if (query != std::string::npos && query < pos) query = findQuery(text, pos, queryAt);
   }
   out.append(text, pos, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::string redactAddressesIn(const std::string& text) {
+  // A pass that changed nothing is its own second pass. Where one changed
+  // something, what it wrote may read anew (a query its redaction wrote
+  // before which a look had found none): the rule runs again until the
+  // text stands, so that the rule's output is its own output.
+  std::string out = redactOnce(text);
+  if (out == text) return out;
+  for (int pass = 0; pass < 4; pass++) {
+    std::string again = redactOnce(out);
+    if (again == out) break;
+    out.swap(again);
+  }
   return out;
 }
 

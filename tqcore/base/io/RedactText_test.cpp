@@ -254,6 +254,9 @@ TEST(RedactText, AQueryShowsNoValueWhereverItStands) {
       {"ticket=T1&state=S2#t=F3", "ticket=T1&state=<redacted>"},
       {"&state=S2;x#t=F3", "&state=<redacted>;<redacted>"},
       {"#t=F3", "#<redacted>"},
+      // What a pass wrote may read as a query a look found none of before
+      // ("?=<redacted>"): the rule runs again until the text stands.
+      {"x&a://h/p?=?=", "x&a___h_p_=<redacted>"},
       // No query: prose, a name and value alone, items without a value.
       {"Continue? yes (y/n)?", "Continue? yes (y/n)?"},
       {"Tom & Jerry, issue #12, #00ff00, x=1, a=b?c, ?=x, /cb?t=&u==",
