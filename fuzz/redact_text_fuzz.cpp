@@ -2,17 +2,21 @@
 // hand-off URI, the hosted service's answers and redirects, settings, a
 // command's output). The input is taken three times. As it is: no crash,
 // no control character added (one inside an address is hidden or written
-// as "%XX"), and the filtered text passes the filter again unchanged, as a
-// replayed log record does. As a line built from it: text before and
-// after an address whose user name, password (an apostrophe among their
-// characters), query values and fragment are marked by a letter nothing
-// else uses: the filtered line holds no marked character and no control
-// character. And as a query standing without an address, as an address's
-// rest after a line end or a request target leaves it ("host/p?n=V",
-// "/p?n=V", "GET /p?n=V", "?n=V", "&n=V", "#t=V"), its values marked: the
-// same holds. The value rule (io::redactAddressesInValue) is held to the
-// same on the first two, and on lines whose address has no scheme
-// ("//host/..." or "host/...", "user:pw@host/...") or no name before "://".
+// as "%XX"), and the rule keeps its promise pass by pass: no word takes
+// more than two changing passes (io::LogRuleRun), none reaches the bound,
+// and the filtered text stands on a pass of its own, as a replayed log
+// record does. As a line built from it: text before and after an address
+// whose user name, password (an apostrophe among their characters), query
+// values and fragment are marked by a letter nothing else uses: the
+// filtered line holds no marked character and no control character. And
+// as a query standing without an address, as an address's rest after a
+// line end or a request target leaves it ("host/p?n=V", "/p?n=V",
+// "GET /p?n=V", "?n=V", "&n=V", "#t=V"), or as items a line end leaves at
+// a word's start ("n=V&m=W", "ticket-x=V"), its values marked: the same
+// holds. The value rule (io::redactAddressesInValue) is held to the same
+// on the first two, and on lines whose address has no scheme
+// ("//host/..." or "host/...", "user:pw@host/...") or no name before
+// "://".
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +35,8 @@ const char kMark = 'Z';
 const char kSecretList[] = "/?#@%&=:;.+~!$,xy\0\x01\v\f\x1b\x7f";
 const std::string kSecretChars(kSecretList, sizeof kSecretList - 1);
 const std::string kUserChars = kSecretChars + "'()*";
+// A value's characters that an item's rest at a word's start may hold.
+const std::string kItemRestChars = "%&=;.+~!$,xy";
 const std::string kContextChars = "abcXY019 .,;:()[]{}\"'`<>=!-";
 const std::string kHostChars = "abcdefghij0123456789.-:[]";
 const std::string kPathChars = "abc/.-_~%@";
@@ -85,15 +91,20 @@ std::string buildLine(const uint8_t* data, size_t size, bool schemeless) {
 // query names and values by turns. The shape chooses what stands before
 // the query (bits 0-1: nothing, "/path", "host/path", "GET /path"), with
 // nothing before it its first separator (bit 2: "&" for "?", as on the
-// line after a break before an "&"), a fragment "#t=..." (bit 5) and
-// blanks around it (bits 6 and 7). Each name begins with a letter and
-// holds no ";", so that it is one name: "?a;=V" would read as no query.
+// line after a break before an "&"; bit 4: none, the items opening a word
+// as a break before an item's name leaves them), a fragment "#t=..." (bit
+// 5) and blanks around it (bits 6 and 7). Each name begins with a letter
+// and holds no ";", so that it is one name: "?a;=V" would read as no
+// query. Items that open a word begin after a blank, and their first value
+// holds none of "/?#:@" (which a path or an address holds: that item reads
+// as no query's rest); one alone there has a credential's name.
 std::string buildQueryLine(const uint8_t* data, size_t size) {
   if (size == 0) return std::string();
   uint8_t shape = data[0];
   std::vector<std::string> raws = fuzzPiecesAfterShape(data, size, 4);
+  const bool opensWord = (shape & 3) == 0 && (shape & 0x10) != 0;
   std::string line = piece(raws[0], kContextChars, false);
-  if (shape & 0x80) line += " ";
+  if ((shape & 0x80) || opensWord) line += " ";
   std::string path = piece(raws[1], kPathChars, false);
   switch (shape & 3) {
     case 1: line += "/" + path; break;
@@ -101,14 +112,27 @@ std::string buildQueryLine(const uint8_t* data, size_t size) {
     case 3: line += "GET /" + path; break;
     default: break;
   }
+  const bool alone = raws.size() < 8;  // no second item with a value
   for (size_t i = 4; i < raws.size(); i += 2) {
-    line += i > 4 || (shape & 7) == 4 ? "&" : "?";
-    line += "n" + piece(raws[i], kNameChars, false, false);
-    if (i + 1 < raws.size()) line += "=" + piece(raws[i + 1], kSecretChars, true, false);
+    if (!(opensWord && i == 4)) line += i > 4 || (shape & 7) == 4 ? "&" : "?";
+    line += opensWord && i == 4 && alone ? "ticket-" : "n";
+    line += piece(raws[i], kNameChars, false, false);
+    if (i + 1 < raws.size())
+      line += "=" + piece(raws[i + 1], opensWord && i == 4 ? kItemRestChars : kSecretChars, true, false);
   }
   if (shape & 0x20) line += "#t=" + piece(raws.back(), kSecretChars, true);
   if (shape & 0x40) line += " ";
   return line + piece(raws[3], kContextChars, false);
+}
+
+// The log rule over text: it keeps its promise pass by pass, and its
+// output stands.
+std::string logged(const std::string& text) {
+  io::LogRuleRun run = io::runLogRule(text);
+  FUZZ_CHECK(run.changingPasses <= 2);
+  FUZZ_CHECK(!run.reachedBound);
+  FUZZ_CHECK(io::runLogRule(run.text).changingPasses == 0);
+  return run.text;
 }
 
 size_t countControls(const std::string& text) {
@@ -122,37 +146,30 @@ size_t countControls(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
-  std::string logged = io::redactAddressesIn(text);
-  FUZZ_CHECK(countControls(logged) <= countControls(text));
-  FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
+  std::string out = logged(text);
+  FUZZ_CHECK(countControls(out) <= countControls(text));
 
-  std::string line = buildLine(data, size, false);
-  logged = io::redactAddressesIn(line);
-  FUZZ_CHECK(countControls(logged) == 0);
-  FUZZ_CHECK(logged.find(kMark) == std::string::npos);
-  FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
-
-  line = buildQueryLine(data, size);
-  logged = io::redactAddressesIn(line);
-  FUZZ_CHECK(countControls(logged) == 0);
-  FUZZ_CHECK(logged.find(kMark) == std::string::npos);
-  FUZZ_CHECK(io::redactAddressesIn(logged) == logged);
+  for (const std::string& line : {buildLine(data, size, false), buildQueryLine(data, size)}) {
+    out = logged(line);
+    FUZZ_CHECK(countControls(out) == 0);
+    FUZZ_CHECK(out.find(kMark) == std::string::npos);
+  }
 
   // The value rule: as it is, no control character added and the result
   // its own result (unless the input holds "redacted" of its own: "<" and
   // ">" around a word that the rule shortens to "redacted" make a new
   // "<redacted>", which then joins the words beside it); built, no marked
   // character.
-  logged = io::redactAddressesInValue(text);
-  FUZZ_CHECK(countControls(logged) <= countControls(text));
+  out = io::redactAddressesInValue(text);
+  FUZZ_CHECK(countControls(out) <= countControls(text));
   if (text.find("redacted") == std::string::npos)
-    FUZZ_CHECK(io::redactAddressesInValue(logged) == logged);
+    FUZZ_CHECK(io::redactAddressesInValue(out) == out);
   for (bool schemeless : {false, true}) {
-    line = buildLine(data, size, schemeless);
-    logged = io::redactAddressesInValue(line);
-    FUZZ_CHECK(countControls(logged) == 0);
-    FUZZ_CHECK(logged.find(kMark) == std::string::npos);
-    FUZZ_CHECK(io::redactAddressesInValue(logged) == logged);
+    std::string line = buildLine(data, size, schemeless);
+    out = io::redactAddressesInValue(line);
+    FUZZ_CHECK(countControls(out) == 0);
+    FUZZ_CHECK(out.find(kMark) == std::string::npos);
+    FUZZ_CHECK(io::redactAddressesInValue(out) == out);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testsupport/LogRecord.h"
@@ -106,8 +107,8 @@ private:
 // becomes "<redacted>". A word ends where the real filter's does
 // (plat::isWordEnd). Without its "@" the same part reads as a host and
 // stays, as with the real filter.
-inline std::string hideUserinfo(const std::string& text) {
-  std::string out = text;
+inline std::string hideUserinfo(std::string_view text) {
+  std::string out(text);
   for (size_t at = out.find("://"); at != std::string::npos; at = out.find("://", at + 3)) {
     size_t end = at;
     while (end < out.size() && !plat::isWordEnd(out[end])) end++;

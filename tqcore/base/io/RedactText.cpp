@@ -1,22 +1,31 @@
 #include "tqcore/base/io/RedactText.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tqcore/base/io/RedactUrl.h"
+#include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/plat/LogTextFilter.h"
 
 // What every helper here keeps, so that both rules keep it:
-// - A second pass gives the same text. A log record is filtered again when
-//   the store replays it, so the rules must read their own output as they
-//   read its source: a "<redacted>" is part of its word, and one just
-//   before an "@" is a user part they wrote.
 // - No address is read across a word end (plat::isWordEnd), so that what
 //   follows a word end never changes what the rules make of the text
-//   before it.
+//   before it, and a word can be read again on its own.
 // - A text with nothing to hide stays as it is: a word is rewritten only
 //   where it holds a user part, a query's or fragment's value, an
-//   authority that reads as no host and port, or (written as "%XX", so
-//   that none starts a false line) a control byte inside an address.
+//   authority that reads as no host and port, a credential's value, or
+//   (written as "%XX", so that none starts a false line) a control byte
+//   inside an address.
+// - The rules read their own output as they read its source: a
+//   "<redacted>" is part of its word, one just before an "@" is a user part
+//   they wrote, and a query item's value counts as one where the query's
+//   redaction writes "name=<redacted>" for it. A log record is filtered
+//   again when the store replays it, so the log rule's output must be its
+//   own output. Its pass is meant to give that at once; as a net for a
+//   misreading not yet mended, every word the pass rewrote is read again
+//   on its own (no other word, no second copy of the text) until it
+//   stands, at most MostPasses times (LogRuleRun says how often the tests
+//   and fuzzers see it take more than one).
 // Each helper below decides one thing; redactUrl (RedactUrl.h) decides
 // what of an address is shown.
 
@@ -24,7 +33,18 @@ namespace io {
 
 namespace {
 
+using std::string_view;
+
+constexpr size_t npos = string_view::npos;
 const size_t kMarkerLength = sizeof RedactedMarker - 1;
+
+// How often the log rule reads a word at most: its first pass and the
+// reads again that its own output may need. Each misreading found so far
+// took one more read to stand, and the fuzzers fail on any text that needs
+// more than two changing passes, so a third read that still changes a word
+// is a misreading nobody has seen: the word is then hidden whole, which
+// reads as itself.
+constexpr int MostPasses = 3;
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -34,20 +54,26 @@ bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= '
 
 bool isSchemeChar(char c) { return isLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; }
 
-bool isMarkerAt(const std::string& text, size_t i) {
+// The characters redactUrl shows of a query item's name.
+bool isNameChar(char c) {
+  return isLetter(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%' ||
+         c == '+';
+}
+
+bool isMarkerAt(string_view text, size_t i) {
   return text[i] == '<' && text.compare(i, kMarkerLength, RedactedMarker) == 0;
 }
 
 // Whether a "<redacted>" that lies at or after from ends just before
 // text[at].
-bool markerBefore(const std::string& text, size_t from, size_t at) {
+bool markerBefore(string_view text, size_t from, size_t at) {
   return at - from >= kMarkerLength && text.compare(at - kMarkerLength, kMarkerLength, RedactedMarker) == 0;
 }
 
 // Where the scheme before text[sep] ("://") begins, not before from: the
 // scheme characters before it, less a "%XX" these rules wrote for a control
 // byte.
-size_t schemeBegin(const std::string& text, size_t from, size_t sep) {
+size_t schemeBegin(string_view text, size_t from, size_t sep) {
   size_t start = sep;
   while (start > from && isSchemeChar(text[start - 1])) {
     if (start - 1 >= from + 2 && text[start - 3] == '%' && isHexDigit(text[start - 2]) &&
@@ -65,6 +91,12 @@ bool endsRun(char c) {
   return plat::isWordEnd(c) || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>';
 }
 
+// Whether text[at - 1] ends a run before text[at]: a run end that is not
+// the ">" of a "<redacted>".
+bool runEndsBefore(string_view text, size_t at) {
+  return endsRun(text[at - 1]) && !(text[at - 1] == '>' && markerBefore(text, 0, at));
+}
+
 // Punctuation at a run's end belongs to the sentence or bracket around it.
 bool isTrailingPunctuation(char c) {
   return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')' ||
@@ -80,7 +112,7 @@ bool isTrailingPunctuation(char c) {
 // answers again, so that a text is looked through once.
 class AtLook {
 public:
-  explicit AtLook(const std::string& text) : text_(text) {}
+  explicit AtLook(string_view text) : text_(text) {}
 
   bool follows(size_t from) {
     if (looked_ && from <= end_) return at_;
@@ -95,7 +127,7 @@ public:
   }
 
 private:
-  const std::string& text_;
+  string_view text_;
   bool looked_ = false;
   size_t end_ = 0;  // where the last look stopped
   bool at_ = false;
@@ -103,7 +135,7 @@ private:
 
 // Where a run (an address, a rest or a query) that goes on at from ends,
 // less the punctuation at its end.
-size_t runEnd(const std::string& text, size_t from, AtLook& at) {
+size_t runEnd(string_view text, size_t from, AtLook& at) {
   size_t i = from;
   while (i < text.size()) {
     if (isMarkerAt(text, i)) {
@@ -122,6 +154,28 @@ size_t runEnd(const std::string& text, size_t from, AtLook& at) {
 
 // --- The log rule: addresses, their rests and queries in a sentence.
 
+// The next place of one byte at or after a place, found with memchr and
+// kept until a later place is asked: the places asked only grow, so that a
+// text is searched once.
+class NextByte {
+public:
+  NextByte(string_view text, char byte) : text_(text), byte_(byte) {}
+
+  size_t at(size_t from) {
+    if (known_ && (found_ == npos || found_ >= from)) return found_;
+    known_ = true;
+    const void* p = from < text_.size() ? memchr(text_.data() + from, byte_, text_.size() - from) : nullptr;
+    found_ = p ? size_t(static_cast<const char*>(p) - text_.data()) : npos;
+    return found_;
+  }
+
+private:
+  string_view text_;
+  char byte_;
+  bool known_ = false;
+  size_t found_ = npos;
+};
+
 bool isHostChar(char c) {
   return isLetter(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%' ||
          c == '[' || c == ']' || c == ':';
@@ -131,7 +185,7 @@ bool isHostChar(char c) {
 // and after the host a path, query or fragment, or the host ends in a port
 // of digits where the word ends ("pw@proxy:3128"). An e-mail address
 // ("me@mail.example") has neither.
-bool restFollows(const std::string& text, size_t at) {
+bool restFollows(string_view text, size_t at) {
   size_t i = at + 1;
   while (i < text.size() && isHostChar(text[i])) i++;
   if (i == at + 1) return false;
@@ -146,10 +200,10 @@ bool restFollows(const std::string& text, size_t at) {
 
 // The first "@" at or after from that begins an address's rest, or that a
 // "<redacted>" just before marks as one the rules wrote; npos when none.
-size_t findRest(const std::string& text, size_t from) {
-  for (size_t at = text.find('@', from); at != std::string::npos; at = text.find('@', at + 1))
+size_t findRest(string_view text, size_t from, NextByte& ats) {
+  for (size_t at = ats.at(from); at != npos; at = ats.at(at + 1))
     if (restFollows(text, at) || markerBefore(text, from, at)) return at;
-  return std::string::npos;
+  return npos;
 }
 
 // Where the rest whose "@" is text[at] begins, not before from: its word's
@@ -157,7 +211,7 @@ size_t findRest(const std::string& text, size_t from) {
 // found the "@" after it) but not past a "<redacted>" and not after "=",
 // where it opens a quoted value. A "<redacted>" just before the "@" is the
 // rules' own user part and begins the rest.
-size_t restStart(const std::string& text, size_t from, size_t at) {
+size_t restStart(string_view text, size_t from, size_t at) {
   if (markerBefore(text, from, at)) return at - kMarkerLength;
   size_t i = at;
   bool pastMarker = false;
@@ -176,71 +230,233 @@ size_t restStart(const std::string& text, size_t from, size_t at) {
   return i;
 }
 
+// What a look over a query's items from a place found.
+struct ItemLook {
+  bool value = false;    // an item is "name=value", as the query's redaction reads one
+  size_t end = 0;        // where the look stopped: a value, a "#" or the run's end
+  size_t content = npos; // the last byte before end that is no punctuation, or npos
+};
+
 // Reads the items of a query from text[from] (split at "&" and ";") up to
 // the first "#" or where a run would end (an apostrophe as runEnd reads
-// it): true when one is "name=value", an "=" after the item's first
-// character and then something other than "=" and punctuation. Sets end to
-// where the look stopped.
-bool holdsNameAndValue(const std::string& text, size_t from, AtLook& at, size_t& end) {
-  size_t item = from;  // where the current item begins
-  bool named = false;  // past an "=" after the item's first character
-  for (end = from; end < text.size() && text[end] != '#'; end++) {
-    if (isMarkerAt(text, end)) {
-      if (named) return true;
-      end += kMarkerLength - 1;
+// it), or with oneItem to the first item's end. An item holds a value
+// where redactUrl writes it as "name=<redacted>": an "=" after its first
+// character (or named: from is past it), and after that "=" a byte other
+// than "=" that the run's end punctuation does not take off: a byte that
+// is no punctuation, or punctuation with such a byte after it in the run.
+ItemLook lookAtItems(string_view text, size_t from, AtLook& at, bool named = false, bool oneItem = false) {
+  ItemLook look;
+  size_t item = from;            // where the current item begins
+  bool otherThanEquals = false;  // past the "=", a byte other than "=" (punctuation so far)
+  bool pending = false;          // an earlier item's value of punctuation only
+  size_t i = from;
+  for (; i < text.size() && text[i] != '#'; i++) {
+    if (isMarkerAt(text, i)) {
+      look.content = i;
+      if (named || pending) {
+        look.value = true;
+        break;
+      }
+      i += kMarkerLength - 1;
       continue;
     }
-    char c = text[end];
-    if (endsRun(c) && !(c == '\'' && at.follows(end + 1))) return false;
+    char c = text[i];
+    if (endsRun(c) && !(c == '\'' && at.follows(i + 1))) break;
+    bool punctuation = isTrailingPunctuation(c);
+    if (!punctuation) {
+      look.content = i;
+      // The earlier value's punctuation is inside the run.
+      if (pending || (c == '&' && named && otherThanEquals)) {
+        look.value = true;
+        break;
+      }
+    }
     if (c == '&' || c == ';') {
-      item = end + 1;
-      named = false;
-    } else if (c == '=') {
-      named = named || end > item;
-    } else if (named && !isTrailingPunctuation(c)) {
-      return true;
+      pending = pending || (named && otherThanEquals);
+      if (oneItem) break;
+      item = i + 1;
+      named = otherThanEquals = false;
+    } else if (!named) {
+      named = c == '=' && i > item;
+    } else if (!punctuation && (c != '=' || otherThanEquals)) {
+      look.value = true;
+      break;
+    } else if (c != '=') {
+      otherThanEquals = true;
     }
   }
-  return false;
+  // A "#" inside the run keeps the punctuation before it.
+  if (!look.value && i < text.size() && text[i] == '#' && (pending || (named && otherThanEquals)))
+    look.value = true;
+  look.end = i;
+  return look;
 }
 
-// The first "?", "&" or "#" at or after from that begins a query or a
-// fragment holding "name=value" (holdsNameAndValue), or npos. "Continue?
-// yes" holds none. When one mark's look finds no such item, none of the
-// marks it passed can begin one either, as each reads a tail of the same
-// items: the look goes on where it stopped. at is this function's own,
-// asked in ascending order over the calls.
-size_t findQuery(const std::string& text, size_t from, AtLook& at) {
-  for (size_t i = from; i < text.size(); i++) {
-    char c = text[i];
-    if (c != '?' && c != '&' && c != '#') continue;
-    size_t end;
-    if (holdsNameAndValue(text, i + 1, at, end)) return i;
-    i = end - 1;
+// For places asked in ascending order, where the word that holds one
+// begins and what lies between: a "/", and any byte that no query item's
+// rest holds ("/", "?", "#", ":", "@"). Each byte is looked at once: the
+// look goes back from the place to a run's end or the last place asked.
+class WordLook {
+public:
+  explicit WordLook(string_view text) : text_(text) {}
+
+  void lookBefore(size_t place) {
+    size_t k = place;
+    bool slash = false, itemRest = true;
+    while (k > asked_ && !runEndsBefore(text_, k)) {
+      char c = text_[k - 1];
+      if (c == '>' && markerBefore(text_, 0, k)) {
+        k -= kMarkerLength;
+        continue;
+      }
+      slash = slash || c == '/';
+      itemRest = itemRest && c != '/' && c != '?' && c != '#' && c != ':' && c != '@';
+      k--;
+    }
+    if (k > asked_ || k == 0) {
+      start_ = k;
+      slash_ = slash;
+      itemRest_ = itemRest;
+    } else {
+      slash_ = slash_ || slash;
+      itemRest_ = itemRest_ && itemRest;
+    }
+    asked_ = place;
   }
-  return std::string::npos;
-}
 
-// The query text[mark, end), from its "?", "&" or "#", appended to out as
-// redactUrl writes a query, with any fragment after it dropped. Whole, as
-// "<redacted>" after the mark: a fragment on its own (dropped, it would
-// join the text around it, which a second pass might read anew), and a
-// query that holds an "@", which may end a user part in a name.
-void appendQueryRun(std::string& out, const std::string& text, size_t mark, size_t end) {
-  out += text[mark];
-  if (text[mark] == '#' || std::find(text.begin() + mark, text.begin() + end, '@') != text.begin() + end) {
-    out += RedactedMarker;
+  size_t start() const { return start_; }
+  bool slash() const { return slash_; }
+  bool itemRest() const { return itemRest_; }
+
+private:
+  string_view text_;
+  size_t asked_ = 0;
+  size_t start_ = 0;
+  bool slash_ = false, itemRest_ = true;
+};
+
+// A query or a query's rest found by QueryLook: its mark ("?", "&", "#";
+// npos for an item at a word's start) and where its run begins.
+struct Query {
+  size_t mark = npos, start = npos;
+};
+
+// Finds, in ascending order, where a query begins:
+// - a "?", "&" or "#" with an item that holds a value after it (ItemLook),
+//   which a run of the query's rest before it in its word (from the word's
+//   start, holding none of "/?#:@") joins for "&" and "#": that text can
+//   only be an item's rest, as a line end inside a query leaves it
+//   ("8Rw2Zp&x=1");
+// - a "?" or "#" after a "/" in its word with anything but punctuation
+//   after it ("GET /cb?TOKEN", "mirror.example/cb#TOKEN");
+// - an item at a word's start whose name is a credential's (isSecretName),
+//   with a value ("state=S" after a line end in "?ticket=T&" LF "state=S").
+// "Continue? yes", "#12", "x=1" and "a=b?c" begin none.
+class QueryLook {
+public:
+  explicit QueryLook(string_view text)
+      : text_(text), at_(text), itemAt_(text), words_(text), marks_{{text, '?'}, {text, '&'}, {text, '#'}},
+        equals_(text, '=') {}
+
+  Query find(size_t from) {
+    if (item_ != npos && item_ < from) item_ = npos;
+    if (item_ == npos) item_ = findItem(from);
+    if (mark_.mark == npos || mark_.mark < from) mark_ = findMark(from);
+    if (item_ < mark_.start) return {npos, item_};
+    return mark_;
+  }
+
+private:
+  size_t nextMark(size_t from) {
+    return std::min(marks_[0].at(from), std::min(marks_[1].at(from), marks_[2].at(from)));
+  }
+
+  Query findMark(size_t from) {
+    for (size_t i = nextMark(from); i != npos; i = nextMark(i + 1)) {
+      // A mark inside the items the last look read begins none of its own
+      // (it reads a tail of the same items), but a "?" may still follow a
+      // path.
+      if (i >= lookEnd_) {
+        ItemLook look = lookAtItems(text_, i + 1, at_);
+        lookEnd_ = look.end;
+        content_ = look.content;
+        if (look.value) return withItemRest(i);
+      }
+      char c = text_[i];
+      if ((c == '?' || c == '#') && content_ != npos && content_ > i) {
+        words_.lookBefore(i);
+        if (words_.slash()) return {i, i};
+      }
+    }
+    return {};
+  }
+
+  // The query whose mark is text[i], from its word's start when what lies
+  // before it there can only be an item's rest.
+  Query withItemRest(size_t i) {
+    if (text_[i] == '?') return {i, i};
+    words_.lookBefore(i);
+    if (words_.start() < i && words_.itemRest()) return {i, words_.start()};
+    return {i, i};
+  }
+
+  // The first item at a word's start at or after from with a credential's
+  // name and a value: its start, or npos.
+  size_t findItem(size_t from) {
+    for (size_t e = equals_.at(from); e != npos; e = equals_.at(e + 1)) {
+      size_t name = e;
+      while (name > from && isNameChar(text_[name - 1])) name--;
+      if (name == e || (name > 0 && !runEndsBefore(text_, name))) continue;
+      if (!lookAtItems(text_, e + 1, itemAt_, true, true).value) continue;
+      if (isSecretName(std::string(text_.substr(name, e - name)))) return name;
+    }
+    return npos;
+  }
+
+  string_view text_;
+  AtLook at_, itemAt_;
+  WordLook words_;
+  NextByte marks_[3];
+  NextByte equals_;
+  size_t lookEnd_ = 0;     // where the last look over items stopped
+  size_t content_ = npos;  // its last byte that is no punctuation
+  Query mark_;
+  size_t item_ = npos;
+};
+
+// The query run text[start, end) appended to out as redactUrl writes a
+// query, with any fragment after it dropped. mark is its "?", "&" or "#";
+// where the run begins before it (or has none, npos), the run is read as
+// items from its start. Whole, as "<redacted>" after the mark: a fragment
+// on its own (dropped, it would join the text around it, which a second
+// pass might read anew), and a query that holds an "@", which may end a
+// user part in a name.
+void appendQueryRun(std::string& out, string_view text, size_t mark, size_t start, size_t end) {
+  const bool holdsAt = std::find(text.begin() + start, text.begin() + end, '@') != text.begin() + end;
+  if (start != mark) {
+    if (holdsAt)
+      out += RedactedMarker;
+    else
+      appendRedactedQuery(out, text, start, end);
     return;
   }
-  appendRedactedQuery(out, text, mark + 1, end);
+  out += text[mark];
+  if (text[mark] == '#' || holdsAt)
+    out += RedactedMarker;
+  else
+    appendRedactedQuery(out, text, mark + 1, end);
 }
 
+}  // namespace
+
 // --- The value rule: every word of a field that may be an address.
+
+namespace {
 
 // The end of the word of a value that starts at from. An apostrophe in it
 // ends it, unless it lies in a user part (AtLook) and opens no quoted
 // value: one that follows "name=" does.
-size_t wordEnd(const std::string& value, size_t from, AtLook& at) {
+size_t wordEnd(string_view value, size_t from, AtLook& at) {
   size_t name = from;  // the end of the name the word begins with
   while (name < value.size() && (isLetter(value[name]) || isDigit(value[name]) || value[name] == '-' ||
                                  value[name] == '_' || value[name] == '.'))
@@ -264,41 +480,47 @@ size_t wordEnd(const std::string& value, size_t from, AtLook& at) {
 
 // Where the first "scheme://" of word begins (a scheme begins with a
 // letter), or npos.
-size_t schemeStart(const std::string& word) {
-  for (size_t sep = word.find("://"); sep != std::string::npos; sep = word.find("://", sep + 1)) {
+size_t schemeStart(string_view word) {
+  for (size_t sep = word.find("://"); sep != npos; sep = word.find("://", sep + 1)) {
     size_t start = schemeBegin(word, 0, sep);
     while (start < sep && !isLetter(word[start])) start++;
     if (start < sep) return start;
   }
-  return std::string::npos;
+  return npos;
 }
 
 // Where the address in word (without its end's punctuation) begins, or
 // npos when it is none: from its "scheme://" on, unless a "?", "#" or "@"
 // comes first; as a whole when it holds "@" or "?", begins with "//", or
 // holds "#" and a "/" or "=".
-size_t addressStart(const std::string& word) {
+size_t addressStart(string_view word) {
   size_t scheme = schemeStart(word);
   size_t marks = word.find_first_of("?#@");
-  if (scheme != std::string::npos && (marks == std::string::npos || marks > scheme)) return scheme;
-  if (word.find_first_of("?@") != std::string::npos || word.compare(0, 2, "//") == 0) return 0;
-  if (marks != std::string::npos && word.find_first_of("/=") != std::string::npos) return 0;
-  return std::string::npos;
+  if (scheme != npos && (marks == npos || marks > scheme)) return scheme;
+  if (word.find_first_of("?@") != npos || word.compare(0, 2, "//") == 0) return 0;
+  if (marks != npos && word.find_first_of("/=") != npos) return 0;
+  return npos;
 }
 
-std::string redactWord(const std::string& word) {
-  size_t end = word.size();
-  while (end > 0 && isTrailingPunctuation(word[end - 1])) end--;
-  std::string core = word.substr(0, end);
-  size_t start = addressStart(core);
-  if (start == std::string::npos) return word;
-  return core.substr(0, start) + redactUrl(core.substr(start)) + word.substr(end);
+// The word value[begin, end) appended to out, its address redacted.
+void appendRedactedWord(std::string& out, string_view value, size_t begin, size_t end) {
+  size_t core = end;
+  while (core > begin && isTrailingPunctuation(value[core - 1])) core--;
+  size_t start = addressStart(value.substr(begin, core - begin));
+  if (start == npos) {
+    out.append(value.data() + begin, end - begin);
+    return;
+  }
+  out.append(value.data() + begin, start);
+  appendRedactedUrl(out, value, begin + start, core);
+  out.append(value.data() + core, end - core);
 }
 
 }  // namespace
 
-std::string redactAddressesInValue(const std::string& value) {
+std::string redactAddressesInValue(string_view value) {
   std::string out;
+  out.reserve(value.size());
   AtLook at(value);
   size_t pos = 0;
   while (pos < value.size()) {
@@ -307,74 +529,131 @@ std::string redactAddressesInValue(const std::string& value) {
       continue;
     }
     size_t end = wordEnd(value, pos, at);
-    out += redactWord(value.substr(pos, end - pos));
+    appendRedactedWord(out, value, pos, end);
     pos = end;
   }
   return out;
 }
+
+// --- The log rule's pass.
 
 namespace {
 
-// One pass of the log rule over text.
-std::string redactOnce(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  AtLook at(text), queryAt(text);
-  size_t pos = 0;
-  size_t sep = text.find("://");
-  size_t rest = findRest(text, 0);
-  size_t query = findQuery(text, 0, queryAt);
-  // The nearest of the three comes first (npos is the largest size_t); its
-  // run takes in whatever of the others lies in the same word.
-  while (true) {
-    size_t next = std::min(sep, std::min(rest, query));
-    if (next == std::string::npos) break;
-    size_t start, end;
-    if (next == sep) {
-      start = schemeBegin(text, pos, sep);
-      end = runEnd(text, sep + 3, at);
-    } else if (next == rest) {
-      // Written as an address whose user part ends at the "@"; with none
-      // before it and no later "@", the "@" stays as it is.
-      start = restStart(text, pos, rest);
-      end = runEnd(text, rest + 1, at);
-      if (start == rest && std::find(text.begin() + rest + 1, text.begin() + end, '@') == text.begin() + end)
-        start++;
-    } else {
-      // What lies before the query stays; the query loses its values.
-      start = query;
-      end = runEnd(text, query + 1, at);
+// One pass of the log rule over a text, appended to an output. With
+// reread, every word it rewrote is read again on its own, in place at the
+// output's end, until it stands (Settle).
+class Pass {
+public:
+  Pass(string_view text, std::string& out, LogRuleRun* run)
+      : text_(text), out_(out), run_(run), at_(text), ats_(text, '@'), queries_(text) {}
+
+  void run() {
+    size_t sep = text_.find("://");
+    size_t rest = findRest(text_, 0, ats_);
+    Query query = queries_.find(0);
+    // The nearest comes first (npos is the largest size_t); its run takes
+    // in whatever of the others lies in the same word.
+    while (true) {
+      size_t next = std::min(sep, std::min(rest, query.start));
+      if (next == npos) break;
+      size_t start, end;
+      if (next == sep) {
+        start = schemeBegin(text_, pos_, sep);
+        end = runEnd(text_, sep + 3, at_);
+      } else if (next == rest) {
+        // Written as an address whose user part ends at the "@"; with none
+        // before it and no later "@", the "@" stays as it is.
+        start = restStart(text_, pos_, rest);
+        end = runEnd(text_, rest + 1, at_);
+        if (start == rest && std::find(text_.begin() + rest + 1, text_.begin() + end, '@') == text_.begin() + end)
+          start++;
+      } else {
+        // What lies before the query in its word stays, but for an item's
+        // rest; the query loses its values.
+        start = query.start;
+        end = runEnd(text_, query.mark == npos ? start : query.mark + 1, at_);
+      }
+      enterWord(start);
+      out_.append(text_.data() + pos_, start - pos_);
+      if (next == query.start)
+        appendQueryRun(out_, text_, query.mark, start, end);
+      else
+        appendRedactedUrl(out_, text_, start, end);
+      pos_ = end;
+      if (sep != npos && sep < pos_) sep = text_.find("://", pos_);
+      if (rest != npos && rest < pos_) rest = findRest(text_, pos_, ats_);
+      if (query.start < pos_) query = queries_.find(pos_);
     }
-    out.append(text, pos, start - pos);
-    if (next == query) {
-      appendQueryRun(out, text, query, end);
-    } else {
-      appendRedactedUrl(out, text, start, end);
-    }
-    pos = end;
-    if (sep != std::string::npos && sep < pos) sep = text.find("://", pos);
-    if (rest != std::string::npos && rest < pos) rest = findRest(text, pos);
-    if (query != std::string::npos && query < pos) query = findQuery(text, pos, queryAt);
+    leaveWord();
+    out_.append(text_.data() + pos_, text_.size() - pos_);
   }
-  out.append(text, pos, std::string::npos);
-  return out;
-}
+
+private:
+  // Before a run at start is written: a run in a later word than the one
+  // being written first settles that word; the word that holds start is
+  // then the one to settle.
+  void enterWord(size_t start) {
+    if (!run_) return;
+    if (wordOpen_ && start < wordEnd_) return;
+    leaveWord();
+    size_t begin = start;
+    while (begin > pos_ && !plat::isWordEnd(text_[begin - 1])) begin--;
+    out_.append(text_.data() + pos_, begin - pos_);
+    pos_ = wordBegin_ = begin;
+    wordOut_ = out_.size();
+    wordEnd_ = start;
+    while (wordEnd_ < text_.size() && !plat::isWordEnd(text_[wordEnd_])) wordEnd_++;
+    wordOpen_ = true;
+  }
+
+  // Writes the rest of the word being written and reads it again on its
+  // own until it stands.
+  void leaveWord() {
+    if (!wordOpen_) return;
+    wordOpen_ = false;
+    out_.append(text_.data() + pos_, wordEnd_ - pos_);
+    pos_ = wordEnd_;
+    string_view word(out_.data() + wordOut_, out_.size() - wordOut_);
+    int changing = word != text_.substr(wordBegin_, wordEnd_ - wordBegin_);
+    for (int pass = 2;; pass++) {
+      again_.clear();
+      Pass(word, again_, nullptr).run();
+      if (again_ == word) break;
+      changing++;
+      out_.resize(wordOut_);
+      if (pass == MostPasses) {
+        out_ += RedactedMarker;
+        run_->reachedBound = true;
+        break;
+      }
+      out_ += again_;
+      word = string_view(out_.data() + wordOut_, out_.size() - wordOut_);
+    }
+    run_->changingPasses = std::max(run_->changingPasses, changing);
+  }
+
+  string_view text_;
+  std::string& out_;
+  LogRuleRun* run_;  // null: no word is read again
+  AtLook at_;
+  NextByte ats_;
+  QueryLook queries_;
+  size_t pos_ = 0;
+  bool wordOpen_ = false;
+  size_t wordBegin_ = 0, wordEnd_ = 0;  // the word being written in text_
+  size_t wordOut_ = 0;                  // where it begins in out_
+  std::string again_;                   // a word's next read
+};
 
 }  // namespace
 
-std::string redactAddressesIn(const std::string& text) {
-  // A pass that changed nothing is its own second pass. Where one changed
-  // something, what it wrote may read anew (a query its redaction wrote
-  // before which a look had found none): the rule runs again until the
-  // text stands, so that the rule's output is its own output.
-  std::string out = redactOnce(text);
-  if (out == text) return out;
-  for (int pass = 0; pass < 4; pass++) {
-    std::string again = redactOnce(out);
-    if (again == out) break;
-    out.swap(again);
-  }
-  return out;
+LogRuleRun runLogRule(string_view text) {
+  LogRuleRun run;
+  run.text.reserve(text.size());
+  Pass(text, run.text, &run).run();
+  return run;
 }
+
+std::string redactAddressesIn(string_view text) { return runLogRule(text).text; }
 
 }  // namespace io

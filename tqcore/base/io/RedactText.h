@@ -8,8 +8,9 @@
 //     gives "fetching https://<redacted>@h/p?ticket=<redacted> failed"
 // io::redactAddressesInValue, the value rule, does the same for a field (a
 // header's value, a text in a body), in which it takes more shapes for an
-// address. What either rule wrote passes it again unchanged, and a text
-// with nothing to hide stays as it is.
+// address. What the log rule wrote passes it again unchanged, and so does
+// what the value rule wrote unless the text held "redacted" of its own
+// (below); a text with nothing to hide stays as it is.
 //
 // What the log rule hides:
 // - an address with a scheme ("scheme://..."): its user part, its query's
@@ -23,44 +24,79 @@
 //   "name=value" item after it ("GET /cb?ticket=T", "mirror.example/p?t=T"
 //   or "?t=T" on a line of their own), the fragment after them dropped; a
 //   fragment on its own, and a query that holds an "@" (which may end a
-//   user part), go whole ("/cb#access_token=A" gives "/cb#<redacted>").
+//   user part), go whole ("/cb#access_token=A" gives "/cb#<redacted>");
+// - whatever follows a "?" or "#" that comes after a "/" in its word, even
+//   without "=" ("GET /cb?TOKEN" gives "GET /cb?<redacted>",
+//   "mirror.example/cb#TOKEN" gives "mirror.example/cb#<redacted>");
+// - the items a line end inside a query leaves at a word's start: a word
+//   whose text before its first "&" or "#" with a "name=value" after it
+//   holds none of "/", "?", "#", ":" and "@" is read as items from its
+//   start, since that text can only be an item's rest or a whole item (a
+//   path, an address or a host with a port holds one of them):
+//   "ticket=T&state=S" and "ket=T&state=S" give
+//   "ticket=<redacted>&state=<redacted>" and "ket=<redacted>&state=<redacted>",
+//   "8Rw2Zp&x=1" gives "<redacted>&x=<redacted>"; and a word that begins
+//   with one item whose name is a credential's (io::isSecretName) loses its
+//   value ("state=S" and "access_token=A" give "state=<redacted>" and
+//   "access_token=<redacted>").
+// "Continue? yes", "#12", "#00ff00", "x=1", "a=b?c" and "?=x" stay.
 // What it also hides, though it is no secret: an authority that reads as
 // no host and port, whole ("https://host:65536/p" and
-// "https://a.example:443,https://b.example:443" give "https://<redacted>"),
-// and what lies before the "@" of any word shaped as a rest
+// "https://a.example:443,https://b.example:443" give "https://<redacted>");
+// what lies before the "@" of any word shaped as a rest
 // ("git@host:org/repo.git" gives "<redacted>@host:org/repo.git",
-// "@scope/pkg@1.2.3" gives "<redacted>@1.2.3").
+// "@scope/pkg@1.2.3" gives "<redacted>@1.2.3"); a word's first part
+// before "&name=value" ("Tom&Jerry=1" gives "<redacted>&Jerry=<redacted>");
+// and what follows a "?" or "#" after a path ("docs/faq#12").
 // What it does not see, and why values of our own travel as io::Address
-// and parameters declare their log form: a line end inside one query
-// item, after its "?", "&" or "#" (what follows it up to the next "&" or
-// "#" reads as no query: "?t=T1-Hn" LF "8Rw2Zp&x=1" shows "8Rw2Zp"); a
-// password of digits only, up to 65535, broken before its "@"
-// ("https://inst:4711" reads as a host and port); an address without a
-// scheme that has neither a path nor a port ("u:pw@proxy.example" reads as
-// an e-mail address, which stays); a header map; a token or password on
-// its own. The HAR file never passes it.
+// and parameters declare their log form: a line end inside the last item
+// of a query, after its "=", with no item after it (the value's rest reads
+// as a word: "?t=T1-Hn" LF "8Rw2Zp" shows "8Rw2Zp"); an item that a line
+// end leaves alone at a word's start, with no other item after it and a
+// name that is no credential's ("code=C"; "x=1" must stay); a password of
+// digits only, up to 65535, broken before its "@" ("https://inst:4711"
+// reads as a host and port); an address without a scheme that has neither
+// a path nor a port ("u:pw@proxy.example" reads as an e-mail address,
+// which stays); a header map; a token or password on its own. The HAR file
+// never passes it.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace io {
 
 // An address is a run that starts with the scheme characters (letters,
 // digits, "+-.", possibly none) before a "://"; a rest, the word around an
-// "@" as above; a query, the run from its "?", "&" or "#". A run ends
-// before the first word end (plat::isWordEnd: a blank or a line end),
-// quote ("'", "\"", "`") or angle bracket, less the punctuation at its end
-// (".,;:!?)]}", which a sentence or a bracket around it puts there); a
-// "<redacted>" in it is part of it. An apostrophe followed by an "@"
-// before the run would end otherwise belongs to the user part (RFC 3986
-// lets it stand there unencoded), and the run goes on to that "@"; a quote
-// around an address has none after it and ends it:
+// "@" as above; a query, the run from its "?", "&" or "#" (or from its
+// word's start, as above). A run ends before the first word end
+// (plat::isWordEnd: a blank or a line end), quote ("'", "\"", "`") or
+// angle bracket, less the punctuation at its end (".,;:!?)]}", which a
+// sentence or a bracket around it puts there); a "<redacted>" in it is
+// part of it. An apostrophe followed by an "@" before the run would end
+// otherwise belongs to the user part (RFC 3986 lets it stand there
+// unencoded), and the run goes on to that "@"; a quote around an address
+// has none after it and ends it:
 //   "url='https://u:it's@h/p' next" gives "url='https://<redacted>@h/p' next"
 // Any other byte, a control byte too, is part of the run. Text between the
 // runs, and before a query in its word, stays as it is:
 //   "audit https://u:p\nw@h/p?t=T" gives "audit https://<redacted>\n<redacted>@h/p?t=<redacted>"
 //   "GET /cb?t=T&s=S#f" gives "GET /cb?t=<redacted>&s=<redacted>"
-std::string redactAddressesIn(const std::string& text);
+// The cost is linear in the text's length; beside its output it holds no
+// copy of the text, but one word at a time.
+std::string redactAddressesIn(std::string_view text);
+
+// redactAddressesIn with how it went, for the tests and fuzzers that hold
+// the rule to its promise. The rule's pass is meant to read what it wrote
+// as it reads it again; each word it rewrote is read again on its own
+// until it stands, so that a misreading not yet mended costs one word a
+// second read rather than a log line a secret.
+struct LogRuleRun {
+  std::string text;        // what redactAddressesIn gives
+  int changingPasses = 0;  // the most passes that changed one word: 0 when the text stands
+  bool reachedBound = false;  // a word still changed on its last read and was hidden whole
+};
+LogRuleRun runLogRule(std::string_view text);
 
 // A value (a header's, a text in a request's or an answer's body) with
 // every address in it written as io::redactUrl writes it. A value is a
@@ -78,10 +114,14 @@ std::string redactAddressesIn(const std::string& text);
 // "#00ff00" or "#blue" is no address):
 //   io::redactAddressesInValue("<https://h/a>; rel=next, //u:pw@h/b?t=T; rel=prev")
 //     gives "<https://h/a>; rel=next, //<redacted>@h/b?t=<redacted>; rel=prev"
+// Its output passes it again unchanged unless the value holds "redacted"
+// of its own: "<" and ">" around a word that the rule shortens to
+// "redacted" make a new "<redacted>", which then joins the words beside it
+// ("<u:redacted@h>" and the like).
 // What it cannot catch: an address split by a word end, quote or angle
 // bracket, of which only the part in the word is seen ("//u:p w@h" shows
 // "//u:p"); and a query's items without their "?", as a line end after it
 // leaves them, which read as no address ("ticket=T&state=S").
-std::string redactAddressesInValue(const std::string& value);
+std::string redactAddressesInValue(std::string_view value);
 
 }  // namespace io

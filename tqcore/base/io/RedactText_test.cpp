@@ -6,17 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/plat/LogTextFilter.h"
 
 namespace {
 
-// rule(text) is want, and want passes the rule again unchanged, as a
-// replayed log record does; what names the case.
-void expectRedacted(std::string (*rule)(const std::string&), const std::string& text,
-                    const std::string& want, const std::string& what) {
-  const std::string once = rule(text);
+// The log rule gives want for text, with no word that its pass rewrote
+// changing again on its next read (io::LogRuleRun), and want passes it
+// again unchanged, as a replayed log record does; what names the case.
+void expectLogged(const std::string& text, const std::string& want, const std::string& what) {
+  const io::LogRuleRun run = io::runLogRule(text);
+  EXPECT_EQ(want, run.text) << what;
+  EXPECT_LE(run.changingPasses, 1) << what;
+  EXPECT_FALSE(run.reachedBound) << what;
+  EXPECT_EQ(0, io::runLogRule(run.text).changingPasses) << what;
+}
+
+// The value rule gives want for value, and want passes it again unchanged.
+void expectValue(const std::string& value, const std::string& want, const std::string& what) {
+  const std::string once = io::redactAddressesInValue(value);
   EXPECT_EQ(want, once) << what;
-  EXPECT_EQ(once, rule(once)) << what;
+  EXPECT_EQ(once, io::redactAddressesInValue(once)) << what;
 }
 
 TEST(RedactText, EveryAddressInTheTextIsRedactedAndTheRestKept) {
@@ -55,7 +65,7 @@ TEST(RedactText, EveryAddressInTheTextIsRedactedAndTheRestKept) {
        "set X to https://h/?s=<redacted>, priority 10"},
   };
   for (const Case& c : cases) {
-    expectRedacted(io::redactAddressesIn, c.text, c.logged, c.text);
+    expectLogged(c.text, c.logged, c.text);
   }
 }
 
@@ -86,7 +96,7 @@ TEST(RedactText, EveryAddressInAValueIsRedactedWhateverItsShape) {
       {"#00ff00 #blue a/b x=1 //h/p https://h/p", "#00ff00 #blue a/b x=1 //h/p https://h/p"},
   };
   for (const Case& c : cases) {
-    expectRedacted(io::redactAddressesInValue, c.value, c.logged, c.value);
+    expectValue(c.value, c.logged, c.value);
   }
 }
 
@@ -129,8 +139,8 @@ TEST(RedactText, AnApostropheInAUserPartIsHiddenWithIt) {
       {"Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00"},
   };
   for (const Case& c : cases) {
-    expectRedacted(io::redactAddressesIn, c.text, c.logged, c.text);
-    expectRedacted(io::redactAddressesInValue, c.text, c.loggedValue, c.text);
+    expectLogged(c.text, c.logged, c.text);
+    expectValue(c.text, c.loggedValue, c.text);
   }
 }
 
@@ -186,8 +196,8 @@ TEST(RedactText, AControlByteStaysInsideItsAddress) {
       const std::string text = "audit " + p.address + " done";
       const std::string what = printable(text) + " (" + p.where + ")";
       const std::string logged = "audit https://<redacted>@mirror.example/p?ticket=<redacted> done";
-      expectRedacted(io::redactAddressesIn, text, logged, what);
-      expectRedacted(io::redactAddressesInValue, text, logged, what);
+      expectLogged(text, logged, what);
+      expectValue(text, logged, what);
     }
   }
 }
@@ -249,42 +259,70 @@ TEST(RedactText, AQueryShowsNoValueWhereverItStands) {
       // An "@" may end a user part anywhere in a query: all of it goes.
       {"GET /cb?next=https://u:pw@h/p&t=T", "GET /cb?<redacted>"},
       {"url='/cb?t=1' next", "url='/cb?t=<redacted>' next"},
-      // The rest of a query broken at a line end: from its first "&" or "#"
-      // with a name and value after it.
-      {"ticket=T1&state=S2#t=F3", "ticket=T1&state=<redacted>"},
-      {"&state=S2;x#t=F3", "&state=<redacted>;<redacted>"},
-      {"#t=F3", "#<redacted>"},
-      // What a pass wrote may read as a query a look found none of before
-      // ("?=<redacted>"): the rule runs again until the text stands.
-      {"x&a://h/p?=?=", "x&a___h_p_=<redacted>"},
-      // No query: prose, a name and value alone, items without a value.
+      // After a path, a "?" or "#" hides what follows it, "=" or none.
+      {"GET /cb?TOKEN-Kq2X HTTP/1.1", "GET /cb?<redacted> HTTP/1.1"},
+      {"at mirror.example/cb#TOKEN-Kq2X.", "at mirror.example/cb#<redacted>."},
+      {"/cb?t=&u== /cb?t=", "/cb?<redacted>&<redacted> /cb?<redacted>"},
+      // An item's value is one where the query's redaction writes one: "?="
+      // after the "=" of "a://h/p?" is a value, so the query begins at the
+      // "&" in the same pass that would otherwise write "?=<redacted>".
+      {"x&a://h/p?=?=", "<redacted>&a___h_p_=<redacted>"},
+      // No query: prose, a name and value alone, items without a value,
+      // marks with nothing after them or no path before them.
       {"Continue? yes (y/n)?", "Continue? yes (y/n)?"},
-      {"Tom & Jerry, issue #12, #00ff00, x=1, a=b?c, ?=x, /cb?t=&u==",
-       "Tom & Jerry, issue #12, #00ff00, x=1, a=b?c, ?=x, /cb?t=&u=="},
+      {"Tom & Jerry, issue #12, #00ff00, x=1, a=b?c, ?=x, /cb? /cb#, q=?.",
+       "Tom & Jerry, issue #12, #00ff00, x=1, a=b?c, ?=x, /cb? /cb#, q=?."},
   };
   for (const Case& c : cases) {
-    expectRedacted(io::redactAddressesIn, c.text, c.logged, c.text);
+    expectLogged(c.text, c.logged, c.text);
+  }
+}
+
+// A line end right after a query's "?", "&" or "#", or inside an item's
+// name, leaves items at the next line's start: they lose their values.
+TEST(RedactText, AnItemALineEndOpensHidesItsValue) {
+  struct Case {
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"https://h.example/p?\nticket=T-Kq2X&state=S-Bd3Y",
+       "https://h.example/p?\nticket=<redacted>&state=<redacted>"},
+      {"https://h.example/p?ticket=T-Kq2X&\nstate=S-Bd3Y", "https://h.example/p?ticket=<redacted>&\nstate=<redacted>"},
+      {"https://h.example/cb#\naccess_token=A-Kq2X", "https://h.example/cb\naccess_token=<redacted>"},
+      {"https://h.example/p?tic\nket=T-Kq2X&state=S-Bd3Y", "https://h.example/p?<redacted>\nket=<redacted>&state=<redacted>"},
+      // As the relay logs a line: after a prefix of its own.
+      {"Pkg: ticket=T-Kq2X&state=S-Bd3Y", "Pkg: ticket=<redacted>&state=<redacted>"},
+      // A value's rest before another item, or before a fragment's item.
+      {"8Rw2Zp&x=1", "<redacted>&x=<redacted>"},
+      {"code=C-Kq2X#access_token=A", "code=<redacted>"},
+      // A credential's name, whatever the words around it.
+      {"run --password=hunter2 now", "run --password=<redacted> now"},
+      {"'clientSecret=s3cr3t'", "'clientSecret=<redacted>'"},
+      // What is no item's rest or names no credential stays.
+      {"x=1 PATH=/usr/bin:/bin a/b&c=d", "x=1 PATH=/usr/bin:/bin a/b&c=<redacted>"},
+      {"state= key=, (state=S)", "state= key=, (state=S)"},
+  };
+  for (const Case& c : cases) {
+    expectLogged(c.text, c.logged, c.text);
   }
 }
 
 // Output may break an address at any place, and each line then passes the
-// log rule on its own. No piece of the password, a query value or the
-// fragment's value shows, but where the break falls inside one query item
-// (after its "?", "&" or "#", before its end): what follows the break
-// there reads as no query, and that item's value shows.
-TEST(RedactText, ALineEndAnywhereInAnAddressShowsOnlyTheItemItBreaks) {
+// log rule on its own. No piece of the password or of a query's values
+// shows, but where the break falls inside the last item, the fragment's:
+// a break inside its value leaves the value's rest alone on the next line,
+// and a break inside its name leaves an item whose name may be no
+// credential's ("en=F3-...").
+TEST(RedactText, ALineEndAnywhereInAnAddressShowsOnlyTheLastItemItBreaks) {
   const std::string password = "pw-Kq2Xv9Lm", ticket = "T1-Hn8Rw2Zp", state = "S2-Bd3Yt7Jc",
-                    fragment = "F3-Mg5Ps1Wx";
+                    code = "C4-Qf6Nv8Rk", fragment = "F3-Mg5Ps1Wx";
   const std::string address = "https://inst:" + password + "@mirror.example/dl/pkg?ticket=" + ticket +
-                              "&state=" + state + "#t=" + fragment;
+                              "&state=" + state + "&code=" + code + "#access_token=" + fragment;
   const size_t piece = 4;  // a piece of a secret: this many bytes of it in a row
-  struct Item {
-    std::string text;  // "name=value", the value a secret
-    const std::string& secret;
-  } const items[] = {{"ticket=" + ticket, ticket}, {"state=" + state, state}, {"t=" + fragment, fragment}};
+  const size_t last = address.find("#access_token=") + 1, value = address.size() - fragment.size();
   auto shown = [&](const std::string& text) {
     std::string names;
-    for (const std::string* secret : {&password, &ticket, &state, &fragment})
+    for (const std::string* secret : {&password, &ticket, &state, &code, &fragment})
       for (size_t i = 0; i + piece <= secret->size(); i++)
         if (text.find(secret->substr(i, piece)) != std::string::npos) {
           names += *secret + " ";
@@ -293,19 +331,18 @@ TEST(RedactText, ALineEndAnywhereInAnAddressShowsOnlyTheItemItBreaks) {
     return names;
   };
   for (size_t place = 0; place <= address.size(); place++) {
-    std::string expected;
-    for (const Item& item : items) {
-      size_t begin = address.find(item.text), end = begin + item.text.size();
-      if (place >= begin && place < end && end - std::max(place, end - item.secret.size()) >= piece)
-        expected = item.secret + " ";
-    }
     const std::string first = address.substr(0, place), second = address.substr(place);
+    std::string expected;
+    if (place >= value && address.size() - place >= piece)
+      expected = fragment + " ";
+    else if (place > last && place < value && !io::isSecretName(second.substr(0, second.find('='))))
+      expected = fragment + " ";
     for (const char* lineEnd : {"\n", "\r", "\r\n"}) {
-      std::string logged = io::redactAddressesIn(first) + lineEnd + io::redactAddressesIn(second);
-      std::string what = printable(first + lineEnd + second);
+      const std::string whole = first + lineEnd + second;
+      const std::string logged = io::redactAddressesIn(first) + lineEnd + io::redactAddressesIn(second);
+      const std::string what = printable(whole);
       EXPECT_EQ(expected, shown(logged)) << what << " gives " << printable(logged);
-      EXPECT_EQ(logged, io::redactAddressesIn(first + lineEnd + second)) << what;
-      EXPECT_EQ(logged, io::redactAddressesIn(logged)) << what;
+      expectLogged(whole, logged, what);
     }
   }
 }
@@ -324,18 +361,20 @@ TEST(RedactText, TheLogRuleReachesAsFarAsItsHeaderSays) {
       {"a git remote", "clone git@host:org/repo.git", "clone <redacted>@host:org/repo.git"},
       {"a scoped package", "add @scope/pkg@1.2.3", "add <redacted>@1.2.3"},
       // Not seen.
-      {"a line end inside one query item", "https://h/p?ticket=T1-Hn\n8Rw2Zp&x=1",
-       "https://h/p?ticket=<redacted>\n8Rw2Zp&x=<redacted>"},
+      {"a line end inside the last item's value", "https://h/p?x=1&ticket=T1-Hn\n8Rw2Zp",
+       "https://h/p?x=<redacted>&ticket=<redacted>\n8Rw2Zp"},
+      {"a lone item whose name is no credential's", "https://h/p?ticket=T&\ncode=C4-Qf6N",
+       "https://h/p?ticket=<redacted>&\ncode=C4-Qf6N"},
       {"a password of digits up to 65535 broken before its \"@\"", "https://inst:4711\n@mirror.example/p",
        "https://inst:4711\n@mirror.example/p"},
       {"an address without scheme, path or port", "proxy u:pw-Kq2Xv9@proxy.example",
        "proxy u:pw-Kq2Xv9@proxy.example"},
       {"a header map", "headers {Authorization: Bearer tok-Kq2Xv9, Cookie: sid=s-Bd3Yt7}",
-       "headers {Authorization: Bearer tok-Kq2Xv9, Cookie: sid=s-Bd3Yt7}"},
+       "headers {Authorization: Bearer tok-Kq2Xv9, Cookie: sid=<redacted>}"},
       {"a token on its own", "token tok-Kq2Xv9Lm", "token tok-Kq2Xv9Lm"},
   };
   for (const Case& c : cases) {
-    expectRedacted(io::redactAddressesIn, c.text, c.logged, c.what);
+    expectLogged(c.text, c.logged, c.what);
   }
 }
 

@@ -17,7 +17,7 @@ bool isSchemeChar(char c, bool first) {
 // Where a user part of url[begin, end) may begin: after "scheme://" or a
 // leading "//". In any other shape a user part may begin at the very start
 // ("user:pw@host").
-size_t userPartStart(const std::string& url, size_t begin, size_t end) {
+size_t userPartStart(std::string_view url, size_t begin, size_t end) {
   if (end - begin >= 2 && url[begin] == '/' && url[begin + 1] == '/')
     return begin + 2;
   size_t i = begin;
@@ -30,24 +30,26 @@ size_t userPartStart(const std::string& url, size_t begin, size_t end) {
 
 // url[begin, end) appended to out with its control characters (a line
 // break would start a false log line) written as "%XX".
-void appendEscaped(std::string& out, const std::string& url, size_t begin, size_t end) {
+void appendEscaped(std::string& out, std::string_view url, size_t begin, size_t end) {
   static const char digits[] = "0123456789ABCDEF";
+  size_t plain = begin;  // the first byte not yet written
   for (size_t i = begin; i < end; ++i) {
     unsigned char u = static_cast<unsigned char>(url[i]);
     if (u < 0x20 || u == 0x7f) {
+      out.append(url.data() + plain, i - plain);
       out += '%';
       out += digits[u >> 4];
       out += digits[u & 15];
-    } else {
-      out += url[i];
+      plain = i + 1;
     }
   }
+  out.append(url.data() + plain, end - plain);
 }
 
 // Whether url[begin, end), an item's value (the text after its first "="),
 // is empty or only "=" characters: then the item may be a value alone
 // ending in base64 padding, read as a name.
-bool valueMayBeName(const std::string& url, size_t begin, size_t end) {
+bool valueMayBeName(std::string_view url, size_t begin, size_t end) {
   for (size_t i = begin; i < end; ++i)
     if (url[i] != '=')
       return false;
@@ -58,7 +60,7 @@ bool valueMayBeName(const std::string& url, size_t begin, size_t end) {
 // "name=<redacted>" per item that is a name and a value, "<redacted>" for
 // any other item, empty items empty; the separators ("&" or ";") stay as
 // they were.
-void appendQueryItems(std::string& out, const std::string& url, size_t begin, size_t end) {
+void appendQueryItems(std::string& out, std::string_view url, size_t begin, size_t end) {
   size_t pos = begin;
   while (true) {
     size_t sep = pos;
@@ -84,7 +86,7 @@ void appendQueryItems(std::string& out, const std::string& url, size_t begin, si
 
 // Whether url[begin, end) is a port: empty, or a number of at most five
 // digits up to 65535.
-bool isPort(const std::string& url, size_t begin, size_t end) {
+bool isPort(std::string_view url, size_t begin, size_t end) {
   if (end - begin > 5) return false;
   long value = 0;
   for (size_t i = begin; i < end; i++) {
@@ -99,7 +101,7 @@ bool isPort(const std::string& url, size_t begin, size_t end) {
 // "[::1]:8080"). An address broken before its "@" (a line end in a
 // command's output) leaves "user:password" in its place, which reads as a
 // host and a port that is no number.
-bool isHostAndPort(const std::string& url, size_t start, size_t end) {
+bool isHostAndPort(std::string_view url, size_t start, size_t end) {
   size_t stop = start;
   while (stop < end && url[stop] != '/' && url[stop] != '?' && url[stop] != '#')
     stop++;
@@ -108,8 +110,10 @@ bool isHostAndPort(const std::string& url, size_t start, size_t end) {
   // sentence's punctuation) the authority reads as a host.
   size_t from = start;
   if (stop > start && url[start] == '[') {
-    size_t close = url.find(']', start);
-    if (close == std::string::npos || close >= stop)
+    size_t close = start;
+    while (close < stop && url[close] != ']')
+      close++;
+    if (close == stop)
       return true;
     from = close + 1;
   }
@@ -128,7 +132,7 @@ bool isHostAndPort(const std::string& url, size_t start, size_t end) {
 // may begin there after "scheme://" or "//" (start > begin), else after a
 // "://" that comes before any other "/", "?" or "#" (a scheme that is none
 // by its characters, "\f://h"), else npos.
-size_t authorityStart(const std::string& url, size_t begin, size_t start, size_t end) {
+size_t authorityStart(std::string_view url, size_t begin, size_t start, size_t end) {
   if (start > begin)
     return start;
   size_t k = begin;
@@ -141,7 +145,7 @@ size_t authorityStart(const std::string& url, size_t begin, size_t start, size_t
 
 }  // namespace
 
-void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, size_t end) {
+void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, size_t end) {
   size_t start = userPartStart(text, begin, end);
   appendEscaped(out, text, begin, start);
   // A password may hold a raw "/", "?", "#" or "@": the user part runs to
@@ -187,7 +191,7 @@ void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, 
   }
 }
 
-void appendRedactedQuery(std::string& out, const std::string& text, size_t begin, size_t end) {
+void appendRedactedQuery(std::string& out, std::string_view text, size_t begin, size_t end) {
   size_t stop = begin;
   while (stop < end && text[stop] != '#')
     stop++;

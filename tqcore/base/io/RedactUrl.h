@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace io {
 
@@ -52,12 +53,12 @@ constexpr char RedactedMarker[] = "<redacted>";
 std::string redactUrl(const std::string& url);
 // redactUrl of text[begin, end), appended to out: for redacting the
 // addresses inside a longer text without copying each out of it.
-void appendRedactedUrl(std::string& out, const std::string& text, size_t begin, size_t end);
+void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, size_t end);
 // The query text[begin, end) (what follows its "?") appended to out as
 // redactUrl writes a query, the fragment from its first "#" on dropped: for
 // a query the text rules find outside a whole address.
 //   "ticket=T&x#f" gives "ticket=<redacted>&<redacted>"; "&state=S" gives
 //   "&state=<redacted>"
-void appendRedactedQuery(std::string& out, const std::string& text, size_t begin, size_t end);
+void appendRedactedQuery(std::string& out, std::string_view text, size_t begin, size_t end);
 
 }  // namespace io

@@ -239,14 +239,14 @@ TEST(LogSrc, ReplayGoesOnlyToStarElementsOfActiveDestinations) {
 }
 
 // Stands in for the program's filter: marks each text it passes.
-std::string bracket(const std::string& text) {
-  return text.empty() || text[0] == '[' ? text : "[" + text + "]";
+std::string bracket(std::string_view text) {
+  return text.empty() || text[0] == '[' ? std::string(text) : "[" + std::string(text) + "]";
 }
 
 // The largest text the recording filter was given.
 size_t largestFiltered = 0;
 // testsupport::hideUserinfo, noting the size of each text it is given.
-std::string largestFilteredRecorder(const std::string& text) {
+std::string largestFilteredRecorder(std::string_view text) {
   if (text.size() > largestFiltered) largestFiltered = text.size();
   return testsupport::hideUserinfo(text);
 }

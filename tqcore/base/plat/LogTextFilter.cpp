@@ -40,9 +40,9 @@ size_t filteredPart(const char* text, size_t window) {
 void setLogTextFilter(LogTextFilter filter) { logTextFilter = filter; }
 
 std::string filterLogText(const char* text) {
-  std::string in = text ? text : "";
+  std::string_view in = text ? text : "";
   LogTextFilter filter = logTextFilter;
-  return filter ? filter(in) : in;
+  return filter ? filter(in) : std::string(in);
 }
 
 std::string filterAndCut(const char* text, size_t length, size_t limit, LogTextFilter filter) {
@@ -55,7 +55,7 @@ std::string filterAndCut(const char* text, size_t length, size_t limit, LogTextF
   size_t shown = length > window ? filteredPart(text, window) : length;
   // Cut only after the filter: an address cut short of its "@" reads as a
   // host, and its user and password would pass.
-  std::string out = filter(std::string(text ? text : "", shown));
+  std::string out = filter(std::string_view(text ? text : "", shown));
   if (out.size() > limit) out.resize(utf8CutPoint(out.c_str(), limit));
   return out;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -20,7 +21,7 @@ namespace plat {
 // plat installs none; product::initIdentity installs io::redactAddressesIn,
 // so that no address reaches a log with what it carries. Null lets texts
 // pass as they are.
-typedef std::string (*LogTextFilter)(const std::string& text);
+typedef std::string (*LogTextFilter)(std::string_view text);
 void setLogTextFilter(LogTextFilter filter);
 // text (null as "") through the installed filter; as it is when none.
 std::string filterLogText(const char* text);

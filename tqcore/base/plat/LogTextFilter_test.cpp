@@ -23,7 +23,7 @@ bool holdsPieceOf(const std::string& text, const std::string& secret) {
 
 // The largest text the recording filter was given.
 size_t largestFiltered = 0;
-std::string recordingFilter(const std::string& text) {
+std::string recordingFilter(std::string_view text) {
   if (text.size() > largestFiltered) largestFiltered = text.size();
   return testsupport::hideUserinfo(text);
 }
