@@ -4,11 +4,14 @@
 // through the program's address filter (io::redactAddressesIn) to an
 // active destination that only counts. Three shapes of output: lines of
 // 80 bytes, one line without an end, and progress lines of 80 bytes ended
-// by "\r". For each: wall and CPU time, and the most heap bytes live at
-// once during the run beyond those before it (every allocation counted),
-// with the logging and for the assembler alone (its lines dropped). The
-// goals: each shape within twice the CPU time of the 80-byte lines, and
-// the assembler's memory within its bound plus a few pieces.
+// by "\r". For each, with the logging: wall and CPU time for the 100 MB;
+// for the assembler alone (its lines dropped): CPU time, and beside it the
+// difference, the log's share (its filter's above all), so that a slower
+// log shows even where the assembler's time hides it; and for both, the
+// most heap bytes live at once during the run beyond those before it
+// (every allocation counted). The goals: each shape within twice the CPU
+// time of the 80-byte lines (with the logging), and the assembler's memory
+// within its bound plus a few pieces.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -111,8 +114,8 @@ int main() {
   printf("100 MB of a command's output in 4 KiB pieces, joined into lines and logged at level 100\n"
          "through the address filter (bound %zu KiB)\n",
          tqSetup::OutputLines::DefaultBound / 1024);
-  printf("  %-18s %9s %9s %9s %10s %10s %14s\n", "shape", "wall ms", "cpu ms", "MB/s", "messages",
-         "peak KiB", "alone: peak KiB");
+  printf("  %-18s %9s %9s %9s %10s %10s %15s %15s %14s\n", "shape", "wall ms", "cpu ms", "MB/s",
+         "messages", "peak KiB", "alone: cpu ms", "log's cpu ms", "alone: peak KiB");
   Result results[3], alone[3];
   for (int i = 0; i < 3; i++) {
     std::string text = bench::installerOutputBlock(shapes[i].end);
@@ -121,8 +124,9 @@ int main() {
     results[i] = run(text, logLines, dest);
     alone[i] = run(text, dropLines, dest);
     const Result& r = results[i];
-    printf("  %-18s %9.0f %9.0f %9.0f %10zu %10.1f %14.1f\n", shapes[i].name, r.wall * 1e3, r.cpu * 1e3,
-           double(kTotal) / 1e6 / r.wall, r.messages, double(r.peak) / 1024, double(alone[i].peak) / 1024);
+    printf("  %-18s %9.0f %9.0f %9.0f %10zu %10.1f %15.0f %15.0f %14.1f\n", shapes[i].name, r.wall * 1e3,
+           r.cpu * 1e3, double(kTotal) / 1e6 / r.wall, r.messages, double(r.peak) / 1024,
+           alone[i].cpu * 1e3, (r.cpu - alone[i].cpu) * 1e3, double(alone[i].peak) / 1024);
   }
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);

@@ -1,16 +1,34 @@
-// The cost of logging one long message: a text of 4, 16, 64 and 256 KiB
-// (words with two addresses that carry a user, a password and a ticket:
-// one early in the text, one near its end) written with info("%s"), which
-// cuts it to 4095 bytes, to a destination that keeps nothing: with the
+// The cost of the address filter on the log's two paths: texts of 4, 16,
+// 64 and 256 KiB written with info("%s"), which formats the text and cuts
+// it to 4095 bytes (the filter sees at most 4095 + 4096 of them), and with
+// logBytes, as the relay writes a command's output line (every byte
+// kept, no cut), each to a destination that keeps nothing: with the
 // program's address filter installed (io::redactAddressesIn, as product
-// installs it) and without any filter (the bare log path). The two paths
-// alternate in batches of the same number of messages (at least 5 ms of
-// the bare path each), 40 rounds per size, each path first in every other
-// round, so that a machine whose speed drifts slows both alike. Each round
-// gives a ratio (filtered / bare); printed per size: the time per message
-// on each path (its median batch), the median of the rounds' ratios and
-// the range of their middle half.
-// goal: at every size, the median ratio at most 1.5x.
+// installs it) and without any filter (the bare log path). Five shapes of
+// text: plain text (lower-case words, no address); one address with a
+// user, a password and a ticket in the middle; the same address after the
+// first 1000 bytes and 1000 bytes before the end; an address in every 80
+// bytes (installer lines of 80 bytes joined by blanks); and the word
+// "x&a://h/p?=?=" again and again, whose redaction writes a query that the
+// rule then reads anew, so that the filter makes the most passes over it.
+// The two paths alternate in batches of the same number of messages (at
+// least 5 ms of the bare path each), 40 rounds per row (fewer, down to 8,
+// where a round takes long), each path first in every other round, so that
+// a machine whose speed drifts slows both alike. Each round gives a ratio
+// (filtered / bare); printed per path and row (size x shape): the time per
+// message on each path (its median batch), the median of the rounds'
+// ratios and the range of their middle half.
+// Then the filter's cost over 256 KiB and 1 MiB of addresses whose host
+// opens a "[" that nothing closes ("a://[ " and "https://[::1 x" again and
+// again), written with logBytes, the two sizes alternating in rounds: the
+// time per MiB at each size, and the median ratio of the 1 MiB time to the
+// 256 KiB time (4 where the cost grows with the text).
+// goals, each the median ratio to the bare path in the same run:
+// - info("%s"): plain text and one address at most 1.3x, the address
+//   early and late at most 1.5x, an address every 80 bytes at most 4x;
+// - logBytes: a 64 KiB line with one address at most 1.5x;
+// - every row of both paths at most 5x;
+// - 1 MiB of unclosed "[" hosts at most 5x the time of 256 KiB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,48 +56,120 @@ public:
   bool isActive() override { return true; }
 };
 
-// size bytes of lower-case words with an address after the first 1000
-// bytes and another 1000 bytes before the end.
-std::string messageOf(size_t size) {
-  const std::string address = "https://user-7c1d:pw-3e9a0b5f@files.example.com/get?ticket=T-81f2";
+// --- The texts.
+
+const std::string kAddress = "https://user-7c1d:pw-3e9a0b5f@files.example.com/get?ticket=T-81f2";
+
+// A lower-case word of 2 to 10 letters and a blank after it.
+void appendWord(std::string& text, std::mt19937& rng) {
+  int length = 2 + int(rng() % 9);
+  for (int i = 0; i < length; ++i) text += char('a' + rng() % 26);
+  text += ' ';
+}
+
+// size bytes of lower-case words.
+std::string plainText(size_t size) {
+  std::mt19937 rng(7);
+  std::string text;
+  while (text.size() < size) appendWord(text, rng);
+  text.resize(size);
+  return text;
+}
+
+// size bytes of words with the address in the middle.
+std::string oneAddress(size_t size) {
+  std::mt19937 rng(7);
+  std::string text;
+  while (text.size() < size / 2) appendWord(text, rng);
+  text += kAddress + " ";
+  while (text.size() < size) appendWord(text, rng);
+  text.resize(size);
+  return text;
+}
+
+// size bytes of words with the address after the first 1000 bytes and
+// again 1000 bytes before the end.
+std::string earlyAndLate(size_t size) {
   std::mt19937 rng(7);
   std::string text;
   bool early = false, late = false;
   while (text.size() < size) {
     if (!early && text.size() >= 1000) {
-      text += address + " ";
+      text += kAddress + " ";
       early = true;
-    } else if (!late && text.size() + 1000 + address.size() >= size) {
-      text += address + " ";
+    } else if (!late && text.size() + 1000 + kAddress.size() >= size) {
+      text += kAddress + " ";
       late = true;
     }
-    int length = 2 + int(rng() % 9);
-    for (int i = 0; i < length; ++i) text += char('a' + rng() % 26);
-    text += ' ';
+    appendWord(text, rng);
   }
   text.resize(size);
   return text;
 }
 
-const int kRounds = 40;
+// size bytes of installer lines, each of 80 bytes with the address in it,
+// joined by blanks.
+std::string addressEveryLine(size_t size) {
+  std::string line = "copy from " + kAddress + " ok";
+  line.resize(79, ' ');
+  std::string text;
+  while (text.size() < size) text += line + " ";
+  text.resize(size);
+  return text;
+}
+
+// size bytes of "x&a://h/p?=?=" and a blank: a word whose redaction
+// writes a query that the rule then reads anew, in a pass of its own.
+std::string mostPasses(size_t size) {
+  std::string text;
+  while (text.size() < size) text += "x&a://h/p?=?= ";
+  text.resize(size);
+  return text;
+}
+
+struct Shape {
+  const char* name;
+  std::string (*make)(size_t size);
+  double infoBound;  // the goal for the info("%s") rows
+};
+
+const double kAnyRowBound = 5.0;
+
+const Shape kShapes[] = {
+    {"plain text", plainText, 1.3},
+    {"one address", oneAddress, 1.3},
+    {"address early, late", earlyAndLate, 1.5},
+    {"address every 80 B", addressEveryLine, 4.0},
+    {"most passes", mostPasses, kAnyRowBound},
+};
+
+// --- Timing.
+
+enum class Path { Info, Bytes };
+
+const char* pathName(Path path) { return path == Path::Info ? "info(\"%s\")" : "logBytes"; }
+
+const int kMaxRounds = 40, kMinRounds = 8;
+const double kRowSeconds = 2.0;  // rounds beyond kMinRounds stop here
 const double kBatchSeconds = 0.005;
 
-// Seconds taken to log text count times through filter (null: none).
-double batchSeconds(const std::string& text, int count, plat::LogTextFilter filter) {
+// Writes text once on path.
+void logOnce(Path path, const std::string& text) {
+  if (path == Path::Info)
+    benchLog.info("%s", text.c_str());
+  else
+    benchLog.logBytes(plat::LogLevelInfo, text.data(), text.size());
+}
+
+// Seconds taken to log text count times on path through filter (null:
+// none).
+double batchSeconds(Path path, const std::string& text, int count, plat::LogTextFilter filter) {
   plat::setLogTextFilter(filter);
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) benchLog.info("%s", text.c_str());
+  for (int i = 0; i < count; ++i) logOnce(path, text);
   std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
   plat::setLogTextFilter(nullptr);
   return taken.count();
-}
-
-// Messages per batch: the fewest (a power of two) that keep the bare path
-// busy kBatchSeconds.
-int batchCount(const std::string& text) {
-  int count = 1;
-  while (batchSeconds(text, count, nullptr) < kBatchSeconds) count *= 2;
-  return count;
 }
 
 // The value a fraction of the way through values once sorted (0.5: the
@@ -89,32 +179,136 @@ double quantile(std::vector<double> values, double fraction) {
   return values[size_t(fraction * double(values.size() - 1) + 0.5)];
 }
 
+// The rounds a row runs when one takes roundSeconds: kMaxRounds, fewer to
+// stay near kRowSeconds, never below kMinRounds; even, so that each path
+// goes first as often.
+int roundsFor(double roundSeconds) {
+  int rounds = int(kRowSeconds / roundSeconds);
+  rounds = std::max(kMinRounds, std::min(kMaxRounds, rounds));
+  return rounds - rounds % 2;
+}
+
+// Two batches, a and b, alternating over rounds, a first in the even ones.
+struct Rounds {
+  std::vector<double> a, b, ratios;  // ratios: b / a
+};
+
+template <typename A, typename B>
+Rounds alternate(int rounds, A runA, B runB) {
+  Rounds r;
+  for (int round = 0; round < rounds; ++round) {
+    double a, b;
+    if (round % 2 == 0) {
+      a = runA();
+      b = runB();
+    } else {
+      b = runB();
+      a = runA();
+    }
+    r.a.push_back(a);
+    r.b.push_back(b);
+    r.ratios.push_back(b / a);
+  }
+  return r;
+}
+
 struct Result {
   double bareMicros, filteredMicros;  // per message, median batch
   double ratio, ratioLow, ratioHigh;  // median, middle half of the rounds
+  int rounds;
 };
 
-Result measure(const std::string& text) {
+Result measure(Path path, const std::string& text) {
   const plat::LogTextFilter filter = &io::redactAddressesIn;
-  int count = batchCount(text);
-  batchSeconds(text, count, filter);  // warms the filtered path as batchCount did the bare one
-  std::vector<double> bare, filtered, ratios;
-  for (int round = 0; round < kRounds; ++round) {
-    double b, f;
-    if (round % 2 == 0) {
-      b = batchSeconds(text, count, nullptr);
-      f = batchSeconds(text, count, filter);
-    } else {
-      f = batchSeconds(text, count, filter);
-      b = batchSeconds(text, count, nullptr);
-    }
-    bare.push_back(b);
-    filtered.push_back(f);
-    ratios.push_back(f / b);
-  }
+  // Messages per batch: the fewest (a power of two) that keep the bare
+  // path busy kBatchSeconds.
+  int count = 1;
+  double bare0;
+  while ((bare0 = batchSeconds(path, text, count, nullptr)) < kBatchSeconds) count *= 2;
+  // Warms the filtered path as the count's search did the bare one.
+  double filtered0 = batchSeconds(path, text, count, filter);
+  int rounds = roundsFor(bare0 + filtered0);
+  Rounds r = alternate(
+      rounds, [&] { return batchSeconds(path, text, count, nullptr); },
+      [&] { return batchSeconds(path, text, count, filter); });
   double perMessage = 1e6 / count;
-  return {quantile(bare, 0.5) * perMessage, quantile(filtered, 0.5) * perMessage,
-          quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75)};
+  return {quantile(r.a, 0.5) * perMessage, quantile(r.b, 0.5) * perMessage,
+          quantile(r.ratios, 0.5),         quantile(r.ratios, 0.25),
+          quantile(r.ratios, 0.75),        rounds};
+}
+
+struct Row {
+  Path path;
+  int kib;
+  const Shape* shape;
+  Result result;
+  double bound;
+};
+
+double boundFor(Path path, int kib, const Shape& shape) {
+  if (path == Path::Info) return shape.infoBound;
+  if (kib == 64 && shape.make == oneAddress) return 1.5;
+  return kAnyRowBound;
+}
+
+void runPath(Path path, std::vector<Row>& rows) {
+  if (path == Path::Info)
+    printf("info(\"%%s\"): formatted, cut to 4095 bytes (the filter sees at most 8191)\n");
+  else
+    printf("logBytes: the whole text, as the relay writes a line\n");
+  printf("  %7s  %-20s %12s %16s  %s %7s\n", "text", "shape", "bare us/msg", "filtered us/msg",
+         "filtered/bare (middle half)", "rounds");
+  for (int kib : kSizesKiB) {
+    for (const Shape& shape : kShapes) {
+      Result r = measure(path, shape.make(size_t(kib) * 1024));
+      printf("  %3d KiB  %-20s %12.2f %16.2f  %12.2fx (%.2f-%.2f) %6d\n", kib, shape.name, r.bareMicros,
+             r.filteredMicros, r.ratio, r.ratioLow, r.ratioHigh, r.rounds);
+      fflush(stdout);
+      rows.push_back({path, kib, &shape, r, boundFor(path, kib, shape)});
+    }
+  }
+}
+
+// --- The filter's cost over a text long enough to show how it grows.
+
+const size_t kLinearSmall = size_t(256) << 10, kLinearLarge = size_t(1) << 20;
+const int kLinearMaxRounds = 20, kLinearMinRounds = 3;
+const double kLinearSeconds = 6.0;  // rounds beyond kLinearMinRounds stop here
+
+struct Growth {
+  const char* name;
+  double smallMsPerMiB, largeMsPerMiB;  // median batch
+  double ratio, ratioLow, ratioHigh;    // large / small, median, middle half
+  int rounds;
+};
+
+std::string repeated(const std::string& word, size_t size) {
+  std::string text;
+  while (text.size() < size) text += word;
+  text.resize(size);
+  return text;
+}
+
+Growth measureGrowth(const char* name, const std::string& word) {
+  const plat::LogTextFilter filter = &io::redactAddressesIn;
+  std::string small = repeated(word, kLinearSmall), large = repeated(word, kLinearLarge);
+  int count = 1;
+  double small0;
+  while ((small0 = batchSeconds(Path::Bytes, small, count, filter)) < kBatchSeconds) count *= 2;
+  double large0 = batchSeconds(Path::Bytes, large, count, filter);
+  int rounds = int(kLinearSeconds / (small0 + large0));
+  rounds = std::max(kLinearMinRounds, std::min(kLinearMaxRounds, rounds));
+  Rounds r = alternate(
+      rounds, [&] { return batchSeconds(Path::Bytes, small, count, filter); },
+      [&] { return batchSeconds(Path::Bytes, large, count, filter); });
+  double msPerMessage = 1e3 / count;
+  return {name,
+          quantile(r.a, 0.5) * msPerMessage * double(1 << 20) / double(kLinearSmall),
+          quantile(r.b, 0.5) * msPerMessage * double(1 << 20) / double(kLinearLarge),
+          quantile(r.ratios, 0.5),
+          quantile(r.ratios, 0.25),
+          quantile(r.ratios, 0.75),
+          rounds};
 }
 
 }  // namespace
@@ -123,20 +317,32 @@ int main() {
   NullDest dest;
   plat::setLogOverride("LogBench:benchnull:100");
   plat::initLogging();
-  printf("message  bare us/msg  filtered us/msg  filtered/bare (middle half)\n");
-  std::vector<Result> results;
-  for (int kib : kSizesKiB) {
-    Result r = measure(messageOf(size_t(kib) * 1024));
-    printf("%4d KiB %12.2f %16.2f  %12.2fx (%.2f-%.2f)\n", kib, r.bareMicros, r.filteredMicros,
-           r.ratio, r.ratioLow, r.ratioHigh);
+  std::vector<Row> rows;
+  runPath(Path::Info, rows);
+  runPath(Path::Bytes, rows);
+
+  printf("logBytes through the filter, hosts with an unclosed \"[\"\n");
+  printf("  %-22s %16s %14s  %s %7s\n", "text", "256 KiB ms/MiB", "1 MiB ms/MiB",
+         "1 MiB / 256 KiB time (middle half)", "rounds");
+  std::vector<Growth> growths;
+  for (auto text : {std::make_pair("\"a://[ \" ...", "a://[ "),
+                    std::make_pair("\"https://[::1 x\" ...", "https://[::1 x ")}) {
+    Growth g = measureGrowth(text.first, text.second);
+    printf("  %-22s %16.1f %14.1f  %19.2fx (%.2f-%.2f) %6d\n", g.name, g.smallMsPerMiB, g.largeMsPerMiB,
+           g.ratio, g.ratioLow, g.ratioHigh, g.rounds);
     fflush(stdout);
-    results.push_back(r);
+    growths.push_back(g);
   }
   plat::setLogOverride(nullptr);
-  for (size_t i = 0; i < results.size(); ++i) {
-    double ratio = results[i].ratio;
-    printf("  goal: filtered / bare log path, %d KiB message %.2fx <= 1.50x: %s\n", kSizesKiB[i],
-           ratio, ratio <= 1.5 ? "met" : "NOT met");
+
+  for (const Row& row : rows) {
+    double ratio = row.result.ratio;
+    printf("  goal: filtered / bare, %s, %d KiB %s %.2fx <= %.2fx: %s\n", pathName(row.path), row.kib,
+           row.shape->name, ratio, row.bound, ratio <= row.bound ? "met" : "NOT met");
+  }
+  for (const Growth& g : growths) {
+    printf("  goal: filter time, 1 MiB / 256 KiB of %s %.2fx <= 5.00x: %s\n", g.name, g.ratio,
+           g.ratio <= 5.0 ? "met" : "NOT met");
   }
   return 0;
 }
