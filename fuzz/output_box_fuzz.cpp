@@ -1,8 +1,9 @@
 // What the installer output box shows of the output
 // (tqSetup::ErrorPage::boxText): no crash; no NUL, no control byte but a
-// tab or a line feed, and valid UTF-8, so that the whole text reaches the
-// view; one line for each of the output's, and a line the view can show as
-// it is stays as it is.
+// tab or a line feed, valid UTF-8 and no character that changes how the
+// text around it reads (plat::isPlainUtf8), so that the whole text reaches
+// the view as it came; one line for each of the output's, and a line the
+// view can show as it is stays as it is.
 // fuzz-link: tqSetup
 #include <cstdint>
 #include <string>
@@ -18,7 +19,7 @@ bool plain(const std::string& line) {
     unsigned char u = static_cast<unsigned char>(c);
     if ((u < 0x20 && u != '\t') || u == 0x7f) return false;
   }
-  return plat::isValidUtf8(line.data(), line.data() + line.size());
+  return plat::isPlainUtf8(line.data(), line.data() + line.size());
 }
 
 }  // namespace

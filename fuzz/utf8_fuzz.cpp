@@ -1,7 +1,9 @@
 // UTF-8 validation, repair and the conversions over any bytes: no crash;
 // repair gives valid text and leaves valid text as it was; the decoder
 // agrees with validation; Latin-1 conversion and back keeps what it can
-// represent; alignment stays within the text.
+// represent; alignment stays within the text; escaping leaves no control
+// byte and nothing that changes how the text around it reads, and keeps a
+// text that holds nothing to escape as it is.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -72,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::String escaped = plat::escapeControlChars(text.c_str(), '%');
   for (const char* e = escaped.str(); *e; e++)
     FUZZ_CHECK(static_cast<unsigned char>(*e) >= 32 && *e != 127);
+  FUZZ_CHECK(plat::isPlainUtf8(escaped.str(), escaped.str() + strlen(escaped.str())));
+  bool nothingToEscape = plat::isPlainUtf8(text.data(), text.data() + text.size());
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127 || c == '%') nothingToEscape = false;
+  if (nothingToEscape) FUZZ_CHECK(text == escaped.str());
   plat::utf8DisplayWidth(text.c_str());
 
   std::string label = text;

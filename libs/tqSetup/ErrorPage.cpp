@@ -64,13 +64,14 @@ mui::MuLayout* afterSpacer(mui::MuLayout* layout, int height) {
 }
 
 // Whether the box cannot show line as it is: a control byte other than a
-// tab, DEL, or bytes that are no UTF-8.
+// tab, DEL, bytes that are no UTF-8, or a character that changes how the
+// text around it reads (a C1 control, a separator, a bidirectional control).
 bool needsEscape(const char* line, size_t length) {
   for (size_t i = 0; i < length; i++) {
     unsigned char c = static_cast<unsigned char>(line[i]);
     if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
   }
-  return !plat::isValidUtf8(line, line + length);
+  return !plat::isPlainUtf8(line, line + length);
 }
 
 }  // namespace

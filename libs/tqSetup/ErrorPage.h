@@ -48,9 +48,11 @@ public:
   // left out (output's first line counts them): its last BoxBound bytes
   // as the install page keeps its own tail (OutputTail), after one line
   // counting every byte not shown, each line holding a control byte other
-  // than a tab (a NUL too) or bytes that are no UTF-8 written as the log
-  // writes it (plat::escapeControlChars with "~"), so that every line
-  // shows and nothing ends the text. "a\0b\nc" gives "a~^@b\nc".
+  // than a tab (a NUL too), bytes that are no UTF-8 or a character that
+  // changes how the text around it reads (plat::isPlainUtf8) written as
+  // the log writes it (plat::escapeControlChars with "~"), so that every
+  // line shows as it came and nothing ends the text. "a\0b\nc" gives
+  // "a~^@b\nc".
   static std::string boxText(const std::string& output, uint64_t dropped = 0);
 
   // The address of the help article on failed installations.

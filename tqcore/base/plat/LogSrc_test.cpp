@@ -166,8 +166,9 @@ TEST(LogSrc, ControlCharactersAreEscapedWithTilde) {
   src.info("a\nb\tc~d\x7f");
   src.info("caf\xc3\xa9 plain");
   src.write(30, "%s is not a format here");
-  EXPECT_EQ(cap.textsOf("Src"),
-            (Texts{"a~^Jb~^Ic~~d~^?", "caf\xc3\xa9 plain", "%s is not a format here"}));
+  src.info("report\xe2\x80\xae" "fdp.exe");
+  EXPECT_EQ(cap.textsOf("Src"), (Texts{"a~^Jb~^Ic~~d~^?", "caf\xc3\xa9 plain",
+                                       "%s is not a format here", "report~U+202Efdp.exe"}));
 }
 
 TEST(LogSrc, LevelTestAppliesOnlyOnceLoggingIsInitialised) {

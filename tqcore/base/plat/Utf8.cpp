@@ -79,6 +79,43 @@ int charWidth(int32_t cp) {
   return w < 0 ? 1 : w;
 }
 
+// A character above U+007F that changes how the text around it reads: a C1
+// control, which a terminal may obey; a line or paragraph separator, at
+// which a text view may break the line; a bidirectional embedding, override
+// or isolate, which reorders what follows it.
+bool isLayoutControl(int32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x2028 && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// escape 'M' and the byte's low seven bits, in caret form when they are no
+// visible ASCII character.
+void appendMetaByte(std::string& out, unsigned char byte, char escape) {
+  unsigned char low = byte & 0x7F;
+  out += escape;
+  out += 'M';
+  if (low < 33 || low > 126) {
+    out += '^';
+    out += static_cast<char>(low ^ 64);
+  } else {
+    out += '-';
+    out += static_cast<char>(low);
+  }
+}
+
+// A layout control: a C1 control as its code point's byte, the others as
+// escape "U+XXXX".
+void appendLayoutControl(std::string& out, int32_t cp, char escape) {
+  if (cp <= 0xFF) {
+    appendMetaByte(out, static_cast<unsigned char>(cp), escape);
+    return;
+  }
+  static const char digits[] = "0123456789ABCDEF";
+  out += escape;
+  out += "U+";
+  for (int shift = 12; shift >= 0; shift -= 4) out += digits[(cp >> shift) & 0xF];
+}
+
 }  // namespace
 
 int32_t utf8DecodeTail(unsigned char lead, const char*& p, size_t bytesLeft) {
@@ -274,25 +311,25 @@ String escapeControlChars(const char* text, size_t length, char escape) {
       p++;
     } else {
       const char* s = p;
-      if (decodeAt(p, end) >= 0) {
+      int32_t cp = decodeAt(p, end);
+      if (cp < 0) {
+        for (; s < p; s++) appendMetaByte(out, static_cast<unsigned char>(*s), escape);
+      } else if (isLayoutControl(cp)) {
+        appendLayoutControl(out, cp, escape);
+      } else {
         out.append(s, size_t(p - s));
-        continue;
-      }
-      for (; s < p; s++) {
-        unsigned char low = static_cast<unsigned char>(*s) & 0x7F;
-        out += escape;
-        out += 'M';
-        if (low < 33 || low > 126) {
-          out += '^';
-          out += static_cast<char>(low ^ 64);
-        } else {
-          out += '-';
-          out += static_cast<char>(low);
-        }
       }
     }
   }
   return toNewString(out);
+}
+
+bool isPlainUtf8(const char* begin, const char* end) {
+  for (const char* p = begin; p && p < end;) {
+    int32_t cp = decodeAt(p, end);
+    if (cp < 0 || isLayoutControl(cp)) return false;
+  }
+  return true;
 }
 
 bool globMatch(const char* pattern, const char* text, bool caseSensitive) {

@@ -71,13 +71,25 @@ Latin1Text utf8ToLatin1(const char* text, int length);
 // which becomes U+20AC. outLength receives the bytes written.
 String latin1ToUtf8(const char* text, int length, int& outLength);
 
-// A copy for log output: escape is doubled; each byte of an invalid sequence
-// becomes escape 'M' then '^' and (low seven bits ^ 64) when those are below
-// 33 or above 126, else '-' and the low seven bits; a control character or DEL
-// becomes escape '^' (c ^ 64). escapeControlChars("a\tb%", '%') is "a%^Ib%%".
+// A copy for log output and for text shown as it came, with nothing left
+// in it that changes how the text around it reads: escape is doubled; a
+// control character or DEL becomes escape '^' (c ^ 64); each byte of an
+// invalid sequence becomes escape 'M' then '^' and (low seven bits ^ 64) when
+// those are below 33 or above 126, else '-' and the low seven bits; a C1
+// control (U+0080..U+009F) is written as the byte of its code point would
+// be; U+2028, U+2029 and the bidirectional controls U+202A..U+202E and
+// U+2066..U+2069 become escape "U+" and four upper-case hex digits. Every
+// other character is kept. With escape '%', "a\tb%" gives "a%^Ib%%", U+0085
+// gives "%M^E" and "x" U+202E "y" gives "x%U+202Ey".
 String escapeControlChars(const char* text, char escape);
 // The same over length bytes, a NUL among them ("~^@" with escape '~').
 String escapeControlChars(const char* text, size_t length, char escape);
+
+// True when [begin, end) is valid UTF-8 and holds none of the characters
+// above U+007F that escapeControlChars writes as escapes (C1 controls, the
+// separators, the bidirectional controls). Bytes below 0x80, a NUL too, are
+// the caller's to judge: a view may keep a tab that the log escapes.
+bool isPlainUtf8(const char* begin, const char* end);
 
 // '*' matches any run of bytes; every other byte matches itself (after tolower
 // when not caseSensitive). An empty pattern matches only the empty text; null

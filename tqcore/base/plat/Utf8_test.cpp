@@ -217,6 +217,18 @@ TEST(Utf8, EscapeControlCharsForLogs) {
       {"\xC1", "%M-A"},          // 0xC1: low bits 0x41
       {"\xA0", "%M^`"},          // 0xA0: low bits 0x20
       {"\xED\xA0\x80", "%M-m%M^`%M^@"},
+      // C1 controls as their code point's byte: U+0080, U+0085 NEL, U+009B
+      // CSI, U+009F; U+00A0 is kept.
+      {"\xC2\x80" "\xC2\x85" "\xC2\x9B" "\xC2\x9F" "\xC2\xA0", "%M^@%M^E%M^[%M^_\xC2\xA0"},
+      // The line and paragraph separators and the bidirectional controls;
+      // their neighbours U+2027, U+202F, U+2065 and U+206A are kept.
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a%U+2028b%U+2029"},
+      {"\xE2\x80\xAA" "\xE2\x80\xAE" "exe.txt", "%U+202A%U+202Eexe.txt"},
+      {"\xE2\x81\xA6" "\xE2\x81\xA9", "%U+2066%U+2069"},
+      {"\xE2\x80\xA7" "\xE2\x80\xAF" "\xE2\x81\xA5" "\xE2\x81\xAA",
+       "\xE2\x80\xA7" "\xE2\x80\xAF" "\xE2\x81\xA5" "\xE2\x81\xAA"},
+      // The escape doubled: the text "%U+2028" stays apart from U+2028.
+      {"%U+2028", "%%U+2028"},
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(c.out, plat::escapeControlChars(c.in, '%').str()) << hex(c.in);
