@@ -150,55 +150,25 @@ int runWizard(char** argv, BackendHolder& holder) {
   return code;
 }
 
-// While an error box is up outside the wizard's loop (whose signal callback
-// is gone by then): SIGINT or SIGTERM is logged and closes the box, and the
-// process ends with 0, as a signal ends the wizard.
-class ErrorBoxSignals : public os::SignalHandler::Callback {
-public:
-  explicit ErrorBoxSignals(mui::Backend& box) : box_(box) {
-    os::SignalHandler::instance().setCallback(SIGINT, this, true);
-    os::SignalHandler::instance().setCallback(SIGTERM, this, true);
-  }
-  ~ErrorBoxSignals() override {
-    os::SignalHandler::instance().setCallback(SIGINT, this, false);
-    os::SignalHandler::instance().setCallback(SIGTERM, this, false);
-  }
-  void handleSignal(int sig) override {
-    tqSetup::setupAppLog().info("Got signal %s", os::signalName(sig));
-    got_ = true;
-    box_.closeErrorBox();
-  }
-  bool got() const { return got_; }
-
-private:
-  mui::Backend& box_;
-  bool got_ = false;
-};
-
-// Shows text in the error box of backend (the headless one while it is
-// null); a signal while the box waits closes it. True when a signal closed
-// it.
+// Shows the text of an exception that ended the program, with every
+// address in it redacted, in the error box of backend (the headless one
+// while it is null); a signal while the box waits closes it. True when a
+// signal closed it.
 bool lastResortBox(mui::Backend* backend, const char* raw) {
   // An exception's text may quote an address with its ticket or password.
   const std::string shown = io::redactAddressesIn(raw);
-  const char* text = shown.c_str();
   std::unique_ptr<mui::Backend> headless;
   if (!backend) backend = (headless = uiapp::makeBackend(uiapp::BackendHeadless)).get();
-  if (!backend->errorBoxWaits()) {
-    backend->errorBox(text);
-    return false;
-  }
-  ErrorBoxSignals signals(*backend);
-  backend->errorBox(text);
-  return signals.got();
+  return tqSetup::showBackendErrorBox(*backend, shown.c_str());
 }
 
-// The error box of the "-uri" hand-off. The browser starts that mode, so
-// its user has no terminal: the box shows on the back-end the wizard would
-// choose (GNUstep when a display opens, headless otherwise; GNUstep's box
-// writes the text to standard error as well, for whatever started it). The
-// display is touched only here, when there is something to show.
-void handoffErrorBox(BackendHolder& backend, const char* text) {
+// The back-end of the "-uri" hand-off's error box. The browser starts that
+// mode, so its user has no terminal: the box shows on the back-end the
+// wizard would choose (GNUstep when a display opens, headless otherwise;
+// GNUstep's box writes the text to standard error as well, for whatever
+// started it). The display is touched only here, when there is something
+// to show.
+mui::Backend& handoffBackend(BackendHolder& backend) {
   try {
     // The shared application on the display, made as the wizard makes it.
     useBackend(backend, uiapp::chooseBackend(false)).makeAppLoop();
@@ -208,7 +178,7 @@ void handoffErrorBox(BackendHolder& backend, const char* text) {
     tqSetup::setupAppLog().error("%s", e.displayText().str());
     useBackend(backend, uiapp::BackendHeadless);
   }
-  lastResortBox(backend.get(), text);
+  return *backend.backend;
 }
 
 int run(int argc, char** argv, BackendHolder& backend) {
@@ -216,8 +186,9 @@ int run(int argc, char** argv, BackendHolder& backend) {
   if (argc > 1 && argv[0]) {
     if (strcmp(argv[1], "-helper") == 0) return tqSetup::adminHelperMain(argv);
     if (strcmp(argv[1], "-uri") == 0) {
-      tqSetup::setErrorBoxPresenter(
-          [&backend](const char* text) { handoffErrorBox(backend, text); });
+      // showErrorBox has redacted the text it hands the presenter.
+      tqSetup::setErrorBoxPresenter(tqSetup::backendErrorBoxPresenter(
+          [&backend]() -> mui::Backend& { return handoffBackend(backend); }));
       return tqSetup::uriHandlerMain(argv);
     }
   }

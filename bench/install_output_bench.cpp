@@ -7,11 +7,12 @@
 // kept. Two shapes: lines of 80 bytes, and one line without an end. For
 // each: the feeding's wall time; the time the error page took to show,
 // which is mostly its redaction of the output, and that redaction alone,
-// the page's first pass over the raw output it is handed; the size of the
-// output it shows; and the most heap bytes live at once during the run
-// beyond those before it, every allocation counted (HeapCount.h). The
-// goals: the peak within the page's bound plus 4 MiB, the error page shown
-// within 250 ms.
+// the page's one pass over the raw output it is handed; the size of the
+// output its box is handed (the page's bound, OutputTail::BoxBound, after
+// the line counting the rest, redacted); and the most heap bytes live at
+// once during the run beyond those before it, every allocation counted
+// (HeapCount.h). The goals: the peak within the page's bound plus 4 MiB,
+// the error page shown within 250 ms.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -135,7 +136,7 @@ int main() {
     char end;
   };
   const Shape shapes[] = {{"80-byte lines", '\n'}, {"one line, no end", 0}};
-  const double bound = double(tqSetup::OutputTail::DefaultBound);
+  const double bound = double(tqSetup::OutputTail::BoxBound);
   printf("100 MB of installer output in 4 KiB pieces, through the relay (logged at level 100\n"
          "through the address filter) and the install page (bound %.0f KiB), then the error page\n",
          bound / 1024);

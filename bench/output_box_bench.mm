@@ -1,8 +1,10 @@
 // The installer output box: the time from a click on the error page's
 // "Show install command output..." to the box shown, with the longest
-// output the install page keeps (its last MiB, of 80-byte lines with an
-// address now and then), on the headless back-end and on GNUstep, each in
-// a child process of its own. Shown means the box's modal run serves the
+// output the box is handed: what the install page keeps of 3 MB of 80-byte
+// lines with an address now and then (OutputTail::BoxBound bytes after the
+// line counting the rest), which the error page redacts and the box shows
+// as ErrorPage::boxText gives it; on the headless back-end and on GNUstep,
+// each in a child process of its own. Shown means the box's modal run serves the
 // loop, and on GNUstep its window has been drawn whole. GNUstep needs a
 // display: without DISPLAY the program runs itself again on an Xvfb of
 // its own (testsupport/xvfb_run.sh). The argument is the clicks per
@@ -44,13 +46,13 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The longest output the install page hands the error page: the last MiB
-// of 3 MB of lines, after the line that counts the rest (dropped).
-std::string longestKeptOutput(uint64_t* dropped) {
+// The longest output the install page hands the error page: the last
+// OutputTail::BoxBound bytes of 3 MB of lines, after the line that counts
+// the rest.
+std::string longestKeptOutput() {
   const std::string block = bench::installerOutputBlock('\n');
   tqSetup::OutputTail tail;
   for (int i = 0; i < 3; i++) tail.add(block.data(), block.size());
-  *dropped = tail.dropped();
   return tail.text();
 }
 
@@ -138,11 +140,11 @@ int runBackend(uiapp::Backend kind, int clicks) {
   std::unique_ptr<mui::Backend> backend = uiapp::makeBackend(kind);
   std::unique_ptr<os::AppLoop> loop = backend->makeAppLoop();
   backend->installToolkit();
-  uint64_t dropped = 0;
-  const std::string output = longestKeptOutput(&dropped);
+  const std::string output = longestKeptOutput();
   {
     tqSetup::SetupDlg dlg;
-    dlg.installDone("The installer failed.", output, dropped);
+    dlg.installDone("The installer failed.", output);
+    const size_t boxBytes = tqSetup::ErrorPage::boxText(dlg.errorPage()->commandOutput()).size();
     Clicker clicker(dlg, clicks, kind == uiapp::BackendGnustep);
     ClickOC* click = [[ClickOC alloc] init];
     if (kind == uiapp::BackendGnustep) {
@@ -161,9 +163,9 @@ int runBackend(uiapp::Backend kind, int clicks) {
       return 1;
     }
     const double median = sorted[sorted.size() / 2];
-    printf("  %-9s %9.1f %10.1f %7zu %10.1f %9dx%d\n", name, clicker.times[0], median,
-           clicker.times.size(), double(output.size()) / 1024, clicker.boxSize.width,
-           clicker.boxSize.height);
+    printf("  %-9s %9.1f %10.1f %7zu %9.1f %8.1f %6dx%d\n", name, clicker.times[0], median,
+           clicker.times.size(), double(output.size()) / 1024, double(boxBytes) / 1024,
+           clicker.boxSize.width, clicker.boxSize.height);
     printf("  goal: %s, box shown (median) %.1fms <= %.0fms: %s\n", name, median, kGoalMs,
            median <= kGoalMs ? "met" : "NOT met");
   }
@@ -186,11 +188,12 @@ int main(int argc, char** argv) {
   }
   const int clicks = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   os::AppInfo::set("ploxaconnectsetup", "Tessaly", "outputboxbench", nullptr, nullptr);
-  printf("The installer output box with the longest output the error page keeps, from the\n"
-         "click to the box shown, %d clicks per back-end\n",
-         clicks);
-  printf("  %-9s %9s %10s %7s %10s %11s\n", "back-end", "first ms", "median ms", "clicks",
-         "output KiB", "box");
+  printf("The installer output box with the longest output it is handed, from the click to\n"
+         "the box shown, %d clicks per back-end: the page keeps the last %zu KiB of 3 MB,\n"
+         "the box shows its text (ErrorPage::boxText of it redacted)\n",
+         clicks, tqSetup::OutputTail::BoxBound / 1024);
+  printf("  %-9s %9s %10s %7s %9s %8s %8s\n", "back-end", "first ms", "median ms", "clicks",
+         "kept KiB", "box KiB", "box size");
   fflush(stdout);
   int failed = 0;
   for (uiapp::Backend kind : {uiapp::BackendHeadless, uiapp::BackendGnustep}) {

@@ -1,10 +1,14 @@
 #include "libs/tqSetup/ErrorBox.h"
 
+#include <signal.h>
+
 #include <string>
 #include <utility>
 
+#include "libs/tqSetup/SetupApp.h"
 #include "libs/tqSetup/UiHooks.h"
 #include "tqcore/base/io/RedactText.h"
+#include "tqcore/base/os/SignalHandler.h"
 #include "tqcore/base/plat/Exception.h"
 #include "tqcore/base/plat/LogSrc.h"
 #include "tqcore/uilibs/mui/Backend.h"
@@ -19,6 +23,31 @@ ErrorBoxPresenter& presenter() {
   static ErrorBoxPresenter current;
   return current;
 }
+
+// While a back-end's error box waits outside the wizard's loop (whose
+// signal callback is gone by then): SIGINT or SIGTERM is logged and closes
+// the box.
+class ErrorBoxSignals : public os::SignalHandler::Callback {
+public:
+  explicit ErrorBoxSignals(mui::Backend& box) : box_(box) {
+    os::SignalHandler::instance().setCallback(SIGINT, this, true);
+    os::SignalHandler::instance().setCallback(SIGTERM, this, true);
+  }
+  ~ErrorBoxSignals() override {
+    os::SignalHandler::instance().setCallback(SIGINT, this, false);
+    os::SignalHandler::instance().setCallback(SIGTERM, this, false);
+  }
+  void handleSignal(int sig) override {
+    setupAppLog().info("Got signal %s", os::signalName(sig));
+    got_ = true;
+    box_.closeErrorBox();
+  }
+  bool got() const { return got_; }
+
+private:
+  mui::Backend& box_;
+  bool got_ = false;
+};
 
 }  // namespace
 
@@ -47,6 +76,20 @@ void showErrorBox(const char* raw) {
   } catch (plat::Exception& e) {
     vlog.error("Cannot show error box: %s", e.str());
   }
+}
+
+bool showBackendErrorBox(mui::Backend& backend, const char* text) {
+  if (!backend.errorBoxWaits()) {
+    backend.errorBox(text);
+    return false;
+  }
+  ErrorBoxSignals signals(backend);
+  backend.errorBox(text);
+  return signals.got();
+}
+
+ErrorBoxPresenter backendErrorBoxPresenter(std::function<mui::Backend&()> backend) {
+  return [backend](const char* text) { showBackendErrorBox(backend(), text); };
 }
 
 }  // namespace tqSetup

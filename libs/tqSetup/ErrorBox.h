@@ -5,11 +5,16 @@
 // modal, over the wizard's window), so that the box is one of its dialogs
 // (the settings page shows its failure through it too); the "-uri" mode
 // hands in one that chooses the back-end only when there is something to
-// show. Otherwise the box is the back-end's (uiBackend, UiHooks.h). Tests
-// hand in a recorder.
+// show (backendErrorBoxPresenter). Otherwise the box is the back-end's
+// (uiBackend, UiHooks.h). Tests hand in a recorder. A text passes the
+// redaction once, in showErrorBox: a presenter shows what it is handed.
 #pragma once
 
 #include <functional>
+
+namespace mui {
+class Backend;
+}
 
 namespace tqSetup {
 
@@ -26,5 +31,16 @@ ErrorBoxPresenter setErrorBoxPresenter(ErrorBoxPresenter presenter);
 // logged. A presenter's or box's exception is logged and dropped: the
 // caller reports the failure its own way.
 void showErrorBox(const char* text);
+
+// The error box of a process without the wizard's window (the "-uri"
+// hand-off, an error that ends the program): shows text as it is in
+// backend's error box; while the box waits, SIGINT or SIGTERM is logged
+// (on "SetupApp") and closes it. True when a signal closed it.
+bool showBackendErrorBox(mui::Backend& backend, const char* text);
+
+// A presenter for such a process: asks backend for the back-end only when
+// there is a text to show (so that nothing touches a display before), and
+// shows the text there as it is handed (showBackendErrorBox).
+ErrorBoxPresenter backendErrorBoxPresenter(std::function<mui::Backend&()> backend);
 
 }  // namespace tqSetup

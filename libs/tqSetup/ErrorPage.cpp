@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "libs/tqSetup/OutputTail.h"
 #include "libs/tqSetup/PageParts.h"
 #include "libs/tqSetup/SetupShared.h"
 #include "libs/tqSetup/Wizard.h"
@@ -76,27 +75,20 @@ bool needsEscape(const char* line, size_t length) {
 
 }  // namespace
 
-std::string ErrorPage::boxText(const std::string& output, uint64_t dropped) {
-  // The output's first line counts the dropped bytes: past the bound, the
-  // box's own line counts them with those it leaves out.
-  const size_t from = dropped && output.size() > BoxBound ? output.find('\n') + 1 : 0;
-  OutputTail tail(BoxBound);
-  if (from) tail.skip(dropped);
-  tail.add(output.data() + from, output.size() - from);
-  const std::string kept = tail.text();
+std::string ErrorPage::boxText(const std::string& output) {
   std::string text;
-  text.reserve(kept.size());
-  for (size_t start = 0; start < kept.size();) {
-    size_t end = kept.find('\n', start);
+  text.reserve(output.size());
+  for (size_t start = 0; start < output.size();) {
+    size_t end = output.find('\n', start);
     const bool ended = end != std::string::npos;
-    if (!ended) end = kept.size();
+    if (!ended) end = output.size();
     // A "\r\n" ends its line as "\n" does.
     size_t length = end - start;
-    if (ended && length > 0 && kept[end - 1] == '\r') length--;
-    if (needsEscape(kept.data() + start, length)) {
-      text.append(plat::escapeControlChars(kept.data() + start, length, '~').str());
+    if (ended && length > 0 && output[end - 1] == '\r') length--;
+    if (needsEscape(output.data() + start, length)) {
+      text.append(plat::escapeControlChars(output.data() + start, length, '~').str());
     } else {
-      text.append(kept, start, length);
+      text.append(output, start, length);
     }
     if (ended) text += '\n';
     start = end + 1;
@@ -123,13 +115,12 @@ ErrorPage::ErrorPage(Wizard* controller)
 
 ErrorPage::~ErrorPage() = default;
 
-void ErrorPage::setError(const char* text, const std::string& output, uint64_t dropped) {
+void ErrorPage::setError(const char* text, const std::string& output) {
   // Error texts and a command's output may quote an address with its ticket
   // or password: the page shows them as the log writes them. The output is
   // read whole: cut at a NUL, an address would lose its "@".
   text_ = io::redactAddressesIn(text ? text : "");
   output_ = io::redactAddressesIn(output);
-  dropped_ = dropped;
   detail_->setText(centredDiv(text_.c_str(), nullptr).c_str());
   cmdOutBtn_->setVisible(!output_.empty());
   layout()->relayout();
@@ -144,7 +135,7 @@ void ErrorPage::notify(mui::MuElement* element, uint32_t code) {
     // last lines; nothing in it is read as markup.
     outputBox_.reset();
     std::shared_ptr<mui::MuMessageBox> box(new mui::MuMessageBox(
-        controller()->dialog(), boxText(output_, dropped_).c_str(), mui::MuMessageBox::OutputText,
+        controller()->dialog(), boxText(output_).c_str(), mui::MuMessageBox::OutputText,
         LOC_TR("tqSetup_error_cmdout"), nullptr, true, nullptr));
     outputBox_ = box;
     // No wider than the wizard's window, over which it shows, and within

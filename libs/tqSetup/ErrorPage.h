@@ -27,10 +27,11 @@ public:
 
   // Shows text (null: none) and keeps the command output (empty: none,
   // every byte read, a NUL too), each with the addresses in it redacted
-  // (io::redactAddressesIn), and dropped, the bytes before the output
-  // that it leaves out (its first line counts them); "cmdOutBtn" shows
-  // only with some output.
-  void setError(const char* text, const std::string& output, uint64_t dropped = 0);
+  // (io::redactAddressesIn); "cmdOutBtn" shows only with some output. The
+  // output is what the box shows: the install page's tail of it
+  // (OutputTail::text, at most OutputTail::BoxBound bytes after the line
+  // that counts what it leaves out), redacted here once.
+  void setError(const char* text, const std::string& output);
   // "retry": SetupDlg::showInitial; "cmdOutBtn": boxText of the output in
   // a modal message box (mui::MuMessageBox::OutputText), 1200 by 800 but no
   // wider than the wizard's window and within the screen.
@@ -41,19 +42,13 @@ public:
   // The last output box shown, or null.
   mui::MuMessageBox* outputBox() const { return outputBox_.get(); }
 
-  // The most bytes of the output the box shows: the text of a view that
-  // scrolls is laid out whole when it opens, and that must be quick.
-  static constexpr size_t BoxBound = 64 * 1024;
-  // What the output box shows of output, before which dropped bytes were
-  // left out (output's first line counts them): its last BoxBound bytes
-  // as the install page keeps its own tail (OutputTail), after one line
-  // counting every byte not shown, each line holding a control byte other
-  // than a tab (a NUL too), bytes that are no UTF-8 or a character that
-  // changes how the text around it reads (plat::isPlainUtf8) written as
-  // the log writes it (plat::escapeControlChars with "~"), so that every
-  // line shows as it came and nothing ends the text. "a\0b\nc" gives
-  // "a~^@b\nc".
-  static std::string boxText(const std::string& output, uint64_t dropped = 0);
+  // What the output box shows of output: each line holding a control byte
+  // other than a tab (a NUL too), bytes that are no UTF-8 or a character
+  // that changes how the text around it reads (plat::isPlainUtf8) written
+  // as the log writes it (plat::escapeControlChars with "~"), so that every
+  // line shows as it came and nothing ends the text; the rest as it is.
+  // "a\0b\nc" gives "a~^@b\nc".
+  static std::string boxText(const std::string& output);
 
   // The address of the help article on failed installations.
   static std::string helpArticleUri();
@@ -68,7 +63,6 @@ private:
   ColouredButton retry_;
   std::string text_;
   std::string output_;
-  uint64_t dropped_ = 0;
   std::shared_ptr<mui::MuMessageBox> outputBox_;
 };
 

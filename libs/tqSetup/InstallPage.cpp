@@ -53,10 +53,9 @@ void InstallPage::finish() {
   std::string error = errorText_ ? *errorText_ : std::string();
   bool failed = bool(errorText_);
   std::string output = output_.text();
-  const uint64_t dropped = output_.dropped();
   // Held no longer: the error page makes its redacted copy next.
   output_.clear();
-  controller()->installDone(failed ? error.c_str() : nullptr, output, dropped);
+  controller()->installDone(failed ? error.c_str() : nullptr, output);
 }
 
 int InstallPage::barValue(int64_t count) {

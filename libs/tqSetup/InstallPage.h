@@ -1,9 +1,9 @@
 // tqSetup::InstallPage ("install"): installs each package in turn (a
 // PkgRun, after the controller has elevated when a package needs the
 // helper), collects the installers' output and offers "cancel"; at the end
-// SetupDlg::installDone gets the error text (null on success) and the
-// installers' output so far, of which the page keeps the last MiB
-// (OutputTail).
+// SetupDlg::installDone gets the error text (null on success) and what
+// the error page's output box shows of the installers' output so far: the
+// page keeps its last OutputTail::BoxBound bytes (OutputTail).
 #pragma once
 
 #include <memory>

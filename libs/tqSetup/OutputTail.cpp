@@ -51,16 +51,7 @@ void OutputTail::clear() {
   std::string().swap(held_);
 }
 
-void OutputTail::skip(uint64_t count) { total_ += count; }
-
-uint64_t OutputTail::dropped() const {
-  return total_ <= bound_ ? 0 : total_ - (held_.size() - keptStart());
-}
-
 size_t OutputTail::keptStart() const {
-  // Past skipped bytes, everything added since fits and starts a line.
-  if (held_.size() <= bound_) return 0;
-  // held_ holds the window and at least the byte before it.
   const size_t before = held_.size() - bound_ - 1;
   size_t end = held_.find_first_of("\n\r", before, 2);
   if (end != std::string::npos) return end + 1;

@@ -1,8 +1,8 @@
 // tqSetup::OutputTail: the last part of the installers' output, which the
-// install page keeps for the error page. An installer may write without
-// end; the page keeps a bounded tail of it, cut where no word is cut, so
-// that what the error page redacts and shows stays small and every address
-// in it reaches the redaction whole.
+// install page keeps for the error page's output box. An installer may
+// write without end; the page keeps what the box shows, a bounded tail cut
+// where no word is cut, so that what the error page redacts and shows
+// stays small and every address in it reaches the redaction whole.
 //
 //   OutputTail tail(16);
 //   tail.add("first line\nsecond\nthird", 23);
@@ -17,10 +17,13 @@ namespace tqSetup {
 
 class OutputTail {
 public:
-  static constexpr size_t DefaultBound = 1024 * 1024;
+  // The most bytes of the output the error page's box shows, and so the
+  // install page's bound: the text of a view that scrolls is laid out whole
+  // when it opens (on GNUstep about 3 s for a MiB), and that must be quick.
+  static constexpr size_t BoxBound = 64 * 1024;
 
   // bound: the most bytes of the output text() keeps (at least 1).
-  explicit OutputTail(size_t bound = DefaultBound);
+  explicit OutputTail(size_t bound = BoxBound);
 
   // Appends length bytes of output (any bytes, a NUL too). Holds at most
   // twice the bound (and the byte before it) in a buffer of that size;
@@ -37,16 +40,8 @@ public:
   // as people read a size (loc::roundedByteSizeText: "1.7 MB").
   std::string text() const;
 
-  // Every byte added so far, skipped ones too.
+  // Every byte added so far.
   uint64_t total() const { return total_; }
-  // The bytes text() leaves out: 0 while the output fits the bound.
-  uint64_t dropped() const;
-
-  // Counts count bytes of output that came before the bytes added next and
-  // that were left out already (the text of another tail holds the rest):
-  // text() counts them among the bytes not shown, and what is added after
-  // them starts a line. Call before add.
-  void skip(uint64_t count);
 
   // Drops everything held, as before the first add.
   void clear();
@@ -54,7 +49,8 @@ public:
 private:
   // Makes room for needed bytes.
   void grow(size_t needed);
-  // The index in held_ of the first byte text() keeps, once past the bound.
+  // The index in held_ of the first byte text() keeps, once past the bound
+  // (held_ then holds the window and at least the byte before it).
   size_t keptStart() const;
 
   size_t bound_;

@@ -87,33 +87,11 @@ TEST(OutputTail, LongOutputInAnyPiecesKeepsTheSameTail) {
     at += n;
   }
   EXPECT_EQ(expected, tail.text());
-  EXPECT_EQ(from, tail.dropped());
   // Cleared, it starts afresh.
   tail.clear();
   EXPECT_EQ(0u, tail.total());
   tail.add("new\n", 4);
   EXPECT_EQ("new\n", tail.text());
-  EXPECT_EQ(0u, tail.dropped());
-}
-
-// Bytes left out before (by a tail with a larger bound) count among those
-// not shown, whether what follows fits the bound or not.
-TEST(OutputTail, SkippedBytesCountAmongThoseNotShown) {
-  loc::LocaleSetter english("en");
-  struct Case {
-    std::string output, text;
-    uint64_t dropped;
-  } cases[] = {
-      {"ab\ncd", note(1000) + "ab\ncd", 1000},
-      {"first line\nsecond\nthird", note(1011) + "second\nthird", 1011},
-  };
-  for (const Case& c : cases) {
-    OutputTail tail(16);
-    tail.skip(1000);
-    tail.add(c.output.data(), c.output.size());
-    EXPECT_EQ(c.text, tail.text()) << c.output;
-    EXPECT_EQ(c.dropped, tail.dropped()) << c.output;
-  }
 }
 
 // The note gives what is not shown as people read a size, in the

@@ -346,9 +346,9 @@ bool SetupDlg::signInOffered() const {
   return !cloudCredentialsExist("ploxaviewer");
 }
 
-void SetupDlg::installDone(const char* text, const std::string& output, uint64_t dropped) {
+void SetupDlg::installDone(const char* text, const std::string& output) {
   if (text) {
-    showError(text, output, dropped);
+    showError(text, output);
     return;
   }
   if (signInOffered())
@@ -421,9 +421,9 @@ void SetupDlg::launchAndExit() {
   exitTimer_.start(500);
 }
 
-void SetupDlg::showError(const char* text, const std::string& output, uint64_t dropped) {
+void SetupDlg::showError(const char* text, const std::string& output) {
   ErrorPage* page = putPage(errorPage_, new ErrorPage(this));
-  if (text) page->setError(text, output, dropped);
+  if (text) page->setError(text, output);
   dropPage(choosePkgPage_);
   dropPage(downloadPage_);
   dropPage(installPage_);

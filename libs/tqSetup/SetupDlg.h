@@ -101,7 +101,7 @@ public:
   void downloadCancelled() override;
   // text null: the sign-in choice when it is offered, else the simple
   // launch page; otherwise the error page with text and detail.
-  void installDone(const char* text, const std::string& output, uint64_t dropped) override;
+  void installDone(const char* text, const std::string& output) override;
   // Registers the URL scheme on the first call, then a new signing-in page.
   void signInChosen(bool trial) override;
   // When the signing-in page is showing: brings the window to the front,
@@ -118,10 +118,10 @@ public:
   // timer runs a second call only logs.
   void launchAndExit() override;
   // A new error page with text (null: none) and a command's output (empty:
-  // none) with the bytes before it that it leaves out; drops every page but the initial, simple launch and error
-  // pages, drops the packages and cancels the helper client.
-  void showError(const char* text, const std::string& output = std::string(),
-                 uint64_t dropped = 0);
+  // none; ErrorPage::setError); drops every page but the initial, simple
+  // launch and error pages, drops the packages and cancels the helper
+  // client.
+  void showError(const char* text, const std::string& output = std::string());
   // The caps client, made on first use from tqSetup::hostedConfig.
   hostedremoteaccess::CapsClient* getCapsClient() override;
   void sendSvrSettings(const std::map<std::string, std::string>& settings,

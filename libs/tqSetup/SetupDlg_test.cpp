@@ -37,6 +37,7 @@
 #include "libs/tqSetup/ErrorPage.h"
 #include "libs/tqSetup/InitialPage.h"
 #include "libs/tqSetup/InstallPage.h"
+#include "libs/tqSetup/OutputTail.h"
 #include "libs/tqSetup/Pkg.h"
 #include "libs/tqSetup/SettingsPage.h"
 #include "libs/tqSetup/SetupShared.h"
@@ -613,11 +614,10 @@ TEST_F(SetupDlgTest, CancelledInstallShowsItsOutputAsPlainText) {
   EXPECT_NE(std::string::npos, reader.state.find("\nend 1\n")) << reader.state;
 }
 
-// The box shows the last 64 KiB of the output from a line start, after a
-// line counting what it leaves out, each line whole: a control byte (but a
-// tab) or bytes that are no UTF-8 are written as the log writes them.
-TEST(ErrorPageBox, ShowsTheLastLinesWithControlBytesWritten) {
-  loc::LocaleSetter english("en");
+// The box shows each line whole: a control byte (but a tab), bytes that
+// are no UTF-8 or a character that changes how the text around it reads
+// are written as the log writes them.
+TEST(ErrorPageBox, ShowsEachLineWithControlBytesWritten) {
   struct Case {
     std::string output, shown;
   } cases[] = {
@@ -626,24 +626,18 @@ TEST(ErrorPageBox, ShowsTheLastLinesWithControlBytesWritten) {
       {"50%\r100%\n", "50%~^M100%\n"},
       {"~/Library \x1b[31mred\x7f\n~/ok\n", "~~/Library ~^[[31mred~^?\n~/ok\n"},
       {"bad \xff byte, caf\xc3\xa9\n", "bad ~M^? byte, caf\xc3\xa9\n"},
+      // A character that changes how the text around it reads: a C1
+      // control, a line or paragraph separator, a bidirectional control.
+      {"a\xc2\x85" "b ~/x\nnext\n", "a~M^Eb ~~/x\nnext\n"},           // U+0085 NEL
+      {"\xc2\x9b" "31mred\n", "~M^[31mred\n"},                        // U+009B CSI
+      {"one\xe2\x80\xa8two\n", "one~U+2028two\n"},                   // LINE SEPARATOR
+      {"one\xe2\x80\xa9two\n", "one~U+2029two\n"},                   // PARAGRAPH SEPARATOR
+      {"file \xe2\x80\xae" "fdp.exe\n", "file ~U+202Efdp.exe\n"},    // RIGHT-TO-LEFT OVERRIDE
+      {"\xe2\x81\xa6" "abc\xe2\x81\xa9\n", "~U+2066abc~U+2069\n"},  // isolates
+      {"caf\xc3\xa9 \xc2\xa0 ~/ok\n", "caf\xc3\xa9 \xc2\xa0 ~/ok\n"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.shown, ErrorPage::boxText(c.output)) << c.output;
-
-  std::string lines;
-  for (int i = 0; lines.size() < 200 * 1024; i++)
-    lines += "installer: copying payload file " + std::to_string(i) + "\n";
-  const std::string output = lines + "installer: last" + std::string(1, '\0') + " line, status 3\n";
-  const std::string shown = ErrorPage::boxText(output);
-  const size_t kept = output.find('\n', output.size() - ErrorPage::BoxBound - 1) + 1;
-  auto note = [](uint64_t dropped) {
-    return "(" + std::string(loc::roundedByteSizeText(dropped).str()) + " of earlier output not shown)\n";
-  };
-  EXPECT_EQ(note(kept) + output.substr(kept, output.size() - kept - 17) + "~^@ line, status 3\n", shown);
-  // After bytes the page left out, counted on the output's first line, the
-  // box's line counts them too.
-  const std::string page = note(5000) + output;
-  EXPECT_EQ(note(5000 + kept) + shown.substr(shown.find('\n') + 1), ErrorPage::boxText(page, 5000));
 }
 
 // The output reaches the error page whole, a NUL in it too: an address
@@ -672,20 +666,22 @@ std::string outputLines(size_t size, char end) {
   return text;
 }
 
-// Beyond a MiB of output the error page gets the last MiB of it, from its
-// first line start (in one giant line, from after its first blank), after
-// a line that counts what is not shown; never a piece of a word, so that
-// an address across the window's start shows no piece of its password.
-TEST_F(SetupDlgTest, TheErrorPageGetsTheLastMebibyteOfTheOutputFromALineStart) {
-  const size_t MiB = 1024 * 1024;
+// Beyond the box's bound the error page gets the last 64 KiB of the
+// output, from its first line start (in one giant line, from after its
+// first blank), after a line that counts what is not shown; never a piece
+// of a word, so that an address across the window's start shows no piece
+// of its password. The box shows all of that, the count first, and opens
+// at its end.
+TEST_F(SetupDlgTest, TheErrorPageGetsAndItsBoxShowsTheLastPartOfTheOutputFromALineStart) {
+  const size_t bound = OutputTail::BoxBound;
   const std::string password = testsupport::randomSecret("pw-");
   const std::string address = "https://inst:" + password + "@mirror.example/p?ticket=T-1";
   // Where the window starts when the output is head, then "see " and the
   // address, then tail of tailSize bytes: in the middle of the password.
   const size_t intoAddress = 4 + strlen("https://inst:") + password.size() / 2;
-  const size_t tailSize = MiB - (4 + address.size()) + intoAddress;
+  const size_t tailSize = bound - (4 + address.size()) + intoAddress;
   std::string words;
-  while (words.size() < 2 * MiB) words += "copying payload files ";
+  while (words.size() < 2 * bound) words += "copying payload files ";
   struct Case {
     const char* what;
     std::string output;
@@ -693,17 +689,17 @@ TEST_F(SetupDlgTest, TheErrorPageGetsTheLastMebibyteOfTheOutputFromALineStart) {
   };
   std::vector<Case> cases;
   {
-    std::string output = outputLines(3 * MiB, '\n') + "last" + std::string(1, '\0') + "words";
-    cases.push_back({"lines", output, output.find('\n', output.size() - MiB - 1) + 1});
+    std::string output = outputLines(3 * bound, '\n') + "last" + std::string(1, '\0') + "words";
+    cases.push_back({"lines", output, output.find('\n', output.size() - bound - 1) + 1});
   }
   {
-    std::string output = outputLines(2 * MiB + 5, '\r');
-    cases.push_back({"\"\\r\" progress", output, output.find('\r', output.size() - MiB - 1) + 1});
+    std::string output = outputLines(2 * bound + 5, '\r');
+    cases.push_back({"\"\\r\" progress", output, output.find('\r', output.size() - bound - 1) + 1});
   }
   {
     std::string line = "see " + address + "\n";
-    std::string output = outputLines(MiB, '\n') + line + outputLines(tailSize - 1, '\n') + "\n";
-    cases.push_back({"an address across the window's start", output, MiB + line.size()});
+    std::string output = outputLines(bound, '\n') + line + outputLines(tailSize - 1, '\n') + "\n";
+    cases.push_back({"an address across the window's start", output, bound + line.size()});
   }
   {
     std::string line = "see " + address + " ok ";
@@ -712,7 +708,7 @@ TEST_F(SetupDlgTest, TheErrorPageGetsTheLastMebibyteOfTheOutputFromALineStart) {
                      words.size() + line.size() - 3});
   }
   {
-    std::string output = std::string(2 * MiB, 'x') + address + "end";
+    std::string output = std::string(2 * bound, 'x') + address + "end";
     cases.push_back({"one giant line without blanks", output, output.size()});
   }
   for (const Case& c : cases) {
@@ -732,7 +728,7 @@ TEST_F(SetupDlgTest, TheErrorPageGetsTheLastMebibyteOfTheOutputFromALineStart) {
     ASSERT_EQ("error", pageName(*dlg_));
     const std::string shown = dlg_->errorPage()->commandOutput();
     const std::string kept = c.output.substr(c.keptFrom);
-    EXPECT_GE(MiB, kept.size());
+    EXPECT_GE(bound, kept.size());
     // Compared whole, printed only at its ends.
     const std::string note =
         "(" + std::string(loc::roundedByteSizeText(c.keptFrom).str()) + " of earlier output not shown)\n";
@@ -742,6 +738,14 @@ TEST_F(SetupDlgTest, TheErrorPageGetsTheLastMebibyteOfTheOutputFromALineStart) {
     for (size_t i = 0; i + 6 <= password.size() && leaked.empty(); i++)
       if (shown.find(password.substr(i, 6)) != std::string::npos) leaked = password.substr(i, 6);
     EXPECT_EQ("", leaked) << "a piece of the password";
+
+    OutputBoxReader reader(dlg_.get());
+    EXPECT_EQ("1\n\n", mui::runMuiCommand("click SetupDlg.error.cmdOutBtn"));
+    EXPECT_TRUE(reader.text == ErrorPage::boxText(shown))
+        << reader.text.substr(0, 100) << " ... "
+        << reader.text.substr(std::max<size_t>(reader.text.size(), 100) - 100);
+    EXPECT_EQ(0u, reader.text.find(note)) << reader.text.substr(0, 100);
+    EXPECT_NE(std::string::npos, reader.state.find("\nend 1\n")) << reader.state;
   }
 }
 

@@ -53,4 +53,41 @@ TEST(UiHooks, AnErrorShowsAndLogsTheAddressesInItRedacted) {
   tqSetup::setErrorBoxPresenter(nullptr);
 }
 
+// The "-uri" hand-off's presenter: the back-end is asked for only when a
+// text comes, and the text passes the redaction once, in showErrorBox; the
+// presenter shows what it is handed byte for byte, so that a text another
+// pass would change (one quoting a redaction's own shape, or a rule that
+// counts its passes) shows as the one pass left it.
+TEST(UiHooks, TheBackEndPresenterShowsItsTextAsHanded) {
+  mui::HeadlessBackend headless;
+  int asked = 0;
+  tqSetup::ErrorBoxPresenter presenter =
+      tqSetup::backendErrorBoxPresenter([&]() -> mui::Backend& {
+        asked++;
+        return headless;
+      });
+  EXPECT_EQ(0, asked);
+  struct Case {
+    bool direct;  // handed to the presenter, not through showErrorBox
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {false, "Error contacting https://u:pw-1@h/p?ticket=T-1",
+       "Error contacting https://<redacted>@h/p?ticket=<redacted>\n"},
+      {true, "Error contacting https://u:pw-1@h/p?ticket=T-1",
+       "Error contacting https://u:pw-1@h/p?ticket=T-1\n"},
+  };
+  tqSetup::setErrorBoxPresenter(presenter);
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    if (c.direct)
+      presenter(c.text);
+    else
+      tqSetup::showErrorBox(c.text);
+    EXPECT_EQ(c.shown, testing::internal::GetCapturedStderr()) << c.text;
+  }
+  EXPECT_EQ(2, asked);
+  tqSetup::setErrorBoxPresenter(nullptr);
+}
+
 }  // namespace

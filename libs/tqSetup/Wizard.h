@@ -4,7 +4,6 @@
 // makes and shows the next page. Main thread only.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,10 +57,10 @@ public:
   virtual void downloadsDone(const plat::Exception& error) = 0;
   virtual void downloadCancelled() = 0;
   // Every installation ended: text null on success, else the error and
-  // the installers' output so far as the install page keeps it (its last
-  // part, OutputTail::text), every byte of that (a NUL too), and the bytes
-  // before it that it leaves out (OutputTail::dropped).
-  virtual void installDone(const char* text, const std::string& output, uint64_t dropped) = 0;
+  // the installers' output so far as the install page keeps it for the
+  // output box (OutputTail::text: its last part after a line counting what
+  // is left out), every byte of that (a NUL too).
+  virtual void installDone(const char* text, const std::string& output) = 0;
   virtual void signInChosen(bool trial) = 0;
   // Signing in ended without an answer: abandoned, or timed out.
   virtual void signingInEnded(bool timedOut) = 0;

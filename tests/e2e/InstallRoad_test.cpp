@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/tqSetup/OutputTail.h"
 #include "testsupport/TestPki.h"
 #include "tests/e2e/Stage.h"
 
@@ -497,6 +499,18 @@ TEST_P(Road, LongOutputOfAFailedInstallerOpensAtItsEndInABoxWithinTheScreen) {
   EXPECT_TRUE(endsWith(shown, "installer: last line, status 5") ||
               endsWith(shown, "installer: last line, status 5\\n"))
       << shown.substr(shown.size() > 200 ? shown.size() - 200 : 0);
+  // After it, the install page's one tail: whole lines, from a line start,
+  // within the box's bound (each "\\n" one byte of the output).
+  std::string kept = shown.substr(std::min(shown.size(), first.size() + 2));
+  EXPECT_EQ(0u, kept.find("installer: copying payload file ")) << kept.substr(0, 100);
+  size_t keptBytes = 0;
+  for (size_t at = 0; at < kept.size();) {
+    size_t end = std::min(kept.find("\\n", at), kept.size());
+    keptBytes += end - at + 1;
+    at = end + 2;
+  }
+  EXPECT_GE(tqSetup::OutputTail::BoxBound, keptBytes);
+  EXPECT_LT(tqSetup::OutputTail::BoxBound - 200, keptBytes);
   std::string view = stage.modal().ask("state messagebox.main.frame.info.msg");
   EXPECT_TRUE(contains(view, "\nend 1\n")) << "the last line in sight:\n" << view;
 
