@@ -255,6 +255,24 @@ void Road::installRoad(const Stage::Options& options) {
       << pathLf;
   std::string pathLfRest = logLine(stage.wizardLog(), "Pkg: ?ticket=");
   EXPECT_TRUE(endsWith(pathLfRest, "Pkg: ?ticket=<redacted>")) << pathLfRest;
+  // Three broken by a line feed right after the "?", an "&" and the "#":
+  // the items at the next line's start show no value.
+  struct {
+    const char* probe;
+    const char* firstLogged;
+    const char* rest;
+    const char* restLogged;
+  } const itemsLf[] = {
+      {"probe-query-lf", "https://mirror.example/p?", "Pkg: ticket=", "Pkg: ticket=<redacted>&state=<redacted>"},
+      {"probe-amp-lf", "https://mirror.example/p?ticket=<redacted>&", "Pkg: state=", "Pkg: state=<redacted>"},
+      {"probe-hash-lf", "https://mirror.example/cb", "Pkg: access_token=", "Pkg: access_token=<redacted>"},
+  };
+  for (const auto& probe : itemsLf) {
+    std::string first = logLine(stage.wizardLog(), std::string("installer: ") + probe.probe + " ");
+    EXPECT_TRUE(endsWith(first, std::string("Pkg: installer: ") + probe.probe + " " + probe.firstLogged)) << first;
+    std::string rest = logLine(stage.wizardLog(), probe.rest);
+    EXPECT_TRUE(endsWith(rest, probe.restLogged)) << rest;
+  }
   std::string head = logLine(stage.wizardLog(), "installer: long");
   EXPECT_TRUE(contains(head, "Pkg: installer: long https://<redacted>@mirror.example/h word word") &&
               endsWith(head, " word") && head.size() < 65536 + 200)

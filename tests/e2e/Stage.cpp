@@ -275,6 +275,11 @@ Stage::Stage() {
   plant("the installer's address broken after its @'s ticket", atLfTicket_, kInstallerMirror);
   plant("the installer's address broken before its ?'s password", pathLfPassword_, kInstallerMirror);
   plant("the installer's address broken before its ?'s ticket", pathLfTicket_, kInstallerMirror);
+  plant("the ticket after a line feed after the installer's ?", queryLfTicket_, kInstallerMirror);
+  plant("the state after a line feed after the installer's ?", queryLfState_, kInstallerMirror);
+  plant("the ticket before a line feed after the installer's &", ampLfTicket_, kInstallerMirror);
+  plant("the state after a line feed after the installer's &", ampLfState_, kInstallerMirror);
+  plant("the token after a line feed after the installer's #", hashLfToken_, kInstallerMirror);
   std::lock_guard<std::mutex> lock(liveStagesMutex);
   liveStages.push_back(this);
 }
@@ -471,7 +476,9 @@ bool Stage::prepare(const Options& options) {
             installerPassword_ + "\n" + installerTicket_ + "\n" + nulPassword_ + "\n" + nulTicket_ + "\n" +
                 headPassword_ + "\n" + tailPassword_ + "\n" + tailTicket_ + "\n" + vtPassword_ + "\n" +
                 vtTicket_ + "\n" + ffPassword_ + "\n" + ffTicket_ + "\n" + crPassword_ + "\n" + crTicket_ + "\n" +
-                atLfPassword_ + "\n" + atLfTicket_ + "\n" + pathLfPassword_ + "\n" + pathLfTicket_ + "\n",
+                atLfPassword_ + "\n" + atLfTicket_ + "\n" + pathLfPassword_ + "\n" + pathLfTicket_ + "\n" +
+                queryLfTicket_ + "\n" + queryLfState_ + "\n" + ampLfTicket_ + "\n" + ampLfState_ + "\n" +
+                hashLfToken_ + "\n",
             0600);
 
   // The viewer's image: a tar archive of the application, one tool in it

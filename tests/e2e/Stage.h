@@ -294,6 +294,13 @@ private:
   std::string atLfTicket_ = testsupport::randomSecret("tkt-");
   std::string pathLfPassword_ = testsupport::randomSecret("pw-");
   std::string pathLfTicket_ = testsupport::randomSecret("tkt-");
+  // The query items a line feed right after a "?", an "&" and a "#" leaves
+  // at the next line's start.
+  std::string queryLfTicket_ = testsupport::randomSecret("tkt-");
+  std::string queryLfState_ = testsupport::randomSecret("st-");
+  std::string ampLfTicket_ = testsupport::randomSecret("tkt-");
+  std::string ampLfState_ = testsupport::randomSecret("st-");
+  std::string hashLfToken_ = testsupport::randomSecret("tok-");
   std::vector<Secret> planted_;
 };
 
