@@ -2,10 +2,8 @@
 // hand-off URI, the hosted service's answers and redirects, settings, a
 // command's output). The input is taken three times. As it is: no crash,
 // no control character added (one inside an address is hidden or written
-// as "%XX"), and the rule keeps its promise pass by pass: no word takes
-// more than two changing passes (io::LogRuleRun), none reaches the bound,
-// and the filtered text stands on a pass of its own, as a replayed log
-// record does. As a line built from it: text before and after an address
+// as "%XX"), and the rule reads it once: a second pass over its output
+// changes nothing, as a replayed log record passes it again. As a line built from it: text before and after an address
 // whose user name, password (an apostrophe among their characters), query
 // values and fragment are marked by a letter nothing else uses: the
 // filtered line holds no marked character and no control character. And
@@ -125,14 +123,12 @@ std::string buildQueryLine(const uint8_t* data, size_t size) {
   return line + piece(raws[3], kContextChars, false);
 }
 
-// The log rule over text: it keeps its promise pass by pass, and its
-// output stands.
+// The log rule over text, in its one pass: a second pass over the output
+// changes nothing.
 std::string logged(const std::string& text) {
-  io::LogRuleRun run = io::runLogRule(text);
-  FUZZ_CHECK(run.changingPasses <= 2);
-  FUZZ_CHECK(!run.reachedBound);
-  FUZZ_CHECK(io::runLogRule(run.text).changingPasses == 0);
-  return run.text;
+  std::string once = io::redactAddressesIn(text);
+  FUZZ_CHECK(io::redactAddressesIn(once) == once);
+  return once;
 }
 
 size_t countControls(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "tqcore/base/io/RedactText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "tqcore/base/io/RedactUrl.h"
@@ -16,16 +17,13 @@
 //   authority that reads as no host and port, a credential's value, or
 //   (written as "%XX", so that none starts a false line) a control byte
 //   inside an address.
-// - The rules read their own output as they read its source: a
-//   "<redacted>" is part of its word, one just before an "@" is a user part
-//   they wrote, and a query item's value counts as one where the query's
-//   redaction writes "name=<redacted>" for it. A log record is filtered
-//   again when the store replays it, so the log rule's output must be its
-//   own output. Its pass is meant to give that at once; as a net for a
-//   misreading not yet mended, every word the pass rewrote is read again
-//   on its own (no other word, no second copy of the text) until it
-//   stands, at most MostPasses times (LogRuleRun says how often the tests
-//   and fuzzers see it take more than one).
+// - The rules read their own output as they read its source, so that a
+//   second pass changes nothing: a "<redacted>" is part of its word, one
+//   just before an "@" is a user part they wrote, and a query item's value
+//   counts as one where the query's redaction writes "name=<redacted>" for
+//   it. A log record is filtered again when the store replays it; the log
+//   rule reads a line once, and its tests and fuzz target fail on any text
+//   whose output a second pass would change.
 // Each helper below decides one thing; redactUrl (RedactUrl.h) decides
 // what of an address is shown.
 
@@ -37,14 +35,6 @@ using std::string_view;
 
 constexpr size_t npos = string_view::npos;
 const size_t kMarkerLength = sizeof RedactedMarker - 1;
-
-// How often the log rule reads a word at most: its first pass and the
-// reads again that its own output may need. Each misreading found so far
-// took one more read to stand, and the fuzzers fail on any text that needs
-// more than two changing passes, so a third read that still changes a word
-// is a misreading nobody has seen: the word is then hidden whole, which
-// reads as itself.
-constexpr int MostPasses = 3;
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -84,12 +74,43 @@ size_t schemeBegin(string_view text, size_t from, size_t sep) {
   return start;
 }
 
-// What ends an address, a query and a value's word: a word end, a quote or
-// an angle bracket. Any other byte, a NUL, "\v" or "\f" among them, stays
-// inside, so that a user part keeps its "@".
-bool endsRun(char c) {
-  return plat::isWordEnd(c) || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>';
-}
+// The classes of a byte that the loops below ask of every byte, in one
+// table.
+enum ByteClass : uint8_t {
+  // What ends an address, a query and a value's word: a word end, a quote
+  // or an angle bracket. Any other byte, a NUL, "\v" or "\f" among them,
+  // stays inside, so that a user part keeps its "@".
+  EndsRun = 1,
+  // Punctuation at a run's end belongs to the sentence or bracket around
+  // it.
+  Trailing = 2,
+  // What no query item's rest holds: a path, an address or a host with a
+  // port holds one of them.
+  NoItemRest = 4,
+  // What a look over a query's items stops at: "#&;=", punctuation and a
+  // run's end.
+  ItemMark = 8,
+};
+
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; c++) {
+      char b = char(c);
+      if (plat::isWordEnd(b) || b == '"' || b == '\'' || b == '`' || b == '<' || b == '>') of[c] |= EndsRun;
+      if (b == '.' || b == ',' || b == ';' || b == ':' || b == '!' || b == '?' || b == ')' || b == ']' || b == '}')
+        of[c] |= Trailing;
+      if (b == '/' || b == '?' || b == '#' || b == ':' || b == '@') of[c] |= NoItemRest;
+      if ((of[c] & (EndsRun | Trailing)) || b == '#' || b == '&' || b == ';' || b == '=') of[c] |= ItemMark;
+    }
+  }
+};
+
+constexpr ByteClasses kClasses;
+
+bool isA(char c, ByteClass cls) { return kClasses.of[static_cast<unsigned char>(c)] & cls; }
+
+bool endsRun(char c) { return isA(c, EndsRun); }
 
 // Whether text[at - 1] ends a run before text[at]: a run end that is not
 // the ">" of a "<redacted>".
@@ -97,11 +118,7 @@ bool runEndsBefore(string_view text, size_t at) {
   return endsRun(text[at - 1]) && !(text[at - 1] == '>' && markerBefore(text, 0, at));
 }
 
-// Punctuation at a run's end belongs to the sentence or bracket around it.
-bool isTrailingPunctuation(char c) {
-  return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')' ||
-         c == ']' || c == '}';
-}
+bool isTrailingPunctuation(char c) { return isA(c, Trailing); }
 
 // Whether an apostrophe just before a place belongs to a user part (RFC
 // 3986 lets one stand there unencoded): an "@" follows before the run
@@ -137,15 +154,17 @@ private:
 // less the punctuation at its end.
 size_t runEnd(string_view text, size_t from, AtLook& at) {
   size_t i = from;
-  while (i < text.size()) {
+  const size_t size = text.size();
+  while (i < size) {
+    while (i < size && !endsRun(text[i])) i++;
+    if (i == size) break;
+    char c = text[i];
     if (isMarkerAt(text, i)) {
       i += kMarkerLength;
-    } else if (text[i] == '\'' && at.follows(i + 1)) {
+    } else if (c == '\'' && at.follows(i + 1)) {
       i++;
-    } else if (endsRun(text[i])) {
-      break;
     } else {
-      i++;
+      break;
     }
   }
   while (i > from && isTrailingPunctuation(text[i - 1])) i--;
@@ -200,10 +219,12 @@ bool restFollows(string_view text, size_t at) {
 
 // The first "@" at or after from that begins an address's rest, or that a
 // "<redacted>" just before marks as one the rules wrote; npos when none.
-size_t findRest(string_view text, size_t from, NextByte& ats) {
-  for (size_t at = ats.at(from); at != npos; at = ats.at(at + 1))
+// None is looked for at limit or after (a run that begins there comes
+// first): limit stands for them.
+size_t findRest(string_view text, size_t from, size_t limit, NextByte& ats) {
+  for (size_t at = ats.at(from); at < limit; at = ats.at(at + 1))
     if (restFollows(text, at) || markerBefore(text, from, at)) return at;
-  return npos;
+  return limit;
 }
 
 // Where the rest whose "@" is text[at] begins, not before from: its word's
@@ -250,7 +271,18 @@ ItemLook lookAtItems(string_view text, size_t from, AtLook& at, bool named = fal
   bool otherThanEquals = false;  // past the "=", a byte other than "=" (punctuation so far)
   bool pending = false;          // an earlier item's value of punctuation only
   size_t i = from;
-  for (; i < text.size() && text[i] != '#'; i++) {
+  for (; i < text.size(); i++) {
+    // Most bytes are none of the marks, punctuation or a run's end: a
+    // value's byte once past the "=".
+    if (!isA(text[i], ItemMark)) {
+      look.content = i;
+      if (named || pending) {
+        look.value = true;
+        break;
+      }
+      continue;
+    }
+    if (text[i] == '#') break;
     if (isMarkerAt(text, i)) {
       look.content = i;
       if (named || pending) {
@@ -303,14 +335,15 @@ public:
   void lookBefore(size_t place) {
     size_t k = place;
     bool slash = false, itemRest = true;
-    while (k > asked_ && !runEndsBefore(text_, k)) {
+    while (k > asked_) {
       char c = text_[k - 1];
-      if (c == '>' && markerBefore(text_, 0, k)) {
+      if (endsRun(c)) {
+        if (c != '>' || !markerBefore(text_, 0, k)) break;
         k -= kMarkerLength;
         continue;
       }
       slash = slash || c == '/';
-      itemRest = itemRest && c != '/' && c != '?' && c != '#' && c != ':' && c != '@';
+      itemRest = itemRest && !isA(c, NoItemRest);
       k--;
     }
     if (k > asked_ || k == 0) {
@@ -358,12 +391,15 @@ public:
       : text_(text), at_(text), itemAt_(text), words_(text), marks_{{text, '?'}, {text, '&'}, {text, '#'}},
         equals_(text, '=') {}
 
-  Query find(size_t from) {
-    if (item_ != npos && item_ < from) item_ = npos;
-    if (item_ == npos) item_ = findItem(from);
-    if (mark_.mark == npos || mark_.mark < from) mark_ = findMark(from);
-    if (item_ < mark_.start) return {npos, item_};
-    return mark_;
+  // The first query at or after from (the places asked only grow). None
+  // is looked for whose run would begin at limit or after (a run that
+  // begins there comes first, and a query's run begins after a ":" or "@"
+  // before it): {npos, limit} stands for them.
+  Query find(size_t from, size_t limit) {
+    size_t item = findItem(from, limit);
+    Query mark = findMark(from, item);
+    if (item < mark.start) return {npos, item};
+    return mark;
   }
 
 private:
@@ -371,8 +407,8 @@ private:
     return std::min(marks_[0].at(from), std::min(marks_[1].at(from), marks_[2].at(from)));
   }
 
-  Query findMark(size_t from) {
-    for (size_t i = nextMark(from); i != npos; i = nextMark(i + 1)) {
+  Query findMark(size_t from, size_t limit) {
+    for (size_t i = nextMark(from); i < limit; i = nextMark(i + 1)) {
       // A mark inside the items the last look read begins none of its own
       // (it reads a tail of the same items), but a "?" may still follow a
       // path.
@@ -388,7 +424,7 @@ private:
         if (words_.slash()) return {i, i};
       }
     }
-    return {};
+    return {npos, limit};
   }
 
   // The query whose mark is text[i], from its word's start when what lies
@@ -401,16 +437,16 @@ private:
   }
 
   // The first item at a word's start at or after from with a credential's
-  // name and a value: its start, or npos.
-  size_t findItem(size_t from) {
-    for (size_t e = equals_.at(from); e != npos; e = equals_.at(e + 1)) {
+  // name and a value: its start, or limit.
+  size_t findItem(size_t from, size_t limit) {
+    for (size_t e = equals_.at(from); e < limit; e = equals_.at(e + 1)) {
       size_t name = e;
       while (name > from && isNameChar(text_[name - 1])) name--;
       if (name == e || (name > 0 && !runEndsBefore(text_, name))) continue;
       if (!lookAtItems(text_, e + 1, itemAt_, true, true).value) continue;
       if (isSecretName(std::string(text_.substr(name, e - name)))) return name;
     }
-    return npos;
+    return limit;
   }
 
   string_view text_;
@@ -420,8 +456,6 @@ private:
   NextByte equals_;
   size_t lookEnd_ = 0;     // where the last look over items stopped
   size_t content_ = npos;  // its last byte that is no punctuation
-  Query mark_;
-  size_t item_ = npos;
 };
 
 // The query run text[start, end) appended to out as redactUrl writes a
@@ -539,20 +573,18 @@ std::string redactAddressesInValue(string_view value) {
 
 namespace {
 
-// One pass of the log rule over a text, appended to an output. With
-// reread, every word it rewrote is read again on its own, in place at the
-// output's end, until it stands (Settle).
+// The log rule's one pass over a text, appended to an output.
 class Pass {
 public:
-  Pass(string_view text, std::string& out, LogRuleRun* run)
-      : text_(text), out_(out), run_(run), at_(text), ats_(text, '@'), queries_(text) {}
+  Pass(string_view text, std::string& out) : text_(text), out_(out), at_(text), ats_(text, '@'), queries_(text) {}
 
   void run() {
+    // The nearest comes first (npos is the largest size_t), an address
+    // before a rest before a query where one stands for those not looked
+    // for; its run takes in whatever of the others lies in the same word.
     size_t sep = text_.find("://");
-    size_t rest = findRest(text_, 0, ats_);
-    Query query = queries_.find(0);
-    // The nearest comes first (npos is the largest size_t); its run takes
-    // in whatever of the others lies in the same word.
+    size_t rest = findRest(text_, 0, sep, ats_);
+    Query query = queries_.find(0, std::min(sep, rest));
     while (true) {
       size_t next = std::min(sep, std::min(rest, query.start));
       if (next == npos) break;
@@ -573,87 +605,35 @@ public:
         start = query.start;
         end = runEnd(text_, query.mark == npos ? start : query.mark + 1, at_);
       }
-      enterWord(start);
       out_.append(text_.data() + pos_, start - pos_);
-      if (next == query.start)
+      if (next != sep && next != rest)
         appendQueryRun(out_, text_, query.mark, start, end);
       else
         appendRedactedUrl(out_, text_, start, end);
       pos_ = end;
-      if (sep != npos && sep < pos_) sep = text_.find("://", pos_);
-      if (rest != npos && rest < pos_) rest = findRest(text_, pos_, ats_);
-      if (query.start < pos_) query = queries_.find(pos_);
+      if (sep < pos_) sep = text_.find("://", pos_);
+      if (rest < pos_) rest = findRest(text_, pos_, sep, ats_);
+      if (query.start < pos_) query = queries_.find(pos_, std::min(sep, rest));
     }
-    leaveWord();
     out_.append(text_.data() + pos_, text_.size() - pos_);
   }
 
 private:
-  // Before a run at start is written: a run in a later word than the one
-  // being written first settles that word; the word that holds start is
-  // then the one to settle.
-  void enterWord(size_t start) {
-    if (!run_) return;
-    if (wordOpen_ && start < wordEnd_) return;
-    leaveWord();
-    size_t begin = start;
-    while (begin > pos_ && !plat::isWordEnd(text_[begin - 1])) begin--;
-    out_.append(text_.data() + pos_, begin - pos_);
-    pos_ = wordBegin_ = begin;
-    wordOut_ = out_.size();
-    wordEnd_ = start;
-    while (wordEnd_ < text_.size() && !plat::isWordEnd(text_[wordEnd_])) wordEnd_++;
-    wordOpen_ = true;
-  }
-
-  // Writes the rest of the word being written and reads it again on its
-  // own until it stands.
-  void leaveWord() {
-    if (!wordOpen_) return;
-    wordOpen_ = false;
-    out_.append(text_.data() + pos_, wordEnd_ - pos_);
-    pos_ = wordEnd_;
-    string_view word(out_.data() + wordOut_, out_.size() - wordOut_);
-    int changing = word != text_.substr(wordBegin_, wordEnd_ - wordBegin_);
-    for (int pass = 2;; pass++) {
-      again_.clear();
-      Pass(word, again_, nullptr).run();
-      if (again_ == word) break;
-      changing++;
-      out_.resize(wordOut_);
-      if (pass == MostPasses) {
-        out_ += RedactedMarker;
-        run_->reachedBound = true;
-        break;
-      }
-      out_ += again_;
-      word = string_view(out_.data() + wordOut_, out_.size() - wordOut_);
-    }
-    run_->changingPasses = std::max(run_->changingPasses, changing);
-  }
-
   string_view text_;
   std::string& out_;
-  LogRuleRun* run_;  // null: no word is read again
   AtLook at_;
   NextByte ats_;
   QueryLook queries_;
   size_t pos_ = 0;
-  bool wordOpen_ = false;
-  size_t wordBegin_ = 0, wordEnd_ = 0;  // the word being written in text_
-  size_t wordOut_ = 0;                  // where it begins in out_
-  std::string again_;                   // a word's next read
 };
 
 }  // namespace
 
-LogRuleRun runLogRule(string_view text) {
-  LogRuleRun run;
-  run.text.reserve(text.size());
-  Pass(text, run.text, &run).run();
-  return run;
+std::string redactAddressesIn(string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  Pass(text, out).run();
+  return out;
 }
-
-std::string redactAddressesIn(string_view text) { return runLogRule(text).text; }
 
 }  // namespace io

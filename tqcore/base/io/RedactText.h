@@ -82,21 +82,10 @@ namespace io {
 // runs, and before a query in its word, stays as it is:
 //   "audit https://u:p\nw@h/p?t=T" gives "audit https://<redacted>\n<redacted>@h/p?t=<redacted>"
 //   "GET /cb?t=T&s=S#f" gives "GET /cb?t=<redacted>&s=<redacted>"
-// The cost is linear in the text's length; beside its output it holds no
-// copy of the text, but one word at a time.
+// It reads the text once, in one pass whose output passes it again
+// unchanged; its cost is linear in the text's length, and beside its
+// output it makes no copy of the text.
 std::string redactAddressesIn(std::string_view text);
-
-// redactAddressesIn with how it went, for the tests and fuzzers that hold
-// the rule to its promise. The rule's pass is meant to read what it wrote
-// as it reads it again; each word it rewrote is read again on its own
-// until it stands, so that a misreading not yet mended costs one word a
-// second read rather than a log line a secret.
-struct LogRuleRun {
-  std::string text;        // what redactAddressesIn gives
-  int changingPasses = 0;  // the most passes that changed one word: 0 when the text stands
-  bool reachedBound = false;  // a word still changed on its last read and was hidden whole
-};
-LogRuleRun runLogRule(std::string_view text);
 
 // A value (a header's, a text in a request's or an answer's body) with
 // every address in it written as io::redactUrl writes it. A value is a
@@ -115,9 +104,9 @@ LogRuleRun runLogRule(std::string_view text);
 //   io::redactAddressesInValue("<https://h/a>; rel=next, //u:pw@h/b?t=T; rel=prev")
 //     gives "<https://h/a>; rel=next, //<redacted>@h/b?t=<redacted>; rel=prev"
 // Its output passes it again unchanged unless the value holds "redacted"
-// of its own: "<" and ">" around a word that the rule shortens to
-// "redacted" make a new "<redacted>", which then joins the words beside it
-// ("<u:redacted@h>" and the like).
+// of its own: a word that the rule shortens to "redacted" between "<" and
+// ">" ("<redacted#f/>" gives "<redacted>") makes a new "<redacted>", which
+// a second pass reads as part of the words beside it.
 // What it cannot catch: an address split by a word end, quote or angle
 // bracket, of which only the part in the word is seen ("//u:p w@h" shows
 // "//u:p"); and a query's items without their "?", as a line end after it

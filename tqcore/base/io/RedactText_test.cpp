@@ -11,15 +11,13 @@
 
 namespace {
 
-// The log rule gives want for text, with no word that its pass rewrote
-// changing again on its next read (io::LogRuleRun), and want passes it
-// again unchanged, as a replayed log record does; what names the case.
+// The log rule gives want for text in its one pass, and a second pass
+// over want changes nothing, as a replayed log record passes it again;
+// what names the case.
 void expectLogged(const std::string& text, const std::string& want, const std::string& what) {
-  const io::LogRuleRun run = io::runLogRule(text);
-  EXPECT_EQ(want, run.text) << what;
-  EXPECT_LE(run.changingPasses, 1) << what;
-  EXPECT_FALSE(run.reachedBound) << what;
-  EXPECT_EQ(0, io::runLogRule(run.text).changingPasses) << what;
+  const std::string once = io::redactAddressesIn(text);
+  EXPECT_EQ(want, once) << what;
+  EXPECT_EQ(once, io::redactAddressesIn(once)) << what << ": a second pass changed it";
 }
 
 // The value rule gives want for value, and want passes it again unchanged.

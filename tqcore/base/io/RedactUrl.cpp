@@ -1,12 +1,33 @@
 #include "tqcore/base/io/RedactUrl.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace io {
 
 namespace {
 
+// Where the first c of url[begin, end) lies, or end.
+size_t findIn(std::string_view url, size_t begin, size_t end, char c) {
+  const void* p = begin < end ? memchr(url.data() + begin, c, end - begin) : nullptr;
+  return p ? size_t(static_cast<const char*>(p) - url.data()) : end;
+}
+
+// The characters a query item's name keeps in the log, in a table: the
+// name is read a character at a time.
+struct Unreserved {
+  bool of[256] = {};
+  constexpr Unreserved() {
+    for (int c = 0; c < 256; c++)
+      of[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
+  }
+};
+
+constexpr Unreserved kUnreserved;
+
 bool isUnreserved(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
+  return kUnreserved.of[static_cast<unsigned char>(c)];
 }
 
 bool isSchemeChar(char c, bool first) {
@@ -28,6 +49,18 @@ size_t userPartStart(std::string_view url, size_t begin, size_t end) {
   return begin;
 }
 
+// The control characters, in a table: every byte of an address is asked.
+struct Controls {
+  bool of[256] = {};
+  constexpr Controls() {
+    for (int c = 0; c < 0x20; c++)
+      of[c] = true;
+    of[0x7f] = true;
+  }
+};
+
+constexpr Controls kControl;
+
 // url[begin, end) appended to out with its control characters (a line
 // break would start a false log line) written as "%XX".
 void appendEscaped(std::string& out, std::string_view url, size_t begin, size_t end) {
@@ -35,13 +68,13 @@ void appendEscaped(std::string& out, std::string_view url, size_t begin, size_t 
   size_t plain = begin;  // the first byte not yet written
   for (size_t i = begin; i < end; ++i) {
     unsigned char u = static_cast<unsigned char>(url[i]);
-    if (u < 0x20 || u == 0x7f) {
-      out.append(url.data() + plain, i - plain);
-      out += '%';
-      out += digits[u >> 4];
-      out += digits[u & 15];
-      plain = i + 1;
-    }
+    if (!kControl.of[u])
+      continue;
+    out.append(url.data() + plain, i - plain);
+    out += '%';
+    out += digits[u >> 4];
+    out += digits[u & 15];
+    plain = i + 1;
   }
   out.append(url.data() + plain, end - plain);
 }
@@ -63,19 +96,21 @@ bool valueMayBeName(std::string_view url, size_t begin, size_t end) {
 void appendQueryItems(std::string& out, std::string_view url, size_t begin, size_t end) {
   size_t pos = begin;
   while (true) {
-    size_t sep = pos;
-    while (sep < end && url[sep] != '&' && url[sep] != ';')
-      sep++;
-    size_t eq = pos;
-    while (eq < sep && url[eq] != '=')
-      eq++;
+    // Items are short: one look finds the item's first "=" and its end.
+    size_t eq = end, sep = pos;
+    for (; sep < end && url[sep] != '&' && url[sep] != ';'; sep++)
+      if (url[sep] == '=' && eq == end)
+        eq = sep;
     if (eq < sep && !valueMayBeName(url, eq + 1, sep)) {
+      // The name with each character but the unreserved ones as "_".
+      size_t at = out.size();
+      out.resize(at + (eq - pos));
       for (size_t i = pos; i < eq; i++)
-        out += isUnreserved(url[i]) ? url[i] : '_';
+        out[at++] = isUnreserved(url[i]) ? url[i] : '_';
       out += '=';
-      out += RedactedMarker;
+      out.append(RedactedMarker, sizeof RedactedMarker - 1);
     } else if (sep > pos) {
-      out += RedactedMarker;
+      out.append(RedactedMarker, sizeof RedactedMarker - 1);
     }
     if (sep == end)
       return;
@@ -154,15 +189,13 @@ void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, si
   // part that holds the host's look-alike: nothing after the scheme can be
   // shown.
   size_t from = start;
-  size_t at = end;
-  while (at > start && text[at - 1] != '@')
-    at--;
+  size_t at = start;  // just after the last "@", or start
+  for (size_t next = findIn(text, start, end, '@'); next < end; next = findIn(text, next + 1, end, '@'))
+    at = next + 1;
   if (at > start) {
-    for (size_t i = start; i < at - 1; i++) {
-      if (text[i] == '?' || text[i] == '#') {
-        out += RedactedMarker;
-        return;
-      }
+    if (findIn(text, start, at - 1, '?') < at - 1 || findIn(text, start, at - 1, '#') < at - 1) {
+      out += RedactedMarker;
+      return;
     }
     out += RedactedMarker;
     out += '@';
@@ -178,12 +211,8 @@ void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, si
     }
   }
   // The fragment is dropped; the query is what lies between "?" and it.
-  size_t stop = from;
-  while (stop < end && text[stop] != '#')
-    stop++;
-  size_t query = from;
-  while (query < stop && text[query] != '?')
-    query++;
+  size_t stop = findIn(text, from, end, '#');
+  size_t query = findIn(text, from, stop, '?');
   appendEscaped(out, text, from, query);
   if (query < stop) {
     out += '?';
@@ -192,10 +221,7 @@ void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, si
 }
 
 void appendRedactedQuery(std::string& out, std::string_view text, size_t begin, size_t end) {
-  size_t stop = begin;
-  while (stop < end && text[stop] != '#')
-    stop++;
-  appendQueryItems(out, text, begin, stop);
+  appendQueryItems(out, text, begin, findIn(text, begin, end, '#'));
 }
 
 std::string redactUrl(const std::string& url) {
