@@ -10,7 +10,7 @@
 // first 1000 bytes and 1000 bytes before the end; an address in every 80
 // bytes (installer lines of 80 bytes joined by blanks); and the word
 // "x&a://h/p?=?=" again and again, whose redaction writes a query that the
-// rule then reads anew, so that the filter makes the most passes over it.
+// rule once read anew, so that the former rule made the most passes over it.
 // The two paths alternate in batches of the same number of messages (at
 // least 5 ms of the bare path each), 40 rounds per row (fewer, down to 8,
 // where a round takes long), each path first in every other round, so that
