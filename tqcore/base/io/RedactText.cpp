@@ -11,7 +11,7 @@
 // What every helper here keeps, so that both rules keep it:
 // - No address is read across a word end (plat::isWordEnd), so that what
 //   follows a word end never changes what the rules make of the text
-//   before it, and a word can be read again on its own.
+//   before it.
 // - A text with nothing to hide stays as it is: a word is rewritten only
 //   where it holds a user part, a query's or fragment's value, an
 //   authority that reads as no host and port, a credential's value, or
