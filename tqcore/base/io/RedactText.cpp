@@ -44,12 +44,6 @@ bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= '
 
 bool isSchemeChar(char c) { return isLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; }
 
-// The characters redactUrl shows of a query item's name.
-bool isNameChar(char c) {
-  return isLetter(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%' ||
-         c == '+';
-}
-
 bool isMarkerAt(string_view text, size_t i) {
   return text[i] == '<' && text.compare(i, kMarkerLength, RedactedMarker) == 0;
 }
@@ -441,7 +435,7 @@ private:
   size_t findItem(size_t from, size_t limit) {
     for (size_t e = equals_.at(from); e < limit; e = equals_.at(e + 1)) {
       size_t name = e;
-      while (name > from && isNameChar(text_[name - 1])) name--;
+      while (name > from && isShownNameChar(text_[name - 1])) name--;
       if (name == e || (name > 0 && !runEndsBefore(text_, name))) continue;
       if (!lookAtItems(text_, e + 1, itemAt_, true, true).value) continue;
       if (isSecretName(std::string(text_.substr(name, e - name)))) return name;

@@ -1,6 +1,5 @@
 #include "tqcore/base/io/RedactUrl.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace io {
@@ -25,10 +24,6 @@ struct Unreserved {
 };
 
 constexpr Unreserved kUnreserved;
-
-bool isUnreserved(char c) {
-  return kUnreserved.of[static_cast<unsigned char>(c)];
-}
 
 bool isSchemeChar(char c, bool first) {
   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -106,7 +101,7 @@ void appendQueryItems(std::string& out, std::string_view url, size_t begin, size
       size_t at = out.size();
       out.resize(at + (eq - pos));
       for (size_t i = pos; i < eq; i++)
-        out[at++] = isUnreserved(url[i]) ? url[i] : '_';
+        out[at++] = isShownNameChar(url[i]) ? url[i] : '_';
       out += '=';
       out.append(RedactedMarker, sizeof RedactedMarker - 1);
     } else if (sep > pos) {
@@ -179,6 +174,10 @@ size_t authorityStart(std::string_view url, size_t begin, size_t start, size_t e
 }
 
 }  // namespace
+
+bool isShownNameChar(char c) {
+  return kUnreserved.of[static_cast<unsigned char>(c)];
+}
 
 void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, size_t end) {
   size_t start = userPartStart(text, begin, end);

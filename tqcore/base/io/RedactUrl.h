@@ -60,5 +60,9 @@ void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, si
 //   "ticket=T&x#f" gives "ticket=<redacted>&<redacted>"; "&state=S" gives
 //   "&state=<redacted>"
 void appendRedactedQuery(std::string& out, std::string_view text, size_t begin, size_t end);
+// Whether a query item's name keeps c as it is in the logged form
+// (letters, digits and "-._~%+"; any other character is written as "_"):
+// the text rules read a name by the same rule.
+bool isShownNameChar(char c);
 
 }  // namespace io
