@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tqcore/base/io/ByteSet.h"
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/io/SecretName.h"
 #include "tqcore/base/plat/LogTextFilter.h"
@@ -59,12 +60,11 @@ bool markerBefore(string_view text, size_t from, size_t at) {
 // byte.
 size_t schemeBegin(string_view text, size_t from, size_t sep) {
   size_t start = sep;
-  while (start > from && isSchemeChar(text[start - 1])) {
-    if (start - 1 >= from + 2 && text[start - 3] == '%' && isHexDigit(text[start - 2]) &&
-        isHexDigit(text[start - 1]))
-      break;
-    start--;
-  }
+  while (start > from && isSchemeChar(text[start - 1])) start--;
+  // "%" is no scheme character: a "%XX" can only stand just before start.
+  if (start > from && text[start - 1] == '%' && sep - start >= 2 && isHexDigit(text[start]) &&
+      isHexDigit(text[start + 1]))
+    start += 2;
   return start;
 }
 
@@ -86,12 +86,23 @@ enum ByteClass : uint8_t {
   ItemMark = 8,
 };
 
+// The bytes that end a run: the word ends, the quotes and the angle
+// brackets.
+using RunEnds = ByteSet<false, ' ', '\t', '\r', '\n', '"', '\'', '`', '<', '>'>;
+
+constexpr bool holdsEveryWordEnd() {
+  for (int c = 0; c < 256; c++)
+    if (plat::isWordEnd(char(c)) && !RunEnds::holds(char(c))) return false;
+  return true;
+}
+static_assert(holdsEveryWordEnd(), "a word end ends every run");
+
 struct ByteClasses {
   uint8_t of[256] = {};
   constexpr ByteClasses() {
     for (int c = 0; c < 256; c++) {
       char b = char(c);
-      if (plat::isWordEnd(b) || b == '"' || b == '\'' || b == '`' || b == '<' || b == '>') of[c] |= EndsRun;
+      if (RunEnds::holds(b)) of[c] |= EndsRun;
       if (b == '.' || b == ',' || b == ';' || b == ':' || b == '!' || b == '?' || b == ')' || b == ']' || b == '}')
         of[c] |= Trailing;
       if (b == '/' || b == '?' || b == '#' || b == ':' || b == '@') of[c] |= NoItemRest;
@@ -150,7 +161,7 @@ size_t runEnd(string_view text, size_t from, AtLook& at) {
   size_t i = from;
   const size_t size = text.size();
   while (i < size) {
-    while (i < size && !endsRun(text[i])) i++;
+    i = findFirstOf<RunEnds>(text.data(), i, size);
     if (i == size) break;
     char c = text[i];
     if (isMarkerAt(text, i)) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tqcore/base/io/ByteSet.h"
+
 namespace io {
 
 namespace {
@@ -12,18 +14,61 @@ size_t findIn(std::string_view url, size_t begin, size_t end, char c) {
   return p ? size_t(static_cast<const char*>(p) - url.data()) : end;
 }
 
-// The characters a query item's name keeps in the log, in a table: the
-// name is read a character at a time.
-struct Unreserved {
-  bool of[256] = {};
-  constexpr Unreserved() {
-    for (int c = 0; c < 256; c++)
-      of[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-              c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
+// What the loops below ask of every byte of an address, in one table.
+enum UrlClass : unsigned char {
+  Control = 1,     // written as "%XX", so that no false log line starts
+  At = 2,          // "@"
+  Query = 4,       // "?"
+  Fragment = 8,    // "#"
+  Separator = 16,  // "&" and ";", between query items
+  Equals = 32,     // "="
+  Unshown = 64,    // what a query item's name shows as "_": any but
+                   // letters, digits and "-._~%+"
+};
+
+struct UrlClasses {
+  unsigned char of[256] = {};
+  constexpr UrlClasses() {
+    for (int c = 0; c < 256; c++) {
+      bool shown = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                   c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
+      if (!shown) of[c] |= Unshown;
+      if (c < 0x20 || c == 0x7f) of[c] |= Control;
+    }
+    of['@'] |= At;
+    of['?'] |= Query;
+    of['#'] |= Fragment;
+    of['&'] |= Separator;
+    of[';'] |= Separator;
+    of['='] |= Equals;
   }
 };
 
-constexpr Unreserved kUnreserved;
+constexpr UrlClasses kClasses;
+
+unsigned char classOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+
+// What one look over an address finds: its "@", "?" and "#", and its
+// control characters.
+using AddressMarks = ByteSet<true, '@', '?', '#'>;
+
+const size_t kMarkerLength = sizeof RedactedMarker - 1;
+
+void appendMarker(std::string& out) { out.append(RedactedMarker, kMarkerLength); }
+
+// A user part and a query item's value as they are written, each in one
+// piece.
+constexpr char kUserMarker[] = "<redacted>@";
+constexpr char kValueMarker[] = "=<redacted>";
+
+constexpr bool endsWithMarker(const char* written, size_t length) {
+  for (size_t i = 0; i < kMarkerLength; i++)
+    if (written[length - kMarkerLength + i] != RedactedMarker[i]) return false;
+  return true;
+}
+static_assert(endsWithMarker(kValueMarker, sizeof kValueMarker - 1) && kUserMarker[kMarkerLength] == '@' &&
+                  endsWithMarker(kUserMarker, kMarkerLength),
+              "the marker is spelled once");
 
 bool isSchemeChar(char c, bool first) {
   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -44,72 +89,66 @@ size_t userPartStart(std::string_view url, size_t begin, size_t end) {
   return begin;
 }
 
-// The control characters, in a table: every byte of an address is asked.
-struct Controls {
-  bool of[256] = {};
-  constexpr Controls() {
-    for (int c = 0; c < 0x20; c++)
-      of[c] = true;
-    of[0x7f] = true;
-  }
-};
-
-constexpr Controls kControl;
-
 // url[begin, end) appended to out with its control characters (a line
 // break would start a false log line) written as "%XX".
 void appendEscaped(std::string& out, std::string_view url, size_t begin, size_t end) {
   static const char digits[] = "0123456789ABCDEF";
   size_t plain = begin;  // the first byte not yet written
   for (size_t i = begin; i < end; ++i) {
-    unsigned char u = static_cast<unsigned char>(url[i]);
-    if (!kControl.of[u])
+    if (!(classOf(url[i]) & Control))
       continue;
+    unsigned char u = static_cast<unsigned char>(url[i]);
     out.append(url.data() + plain, i - plain);
-    out += '%';
-    out += digits[u >> 4];
-    out += digits[u & 15];
+    const char escape[3] = {'%', digits[u >> 4], digits[u & 15]};
+    out.append(escape, 3);
     plain = i + 1;
   }
   out.append(url.data() + plain, end - plain);
 }
 
-// Whether url[begin, end), an item's value (the text after its first "="),
-// is empty or only "=" characters: then the item may be a value alone
-// ending in base64 padding, read as a name.
-bool valueMayBeName(std::string_view url, size_t begin, size_t end) {
-  for (size_t i = begin; i < end; ++i)
-    if (url[i] != '=')
-      return false;
-  return true;
-}
-
 // The query url[begin, end) appended to out without its values:
 // "name=<redacted>" per item that is a name and a value, "<redacted>" for
 // any other item, empty items empty; the separators ("&" or ";") stay as
-// they were.
+// they were. An item whose value is empty or only "=" characters may be a
+// value alone ending in base64 padding, read as a name: it is written
+// whole as "<redacted>".
 void appendQueryItems(std::string& out, std::string_view url, size_t begin, size_t end) {
+  const char* text = url.data();
   size_t pos = begin;
   while (true) {
-    // Items are short: one look finds the item's first "=" and its end.
-    size_t eq = end, sep = pos;
-    for (; sep < end && url[sep] != '&' && url[sep] != ';'; sep++)
-      if (url[sep] == '=' && eq == end)
-        eq = sep;
-    if (eq < sep && !valueMayBeName(url, eq + 1, sep)) {
-      // The name with each character but the unreserved ones as "_".
+    // One look finds the item's first "=", whether its name shows as it
+    // is, and whether its value holds a byte other than "=".
+    size_t i = pos;
+    unsigned char unshown = 0;
+    for (; i < end; i++) {
+      unsigned char k = classOf(text[i]);
+      if (k & (Separator | Equals)) break;
+      unshown |= k;
+    }
+    size_t eq = i < end && text[i] == '=' ? i : end;
+    bool value = false;
+    if (eq < end)
+      for (i = eq + 1; i < end; i++) {
+        unsigned char k = classOf(text[i]);
+        if (k & Separator) break;
+        value = value || !(k & Equals);
+      }
+    size_t sep = i;
+    if (value) {
       size_t at = out.size();
-      out.resize(at + (eq - pos));
-      for (size_t i = pos; i < eq; i++)
-        out[at++] = isShownNameChar(url[i]) ? url[i] : '_';
-      out += '=';
-      out.append(RedactedMarker, sizeof RedactedMarker - 1);
+      out.append(text + pos, eq - pos);
+      if (unshown & Unshown) {
+        char* name = &out[at];
+        for (size_t n = 0; n < eq - pos; n++)
+          if (classOf(name[n]) & Unshown) name[n] = '_';
+      }
+      out.append(kValueMarker, sizeof kValueMarker - 1);
     } else if (sep > pos) {
-      out.append(RedactedMarker, sizeof RedactedMarker - 1);
+      appendMarker(out);
     }
     if (sep == end)
       return;
-    out += url[sep];
+    out += text[sep];
     pos = sep + 1;
   }
 }
@@ -176,46 +215,74 @@ size_t authorityStart(std::string_view url, size_t begin, size_t start, size_t e
 }  // namespace
 
 bool isShownNameChar(char c) {
-  return kUnreserved.of[static_cast<unsigned char>(c)];
+  return !(classOf(c) & Unshown);
 }
 
 void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, size_t end) {
+  // What lies before the user part is "scheme://" or "//": no control
+  // character.
   size_t start = userPartStart(text, begin, end);
-  appendEscaped(out, text, begin, start);
+  out.append(text.data() + begin, start - begin);
+  // One look over the rest finds its last "@", the first "?" and "#"
+  // before and after it, and whether it holds a control character.
+  const char* p = text.data();
+  size_t at = std::string::npos;                        // the last "@"
+  size_t query = end, fragment = end;                   // the first "?" and "#"
+  size_t queryAfter = end, fragmentAfter = end;         // the first after the last "@"
+  unsigned char seen = 0;
+  const unsigned char marks = Control | At | Query | Fragment;
+  for (size_t i = start; i < end; i++) {
+    i = findFirstOf<AddressMarks>(p, i, end);
+    if (i == end)
+      break;
+    unsigned char k = classOf(p[i]) & marks;
+    seen |= k;
+    if (k & At) {
+      at = i;
+      queryAfter = fragmentAfter = end;
+    } else if (k & Query) {
+      if (query == end) query = i;
+      if (queryAfter == end) queryAfter = i;
+    } else if (k & Fragment) {
+      if (fragment == end) fragment = i;
+      if (fragmentAfter == end) fragmentAfter = i;
+    }
+  }
   // A password may hold a raw "/", "?", "#" or "@": the user part runs to
   // the last "@" (none lies before start). When that "@" lies past a "?"
   // or "#", it is either in a query value or a fragment, or it ends a user
   // part that holds the host's look-alike: nothing after the scheme can be
   // shown.
   size_t from = start;
-  size_t at = start;  // just after the last "@", or start
-  for (size_t next = findIn(text, start, end, '@'); next < end; next = findIn(text, next + 1, end, '@'))
-    at = next + 1;
-  if (at > start) {
-    if (findIn(text, start, at - 1, '?') < at - 1 || findIn(text, start, at - 1, '#') < at - 1) {
-      out += RedactedMarker;
+  if (at != std::string::npos) {
+    if (query < at || fragment < at) {
+      appendMarker(out);
       return;
     }
-    out += RedactedMarker;
-    out += '@';
-    from = at;
+    out.append(kUserMarker, sizeof kUserMarker - 1);
+    from = at + 1;
+    query = queryAfter;
+    fragment = fragmentAfter;
   } else {
     // No host: what stands in its place can only be a user part, which may
     // run on over a raw "/", "?" or "#" of its password.
     size_t authority = authorityStart(text, begin, start, end);
     if (authority != std::string::npos && !isHostAndPort(text, authority, end)) {
       appendEscaped(out, text, start, authority);
-      out += RedactedMarker;
+      appendMarker(out);
       return;
     }
   }
   // The fragment is dropped; the query is what lies between "?" and it.
-  size_t stop = findIn(text, from, end, '#');
-  size_t query = findIn(text, from, stop, '?');
-  appendEscaped(out, text, from, query);
-  if (query < stop) {
+  if (query > fragment)
+    query = fragment;
+  if (seen & Control)
+    appendEscaped(out, text, from, query);
+  else
+    out.append(p + from, query - from);
+  if (query < fragment) {
     out += '?';
-    appendQueryItems(out, text, query + 1, stop);
+    appendQueryItems(out, text, query + 1, fragment);
   }
 }
 
