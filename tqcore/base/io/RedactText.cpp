@@ -37,13 +37,11 @@ using std::string_view;
 constexpr size_t npos = string_view::npos;
 const size_t kMarkerLength = sizeof RedactedMarker - 1;
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-bool isSchemeChar(char c) { return isLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; }
 
 bool isMarkerAt(string_view text, size_t i) {
   return text[i] == '<' && text.compare(i, kMarkerLength, RedactedMarker) == 0;
@@ -53,19 +51,6 @@ bool isMarkerAt(string_view text, size_t i) {
 // text[at].
 bool markerBefore(string_view text, size_t from, size_t at) {
   return at - from >= kMarkerLength && text.compare(at - kMarkerLength, kMarkerLength, RedactedMarker) == 0;
-}
-
-// Where the scheme before text[sep] ("://") begins, not before from: the
-// scheme characters before it, less a "%XX" these rules wrote for a control
-// byte.
-size_t schemeBegin(string_view text, size_t from, size_t sep) {
-  size_t start = sep;
-  while (start > from && isSchemeChar(text[start - 1])) start--;
-  // "%" is no scheme character: a "%XX" can only stand just before start.
-  if (start > from && text[start - 1] == '%' && sep - start >= 2 && isHexDigit(text[start]) &&
-      isHexDigit(text[start + 1]))
-    start += 2;
-  return start;
 }
 
 // The classes of a byte that the loops below ask of every byte, in one
@@ -84,6 +69,8 @@ enum ByteClass : uint8_t {
   // What a look over a query's items stops at: "#&;=", punctuation and a
   // run's end.
   ItemMark = 8,
+  // A scheme's characters: letters, digits, "+", "-" and ".".
+  SchemeChar = 16,
 };
 
 // The bytes that end a run: the word ends, the quotes and the angle
@@ -107,6 +94,7 @@ struct ByteClasses {
         of[c] |= Trailing;
       if (b == '/' || b == '?' || b == '#' || b == ':' || b == '@') of[c] |= NoItemRest;
       if ((of[c] & (EndsRun | Trailing)) || b == '#' || b == '&' || b == ';' || b == '=') of[c] |= ItemMark;
+      if (isLetter(b) || isDigit(b) || b == '+' || b == '-' || b == '.') of[c] |= SchemeChar;
     }
   }
 };
@@ -124,6 +112,21 @@ bool runEndsBefore(string_view text, size_t at) {
 }
 
 bool isTrailingPunctuation(char c) { return isA(c, Trailing); }
+
+bool isSchemeChar(char c) { return isA(c, SchemeChar); }
+
+// Where the scheme before text[sep] ("://") begins, not before from: the
+// scheme characters before it, less a "%XX" these rules wrote for a control
+// byte.
+size_t schemeBegin(string_view text, size_t from, size_t sep) {
+  size_t start = sep;
+  while (start > from && isSchemeChar(text[start - 1])) start--;
+  // "%" is no scheme character: a "%XX" can only stand just before start.
+  if (start > from && text[start - 1] == '%' && sep - start >= 2 && isHexDigit(text[start]) &&
+      isHexDigit(text[start + 1]))
+    start += 2;
+  return start;
+}
 
 // Whether an apostrophe just before a place belongs to a user part (RFC
 // 3986 lets one stand there unencoded): an "@" follows before the run
@@ -470,18 +473,18 @@ private:
 // on its own (dropped, it would join the text around it, which a second
 // pass might read anew), and a query that holds an "@", which may end a
 // user part in a name.
-void appendQueryRun(std::string& out, string_view text, size_t mark, size_t start, size_t end) {
+void appendQueryRun(TextOut& out, string_view text, size_t mark, size_t start, size_t end) {
   const bool holdsAt = std::find(text.begin() + start, text.begin() + end, '@') != text.begin() + end;
   if (start != mark) {
     if (holdsAt)
-      out += RedactedMarker;
+      out.append(RedactedMarker, kMarkerLength);
     else
       appendRedactedQuery(out, text, start, end);
     return;
   }
-  out += text[mark];
+  out.append(text[mark]);
   if (text[mark] == '#' || holdsAt)
-    out += RedactedMarker;
+    out.append(RedactedMarker, kMarkerLength);
   else
     appendRedactedQuery(out, text, mark + 1, end);
 }
@@ -542,7 +545,7 @@ size_t addressStart(string_view word) {
 }
 
 // The word value[begin, end) appended to out, its address redacted.
-void appendRedactedWord(std::string& out, string_view value, size_t begin, size_t end) {
+void appendRedactedWord(TextOut& out, string_view value, size_t begin, size_t end) {
   size_t core = end;
   while (core > begin && isTrailingPunctuation(value[core - 1])) core--;
   size_t start = addressStart(value.substr(begin, core - begin));
@@ -558,20 +561,22 @@ void appendRedactedWord(std::string& out, string_view value, size_t begin, size_
 }  // namespace
 
 std::string redactAddressesInValue(string_view value) {
-  std::string out;
-  out.reserve(value.size());
+  std::string redacted;
+  redacted.reserve(value.size());
+  TextOut out(redacted);
   AtLook at(value);
   size_t pos = 0;
   while (pos < value.size()) {
     if (endsRun(value[pos]) && !isMarkerAt(value, pos)) {
-      out += value[pos++];
+      out.append(value[pos++]);
       continue;
     }
     size_t end = wordEnd(value, pos, at);
     appendRedactedWord(out, value, pos, end);
     pos = end;
   }
-  return out;
+  out.finish();
+  return redacted;
 }
 
 // --- The log rule's pass.
@@ -581,7 +586,7 @@ namespace {
 // The log rule's one pass over a text, appended to an output.
 class Pass {
 public:
-  Pass(string_view text, std::string& out) : text_(text), out_(out), at_(text), ats_(text, '@'), queries_(text) {}
+  Pass(string_view text, TextOut& out) : text_(text), out_(out), at_(text), ats_(text, '@'), queries_(text) {}
 
   void run() {
     // The nearest comes first (npos is the largest size_t), an address
@@ -625,7 +630,7 @@ public:
 
 private:
   string_view text_;
-  std::string& out_;
+  TextOut& out_;
   AtLook at_;
   NextByte ats_;
   QueryLook queries_;
@@ -635,10 +640,12 @@ private:
 }  // namespace
 
 std::string redactAddressesIn(string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string redacted;
+  redacted.reserve(text.size());
+  TextOut out(redacted);
   Pass(text, out).run();
-  return out;
+  out.finish();
+  return redacted;
 }
 
 }  // namespace io

@@ -24,6 +24,7 @@ enum UrlClass : unsigned char {
   Equals = 32,     // "="
   Unshown = 64,    // what a query item's name shows as "_": any but
                    // letters, digits and "-._~%+"
+  Letter = 128,
 };
 
 struct UrlClasses {
@@ -34,6 +35,7 @@ struct UrlClasses {
                    c == '.' || c == '_' || c == '~' || c == '%' || c == '+';
       if (!shown) of[c] |= Unshown;
       if (c < 0x20 || c == 0x7f) of[c] |= Control;
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) of[c] |= Letter;
     }
     of['@'] |= At;
     of['?'] |= Query;
@@ -54,7 +56,7 @@ using AddressMarks = ByteSet<true, '@', '?', '#'>;
 
 const size_t kMarkerLength = sizeof RedactedMarker - 1;
 
-void appendMarker(std::string& out) { out.append(RedactedMarker, kMarkerLength); }
+void appendMarker(TextOut& out) { out.append(RedactedMarker, kMarkerLength); }
 
 // A user part and a query item's value as they are written, each in one
 // piece.
@@ -70,10 +72,9 @@ static_assert(endsWithMarker(kValueMarker, sizeof kValueMarker - 1) && kUserMark
                   endsWithMarker(kUserMarker, kMarkerLength),
               "the marker is spelled once");
 
-bool isSchemeChar(char c, bool first) {
-  bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-}
+// A scheme begins with a letter, then letters, digits, "+", "-" and ".":
+// what a name shows as it is, less "_", "~" and "%".
+bool isSchemeChar(char c) { return !(classOf(c) & Unshown) && c != '_' && c != '~' && c != '%'; }
 
 // Where a user part of url[begin, end) may begin: after "scheme://" or a
 // leading "//". In any other shape a user part may begin at the very start
@@ -81,8 +82,10 @@ bool isSchemeChar(char c, bool first) {
 size_t userPartStart(std::string_view url, size_t begin, size_t end) {
   if (end - begin >= 2 && url[begin] == '/' && url[begin + 1] == '/')
     return begin + 2;
-  size_t i = begin;
-  while (i < end && isSchemeChar(url[i], i == begin))
+  if (begin == end || !(classOf(url[begin]) & Letter))
+    return begin;
+  size_t i = begin + 1;
+  while (i < end && isSchemeChar(url[i]))
     i++;
   if (i > begin && end - i >= 3 && url.compare(i, 3, "://") == 0)
     return i + 3;
@@ -91,7 +94,7 @@ size_t userPartStart(std::string_view url, size_t begin, size_t end) {
 
 // url[begin, end) appended to out with its control characters (a line
 // break would start a false log line) written as "%XX".
-void appendEscaped(std::string& out, std::string_view url, size_t begin, size_t end) {
+void appendEscaped(TextOut& out, std::string_view url, size_t begin, size_t end) {
   static const char digits[] = "0123456789ABCDEF";
   size_t plain = begin;  // the first byte not yet written
   for (size_t i = begin; i < end; ++i) {
@@ -112,7 +115,7 @@ void appendEscaped(std::string& out, std::string_view url, size_t begin, size_t 
 // they were. An item whose value is empty or only "=" characters may be a
 // value alone ending in base64 padding, read as a name: it is written
 // whole as "<redacted>".
-void appendQueryItems(std::string& out, std::string_view url, size_t begin, size_t end) {
+void appendQueryItems(TextOut& out, std::string_view url, size_t begin, size_t end) {
   const char* text = url.data();
   size_t pos = begin;
   while (true) {
@@ -138,7 +141,7 @@ void appendQueryItems(std::string& out, std::string_view url, size_t begin, size
       size_t at = out.size();
       out.append(text + pos, eq - pos);
       if (unshown & Unshown) {
-        char* name = &out[at];
+        char* name = out.written() + at;
         for (size_t n = 0; n < eq - pos; n++)
           if (classOf(name[n]) & Unshown) name[n] = '_';
       }
@@ -148,7 +151,7 @@ void appendQueryItems(std::string& out, std::string_view url, size_t begin, size
     }
     if (sep == end)
       return;
-    out += text[sep];
+    out.append(text[sep]);
     pos = sep + 1;
   }
 }
@@ -218,7 +221,7 @@ bool isShownNameChar(char c) {
   return !(classOf(c) & Unshown);
 }
 
-void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, size_t end) {
+void appendRedactedUrl(TextOut& out, std::string_view text, size_t begin, size_t end) {
   // What lies before the user part is "scheme://" or "//": no control
   // character.
   size_t start = userPartStart(text, begin, end);
@@ -281,20 +284,22 @@ void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, si
   else
     out.append(p + from, query - from);
   if (query < fragment) {
-    out += '?';
+    out.append('?');
     appendQueryItems(out, text, query + 1, fragment);
   }
 }
 
-void appendRedactedQuery(std::string& out, std::string_view text, size_t begin, size_t end) {
+void appendRedactedQuery(TextOut& out, std::string_view text, size_t begin, size_t end) {
   appendQueryItems(out, text, begin, findIn(text, begin, end, '#'));
 }
 
 std::string redactUrl(const std::string& url) {
-  std::string out;
-  out.reserve(url.size() + sizeof RedactedMarker);
+  std::string redacted;
+  redacted.reserve(url.size() + sizeof RedactedMarker);
+  TextOut out(redacted);
   appendRedactedUrl(out, url, 0, url.size());
-  return out;
+  out.finish();
+  return redacted;
 }
 
 }  // namespace io

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "tqcore/base/io/TextOut.h"
+
 namespace io {
 
 // The text written in place of whatever is hidden: a user part, a query
@@ -53,13 +55,13 @@ constexpr char RedactedMarker[] = "<redacted>";
 std::string redactUrl(const std::string& url);
 // redactUrl of text[begin, end), appended to out: for redacting the
 // addresses inside a longer text without copying each out of it.
-void appendRedactedUrl(std::string& out, std::string_view text, size_t begin, size_t end);
+void appendRedactedUrl(TextOut& out, std::string_view text, size_t begin, size_t end);
 // The query text[begin, end) (what follows its "?") appended to out as
 // redactUrl writes a query, the fragment from its first "#" on dropped: for
 // a query the text rules find outside a whole address.
 //   "ticket=T&x#f" gives "ticket=<redacted>&<redacted>"; "&state=S" gives
 //   "&state=<redacted>"
-void appendRedactedQuery(std::string& out, std::string_view text, size_t begin, size_t end);
+void appendRedactedQuery(TextOut& out, std::string_view text, size_t begin, size_t end);
 // Whether a query item's name keeps c as it is in the logged form
 // (letters, digits and "-._~%+"; any other character is written as "_"):
 // the text rules read a name by the same rule.
