@@ -382,6 +382,10 @@ struct Query {
   size_t mark = npos, start = npos;
 };
 
+// What a rest ("@") or a query ("?", "&", "#", "=") begins with: where
+// none lies before a place, neither begins before it.
+using RestAndQueryMarks = ByteSet<false, '@', '?', '&', '#', '='>;
+
 // Finds, in ascending order, where a query begins:
 // - a "?", "&" or "#" with an item that holds a value after it (ItemLook),
 //   which a run of the query's rest before it in its word (from the word's
@@ -622,8 +626,12 @@ public:
         appendRedactedUrl(out_, text_, start, end);
       pos_ = end;
       if (sep < pos_) sep = text_.find("://", pos_);
-      if (rest < pos_) rest = findRest(text_, pos_, sep, ats_);
-      if (query.start < pos_) query = queries_.find(pos_, std::min(sep, rest));
+      // Between runs, up to the next address, mostly plain words: where no
+      // byte a rest or a query needs lies before it, none begins there.
+      // (A few bytes are not worth the look: the finders look past them.)
+      bool plain = sep != npos && sep - pos_ >= 16 && findFirstOf<RestAndQueryMarks>(text_.data(), pos_, sep) == sep;
+      if (rest < pos_) rest = plain ? sep : findRest(text_, pos_, sep, ats_);
+      if (query.start < pos_) query = plain ? Query{npos, sep} : queries_.find(pos_, std::min(sep, rest));
     }
     out_.append(text_.data() + pos_, text_.size() - pos_);
   }
