@@ -385,6 +385,8 @@ struct Query {
 // What a rest ("@") or a query ("?", "&", "#", "=") begins with: where
 // none lies before a place, neither begins before it.
 using RestAndQueryMarks = ByteSet<false, '@', '?', '&', '#', '='>;
+// Those and the ":" of a "://".
+using ColonAndMarks = ByteSet<false, ':', '@', '?', '&', '#', '='>;
 
 // Finds, in ascending order, where a query begins:
 // - a "?", "&" or "#" with an item that holds a value after it (ItemLook),
@@ -625,11 +627,14 @@ public:
       else
         appendRedactedUrl(out_, text_, start, end);
       pos_ = end;
-      if (sep < pos_) sep = text_.find("://", pos_);
       // Between runs, up to the next address, mostly plain words: where no
       // byte a rest or a query needs lies before it, none begins there.
       // (A few bytes are not worth the look: the finders look past them.)
-      bool plain = sep != npos && sep - pos_ >= 16 && findFirstOf<RestAndQueryMarks>(text_.data(), pos_, sep) == sep;
+      bool plain = false;
+      if (sep < pos_)
+        sep = nextAddress(pos_, plain);
+      else
+        plain = sep != npos && sep - pos_ >= 16 && findFirstOf<RestAndQueryMarks>(text_.data(), pos_, sep) == sep;
       if (rest < pos_) rest = plain ? sep : findRest(text_, pos_, sep, ats_);
       if (query.start < pos_) query = plain ? Query{npos, sep} : queries_.find(pos_, std::min(sep, rest));
     }
@@ -637,6 +642,24 @@ public:
   }
 
 private:
+  // The next "://" at or after from; plain tells that no byte of
+  // RestAndQueryMarks lies before it. Addresses mostly lie close together
+  // or far apart: the bytes near from are looked at in place for both, the
+  // rest with std::string_view::find.
+  size_t nextAddress(size_t from, bool& plain) {
+    const size_t near = std::min(text_.size(), from + 32);
+    size_t i = from;
+    for (; (i = findFirstOf<ColonAndMarks>(text_.data(), i, near)) < near; i++) {
+      if (text_[i] != ':') break;
+      if (text_.compare(i, 3, "://") == 0) {
+        plain = true;
+        return i;
+      }
+    }
+    plain = false;
+    return text_.find("://", i);
+  }
+
   string_view text_;
   TextOut& out_;
   AtLook at_;
