@@ -480,7 +480,7 @@ private:
 // pass might read anew), and a query that holds an "@", which may end a
 // user part in a name.
 void appendQueryRun(TextOut& out, string_view text, size_t mark, size_t start, size_t end) {
-  const bool holdsAt = std::find(text.begin() + start, text.begin() + end, '@') != text.begin() + end;
+  const bool holdsAt = findFirstOf<ByteSet<false, '@'>>(text.data(), start, end) < end;
   if (start != mark) {
     if (holdsAt)
       out.append(RedactedMarker, kMarkerLength);
@@ -628,8 +628,8 @@ public:
         appendRedactedUrl(out_, text_, start, end);
       pos_ = end;
       // Between runs, up to the next address, mostly plain words: where no
-      // byte a rest or a query needs lies before it, none begins there.
-      // (A few bytes are not worth the look: the finders look past them.)
+      // byte a rest or a query needs lies before it, none begins there (a
+      // look over a few bytes would cost more than the finders' own).
       bool plain = false;
       if (sep < pos_)
         sep = nextAddress(pos_, plain);
