@@ -37,12 +37,12 @@ struct UrlClasses {
       if (c < 0x20 || c == 0x7f) of[c] |= Control;
       if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) of[c] |= Letter;
     }
-    of['@'] |= At;
-    of['?'] |= Query;
-    of['#'] |= Fragment;
-    of['&'] |= Separator;
-    of[';'] |= Separator;
-    of['='] |= Equals;
+    of[int('@')] |= At;
+    of[int('?')] |= Query;
+    of[int('#')] |= Fragment;
+    of[int('&')] |= Separator;
+    of[int(';')] |= Separator;
+    of[int('=')] |= Equals;
   }
 };
 
