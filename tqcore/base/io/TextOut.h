@@ -49,9 +49,13 @@ public:
   void finish() { out_.resize(length_); }
 
 private:
-  // Where n more bytes go, the string grown when they would not fit.
+  // Where n more bytes go: the string's size runs ahead to its capacity,
+  // and only past it the capacity doubles.
   char* room(size_t n) {
-    if (n > out_.size() - length_) out_.resize(std::max(length_ + n, std::max(out_.capacity(), 2 * out_.size())));
+    if (n > out_.size() - length_) {
+      size_t wanted = length_ + n;
+      out_.resize(wanted <= out_.capacity() ? out_.capacity() : std::max(wanted, 2 * out_.capacity()));
+    }
     return &out_[length_];
   }
 

@@ -34,6 +34,24 @@ TEST(TextOut, HoldsEveryPieceInOrderAcrossGrowth) {
   }
 }
 
+// The string grows as appending to it would: a long piece onto a full
+// string, then a short one, doubles its capacity once, not twice.
+TEST(TextOut, GrowsNoMoreThanAppendingWould) {
+  std::string out;
+  out.reserve(64);
+  const size_t reserved = out.capacity();
+  std::string expected;
+  {
+    io::TextOut text(out);
+    for (size_t i = 0; i < reserved; i++) text.append('a');
+    text.append("a piece of twenty b.", 20);
+    text.append('!');
+  }
+  expected = std::string(reserved, 'a') + "a piece of twenty b.!";
+  EXPECT_EQ(out, expected);
+  EXPECT_LE(out.capacity(), 2 * reserved + 32) << "grew to " << out.capacity() << " for " << out.size();
+}
+
 TEST(TextOut, APieceIsRewrittenInPlaceAndFinishCutsTheRoomAhead) {
   std::string out = "x=";
   io::TextOut text(out);
