@@ -25,10 +25,13 @@ namespace detail {
 
 typedef uint8_t Block __attribute__((vector_size(16)));
 
+// Lane k of a block is byte k of its two 64-bit halves read as integers.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lanes are read from little-endian halves");
+
 // The lanes of block that hold a byte of the set, each 0xff, the rest 0.
 template <bool Controls, char... Values>
 Block lanesOf(ByteSet<Controls, Values...>, Block block) {
-  Block hit = ((Block)(block == uint8_t(Values)) | ...);
+  Block hit = ((Block)(block == uint8_t(Values)) | ... | Block{});
   if (Controls) hit |= (Block)(block < uint8_t(0x20)) | (Block)(block == uint8_t(0x7f));
   return hit;
 }
