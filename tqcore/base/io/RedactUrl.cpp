@@ -1,30 +1,19 @@
 #include "tqcore/base/io/RedactUrl.h"
 
-#include <cstring>
-
 #include "tqcore/base/io/ByteSet.h"
 
 namespace io {
 
 namespace {
 
-// Where the first c of url[begin, end) lies, or end.
-size_t findIn(std::string_view url, size_t begin, size_t end, char c) {
-  const void* p = begin < end ? memchr(url.data() + begin, c, end - begin) : nullptr;
-  return p ? size_t(static_cast<const char*>(p) - url.data()) : end;
-}
-
 // What the loops below ask of every byte of an address, in one table.
 enum UrlClass : unsigned char {
-  Control = 1,     // written as "%XX", so that no false log line starts
-  At = 2,          // "@"
-  Query = 4,       // "?"
-  Fragment = 8,    // "#"
-  Separator = 16,  // "&" and ";", between query items
-  Equals = 32,     // "="
-  Unshown = 64,    // what a query item's name shows as "_": any but
-                   // letters, digits and "-._~%+"
-  Letter = 128,
+  Control = 1,    // written as "%XX", so that no false log line starts
+  Separator = 2,  // "&" and ";", between query items
+  Equals = 4,     // "="
+  Unshown = 8,    // what a query item's name shows as "_": any but
+                  // letters, digits and "-._~%+"
+  Letter = 16,
 };
 
 struct UrlClasses {
@@ -37,9 +26,6 @@ struct UrlClasses {
       if (c < 0x20 || c == 0x7f) of[c] |= Control;
       if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) of[c] |= Letter;
     }
-    of[int('@')] |= At;
-    of[int('?')] |= Query;
-    of[int('#')] |= Fragment;
     of[int('&')] |= Separator;
     of[int(';')] |= Separator;
     of[int('=')] |= Equals;
@@ -63,14 +49,13 @@ void appendMarker(TextOut& out) { out.append(RedactedMarker, kMarkerLength); }
 constexpr char kUserMarker[] = "<redacted>@";
 constexpr char kValueMarker[] = "=<redacted>";
 
-constexpr bool endsWithMarker(const char* written, size_t length) {
+// Whether written holds the marker from at on.
+constexpr bool holdsMarkerAt(const char* written, size_t at) {
   for (size_t i = 0; i < kMarkerLength; i++)
-    if (written[length - kMarkerLength + i] != RedactedMarker[i]) return false;
+    if (written[at + i] != RedactedMarker[i]) return false;
   return true;
 }
-static_assert(endsWithMarker(kValueMarker, sizeof kValueMarker - 1) && kUserMarker[kMarkerLength] == '@' &&
-                  endsWithMarker(kUserMarker, kMarkerLength),
-              "the marker is spelled once");
+static_assert(holdsMarkerAt(kUserMarker, 0) && holdsMarkerAt(kValueMarker, 1), "the marker is spelled once");
 
 // A scheme begins with a letter, then letters, digits, "+", "-" and ".":
 // what a name shows as it is, less "_", "~" and "%".
@@ -232,23 +217,19 @@ void appendRedactedUrl(TextOut& out, std::string_view text, size_t begin, size_t
   size_t at = std::string::npos;                        // the last "@"
   size_t query = end, fragment = end;                   // the first "?" and "#"
   size_t queryAfter = end, fragmentAfter = end;         // the first after the last "@"
-  unsigned char seen = 0;
-  const unsigned char marks = Control | At | Query | Fragment;
-  for (size_t i = start; i < end; i++) {
-    i = findFirstOf<AddressMarks>(p, i, end);
-    if (i == end)
-      break;
-    unsigned char k = classOf(p[i]) & marks;
-    seen |= k;
-    if (k & At) {
+  bool control = false;
+  for (size_t i = findFirstOf<AddressMarks>(p, start, end); i < end; i = findFirstOf<AddressMarks>(p, i + 1, end)) {
+    if (p[i] == '@') {
       at = i;
       queryAfter = fragmentAfter = end;
-    } else if (k & Query) {
+    } else if (p[i] == '?') {
       if (query == end) query = i;
       if (queryAfter == end) queryAfter = i;
-    } else if (k & Fragment) {
+    } else if (p[i] == '#') {
       if (fragment == end) fragment = i;
       if (fragmentAfter == end) fragmentAfter = i;
+    } else {
+      control = true;
     }
   }
   // A password may hold a raw "/", "?", "#" or "@": the user part runs to
@@ -279,7 +260,7 @@ void appendRedactedUrl(TextOut& out, std::string_view text, size_t begin, size_t
   // The fragment is dropped; the query is what lies between "?" and it.
   if (query > fragment)
     query = fragment;
-  if (seen & Control)
+  if (control)
     appendEscaped(out, text, from, query);
   else
     out.append(p + from, query - from);
@@ -290,7 +271,7 @@ void appendRedactedUrl(TextOut& out, std::string_view text, size_t begin, size_t
 }
 
 void appendRedactedQuery(TextOut& out, std::string_view text, size_t begin, size_t end) {
-  appendQueryItems(out, text, begin, findIn(text, begin, end, '#'));
+  appendQueryItems(out, text, begin, findFirstOf<ByteSet<false, '#'>>(text.data(), begin, end));
 }
 
 std::string redactUrl(const std::string& url) {
