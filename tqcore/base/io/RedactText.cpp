@@ -651,7 +651,7 @@ private:
     size_t i = from;
     for (; (i = findFirstOf<ColonAndMarks>(text_.data(), i, near)) < near; i++) {
       if (text_[i] != ':') break;
-      if (text_.compare(i, 3, "://") == 0) {
+      if (text_.size() - i >= 3 && text_[i + 1] == '/' && text_[i + 2] == '/') {
         plain = true;
         return i;
       }

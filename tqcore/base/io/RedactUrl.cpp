@@ -72,7 +72,7 @@ size_t userPartStart(std::string_view url, size_t begin, size_t end) {
   size_t i = begin + 1;
   while (i < end && isSchemeChar(url[i]))
     i++;
-  if (i > begin && end - i >= 3 && url.compare(i, 3, "://") == 0)
+  if (end - i >= 3 && url[i] == ':' && url[i + 1] == '/' && url[i + 2] == '/')
     return i + 3;
   return begin;
 }
