@@ -1,79 +1,138 @@
 #include "tqcore/base/io/SecretName.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace io {
 
 namespace {
+
+// The log rule asks this of every "name=value" that begins a word, so it
+// makes no allocation for a name's words of usual length.
 
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLetter(char c) { return isLower(c) || isUpper(c); }
 
-// The words of name in lower case, split as isSecretName says.
-std::vector<std::string> wordsOf(const char* name) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char* p = name; *p; p++) {
-    if (!isLetter(*p)) {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      continue;
-    }
-    bool caseBreak = p > name && isUpper(*p) &&
-                     (isLower(p[-1]) || (isUpper(p[-1]) && isLower(p[1])));
-    if (caseBreak && !word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-    word += char(isUpper(*p) ? *p - 'A' + 'a' : *p);
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
+constexpr std::string_view kSecretWords[] = {
+    "ticket", "token", "secret", "pass", "password", "passwd", "passphrase", "passcode",
+    "pwd", "auth", "authorization", "key", "session", "sid", "signature", "cookie",
+    "credential", "state", "jwt", "otp", "nonce", "csrf", "xsrf", "verifier"};
 
 // The words that join a list word to make a compound of it ("apikey").
-const std::vector<std::string>& qualifiers() {
-  static const std::vector<std::string> words = {
-      "api", "access", "refresh", "id", "private", "client", "bearer",
-      "oauth", "app", "signing", "master", "user", "admin", "proxy"};
-  return words;
+constexpr std::string_view kQualifiers[] = {
+    "api", "access", "refresh", "id", "private", "client", "bearer",
+    "oauth", "app", "signing", "master", "user", "admin", "proxy"};
+
+constexpr bool lowerCaseOfTwoLettersOrMore(std::string_view w) {
+  if (w.size() < 2) return false;
+  for (char c : w)
+    if (!(c >= 'a' && c <= 'z')) return false;
+  return true;
 }
 
-// Whether text is a list word or a compound ending in one, or in "id"
-// after one. Going along text, ends[i] is 1 when text's first i
-// characters are a run of list words and qualifiers, 2 when the last of
-// them can be a list word.
-bool isSecretWord(const std::string& text) {
-  std::vector<char> ends(text.size() + 1, 0);
-  ends[0] = 1;
-  for (size_t i = 0; i < text.size(); i++) {
-    if (!ends[i]) continue;
-    for (const std::string& word : secretNameWords())
-      if (text.compare(i, word.size(), word) == 0) ends[i + word.size()] = 2;
-    for (const std::string& word : qualifiers())
-      if (text.compare(i, word.size(), word) == 0 && !ends[i + word.size()]) ends[i + word.size()] = 1;
+constexpr bool wordsAreLowerCaseOfTwoLettersOrMore() {
+  for (std::string_view w : kSecretWords)
+    if (!lowerCaseOfTwoLettersOrMore(w)) return false;
+  for (std::string_view w : kQualifiers)
+    if (!lowerCaseOfTwoLettersOrMore(w)) return false;
+  return true;
+}
+static_assert(wordsAreLowerCaseOfTwoLettersOrMore(), "the words are looked up by their first two letters");
+
+// The list words and qualifiers by their first letter, each marked as a
+// list word or not.
+struct Candidate {
+  std::string_view word;
+  bool listWord;
+};
+
+struct ByFirstLetter {
+  Candidate words[26][8] = {};
+  unsigned char count[26] = {};
+  constexpr ByFirstLetter() {
+    for (std::string_view w : kSecretWords) add(w, true);
+    for (std::string_view w : kQualifiers) add(w, false);
   }
-  size_t n = text.size();
-  return ends[n] == 2 || (n > 2 && text.compare(n - 2, 2, "id") == 0 && ends[n - 2] == 2);
+  constexpr void add(std::string_view w, bool listWord) {
+    int letter = w[0] - 'a';
+    words[letter][count[letter]++] = Candidate{w, listWord};
+  }
+};
+
+constexpr ByFirstLetter kByFirstLetter;
+
+// Whether the lower-case word t[0, n) is a list word or a compound ending
+// in one, or in "id" after one. Going along t, ends[i] is 1 when its first
+// i characters are a run of list words and qualifiers, 2 when the last of
+// them can be a list word.
+bool isSecretWord(const char* t, size_t n, char* ends) {
+  memset(ends, 0, n + 1);
+  ends[0] = 1;
+  for (size_t i = 0; i < n; i++) {
+    if (!ends[i]) continue;
+    const int letter = t[i] - 'a';
+    for (int k = 0; k < kByFirstLetter.count[letter]; k++) {
+      const Candidate& c = kByFirstLetter.words[letter][k];
+      // Every word has two letters at least; the second tells most apart.
+      if (c.word.size() > n - i || t[i + 1] != c.word[1] || memcmp(t + i, c.word.data(), c.word.size()) != 0)
+        continue;
+      char& end = ends[i + c.word.size()];
+      if (c.listWord)
+        end = 2;
+      else if (!end)
+        end = 1;
+    }
+  }
+  return ends[n] == 2 || (n > 2 && t[n - 2] == 'i' && t[n - 1] == 'd' && ends[n - 2] == 2);
+}
+
+// A word of a name, or its singular, is a secret word.
+bool isSecretWordOrPlural(const char* t, size_t n) {
+  char small[64];
+  std::string big;
+  char* ends = small;
+  if (n + 1 > sizeof small) {
+    big.assign(n + 1, '\0');
+    ends = &big[0];
+  }
+  if (isSecretWord(t, n, ends)) return true;
+  return n > 1 && t[n - 1] == 's' && isSecretWord(t, n - 1, ends);
 }
 
 }  // namespace
 
 const std::vector<std::string>& secretNameWords() {
-  static const std::vector<std::string> words = {
-      "ticket", "token", "secret", "pass", "password", "passwd", "passphrase", "passcode",
-      "pwd", "auth", "authorization", "key", "session", "sid", "signature", "cookie",
-      "credential", "state", "jwt", "otp", "nonce", "csrf", "xsrf", "verifier"};
+  static const std::vector<std::string> words(std::begin(kSecretWords), std::end(kSecretWords));
   return words;
 }
 
 bool isSecretName(const char* name) {
   if (!name) return false;
-  for (const std::string& word : wordsOf(name)) {
-    if (isSecretWord(word)) return true;
-    if (word.size() > 1 && word.back() == 's' && isSecretWord(word.substr(0, word.size() - 1)))
-      return true;
+  // The words of name in lower case, split as the header says, each asked
+  // as it ends.
+  char small[64];
+  std::string big;
+  char* word = small;
+  size_t length = 0, room = sizeof small;
+  for (const char* p = name;; p++) {
+    const bool letter = isLetter(*p);
+    const bool caseBreak = letter && p > name && isUpper(*p) &&
+                           (isLower(p[-1]) || (isUpper(p[-1]) && isLower(p[1])));
+    if ((!letter || caseBreak) && length > 0) {
+      if (isSecretWordOrPlural(word, length)) return true;
+      length = 0;
+    }
+    if (!*p) return false;
+    if (!letter) continue;
+    if (length == room) {
+      if (word == small) big.assign(small, length);
+      big.resize(2 * room);
+      word = &big[0];
+      room = big.size();
+    }
+    word[length++] = char(isUpper(*p) ? *p - 'A' + 'a' : *p);
   }
-  return false;
 }
 
 }  // namespace io

@@ -33,4 +33,19 @@ TEST(SecretName, NamesAreSecretByTheirWordsNotBySubstrings) {
   EXPECT_FALSE(io::isSecretName(static_cast<const char*>(nullptr)));
 }
 
+TEST(SecretName, AWordOfAnyLengthIsRead) {
+  // Words longer than a name's usual few letters, a compound and a word
+  // that merely ends in a list word's letters.
+  const std::string chain = [] {
+    std::string words;
+    for (int i = 0; i < 40; i++) words += "access";
+    return words;
+  }();
+  EXPECT_TRUE(io::isSecretName(chain + "token"));
+  EXPECT_TRUE(io::isSecretName("x_" + chain + "Tokens"));
+  EXPECT_FALSE(io::isSecretName(chain + "xtoken"));
+  EXPECT_FALSE(io::isSecretName(std::string(300, 'q') + "-" + std::string(70, 'z')));
+  EXPECT_TRUE(io::isSecretName(std::string(300, 'q') + "-state"));
+}
+
 }  // namespace
