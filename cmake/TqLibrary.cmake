@@ -79,6 +79,23 @@ function(tq_test_program exe)
   set_tests_properties(${exe} PROPERTIES TIMEOUT ${TQ_TEST_PROGRAM_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()
 
+# tq_test_compile(exe): compiles the test program exe as a test (warnings,
+# TQ_TEST_COMPILE_OPTIONS), with GoogleTest's header precompiled once for
+# every test program (testsupport_pch): gtest.h alone took about two of the
+# three and a half seconds of a small test's compile, in each of some 300
+# programs. The test sources read no __DATE__ or __TIME__, which ccache
+# cannot see through a precompiled header (tq_test_launcher).
+function(tq_test_compile exe)
+  target_compile_options(${exe} PRIVATE ${TQ_WARNINGS} ${TQ_TEST_COMPILE_OPTIONS})
+  if(TARGET testsupport_pch)
+    target_precompile_headers(${exe} REUSE_FROM testsupport_pch)
+    if(tq_test_launcher)
+      set_target_properties(${exe} PROPERTIES CXX_COMPILER_LAUNCHER "${tq_test_launcher}"
+                            OBJCXX_COMPILER_LAUNCHER "${tq_test_launcher}")
+    endif()
+  endif()
+endfunction()
+
 function(tq_library name)
   cmake_parse_arguments(ARG "DISPLAY_TESTS" "" "DEPS;SYSTEM_LIBS;TEST_LIBS;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
@@ -121,7 +138,7 @@ function(tq_library name)
       get_filename_component(base ${test} NAME_WE)
       set(exe ${name}_${base})
       add_executable(${exe} ${test})
-      target_compile_options(${exe} PRIVATE ${TQ_WARNINGS} ${TQ_TEST_COMPILE_OPTIONS})
+      tq_test_compile(${exe})
       target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_LIBS} testsupport)
       if(test MATCHES "\\.mm$")
         target_link_libraries(${exe} PRIVATE gnustep)
