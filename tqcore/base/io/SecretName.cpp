@@ -8,7 +8,8 @@ namespace io {
 namespace {
 
 // The log rule asks this of every "name=value" that begins a word, so it
-// makes no allocation for a name's words of usual length.
+// reads a name's words where they lie and makes no allocation for words of
+// usual length.
 
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -62,21 +63,30 @@ struct ByFirstLetter {
 
 constexpr ByFirstLetter kByFirstLetter;
 
-// Whether the lower-case word t[0, n) is a list word or a compound ending
-// in one, or in "id" after one. Going along t, ends[i] is 1 when its first
-// i characters are a run of list words and qualifiers, 2 when the last of
-// them can be a list word.
+// c in lower case, for an ASCII letter.
+char lower(char c) { return char(c | 0x20); }
+
+// Whether the letters t[0, w.size()) are the lower-case word w, in any case.
+bool isWordAt(const char* t, std::string_view w) {
+  for (size_t k = 0; k < w.size(); k++)
+    if (lower(t[k]) != w[k]) return false;
+  return true;
+}
+
+// Whether the word t[0, n) (ASCII letters, in any case) is a list word or
+// a compound ending in one, or in "id" after one. Going along t, ends[i]
+// is 1 when its first i letters are a run of list words and qualifiers, 2
+// when the last of them can be a list word.
 bool isSecretWord(const char* t, size_t n, char* ends) {
   memset(ends, 0, n + 1);
   ends[0] = 1;
   for (size_t i = 0; i < n; i++) {
     if (!ends[i]) continue;
-    const int letter = t[i] - 'a';
+    const int letter = lower(t[i]) - 'a';
     for (int k = 0; k < kByFirstLetter.count[letter]; k++) {
       const Candidate& c = kByFirstLetter.words[letter][k];
       // Every word has two letters at least; the second tells most apart.
-      if (c.word.size() > n - i || t[i + 1] != c.word[1] || memcmp(t + i, c.word.data(), c.word.size()) != 0)
-        continue;
+      if (c.word.size() > n - i || lower(t[i + 1]) != c.word[1] || !isWordAt(t + i, c.word)) continue;
       char& end = ends[i + c.word.size()];
       if (c.listWord)
         end = 2;
@@ -84,10 +94,10 @@ bool isSecretWord(const char* t, size_t n, char* ends) {
         end = 1;
     }
   }
-  return ends[n] == 2 || (n > 2 && t[n - 2] == 'i' && t[n - 1] == 'd' && ends[n - 2] == 2);
+  return ends[n] == 2 || (n > 2 && lower(t[n - 2]) == 'i' && lower(t[n - 1]) == 'd' && ends[n - 2] == 2);
 }
 
-// A word of a name, or its singular, is a secret word.
+// Whether a word of a name, or its singular, is a secret word.
 bool isSecretWordOrPlural(const char* t, size_t n) {
   char small[64];
   std::string big;
@@ -97,7 +107,7 @@ bool isSecretWordOrPlural(const char* t, size_t n) {
     ends = &big[0];
   }
   if (isSecretWord(t, n, ends)) return true;
-  return n > 1 && t[n - 1] == 's' && isSecretWord(t, n - 1, ends);
+  return n > 1 && lower(t[n - 1]) == 's' && isSecretWord(t, n - 1, ends);
 }
 
 }  // namespace
@@ -109,29 +119,16 @@ const std::vector<std::string>& secretNameWords() {
 
 bool isSecretName(const char* name) {
   if (!name) return false;
-  // The words of name in lower case, split as the header says, each asked
-  // as it ends.
-  char small[64];
-  std::string big;
-  char* word = small;
-  size_t length = 0, room = sizeof small;
+  // The words of name, split as the header says, each asked where it ends.
+  const char* word = name;
   for (const char* p = name;; p++) {
     const bool letter = isLetter(*p);
     const bool caseBreak = letter && p > name && isUpper(*p) &&
                            (isLower(p[-1]) || (isUpper(p[-1]) && isLower(p[1])));
-    if ((!letter || caseBreak) && length > 0) {
-      if (isSecretWordOrPlural(word, length)) return true;
-      length = 0;
-    }
+    if ((!letter || caseBreak) && p > word && isSecretWordOrPlural(word, size_t(p - word))) return true;
     if (!*p) return false;
-    if (!letter) continue;
-    if (length == room) {
-      if (word == small) big.assign(small, length);
-      big.resize(2 * room);
-      word = &big[0];
-      room = big.size();
-    }
-    word[length++] = char(isUpper(*p) ? *p - 'A' + 'a' : *p);
+    if (!letter) word = p + 1;
+    else if (caseBreak) word = p;
   }
 }
 
