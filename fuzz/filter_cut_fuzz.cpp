@@ -8,7 +8,8 @@
 // password are marked by a letter nothing else uses, the password up to
 // 10 KiB long (so that its "@" may lie before the cut, within the margin
 // after it or past it), cut to a limit near the address: the result holds
-// no marked character.
+// no marked character, and the filter's output for the whole line passes
+// the filter again unchanged, as a replayed log record does.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -74,5 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      piece(raws[3], kPathChars, false) + " " + piece(raws[4], kContextChars, false);
   size_t cut = line.find("https://") + (data[0] >> 4) * 4;
   FUZZ_CHECK(cutChecked(line, cut, &io::redactAddressesIn).find(kMark) == std::string::npos);
+  const std::string filtered = io::redactAddressesIn(line);
+  FUZZ_CHECK(io::redactAddressesIn(filtered) == filtered);
   return 0;
 }

@@ -268,7 +268,9 @@ struct ItemLook {
 
 // Reads the items of a query from text[from] (split at "&" and ";") up to
 // the first "#" or where a run would end (an apostrophe as runEnd reads
-// it), or with oneItem to the first item's end. An item holds a value
+// it), or with oneItem to the first item's end (past it while what follows
+// decides whether that item's value of punctuation is inside the run: "t=?"
+// holds one in "t=?;e" and none in "t=?;"). An item holds a value
 // where redactUrl writes it as "name=<redacted>": an "=" after its first
 // character (or named: from is past it), and after that "=" a byte other
 // than "=" that the run's end punctuation does not take off: a byte that
@@ -313,7 +315,7 @@ ItemLook lookAtItems(string_view text, size_t from, AtLook& at, bool named = fal
     }
     if (c == '&' || c == ';') {
       pending = pending || (named && otherThanEquals);
-      if (oneItem) break;
+      if (oneItem && !pending) break;
       item = i + 1;
       named = otherThanEquals = false;
     } else if (!named) {

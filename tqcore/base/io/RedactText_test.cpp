@@ -299,6 +299,11 @@ TEST(RedactText, AnItemALineEndOpensHidesItsValue) {
       // What is no item's rest or names no credential stays.
       {"x=1 PATH=/usr/bin:/bin a/b&c=d", "x=1 PATH=/usr/bin:/bin a/b&c=<redacted>"},
       {"state= key=, (state=S)", "state= key=, (state=S)"},
+      // A credential's value of punctuation is one where more of its run
+      // follows it, as a second pass reads it.
+      {"ticket=?;e=@", "<redacted>"},
+      {"state=??;e=t", "state=<redacted>;e=<redacted>"},
+      {"state=?; next", "state=?; next"},
   };
   for (const Case& c : cases) {
     expectLogged(c.text, c.logged, c.text);
