@@ -20,15 +20,17 @@
 // ratios and the range of their middle half.
 // Then the filter's cost over 256 KiB and 1 MiB of addresses whose host
 // opens a "[" that nothing closes ("a://[ " and "https://[::1 x" again and
-// again), written with logBytes, the two sizes alternating in rounds: the
-// time per MiB at each size, and the median ratio of the 1 MiB time to the
-// 256 KiB time (4 where the cost grows with the text).
+// again), and of queries ("?a=1 " again and again over half the text)
+// before a credential's item whose value is punctuation to the text's end
+// ("ticket=!!!...!x"), written with logBytes, the two sizes alternating in
+// rounds: the time per MiB at each size, and the median ratio of the 1 MiB
+// time to the 256 KiB time (4 where the cost grows with the text).
 // goals, each the median ratio to the bare path in the same run:
 // - info("%s"): plain text and one address at most 1.3x, the address
 //   early and late at most 1.5x, an address every 80 bytes at most 4x;
 // - logBytes: a 64 KiB line with one address at most 1.5x;
 // - every row of both paths at most 5x;
-// - 1 MiB of unclosed "[" hosts at most 5x the time of 256 KiB.
+// - each text of the growth rows: 1 MiB at most 5x the time of 256 KiB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -289,9 +291,22 @@ std::string repeated(const std::string& word, size_t size) {
   return text;
 }
 
-Growth measureGrowth(const char* name, const std::string& word) {
+std::string unclosedBracket(size_t size) { return repeated("a://[ ", size); }
+
+std::string unclosedBracketAndPort(size_t size) { return repeated("https://[::1 x ", size); }
+
+// Queries over half of size bytes, then a credential's item whose value is
+// punctuation up to the last byte: a query found before that item must not
+// read the item again.
+std::string queriesBeforeACredential(size_t size) {
+  std::string text = repeated("?a=1 ", size / 2) + "ticket=";
+  text.append(size - text.size() - 1, '!');
+  return text + "x";
+}
+
+Growth measureGrowth(const char* name, std::string (*make)(size_t size)) {
   const plat::LogTextFilter filter = &io::redactAddressesIn;
-  std::string small = repeated(word, kLinearSmall), large = repeated(word, kLinearLarge);
+  std::string small = make(kLinearSmall), large = make(kLinearLarge);
   int count = 1;
   double small0;
   while ((small0 = batchSeconds(Path::Bytes, small, count, filter)) < kBatchSeconds) count *= 2;
@@ -321,14 +336,18 @@ int main() {
   runPath(Path::Info, rows);
   runPath(Path::Bytes, rows);
 
-  printf("logBytes through the filter, hosts with an unclosed \"[\"\n");
-  printf("  %-22s %16s %14s  %s %7s\n", "text", "256 KiB ms/MiB", "1 MiB ms/MiB",
+  printf("logBytes through the filter, texts whose cost must grow no faster than their length\n");
+  printf("  %-28s %16s %14s  %s %7s\n", "text", "256 KiB ms/MiB", "1 MiB ms/MiB",
          "1 MiB / 256 KiB time (middle half)", "rounds");
   std::vector<Growth> growths;
-  for (auto text : {std::make_pair("\"a://[ \" ...", "a://[ "),
-                    std::make_pair("\"https://[::1 x\" ...", "https://[::1 x ")}) {
+  const std::pair<const char*, std::string (*)(size_t)> texts[] = {
+      {"\"a://[ \" ...", unclosedBracket},
+      {"\"https://[::1 x\" ...", unclosedBracketAndPort},
+      {"\"?a=1 \" ... ticket=!!..x", queriesBeforeACredential},
+  };
+  for (const auto& text : texts) {
     Growth g = measureGrowth(text.first, text.second);
-    printf("  %-22s %16.1f %14.1f  %19.2fx (%.2f-%.2f) %6d\n", g.name, g.smallMsPerMiB, g.largeMsPerMiB,
+    printf("  %-28s %16.1f %14.1f  %19.2fx (%.2f-%.2f) %6d\n", g.name, g.smallMsPerMiB, g.largeMsPerMiB,
            g.ratio, g.ratioLow, g.ratioHigh, g.rounds);
     fflush(stdout);
     growths.push_back(g);

@@ -453,14 +453,18 @@ private:
   }
 
   // The first item at a word's start at or after from with a credential's
-  // name and a value: its start, or limit.
+  // name and a value: its start, or limit. An item found stays the first
+  // for any later place asked before it (a place asked is a run's end,
+  // never inside a name): it is not looked at again, as a query before it
+  // may be found again and again.
   size_t findItem(size_t from, size_t limit) {
+    if (item_ != npos && item_ >= from) return std::min(item_, limit);
     for (size_t e = equals_.at(from); e < limit; e = equals_.at(e + 1)) {
       size_t name = e;
       while (name > from && isShownNameChar(text_[name - 1])) name--;
       if (name == e || (name > 0 && !runEndsBefore(text_, name))) continue;
       if (!lookAtItems(text_, e + 1, itemAt_, true, true).value) continue;
-      if (isSecretName(std::string(text_.substr(name, e - name)))) return name;
+      if (isSecretName(std::string(text_.substr(name, e - name)))) return item_ = name;
     }
     return limit;
   }
@@ -470,6 +474,7 @@ private:
   WordLook words_;
   NextByte marks_[3];
   NextByte equals_;
+  size_t item_ = npos;     // the last item findItem found
   size_t lookEnd_ = 0;     // where the last look over items stopped
   size_t content_ = npos;  // its last byte that is no punctuation
 };
