@@ -15,8 +15,9 @@
 # label: `ctest -L '^uimac$'` runs that library's tests.
 
 set(TQ_WARNINGS -Wall -Wextra -Werror)
-# Test programs are compiled without optimisation: they are most of the
-# compile time and gain little from it. Libraries keep the build type's level.
+# Test programs and the test support libraries are compiled without
+# optimisation: they are most of the compile time and gain little from it.
+# The component libraries keep the build type's level.
 set(TQ_TEST_COMPILE_OPTIONS -O0)
 set(TQ_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
@@ -79,16 +80,27 @@ function(tq_test_program exe)
   set_tests_properties(${exe} PROPERTIES TIMEOUT ${TQ_TEST_PROGRAM_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()
 
-# tq_test_compile(exe): compiles the test program exe as a test (warnings,
-# TQ_TEST_COMPILE_OPTIONS), with GoogleTest's header precompiled once for
-# every test program (testsupport_pch): gtest.h alone took about two of the
-# three and a half seconds of a small test's compile, in each of some 300
-# programs. The test sources read no __DATE__ or __TIME__, which ccache
-# cannot see through a precompiled header (tq_test_launcher).
+# tq_test_compile(exe [APPKIT]): compiles the test program (or test support
+# library) exe as a test (warnings, TQ_TEST_COMPILE_OPTIONS), with
+# GoogleTest's header precompiled once for every test program
+# (testsupport_pch): gtest.h alone took about two of the three and a half
+# seconds of a small test's compile, in each of some 300 programs. With
+# APPKIT, for a program that links AppKit, its Objective-C++ source gets
+# GNUstep's AppKit headers precompiled with it (testsupport_appkit_pch). The
+# test sources read no __DATE__ or __TIME__, which ccache cannot see through
+# a precompiled header (tq_test_launcher).
 function(tq_test_compile exe)
+  cmake_parse_arguments(ARG "APPKIT" "" "" ${ARGN})
   target_compile_options(${exe} PRIVATE ${TQ_WARNINGS} ${TQ_TEST_COMPILE_OPTIONS})
-  if(TARGET testsupport_pch)
-    target_precompile_headers(${exe} REUSE_FROM testsupport_pch)
+  set(pch testsupport_pch)
+  if(ARG_APPKIT)
+    get_target_property(srcs ${exe} SOURCES)
+    if(srcs MATCHES "\\.mm(;|$)")
+      set(pch testsupport_appkit_pch)
+    endif()
+  endif()
+  if(TARGET ${pch})
+    target_precompile_headers(${exe} REUSE_FROM ${pch})
     if(tq_test_launcher)
       set_target_properties(${exe} PROPERTIES CXX_COMPILER_LAUNCHER "${tq_test_launcher}"
                             OBJCXX_COMPILER_LAUNCHER "${tq_test_launcher}")
@@ -138,7 +150,12 @@ function(tq_library name)
       get_filename_component(base ${test} NAME_WE)
       set(exe ${name}_${base})
       add_executable(${exe} ${test})
-      tq_test_compile(${exe})
+      if(ARG_DISPLAY_TESTS)
+        # Linked with testsupport_gui, which brings AppKit.
+        tq_test_compile(${exe} APPKIT)
+      else()
+        tq_test_compile(${exe})
+      endif()
       target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_LIBS} testsupport)
       if(test MATCHES "\\.mm$")
         target_link_libraries(${exe} PRIVATE gnustep)
