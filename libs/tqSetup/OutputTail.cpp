@@ -15,7 +15,10 @@ namespace {
 [[maybe_unused]] const intptr_t registered = registerTranslations(intptr_t(0));
 }
 
-OutputTail::OutputTail(size_t bound) : bound_(std::max<size_t>(bound, 1)) {}
+// A bound no output reaches is held to a quarter of the address space, so
+// that the window (the bound and the byte before it) and twice the window
+// are still sizes.
+OutputTail::OutputTail(size_t bound) : bound_(std::min(std::max<size_t>(bound, 1), SIZE_MAX / 4)) {}
 
 void OutputTail::add(const char* bytes, size_t length) {
   total_ += length;

@@ -22,7 +22,8 @@ public:
   // when it opens (on GNUstep about 3 s for a MiB), and that must be quick.
   static constexpr size_t BoxBound = 64 * 1024;
 
-  // bound: the most bytes of the output text() keeps (at least 1).
+  // bound: the most bytes of the output text() keeps (at least 1; a bound
+  // larger than any output keeps it whole).
   explicit OutputTail(size_t bound = BoxBound);
 
   // Appends length bytes of output (any bytes, a NUL too). Holds at most

@@ -92,6 +92,13 @@ TEST(OutputTail, LongOutputInAnyPiecesKeepsTheSameTail) {
   EXPECT_EQ(0u, tail.total());
   tail.add("new\n", 4);
   EXPECT_EQ("new\n", tail.text());
+
+  // A bound larger than any output keeps the output whole.
+  for (size_t huge : {SIZE_MAX, SIZE_MAX / 2}) {
+    OutputTail all(huge);
+    all.add(output.data(), output.size());
+    EXPECT_TRUE(all.text() == output) << "bound " << huge << ": kept " << all.text().size() << " bytes";
+  }
 }
 
 // The note gives what is not shown as people read a size, in the
