@@ -57,7 +57,11 @@ void OutputTail::clear() {
 size_t OutputTail::keptStart() const {
   const size_t before = held_.size() - bound_ - 1;
   size_t end = held_.find_first_of("\n\r", before, 2);
-  if (end != std::string::npos) return end + 1;
+  if (end != std::string::npos) {
+    // "\r\n" ends one line: the next begins after both.
+    if (held_[end] == '\r' && end + 1 < held_.size() && held_[end + 1] == '\n') end++;
+    return end + 1;
+  }
   // One line: its words end at blanks.
   for (end = before; end < held_.size(); end++)
     if (plat::isWordEnd(held_[end])) return end + 1;

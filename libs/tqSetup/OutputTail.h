@@ -32,9 +32,9 @@ public:
   void add(const char* bytes, size_t length);
 
   // The output whole while it fits the bound. Past it, the last bound bytes
-  // from their first line start (after a "\n" or "\r"), or, in a window
-  // without a line end, from after its first blank (space or tab: the
-  // other word ends, plat::isWordEnd), else none of them: a piece of a
+  // from their first line start (after a "\n", "\r" or "\r\n"), or, in a
+  // window without a line end, from after its first blank (space or tab:
+  // the other word ends, plat::isWordEnd), else none of them: a piece of a
   // word is never kept, as an address cut before its "@" would read as a
   // host and show its password. Before what is kept, one line of the
   // "tqSetup_install_output_dropped_fmt" text says how much is not shown,

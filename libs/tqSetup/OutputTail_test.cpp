@@ -42,6 +42,8 @@ TEST(OutputTail, KeepsTheLastBoundBytesFromALineStartOrAfterABlank) {
       {"the window starts a line", "0123456789\nabcdefghijklmnop",
        note(11) + "abcdefghijklmnop"},
       {"\"\\r\" ends a line", "10%\r20%\r30%\r40%\r50%\r", note(4) + "20%\r30%\r40%\r50%\r"},
+      {"a window that begins inside \"\\r\\n\"", std::string(7, 'x') + "\r\n12345678\r\nabcde",
+       note(9) + "12345678\r\nabcde"},
       {"a NUL is kept", "head line\nab" + nul + "cd\nlast" + nul,
        note(10) + "ab" + nul + "cd\nlast" + nul},
       {"a line end only before the window", "a\n" + std::string(30, 'x'), note(32)},
