@@ -3,8 +3,9 @@
 // 128 bytes), the rest is the output, added in pieces. No crash; the text
 // is the output whole within the bound, else a note line naming the size
 // not shown and what the rule keeps of the whole output at once (whatever
-// the pieces): at most the bound, from after its first line end, else its
-// first blank, at or after the byte before the window, else nothing.
+// the pieces): at most the bound, from after its first line end ("\r\n"
+// one), else its first blank, at or after the byte before the window, else
+// nothing.
 // fuzz-link: tqSetup
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +23,9 @@ size_t keptFrom(const std::string& output, size_t bound) {
   size_t before = output.size() - bound - 1;
   for (const char* ends : {"\n\r", " \t"}) {
     size_t end = output.find_first_of(ends, before);
-    if (end != std::string::npos) return end + 1;
+    if (end == std::string::npos) continue;
+    if (output.compare(end, 2, "\r\n") == 0) end++;
+    return end + 1;
   }
   return output.size();
 }
