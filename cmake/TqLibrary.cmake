@@ -146,16 +146,17 @@ function(tq_library name)
   set_property(GLOBAL PROPERTY TQ_DEPS_${name} ${ARG_DEPS})
 
   if(TQ_TESTS)
+    # The test programs of a library with display tests link testsupport_gui,
+    # which brings AppKit.
+    set(test_pch)
+    if(ARG_DISPLAY_TESTS)
+      set(test_pch APPKIT)
+    endif()
     foreach(test ${tests})
       get_filename_component(base ${test} NAME_WE)
       set(exe ${name}_${base})
       add_executable(${exe} ${test})
-      if(ARG_DISPLAY_TESTS)
-        # Linked with testsupport_gui, which brings AppKit.
-        tq_test_compile(${exe} APPKIT)
-      else()
-        tq_test_compile(${exe})
-      endif()
+      tq_test_compile(${exe} ${test_pch})
       target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_LIBS} testsupport)
       if(test MATCHES "\\.mm$")
         target_link_libraries(${exe} PRIVATE gnustep)

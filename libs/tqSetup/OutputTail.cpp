@@ -59,7 +59,7 @@ size_t OutputTail::keptStart() const {
   size_t end = held_.find_first_of("\n\r", before, 2);
   if (end != std::string::npos) {
     // "\r\n" ends one line: the next begins after both.
-    if (held_[end] == '\r' && end + 1 < held_.size() && held_[end + 1] == '\n') end++;
+    if (held_.compare(end, 2, "\r\n") == 0) end++;
     return end + 1;
   }
   // One line: its words end at blanks.
