@@ -80,6 +80,15 @@ function(tq_test_program exe)
   set_tests_properties(${exe} PROPERTIES TIMEOUT ${TQ_TEST_PROGRAM_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()
 
+# tq_test_launch(target): compiles target through tq_test_launcher (ccache
+# set up to reuse a precompiled header), where the build has one.
+function(tq_test_launch target)
+  if(tq_test_launcher)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${tq_test_launcher}"
+                          OBJCXX_COMPILER_LAUNCHER "${tq_test_launcher}")
+  endif()
+endfunction()
+
 # tq_test_compile(exe [APPKIT]): compiles the test program (or test support
 # library) exe as a test (warnings, TQ_TEST_COMPILE_OPTIONS), with
 # GoogleTest's header precompiled once for every test program
@@ -101,10 +110,7 @@ function(tq_test_compile exe)
   endif()
   if(TARGET ${pch})
     target_precompile_headers(${exe} REUSE_FROM ${pch})
-    if(tq_test_launcher)
-      set_target_properties(${exe} PROPERTIES CXX_COMPILER_LAUNCHER "${tq_test_launcher}"
-                            OBJCXX_COMPILER_LAUNCHER "${tq_test_launcher}")
-    endif()
+    tq_test_launch(${exe})
   endif()
 endfunction()
 
