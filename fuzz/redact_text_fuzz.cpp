@@ -3,7 +3,11 @@
 // command's output). The input is taken three times. As it is: no crash,
 // no control character added (one inside an address is hidden or written
 // as "%XX"), and the rule reads it once: a second pass over its output
-// changes nothing, as a replayed log record passes it again. As a line built from it: text before and after an address
+// changes nothing, as a replayed log record passes it again. It reads no
+// address across a word end either: its output over the text is its
+// output over each word alone, the word ends between them kept, as the
+// log's cut (plat::filterAndCut) needs, which shows the filter the text up
+// to a word end. As a line built from it: text before and after an address
 // whose user name, password (an apostrophe among their characters), query
 // values and fragment are marked by a letter nothing else uses: the
 // filtered line holds no marked character and no control character. And
@@ -12,15 +16,16 @@
 // "GET /p?n=V", "?n=V", "&n=V", "#t=V"), or as items a line end leaves at
 // a word's start ("n=V&m=W", "ticket-x=V"), its values marked: the same
 // holds. The value rule (io::redactAddressesInValue) is held to the same
-// on the first two, and on lines whose address has no scheme
-// ("//host/..." or "host/...", "user:pw@host/...") or no name before
-// "://".
+// on the first two, word by word too, and on lines whose address has no
+// scheme ("//host/..." or "host/...", "user:pw@host/...") or no name
+// before "://".
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "tqcore/base/io/RedactText.h"
+#include "tqcore/base/plat/LogTextFilter.h"
 
 namespace {
 
@@ -131,6 +136,25 @@ std::string logged(const std::string& text) {
   return once;
 }
 
+// Whether rule writes over text what it writes over each of its words
+// alone (runs without a word end, plat::isWordEnd), the word ends between
+// them kept: out, its output over the whole text.
+bool readsWordByWord(std::string (*rule)(std::string_view), const std::string& text, const std::string& out) {
+  std::string joined;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (plat::isWordEnd(text[i])) {
+      joined += text[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && !plat::isWordEnd(text[end])) end++;
+    joined += rule(std::string_view(text).substr(i, end - i));
+    i = end;
+  }
+  return joined == out;
+}
+
 size_t countControls(const std::string& text) {
   size_t n = 0;
   for (char c : text) n += static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
@@ -144,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   std::string out = logged(text);
   FUZZ_CHECK(countControls(out) <= countControls(text));
+  FUZZ_CHECK(readsWordByWord(io::redactAddressesIn, text, out));
 
   for (const std::string& line : {buildLine(data, size, false), buildQueryLine(data, size)}) {
     out = logged(line);
@@ -158,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // character.
   out = io::redactAddressesInValue(text);
   FUZZ_CHECK(countControls(out) <= countControls(text));
+  FUZZ_CHECK(readsWordByWord(io::redactAddressesInValue, text, out));
   if (text.find("redacted") == std::string::npos)
     FUZZ_CHECK(io::redactAddressesInValue(out) == out);
   for (bool schemeless : {false, true}) {
