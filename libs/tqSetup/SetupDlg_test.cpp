@@ -634,6 +634,9 @@ TEST(ErrorPageBox, ShowsEachLineWithControlBytesWritten) {
       {"one\xe2\x80\xa9two\n", "one~U+2029two\n"},                   // PARAGRAPH SEPARATOR
       {"file \xe2\x80\xae" "fdp.exe\n", "file ~U+202Efdp.exe\n"},    // RIGHT-TO-LEFT OVERRIDE
       {"\xe2\x81\xa6" "abc\xe2\x81\xa9\n", "~U+2066abc~U+2069\n"},  // isolates
+      {"a\xe2\x80\x8e" "b\n", "a~U+200Eb\n"},                       // LEFT-TO-RIGHT MARK
+      {"a\xe2\x80\x8f" "b\n", "a~U+200Fb\n"},                       // RIGHT-TO-LEFT MARK
+      {"a\xd8\x9c" "b\n", "a~U+061Cb\n"},                           // ARABIC LETTER MARK
       {"caf\xc3\xa9 \xc2\xa0 ~/ok\n", "caf\xc3\xa9 \xc2\xa0 ~/ok\n"},
       {"", ""},
   };

@@ -167,8 +167,10 @@ TEST(LogSrc, ControlCharactersAreEscapedWithTilde) {
   src.info("caf\xc3\xa9 plain");
   src.write(30, "%s is not a format here");
   src.info("report\xe2\x80\xae" "fdp.exe");
-  EXPECT_EQ(cap.textsOf("Src"), (Texts{"a~^Jb~^Ic~~d~^?", "caf\xc3\xa9 plain",
-                                       "%s is not a format here", "report~U+202Efdp.exe"}));
+  src.info("marks \xe2\x80\x8e" "l \xe2\x80\x8f" "r \xd8\x9c" "a");
+  EXPECT_EQ(cap.textsOf("Src"),
+            (Texts{"a~^Jb~^Ic~~d~^?", "caf\xc3\xa9 plain", "%s is not a format here",
+                   "report~U+202Efdp.exe", "marks ~U+200El ~U+200Fr ~U+061Ca"}));
 }
 
 TEST(LogSrc, LevelTestAppliesOnlyOnceLoggingIsInitialised) {

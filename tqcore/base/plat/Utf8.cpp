@@ -81,11 +81,12 @@ int charWidth(int32_t cp) {
 
 // A character above U+007F that changes how the text around it reads: a C1
 // control, which a terminal may obey; a line or paragraph separator, at
-// which a text view may break the line; a bidirectional embedding, override
-// or isolate, which reorders what follows it.
+// which a text view may break the line; a bidirectional control (the marks
+// U+061C, U+200E and U+200F, the embeddings, overrides and isolates), which
+// reorders the text around it.
 bool isLayoutControl(int32_t cp) {
-  return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x2028 && cp <= 0x202E) ||
-         (cp >= 0x2066 && cp <= 0x2069);
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+         (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 // escape 'M' and the byte's low seven bits, in caret form when they are no

@@ -77,10 +77,11 @@ String latin1ToUtf8(const char* text, int length, int& outLength);
 // invalid sequence becomes escape 'M' then '^' and (low seven bits ^ 64) when
 // those are below 33 or above 126, else '-' and the low seven bits; a C1
 // control (U+0080..U+009F) is written as the byte of its code point would
-// be; U+2028, U+2029 and the bidirectional controls U+202A..U+202E and
-// U+2066..U+2069 become escape "U+" and four upper-case hex digits. Every
-// other character is kept. With escape '%', "a\tb%" gives "a%^Ib%%", U+0085
-// gives "%M^E" and "x" U+202E "y" gives "x%U+202Ey".
+// be; U+2028, U+2029 and the bidirectional controls (the marks U+061C,
+// U+200E and U+200F, U+202A..U+202E and U+2066..U+2069) become escape "U+"
+// and four upper-case hex digits. Every other character is kept. With
+// escape '%', "a\tb%" gives "a%^Ib%%", U+0085 gives "%M^E" and "x" U+202E
+// "y" gives "x%U+202Ey".
 String escapeControlChars(const char* text, char escape);
 // The same over length bytes, a NUL among them ("~^@" with escape '~').
 String escapeControlChars(const char* text, size_t length, char escape);

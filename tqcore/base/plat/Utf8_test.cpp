@@ -227,6 +227,12 @@ TEST(Utf8, EscapeControlCharsForLogs) {
       {"\xE2\x81\xA6" "\xE2\x81\xA9", "%U+2066%U+2069"},
       {"\xE2\x80\xA7" "\xE2\x80\xAF" "\xE2\x81\xA5" "\xE2\x81\xAA",
        "\xE2\x80\xA7" "\xE2\x80\xAF" "\xE2\x81\xA5" "\xE2\x81\xAA"},
+      // The bidirectional marks: left-to-right U+200E, right-to-left U+200F
+      // and the Arabic letter mark U+061C; their neighbours U+200D, U+2010,
+      // U+061B and U+061D are kept.
+      {"x\xE2\x80\x8E" "y\xE2\x80\x8F" "z\xD8\x9C", "x%U+200Ey%U+200Fz%U+061C"},
+      {"\xE2\x80\x8D" "\xE2\x80\x90" "\xD8\x9B" "\xD8\x9D",
+       "\xE2\x80\x8D" "\xE2\x80\x90" "\xD8\x9B" "\xD8\x9D"},
       // The escape doubled: the text "%U+2028" stays apart from U+2028.
       {"%U+2028", "%%U+2028"},
   };
