@@ -15,7 +15,9 @@
 // line end or a request target leaves it ("host/p?n=V", "/p?n=V",
 // "GET /p?n=V", "?n=V", "&n=V", "#t=V"), or as items a line end leaves at
 // a word's start ("n=V&m=W", "ticket-x=V"), its values marked: the same
-// holds. The value rule (io::redactAddressesInValue) is held to the same
+// holds. And as items a raw address in a query's value leaves after it, in
+// its path ("https://h/p&n=V") or at a word's start ("n=V/W&m=X"), their
+// values holding anything: the same holds. The value rule (io::redactAddressesInValue) is held to the same
 // on the first two, word by word too, and on lines whose address has no
 // scheme ("//host/..." or "host/...", "user:pw@host/...") or no name
 // before "://".
@@ -128,6 +130,32 @@ std::string buildQueryLine(const uint8_t* data, size_t size) {
   return line + piece(raws[3], kContextChars, false);
 }
 
+// Pieces as for buildQueryLine: text before, a host, a path, text after,
+// then query names and values by turns. Items that a raw address in a
+// query's value leaves after it, whatever their values hold: with bit 0 of
+// the shape in the address's own path, after an "&" ("https://h/p&n=V");
+// else in a word that begins with the first item, its name broken off
+// with bit 1 ("n=V&m=W", "=V&m=W"). Bit 2 adds a fragment "#t=V", bits 6
+// and 7 blanks around the items.
+std::string buildItemsLine(const uint8_t* data, size_t size) {
+  if (size == 0) return std::string();
+  uint8_t shape = data[0];
+  std::vector<std::string> raws = fuzzPiecesAfterShape(data, size, 4);
+  std::string line = piece(raws[0], kContextChars, false) + " ";
+  const bool inAddress = (shape & 1) != 0;
+  if (inAddress) line += "https://" + piece(raws[1], kHostChars, false) + "/" + piece(raws[2], kPathChars, false);
+  // Two items at least, so that a later one holds a value.
+  if (raws.size() < 8) raws.resize(8);
+  for (size_t i = 4; i + 1 < raws.size(); i += 2) {
+    if (inAddress || i > 4) line += "&";
+    if (inAddress || i > 4 || !(shape & 2)) line += "n" + piece(raws[i], kNameChars, false, false);
+    line += "=" + piece(raws[i + 1], kSecretChars, true, false);
+  }
+  if (shape & 4) line += "#t=" + piece(raws.back(), kSecretChars, true);
+  if (shape & 0x40) line += " ";
+  return line + piece(raws[3], kContextChars, false);
+}
+
 // The log rule over text, in its one pass: a second pass over the output
 // changes nothing.
 std::string logged(const std::string& text) {
@@ -170,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(countControls(out) <= countControls(text));
   FUZZ_CHECK(readsWordByWord(io::redactAddressesIn, text, out));
 
-  for (const std::string& line : {buildLine(data, size, false), buildQueryLine(data, size)}) {
+  for (const std::string& line :
+       {buildLine(data, size, false), buildQueryLine(data, size), buildItemsLine(data, size)}) {
     out = logged(line);
     FUZZ_CHECK(countControls(out) == 0);
     FUZZ_CHECK(out.find(kMark) == std::string::npos);

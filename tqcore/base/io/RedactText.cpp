@@ -7,7 +7,16 @@
 #include "tqcore/base/io/ByteSet.h"
 #include "tqcore/base/io/RedactUrl.h"
 #include "tqcore/base/io/SecretName.h"
+#include "tqcore/base/plat/AssertionFail.h"
 #include "tqcore/base/plat/LogTextFilter.h"
+
+// The looks below that read a text once are asked for places in the order
+// they rely on; builds with assertions check it.
+#ifdef NDEBUG
+#define REDACT_CHECK_ORDER(expr) ((void)0)
+#else
+#define REDACT_CHECK_ORDER(expr) PLAT_ASSERT(expr)
+#endif
 
 // What every helper here keeps, so that both rules keep it:
 // - No address is read across a word end (plat::isWordEnd), so that what
@@ -18,13 +27,15 @@
 //   authority that reads as no host and port, a credential's value, or
 //   (written as "%XX", so that none starts a false line) a control byte
 //   inside an address.
-// - The rules read their own output as they read its source, so that a
-//   second pass changes nothing: a "<redacted>" is part of its word, one
-//   just before an "@" is a user part they wrote, and a query item's value
-//   counts as one where the query's redaction writes "name=<redacted>" for
-//   it. A log record is filtered again when the store replays it; the log
-//   rule reads a line once, and its tests and fuzz target fail on any text
-//   whose output a second pass would change.
+// - The rules read their own output as they read its source: a
+//   "<redacted>" is part of its word, one just before an "@" is a user part
+//   they wrote, and a query item's value counts as one where the query's
+//   redaction writes "name=<redacted>" for it. So a second pass over the
+//   log rule's output changes nothing: a log record is filtered again when
+//   the store replays it, and the log rule's tests and fuzz target fail on
+//   any text whose output a second pass would change. The value rule's
+//   output passes it again unchanged unless the value held "redacted" of
+//   its own (RedactText.h).
 // Each helper below decides one thing; redactUrl (RedactUrl.h) decides
 // what of an address is shown.
 
@@ -133,13 +144,16 @@ size_t schemeBegin(string_view text, size_t from, size_t sep) {
 // would end. "/", "?" and "#" do not stop the look (a password may hold
 // them raw); "<" does, so that a "<redacted>@" after a quote joins
 // nothing, and so does a "://", whose "@" is that later address's. Places
-// are asked in ascending order; a look that ended past the place asked
-// answers again, so that a text is looked through once.
+// are asked in ascending order, so that a look that ended at or past the
+// place asked answers again and a text is looked through once: a place
+// below the last one asked could lie before a stop that look passed over.
 class AtLook {
 public:
   explicit AtLook(string_view text) : text_(text) {}
 
   bool follows(size_t from) {
+    REDACT_CHECK_ORDER(!looked_ || from >= asked_);
+    asked_ = from;
     if (looked_ && from <= end_) return at_;
     looked_ = true;
     for (end_ = from; end_ < text_.size(); end_++) {
@@ -154,7 +168,8 @@ public:
 private:
   string_view text_;
   bool looked_ = false;
-  size_t end_ = 0;  // where the last look stopped
+  size_t asked_ = 0;  // the last place asked
+  size_t end_ = 0;    // where the last look stopped
   bool at_ = false;
 };
 
@@ -182,8 +197,10 @@ size_t runEnd(string_view text, size_t from, AtLook& at) {
 // --- The log rule: addresses, their rests and queries in a sentence.
 
 // The next place of one byte at or after a place, found with memchr and
-// kept until a later place is asked: the places asked only grow, so that a
-// text is searched once.
+// kept until a place past it is asked, so that a text is searched once.
+// A place asked below the last one is answered from the last: what lies
+// between was judged already (QueryLook asks lower again after a run that
+// ended before the places it had looked at, whose bytes it judged then).
 class NextByte {
 public:
   NextByte(string_view text, char byte) : text_(text), byte_(byte) {}
@@ -337,12 +354,14 @@ ItemLook lookAtItems(string_view text, size_t from, AtLook& at, bool named = fal
 // For places asked in ascending order, where the word that holds one
 // begins and what lies between: a "/", and any byte that no query item's
 // rest holds ("/", "?", "#", ":", "@"). Each byte is looked at once: the
-// look goes back from the place to a run's end or the last place asked.
+// look goes back from the place to a run's end or the last place asked,
+// and what it found before that comes from the looks before.
 class WordLook {
 public:
   explicit WordLook(string_view text) : text_(text) {}
 
   void lookBefore(size_t place) {
+    REDACT_CHECK_ORDER(place >= asked_);
     size_t k = place;
     bool slash = false, itemRest = true;
     while (k > asked_) {
@@ -389,6 +408,12 @@ struct Query {
 using RestAndQueryMarks = ByteSet<false, '@', '?', '&', '#', '='>;
 // Those and the ":" of a "://".
 using ColonAndMarks = ByteSet<false, ':', '@', '?', '&', '#', '='>;
+// What a path, a query or a fragment begins with after a host.
+using PathStarts = ByteSet<false, '/', '?', '#'>;
+using QueryMarks = ByteSet<false, '?', '#', '&'>;
+// What an item after the first begins with ("&" or a fragment's "#"), and
+// the bytes that end a run.
+using ItemStartsAndRunEnds = ByteSet<false, '&', '#', ' ', '\t', '\r', '\n', '"', '\'', '`', '<', '>'>;
 
 // Finds, in ascending order, where a query begins:
 // - a "?", "&" or "#" with an item that holds a value after it (ItemLook),
@@ -399,13 +424,20 @@ using ColonAndMarks = ByteSet<false, ':', '@', '?', '&', '#', '='>;
 // - a "?" or "#" after a "/" in its word with anything but punctuation
 //   after it ("GET /cb?TOKEN", "mirror.example/cb#TOKEN");
 // - an item at a word's start whose name is a credential's (isSecretName),
-//   with a value ("state=S" after a line end in "?ticket=T&" LF "state=S").
-// "Continue? yes", "#12", "x=1" and "a=b?c" begin none.
+//   with a value ("state=S" after a line end in "?ticket=T&" LF "state=S");
+// - an item at a word's start (its name possibly broken off: "=T&s=S")
+//   with an "&" or "#" and an item that holds a value later in its run,
+//   whatever lies between ("ket=T/AbQ+Cd/EfR==&state=S",
+//   "redirect_uri=http://127.0.0.1:5000/cb&state=S"): the word is a
+//   query's items from its start, as a line end inside a query leaves
+//   them, and its values are hidden whatever they hold.
+// "Continue? yes", "#12", "x=1", "PATH=/usr/bin:/bin" and "a=b?c" begin
+// none.
 class QueryLook {
 public:
   explicit QueryLook(string_view text)
-      : text_(text), at_(text), itemAt_(text), words_(text), marks_{{text, '?'}, {text, '&'}, {text, '#'}},
-        equals_(text, '=') {}
+      : text_(text), at_(text), itemAt_(text), laterAt_(text), laterItemAt_(text), words_(text),
+        marks_{{text, '?'}, {text, '&'}, {text, '#'}}, equals_(text, '=') {}
 
   // The first query at or after from (the places asked only grow). None
   // is looked for whose run would begin at limit or after (a run that
@@ -452,29 +484,64 @@ private:
     return {i, i};
   }
 
-  // The first item at a word's start at or after from with a credential's
-  // name and a value: its start, or limit. An item found stays the first
-  // for any later place asked before it (a place asked is a run's end,
-  // never inside a name): it is not looked at again, as a query before it
-  // may be found again and again.
+  // The first item at a word's start at or after from that begins a
+  // query: one with a credential's name and a value, or one with another
+  // item that holds a value later in its run. Its start, or limit. An
+  // item found stays the first for any later place asked before it (a
+  // place asked is a run's end, never inside a name), and an "=" judged to
+  // begin none is not judged again (what it begins does not depend on the
+  // place asked): a query before them may be found again and again.
   size_t findItem(size_t from, size_t limit) {
     if (item_ != npos && item_ >= from) return std::min(item_, limit);
-    for (size_t e = equals_.at(from); e < limit; e = equals_.at(e + 1)) {
+    for (size_t e = equals_.at(std::max(from, judged_)); e < limit; e = equals_.at(judged_)) {
+      judged_ = e + 1;
       size_t name = e;
       while (name > from && isShownNameChar(text_[name - 1])) name--;
-      if (name == e || (name > 0 && !runEndsBefore(text_, name))) continue;
-      if (!lookAtItems(text_, e + 1, itemAt_, true, true).value) continue;
-      if (isSecretName(std::string(text_.substr(name, e - name)))) return item_ = name;
+      if (name > 0 && !runEndsBefore(text_, name)) continue;
+      if ((name < e && lookAtItems(text_, e + 1, itemAt_, true, true).value &&
+           isSecretName(std::string(text_.substr(name, e - name)))) ||
+          itemFollows(e + 1))
+        return item_ = name;
     }
     return limit;
   }
 
+  // Whether an "&" or "#" with an item that holds a value after it
+  // (ItemLook) lies in the run that goes on at from. A look that found
+  // none ended at its run's end, and a later place before there finds none
+  // either.
+  bool itemFollows(size_t from) {
+    if (from < laterEnd_) return false;
+    size_t i = from;
+    while ((i = findFirstOf<ItemStartsAndRunEnds>(text_.data(), i, text_.size())) < text_.size()) {
+      if (text_[i] == '&' || text_[i] == '#') {
+        ItemLook look = lookAtItems(text_, i + 1, laterItemAt_, false, true);
+        if (look.value) return true;
+        i = std::max(i + 1, look.end);
+      } else if (isMarkerAt(text_, i)) {
+        i += kMarkerLength;
+      } else if (text_[i] == '\'' && laterAt_.follows(i + 1)) {
+        i++;
+      } else {
+        break;
+      }
+    }
+    laterEnd_ = i;
+    return false;
+  }
+
   string_view text_;
-  AtLook at_, itemAt_;
+  // Each look over the text asks its own AtLook, in ascending order: the
+  // marks' looks over items, the looks at an item at a word's start, and
+  // the looks along a run for an "&" and the item after it go each their
+  // own way through the text, and one's places may lie below another's.
+  AtLook at_, itemAt_, laterAt_, laterItemAt_;
   WordLook words_;
   NextByte marks_[3];
   NextByte equals_;
   size_t item_ = npos;     // the last item findItem found
+  size_t judged_ = 0;      // every "=" before it judged to begin no query
+  size_t laterEnd_ = 0;    // where the last look for a later item that found none ended
   size_t lookEnd_ = 0;     // where the last look over items stopped
   size_t content_ = npos;  // its last byte that is no punctuation
 };
@@ -599,7 +666,8 @@ namespace {
 // The log rule's one pass over a text, appended to an output.
 class Pass {
 public:
-  Pass(string_view text, TextOut& out) : text_(text), out_(out), at_(text), ats_(text, '@'), queries_(text) {}
+  Pass(string_view text, TextOut& out)
+      : text_(text), out_(out), at_(text), ampAt_(text), ats_(text, '@'), queries_(text) {}
 
   void run() {
     // The nearest comes first (npos is the largest size_t), an address
@@ -612,9 +680,11 @@ public:
       size_t next = std::min(sep, std::min(rest, query.start));
       if (next == npos) break;
       size_t start, end;
+      size_t amp = npos;
       if (next == sep) {
         start = schemeBegin(text_, pos_, sep);
         end = runEnd(text_, sep + 3, at_);
+        amp = queryAmp(sep + 3, end);
       } else if (next == rest) {
         // Written as an address whose user part ends at the "@"; with none
         // before it and no later "@", the "@" stays as it is.
@@ -622,6 +692,7 @@ public:
         end = runEnd(text_, rest + 1, at_);
         if (start == rest && std::find(text_.begin() + rest + 1, text_.begin() + end, '@') == text_.begin() + end)
           start++;
+        amp = queryAmp(rest + 1, end);
       } else {
         // What lies before the query in its word stays, but for an item's
         // rest; the query loses its values.
@@ -629,10 +700,19 @@ public:
         end = runEnd(text_, query.mark == npos ? start : query.mark + 1, at_);
       }
       out_.append(text_.data() + pos_, start - pos_);
-      if (next != sep && next != rest)
+      if (next != sep && next != rest) {
         appendQueryRun(out_, text_, query.mark, start, end);
-      else
+      } else if (amp != npos && std::find(text_.begin() + amp, text_.begin() + end, '@') != text_.begin() + end) {
+        // As redactUrl hides an address with an "@" past its "?": the "@"
+        // is in a value, or ends a user part that holds the query.
+        if (next == sep) out_.append(text_.data() + start, sep + 3 - start);
+        out_.append(RedactedMarker, kMarkerLength);
+      } else if (amp != npos) {
+        appendRedactedUrl(out_, text_, start, amp);
+        appendQueryRun(out_, text_, amp, amp, end);
+      } else {
         appendRedactedUrl(out_, text_, start, end);
+      }
       pos_ = end;
       // Between runs, up to the next address, mostly plain words: where no
       // byte a rest or a query needs lies before it, none begins there (a
@@ -649,6 +729,23 @@ public:
   }
 
 private:
+  // The "&" that begins the query of the address (or rest) whose host may
+  // begin at from and whose run ends at end, or npos: after the first "/"
+  // there, with no "?" or "#" before it, the first "&" with an item that
+  // holds a value after it (ItemLook), as a raw address in a query's value
+  // leaves the items after it ("http://h/cb&state=S").
+  size_t queryAmp(size_t from, size_t end) {
+    const char* data = text_.data();
+    size_t path = findFirstOf<PathStarts>(data, from, end);
+    if (path == end || data[path] != '/') return npos;
+    for (size_t i = findFirstOf<QueryMarks>(data, path, end); i < end;
+         i = findFirstOf<QueryMarks>(data, i + 1, end)) {
+      if (data[i] != '&') return npos;
+      if (lookAtItems(text_, i + 1, ampAt_, false, true).value) return i;
+    }
+    return npos;
+  }
+
   // The next "://" at or after from; plain tells that no byte of
   // RestAndQueryMarks lies before it. Addresses mostly lie close together
   // or far apart: the bytes near from are looked at in place for both, the
@@ -669,7 +766,7 @@ private:
 
   string_view text_;
   TextOut& out_;
-  AtLook at_;
+  AtLook at_, ampAt_;  // runEnd's, and queryAmp's looks over items
   NextByte ats_;
   QueryLook queries_;
   size_t pos_ = 0;

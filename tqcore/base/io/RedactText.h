@@ -14,7 +14,10 @@
 //
 // What the log rule hides:
 // - an address with a scheme ("scheme://..."): its user part, its query's
-//   values and its fragment;
+//   values and its fragment; an "&" with a "name=value" item after it in
+//   its path, no "?" before it, begins its query, as a raw address in a
+//   query's value leaves the items after it ("http://h/cb&state=S" gives
+//   "http://h/cb&state=<redacted>");
 // - the rest of an address that a line end broke before or after its "@":
 //   a word whose "@" has a host after it and then a path, query, fragment
 //   or port ("pw@mirror.example/p?t=T", "pw@proxy.example:3128"), which
@@ -35,11 +38,18 @@
 //   path, an address or a host with a port holds one of them):
 //   "ticket=T&state=S" and "ket=T&state=S" give
 //   "ticket=<redacted>&state=<redacted>" and "ket=<redacted>&state=<redacted>",
-//   "8Rw2Zp&x=1" gives "<redacted>&x=<redacted>"; and a word that begins
-//   with one item whose name is a credential's (io::isSecretName) loses its
-//   value ("state=S" and "access_token=A" give "state=<redacted>" and
-//   "access_token=<redacted>").
-// "Continue? yes", "#12", "#00ff00", "x=1", "a=b?c" and "?=x" stay.
+//   "8Rw2Zp&x=1" gives "<redacted>&x=<redacted>"; a word that begins with
+//   "name=" (or "=", a line end having broken its name off) and holds a
+//   later "&" or "#" with a "name=value" item after it is read as items
+//   from its start whatever its values hold, "/", "+", "=", ":" or "@"
+//   ("ket=T/AbQ+Cd/EfR==&state=S" gives "ket=<redacted>&state=<redacted>",
+//   "redirect_uri=http://127.0.0.1:5000/cb&state=S" gives
+//   "redirect_uri=<redacted>&state=<redacted>", and one that holds an "@"
+//   goes whole); and a word that begins with one item whose name is a
+//   credential's (io::isSecretName) loses its value ("state=S" and
+//   "access_token=A" give "state=<redacted>" and "access_token=<redacted>").
+// "Continue? yes", "#12", "#00ff00", "x=1", "a=b?c", "?=x",
+// "PATH=/usr/bin:/bin", "a/b&c" and "me@mail.example" stay.
 // What it also hides, though it is no secret: an authority that reads as
 // no host and port, whole ("https://host:65536/p" and
 // "https://a.example:443,https://b.example:443" give "https://<redacted>");
@@ -47,18 +57,23 @@
 // ("git@host:org/repo.git" gives "<redacted>@host:org/repo.git",
 // "@scope/pkg@1.2.3" gives "<redacted>@1.2.3"); a word's first part
 // before "&name=value" ("Tom&Jerry=1" gives "<redacted>&Jerry=<redacted>");
+// an address that is a value in items at a word's start, host and path
+// too ("url=https://h/p?a=1&b=2" gives "url=<redacted>&b=<redacted>");
 // and what follows a "?" or "#" after a path ("docs/faq#12").
 // What it does not see, and why values of our own travel as io::Address
 // and parameters declare their log form: a line end inside the last item
 // of a query, after its "=", with no item after it (the value's rest reads
-// as a word: "?t=T1-Hn" LF "8Rw2Zp" shows "8Rw2Zp"); an item that a line
-// end leaves alone at a word's start, with no other item after it and a
-// name that is no credential's ("code=C"; "x=1" must stay); a password of
-// digits only, up to 65535, broken before its "@" ("https://inst:4711"
-// reads as a host and port); an address without a scheme that has neither
-// a path nor a port ("u:pw@proxy.example" reads as an e-mail address,
-// which stays); a header map; a token or password on its own. The HAR file
-// never passes it.
+// as a word: "?t=T1-Hn" LF "8Rw2Zp" shows "8Rw2Zp"); a line end inside a
+// value, or just after its "=", where the value's rest on the next line
+// holds "/", ":" or "@" and another item follows it (the rest reads as a
+// path or a host, as "a/b&c=d" does: "?t=" LF "T1/Hn&s=S" shows "T1/Hn");
+// an item that a line end leaves alone at a word's start, with no other
+// item after it and a name that is no credential's ("code=C"; "x=1" must
+// stay); a password of digits only, up to 65535, broken before its "@"
+// ("https://inst:4711" reads as a host and port); an address without a
+// scheme that has neither a path nor a port ("u:pw@proxy.example" reads as
+// an e-mail address, which stays); a header map; a token or password on
+// its own. The HAR file never passes it.
 #pragma once
 
 #include <string>
@@ -108,9 +123,9 @@ std::string redactAddressesIn(std::string_view text);
 // ">" ("<redacted#f/>" gives "<redacted>") makes a new "<redacted>", which
 // a second pass reads as part of the words beside it.
 // What it cannot catch: an address split by a word end, quote or angle
-// bracket, of which only the part in the word is seen ("//u:p w@h" shows
-// "//u:p"); and a query's items without their "?", as a line end after it
-// leaves them, which read as no address ("ticket=T&state=S").
+// bracket, of which only the part in the word is seen ("https://h/p?t=T1
+// 2&s=S" shows "2&s=S"); and a query's items without their "?", as a line
+// end after it leaves them, which read as no address ("ticket=T&state=S").
 std::string redactAddressesInValue(std::string_view value);
 
 }  // namespace io

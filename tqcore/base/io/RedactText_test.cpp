@@ -310,6 +310,111 @@ TEST(RedactText, AnItemALineEndOpensHidesItsValue) {
   }
 }
 
+// Items keep their values hidden whatever the values hold: a word that
+// begins with "name=" (or "=", its name broken off) and holds a later item
+// is items from its start, and an "&" with an item after it in an
+// address's path begins that address's query.
+TEST(RedactText, ItemsHideTheirValuesWhateverTheValuesHold) {
+  struct Case {
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"ket=T/AbQ+Cd/EfR==&state=S", "ket=<redacted>&state=<redacted>"},
+      {"code=C/x&state=S", "code=<redacted>&state=<redacted>"},
+      {"t=12:30&next=2", "t=<redacted>&next=<redacted>"},
+      {"=T/AbQ&state=S", "=<redacted>&state=<redacted>"},
+      {"de=C/x#access_token=A", "de=<redacted>"},
+      // An "@" may end a user part: the word goes whole.
+      {"to=me@mail.example&x=1", "<redacted>"},
+      // A raw address as a value, the items after it at a line's start or
+      // in its own path.
+      {"redirect_uri=http://127.0.0.1:5000/cb&state=S&nonce=N",
+       "redirect_uri=<redacted>&state=<redacted>&nonce=<redacted>"},
+      {"url=https://h/p?a=1&b=2", "url=<redacted>&b=<redacted>"},
+      {"go http://127.0.0.1:5000/cb&state=S&nonce=N.", "go http://127.0.0.1:5000/cb&state=<redacted>&nonce=<redacted>."},
+      {"http://h/cb&state=S#f", "http://h/cb&state=<redacted>"},
+      {"rest pw@h/cb&state=S", "rest <redacted>@h/cb&state=<redacted>"},
+      // An "&" in a user part is the user part's; one after a "?" is the
+      // query's already.
+      {"https://u&x=1:pw@h/p", "https://<redacted>@h/p"},
+      {"https://h/p?a=1&b=2", "https://h/p?a=<redacted>&b=<redacted>"},
+      // What holds no later item with a value stays.
+      {"PATH=/usr/bin:/bin a/b&c me@mail.example x=1 Continue? yes",
+       "PATH=/usr/bin:/bin a/b&c me@mail.example x=1 Continue? yes"},
+      {"x=1&y http://h/a&b http://h/a&=b = a&b=", "x=1&y http://h/a&b http://h/a&=b = a&b="},
+  };
+  for (const Case& c : cases) {
+    expectLogged(c.text, c.logged, c.text);
+  }
+}
+
+// A line end anywhere in a sign-in address whose values hold an address's
+// own characters ("/", "+", "=", ":", "@") or a raw address: a break in an
+// item's name, with an item after it, shows no piece of any value. A whole
+// value shows only where the break lies in the last item, or just after
+// an "=" whose value holds "/", ":" or "@" (its rest then reads as a path
+// or host, as "a/b&c=d" does).
+TEST(RedactText, ALineEndInAnItemsNameShowsNoValueWhateverTheValuesHold) {
+  struct Item {
+    const char* name;
+    std::string value;
+    bool secret = true;
+  };
+  struct Address {
+    std::string head;  // up to the first item's name
+    std::vector<Item> items;
+    std::vector<char> separators;  // before each item but the first
+  } addresses[] = {
+      {"https://inst:pw-Kq2Xv9Lm@mirror.example/dl/pkg?",
+       {{"ticket", "T1/Hn+8Rw=="},
+        {"state", "S2:Bd@3Yt7"},
+        {"code", "C4=Qf6/Nv8"},
+        {"nonce", "N5+Pz:Lk9W"},
+        {"access_token", "F3-Mg5Ps1Wx"}},
+       {'&', '&', '&', '#'}},
+      {"https://login.example/authorize?",
+       {{"client_id", "ploxa", false},
+        {"redirect_uri", "http://127.0.0.1:5000/cb", false},
+        {"state", "S2-Bd3Yt7Jc"},
+        {"nonce", "N5-Pz4Lk9Wq"},
+        {"scope", "openid", false}},
+       {'&', '&', '&', '&'}},
+  };
+  const size_t piece = 4;
+  for (const Address& a : addresses) {
+    std::string address = a.head;
+    std::vector<size_t> names, equals;
+    for (size_t k = 0; k < a.items.size(); k++) {
+      if (k > 0) address += a.separators[k - 1];
+      names.push_back(address.size());
+      address += std::string(a.items[k].name) + "=";
+      equals.push_back(address.size() - 1);
+      address += a.items[k].value;
+    }
+    const size_t last = a.items.size() - 1;
+    for (size_t place = 0; place <= address.size(); place++) {
+      const std::string whole = address.substr(0, place) + "\n" + address.substr(place);
+      const std::string logged = io::redactAddressesIn(whole);
+      expectLogged(whole, logged, printable(whole));
+      for (size_t k = 0; k < a.items.size(); k++) {
+        const std::string& value = a.items[k].value;
+        if (!a.items[k].secret) continue;
+        if (k < last && place > names[k] && place <= equals[k]) {
+          for (size_t i = 0; i + piece <= value.size(); i++) {
+            EXPECT_EQ(std::string::npos, logged.find(value.substr(i, piece)))
+                << printable(whole) << " gives " << printable(logged);
+          }
+        }
+        const bool lastItem = k == last && place > names[k];
+        const bool afterEquals = place == equals[k] + 1 && value.find_first_of("/:@") != std::string::npos;
+        if (!lastItem && !afterEquals) {
+          EXPECT_EQ(std::string::npos, logged.find(value)) << printable(whole) << " gives " << printable(logged);
+        }
+      }
+    }
+  }
+}
+
 // Output may break an address at any place, and each line then passes the
 // log rule on its own. No piece of the password or of a query's values
 // shows, but where the break falls inside the last item, the fragment's:
@@ -363,9 +468,13 @@ TEST(RedactText, TheLogRuleReachesAsFarAsItsHeaderSays) {
       // A word shaped as "user@host/path" reads as an address's rest.
       {"a git remote", "clone git@host:org/repo.git", "clone <redacted>@host:org/repo.git"},
       {"a scoped package", "add @scope/pkg@1.2.3", "add <redacted>@1.2.3"},
+      // An address as a value in items at a word's start goes as a value.
+      {"an address in items", "url=https://h/p?a=1&b=2", "url=<redacted>&b=<redacted>"},
       // Not seen.
       {"a line end inside the last item's value", "https://h/p?x=1&ticket=T1-Hn\n8Rw2Zp",
        "https://h/p?x=<redacted>&ticket=<redacted>\n8Rw2Zp"},
+      {"a value's rest with a \"/\" before another item", "https://h/p?t=\nT1/Hn&s=S",
+       "https://h/p?<redacted>\nT1/Hn&s=<redacted>"},
       {"a lone item whose name is no credential's", "https://h/p?ticket=T&\ncode=C4-Qf6N",
        "https://h/p?ticket=<redacted>&\ncode=C4-Qf6N"},
       {"a password of digits up to 65535 broken before its \"@\"", "https://inst:4711\n@mirror.example/p",
