@@ -8,9 +8,8 @@
 // text: plain text (lower-case words, no address); one address with a
 // user, a password and a ticket in the middle; the same address after the
 // first 1000 bytes and 1000 bytes before the end; an address in every 80
-// bytes (installer lines of 80 bytes joined by blanks); and the word
-// "x&a://h/p?=?=" again and again, whose redaction writes a query that the
-// rule once read anew, so that the former rule made the most passes over it.
+// bytes (installer lines of 80 bytes joined by blanks); and a run to
+// redact every 14 bytes (the word "x&a://h/p?=?=" again and again).
 // The two paths alternate in batches of the same number of messages (at
 // least 5 ms of the bare path each), 40 rounds per row (fewer, down to 8,
 // where a round takes long), each path first in every other round, so that
@@ -18,6 +17,9 @@
 // (filtered / bare); printed per path and row (size x shape): the time per
 // message on each path (its median batch), the median of the rounds'
 // ratios and the range of their middle half.
+// Then the rule alone (io::redactAddressesIn) over the texts with a run
+// every 14 bytes and an address every 80 bytes, the two alternating in
+// rounds: its cost per run on the one and per address on the other.
 // Then the filter's cost over 256 KiB and 1 MiB of addresses whose host
 // opens a "[" that nothing closes ("a://[ " and "https://[::1 x" again and
 // again), and of queries ("?a=1 " again and again over half the text)
@@ -25,11 +27,18 @@
 // ("ticket=!!!...!x"), written with logBytes, the two sizes alternating in
 // rounds: the time per MiB at each size, and the median ratio of the 1 MiB
 // time to the 256 KiB time (4 where the cost grows with the text).
-// goals, each the median ratio to the bare path in the same run:
-// - info("%s"): plain text and one address at most 1.3x, the address
-//   early and late at most 1.5x, an address every 80 bytes at most 4x;
-// - logBytes: a 64 KiB line with one address at most 1.5x;
-// - every row of both paths at most 5x;
+// goals, each a median ratio of the same run:
+// - info("%s"): plain text and one address at most 1.3x the bare path,
+//   the address early and late at most 1.5x, an address every 80 bytes at
+//   most 4x;
+// - logBytes: a 64 KiB line with one address at most 1.5x the bare path;
+//   every other row of both paths but those with a run every 14 bytes at
+//   most 5x;
+// - the rule's cost per run on the text with a run every 14 bytes at most
+//   1.5x its cost per address on the text with one every 80 bytes, at each
+//   size (about 1.2 at the time of writing): a rule half again as slow per
+//   run misses, while a text's density alone, which a ratio to the bare
+//   path measures, does not;
 // - each text of the growth rows: 1 MiB at most 5x the time of 256 KiB.
 #include <benchmark/benchmark.h>
 
@@ -120,9 +129,9 @@ std::string addressEveryLine(size_t size) {
   return text;
 }
 
-// size bytes of "x&a://h/p?=?=" and a blank: a word whose redaction
-// writes a query that the rule then reads anew, in a pass of its own.
-std::string mostPasses(size_t size) {
+// size bytes of "x&a://h/p?=?=" and a blank: a run to redact every 14
+// bytes, denser than any log line.
+std::string runEvery14Bytes(size_t size) {
   std::string text;
   while (text.size() < size) text += "x&a://h/p?=?= ";
   text.resize(size);
@@ -136,13 +145,17 @@ struct Shape {
 };
 
 const double kAnyRowBound = 5.0;
+// A row held to no ratio to the bare path: that of a text with a run every
+// 14 bytes measures the text's density; the rule's cost per run on it has
+// a goal of its own (PerRun).
+const double kNoBound = 0;
 
 const Shape kShapes[] = {
     {"plain text", plainText, 1.3},
     {"one address", oneAddress, 1.3},
     {"address early, late", earlyAndLate, 1.5},
     {"address every 80 B", addressEveryLine, 4.0},
-    {"most passes", mostPasses, kAnyRowBound},
+    {"a run every 14 B", runEvery14Bytes, kNoBound},
 };
 
 // --- Timing.
@@ -248,7 +261,7 @@ struct Row {
 };
 
 double boundFor(Path path, int kib, const Shape& shape) {
-  if (path == Path::Info) return shape.infoBound;
+  if (path == Path::Info || shape.infoBound == kNoBound) return shape.infoBound;
   if (kib == 64 && shape.make == oneAddress) return 1.5;
   return kAnyRowBound;
 }
@@ -269,6 +282,54 @@ void runPath(Path path, std::vector<Row>& rows) {
       rows.push_back({path, kib, &shape, r, boundFor(path, kib, shape)});
     }
   }
+}
+
+// --- The rule's cost per run on a dense text, against its cost per
+// address on a realistic one.
+
+struct PerRun {
+  int kib;
+  double nsPerAddress, nsPerRun;      // median batch
+  double ratio, ratioLow, ratioHigh;  // per run / per address, median, middle half
+  int rounds;
+};
+
+const double kPerRunBound = 1.5;
+
+// Seconds taken to redact text count times.
+double ruleSeconds(const std::string& text, int count) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(io::redactAddressesIn(text));
+  std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+  return taken.count();
+}
+
+// The addresses in text: each run of both texts holds one "://".
+double addressesIn(const std::string& text) {
+  size_t n = 0;
+  for (size_t at = text.find("://"); at != std::string::npos; at = text.find("://", at + 3)) ++n;
+  return double(n);
+}
+
+PerRun measurePerRun(int kib) {
+  std::string sparse = addressEveryLine(size_t(kib) * 1024), dense = runEvery14Bytes(size_t(kib) * 1024);
+  double addresses = addressesIn(sparse), runs = addressesIn(dense);
+  int count = 1;
+  double sparse0;
+  while ((sparse0 = ruleSeconds(sparse, count)) < kBatchSeconds) count *= 2;
+  double dense0 = ruleSeconds(dense, count);
+  int rounds = roundsFor(sparse0 + dense0);
+  Rounds r = alternate(
+      rounds, [&] { return ruleSeconds(sparse, count); }, [&] { return ruleSeconds(dense, count); });
+  // A round's (dense / runs) / (sparse / addresses).
+  double perRun = addresses / runs;
+  return {kib,
+          quantile(r.a, 0.5) * 1e9 / count / addresses,
+          quantile(r.b, 0.5) * 1e9 / count / runs,
+          quantile(r.ratios, 0.5) * perRun,
+          quantile(r.ratios, 0.25) * perRun,
+          quantile(r.ratios, 0.75) * perRun,
+          rounds};
 }
 
 // --- The filter's cost over a text long enough to show how it grows.
@@ -335,6 +396,18 @@ int main() {
   std::vector<Row> rows;
   runPath(Path::Info, rows);
   runPath(Path::Bytes, rows);
+  printf("the rule alone, cost per run on a run every 14 B and per address every 80 B\n");
+  printf("  %7s  %21s %17s  %s %7s\n", "text", "every 80 B ns/address", "every 14 B ns/run",
+         "per run / per address (middle half)", "rounds");
+  std::vector<PerRun> perRuns;
+  for (int kib : kSizesKiB) {
+    PerRun p = measurePerRun(kib);
+    printf("  %3d KiB  %21.1f %17.1f  %20.2fx (%.2f-%.2f) %6d\n", p.kib, p.nsPerAddress, p.nsPerRun, p.ratio,
+           p.ratioLow, p.ratioHigh, p.rounds);
+    fflush(stdout);
+    perRuns.push_back(p);
+  }
+
 
   printf("logBytes through the filter, texts whose cost must grow no faster than their length\n");
   printf("  %-28s %16s %14s  %s %7s\n", "text", "256 KiB ms/MiB", "1 MiB ms/MiB",
@@ -355,9 +428,15 @@ int main() {
   plat::setLogOverride(nullptr);
 
   for (const Row& row : rows) {
+    if (row.bound == kNoBound) continue;
     double ratio = row.result.ratio;
     printf("  goal: filtered / bare, %s, %d KiB %s %.2fx <= %.2fx: %s\n", pathName(row.path), row.kib,
            row.shape->name, ratio, row.bound, ratio <= row.bound ? "met" : "NOT met");
+  }
+  for (const PerRun& p : perRuns) {
+    printf("  goal: the rule's cost per run, %d KiB a run every 14 B / per address every 80 B %.2fx <= "
+           "%.2fx: %s\n",
+           p.kib, p.ratio, kPerRunBound, p.ratio <= kPerRunBound ? "met" : "NOT met");
   }
   for (const Growth& g : growths) {
     printf("  goal: filter time, 1 MiB / 256 KiB of %s %.2fx <= 5.00x: %s\n", g.name, g.ratio,
