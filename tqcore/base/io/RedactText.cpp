@@ -776,7 +776,7 @@ private:
 
 std::string redactAddressesIn(string_view text) {
   std::string redacted;
-  redacted.reserve(text.size());
+  redacted.reserve(TextOut::roomFor(text.size()));
   TextOut out(redacted);
   Pass(text, out).run();
   out.finish();

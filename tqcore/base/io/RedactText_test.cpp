@@ -490,6 +490,24 @@ TEST(RedactText, TheLogRuleReachesAsFarAsItsHeaderSays) {
   }
 }
 
+// A relayed line of 64 KiB whose short secrets make its redacted form
+// longer (installer lines with a short password and ticket in every 80
+// bytes: about 1.2 times as long) is written in the room reserved for it:
+// a string that doubled to 128 KiB would be mapped or trimmed by glibc
+// anew for every message.
+TEST(RedactText, ALongLineWhoseRedactionIsLongerIsWrittenWithoutDoubling) {
+  std::string line;
+  while (line.size() < 64 * 1024) {
+    std::string part = "copying payload from https://u:pw@mirror.example/p?ticket=t to /Library/Ploxa";
+    part.resize(79, ' ');
+    line += part + " ";
+  }
+  line.resize(64 * 1024);
+  const std::string out = io::redactAddressesIn(line);
+  ASSERT_GT(out.size(), line.size() + line.size() / 16);
+  EXPECT_LT(out.capacity(), 2 * line.size()) << "redacted " << line.size() << " bytes into " << out.size();
+}
+
 // The log's cut and the text rules agree on where a word ends: with a
 // control byte anywhere in an address, the cut shows the filter the whole
 // address or none of it, whatever follows.

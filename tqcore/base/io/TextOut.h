@@ -18,6 +18,14 @@ namespace io {
 class TextOut {
 public:
   explicit TextOut(std::string& out) : out_(out), length_(out.size()) {}
+
+  // The room a rule reserves for its output over a text of size bytes: a
+  // quarter more. A short secret written as "<redacted>" makes the output
+  // the longer (installer lines with a short password and ticket now and
+  // then come out 1.075 times as long), and a string that outgrows its
+  // room doubles: a relayed line of 64 KiB to 128 KiB, which glibc maps,
+  // or trims from its heap, anew for every message.
+  static size_t roomFor(size_t size) { return size + size / 4; }
   ~TextOut() { finish(); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
