@@ -9,8 +9,11 @@
 // display: without DISPLAY the program runs itself again on an Xvfb of
 // its own (testsupport/xvfb_run.sh). The argument is the clicks per
 // back-end (5); the first and the median are printed. The goal: the box
-// shown within 500 ms on each back-end. Exits 1 when a back-end could not
-// show the box at all.
+// shown within 500 ms on each back-end, soon enough that the click feels
+// answered, in both trees the bench is built in: the release tree
+// (tools/bench.sh) and the debug tree with AddressSanitizer (tools/run.sh's,
+// with -DTQ_BENCH=ON), where the wizard is tried out; the output and each
+// goal line say which tree ran. Exits 1 when a back-end could not show the box at all.
 #import <AppKit/NSWindow.h>
 
 #include <sys/wait.h>
@@ -39,6 +42,19 @@
 namespace {
 
 const double kGoalMs = 500;
+
+// The tree this program was built in.
+const char* builtTree() {
+#if defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
+  return "release tree with AddressSanitizer";
+#elif defined(__SANITIZE_ADDRESS__)
+  return "debug tree with AddressSanitizer";
+#elif defined(NDEBUG)
+  return "release tree";
+#else
+  return "debug tree";
+#endif
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -166,8 +182,8 @@ int runBackend(uiapp::Backend kind, int clicks) {
     printf("  %-9s %9.1f %10.1f %7zu %9.1f %8.1f %6dx%d\n", name, clicker.times[0], median,
            clicker.times.size(), double(output.size()) / 1024, double(boxBytes) / 1024,
            clicker.boxSize.width, clicker.boxSize.height);
-    printf("  goal: %s, box shown (median) %.1fms <= %.0fms: %s\n", name, median, kGoalMs,
-           median <= kGoalMs ? "met" : "NOT met");
+    printf("  goal: %s in the %s, box shown (median) %.1fms <= %.0fms: %s\n", name, builtTree(),
+           median, kGoalMs, median <= kGoalMs ? "met" : "NOT met");
   }
   fflush(stdout);
   return 0;
@@ -190,8 +206,8 @@ int main(int argc, char** argv) {
   os::AppInfo::set("ploxaconnectsetup", "Tessaly", "outputboxbench", nullptr, nullptr);
   printf("The installer output box with the longest output it is handed, from the click to\n"
          "the box shown, %d clicks per back-end: the page keeps the last %zu KiB of 3 MB,\n"
-         "the box shows its text (ErrorPage::boxText of it redacted)\n",
-         clicks, tqSetup::OutputTail::BoxBound / 1024);
+         "the box shows its text (ErrorPage::boxText of it redacted).\nBuilt in the %s.\n",
+         clicks, tqSetup::OutputTail::BoxBound / 1024, builtTree());
   printf("  %-9s %9s %10s %7s %9s %8s %8s\n", "back-end", "first ms", "median ms", "clicks",
          "kept KiB", "box KiB", "box size");
   fflush(stdout);

@@ -1,9 +1,10 @@
 // mui::MuOutputViewMac: the Cocoa back-end of mui::MuOutputView, a
 // read-only, selectable NSTextView of plain text in the fixed-pitch font,
-// without wrapping, as the document view of a bezelled NSScrollView with
-// both scrollers. The text is laid out once when it is set (never measured
-// for the element's preferred size); the text and every new size of the
-// view scroll to its last line. Objective-C++ only; main thread.
+// a column for each character (no ligatures), without wrapping, as the
+// document view of a bezelled NSScrollView with both scrollers. The text
+// is laid out once when it is set (never measured for the element's
+// preferred size); the text and every new size of the view scroll to its
+// last line. Objective-C++ only; main thread.
 #pragma once
 
 #import <AppKit/NSScrollView.h>

@@ -1,11 +1,13 @@
 #include "tqcore/uilibs/mui/mac/MuOutputViewMac.h"
 
+#import <AppKit/NSAttributedString.h>
 #import <AppKit/NSClipView.h>
 #import <AppKit/NSFont.h>
 #import <AppKit/NSLayoutManager.h>
 #import <AppKit/NSTextContainer.h>
 #import <AppKit/NSTextStorage.h>
 #import <Foundation/NSDictionary.h>
+#import <Foundation/NSValue.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -58,11 +60,18 @@ MuOutputView* MuOutputViewMac::create(MuContainer* parent, const char* id) {
 }
 
 void MuOutputViewMac::setText(const char* text) {
-  // The text comes with its font and colour, so that it is laid out once.
+  // The text comes with its font and colour, so that it is laid out once,
+  // and without ligatures: each character keeps a column of its own, as in
+  // a terminal. GNUstep's glyph generator also ends a batch of glyphs at
+  // each ligature ("fi" in "files"), and the layout manager grows its glyph
+  // run (up to 16384 glyphs) by a realloc per batch, which under
+  // AddressSanitizer copies the whole run: seconds for a 64 KiB box with a
+  // "fi" on every line.
   NSTextView* view = textView_.get();
   NSDictionary* attributes = [NSDictionary
       dictionaryWithObjectsAndKeys:[NSFont userFixedPitchFontOfSize:0], NSFontAttributeName,
-                                   [view textColor], NSForegroundColorAttributeName, nil];
+                                   [view textColor], NSForegroundColorAttributeName,
+                                   [NSNumber numberWithInt:0], NSLigatureAttributeName, nil];
   NSAttributedString* shown =
       [[NSAttributedString alloc] initWithString:(text ? os::nsStringFromUtf8(text) : @"")
                                       attributes:attributes];

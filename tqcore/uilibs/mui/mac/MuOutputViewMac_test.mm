@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tqcore/uilibs/mui/MuDialog.h"
@@ -87,6 +88,26 @@ TEST_F(MuOutputViewMacTest, OutputBoxFitsTheScreenScrollsAndOpensAtItsLastLine) 
   EXPECT_TRUE(NSContainsRect([[window contentView] bounds], shown))
       << NSStringFromRect(shown).UTF8String;
   box.run(false);
+}
+
+// Each character takes a column of its own: letters that a font joins into
+// one ligature glyph leave a line as wide as any other of its length.
+TEST_F(MuOutputViewMacTest, EveryCharacterTakesAColumnOfItsOwn) {
+  MuLayoutMac root(nullptr, "root", 0);
+  root.setStyle(plat::Markup::Style());
+  MuOutputViewMac* view =
+      dynamic_cast<MuOutputViewMac*>(MuOutputView::create(&root, "output", nullptr));
+  ASSERT_NE(view, nullptr);
+  NSTextView* text = view->getTextView();
+  NSLayoutManager* layout = [text layoutManager];
+  for (const char* line : {"fi", "fl", "ff", "ffi", "ffl", "installer: copied files to /Library"}) {
+    const std::string same(strlen(line), 'x');
+    view->setText(same.c_str());
+    const CGFloat width = NSWidth([layout usedRectForTextContainer:[text textContainer]]);
+    view->setText(line);
+    EXPECT_EQ([layout numberOfGlyphs], strlen(line)) << line;
+    EXPECT_EQ(NSWidth([layout usedRectForTextContainer:[text textContainer]]), width) << line;
+  }
 }
 
 }  // namespace
