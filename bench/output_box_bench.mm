@@ -13,7 +13,8 @@
 // answered, in both trees the bench is built in: the release tree
 // (tools/bench.sh) and the debug tree with AddressSanitizer (tools/run.sh's,
 // with -DTQ_BENCH=ON), where the wizard is tried out; the output and each
-// goal line say which tree ran. Exits 1 when a back-end could not show the box at all.
+// goal line say which tree ran. Exits 1 when a back-end could not show the
+// box at all.
 #import <AppKit/NSWindow.h>
 
 #include <sys/wait.h>
