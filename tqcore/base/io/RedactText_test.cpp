@@ -133,6 +133,9 @@ TEST(RedactText, AnApostropheInAUserPartIsHiddenWithIt) {
       // it is a quote, whether or not the "@" survives the redaction.
       {"//x\x01'a://p@y?q@z", "//x\x01'a://<redacted>", "//x%01'a://<redacted>"},
       {"//x'a://u:p@h?", "//x'a://<redacted>@h?", "//x'a://<redacted>@h?"},
+      // A query's item and a later item at a word's start each looked at
+      // for an apostrophe's "@": neither look reads the other's places.
+      {"?t='w@h z='b@c", "?<redacted> z='b@c", "<redacted> z='<redacted>@c"},
       // An apostrophe with no "@" after it stays, as does the word around it.
       {"Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00", "Jane O'Neil's #00ff00"},
   };
