@@ -46,7 +46,7 @@
 //   maps, or takes from its heap and trims off again, for every message;
 // - the rule's cost per run on the text with a run every 14 bytes at most
 //   1.5x its cost per address on the text with one every 80 bytes, at each
-//   size (about 1.2 at the time of writing): a rule half again as slow per
+//   size (1.1 to 1.2 at the time of writing): a rule half again as slow per
 //   run misses, while a text's density alone, which a ratio to the bare
 //   path measures, does not;
 // - each text of the growth rows: 1 MiB at most 5x the time of 256 KiB.
