@@ -454,6 +454,7 @@ int main() {
   printf("logBytes, first: a line of installer output whose redacted form is the longer\n");
   printRowHeader();
   const Row longerRow = measureRow(Path::Bytes, kLongerOutputKiB, kLongerOutput, kLongerOutputBound);
+  rows.push_back(longerRow);
   std::string longer = kLongerOutput.make(size_t(kLongerOutputKiB) * 1024);
   printf("  (its redacted form is %.3fx as long)\n",
          double(io::redactAddressesIn(longer).size()) / double(longer.size()));
@@ -496,9 +497,7 @@ int main() {
     printf("  goal: filtered / bare, %s, %d KiB %s %.2fx <= %.2fx: %s\n", pathName(row.path), row.kib,
            row.shape->name, ratio, row.bound, ratio <= row.bound ? "met" : "NOT met");
   }
-  double ratio = longerRow.result.ratio, faults = longerRow.result.filteredFaults;
-  printf("  goal: filtered / bare, logBytes, %d KiB %s %.2fx <= %.2fx: %s\n", longerRow.kib,
-         longerRow.shape->name, ratio, longerRow.bound, ratio <= longerRow.bound ? "met" : "NOT met");
+  const double faults = longerRow.result.filteredFaults;
   printf("  goal: page faults per message, logBytes, %d KiB %s %.2f <= %.2f: %s\n", longerRow.kib,
          longerRow.shape->name, faults, kFaultBound, faults <= kFaultBound ? "met" : "NOT met");
   for (const PerRun& p : perRuns) {

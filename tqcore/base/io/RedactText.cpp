@@ -415,6 +415,13 @@ using QueryMarks = ByteSet<false, '?', '#', '&'>;
 // the bytes that end a run.
 using ItemStartsAndRunEnds = ByteSet<false, '&', '#', ' ', '\t', '\r', '\n', '"', '\'', '`', '<', '>'>;
 
+constexpr bool holdsEveryRunEnd() {
+  for (int c = 0; c < 256; c++)
+    if (RunEnds::holds(char(c)) && !ItemStartsAndRunEnds::holds(char(c))) return false;
+  return true;
+}
+static_assert(holdsEveryRunEnd(), "the look for a later item stops where a run ends");
+
 // Finds, in ascending order, where a query begins:
 // - a "?", "&" or "#" with an item that holds a value after it (ItemLook),
 //   which a run of the query's rest before it in its word (from the word's
